@@ -1,0 +1,36 @@
+# Top-level entry points: `make demo` runs the main job, `make test` builds all and runs every test.
+
+JOBS      ?= $(shell nproc)
+SANITIZE  ?= 0
+BUILD_DIR ?= build/$(if $(filter 1,$(SANITIZE)),san,dev)
+CMAKE_ARGS = -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,RelWithDebInfo) -DSANITIZE=$(SANITIZE)
+
+.PHONY: all bootstrap configure build test demo fuzz clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+demo: build
+	@scripts/demo $(BUILD_DIR)
+
+# Fuzz targets need clang with libFuzzer; they run for a bounded time and are not part of CI.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@WITH_FUZZ=1 scripts/bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON > /dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+	@scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
+
+clean:
+	@rm -rf build
