@@ -10,7 +10,7 @@ function(package_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "PACKAGE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PACKAGE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "PACKAGE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PACKAGE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # package_add_fuzzer(NAME name SOURCES files... LIBS libs...): a libFuzzer target, built only with FUZZ=ON.
