@@ -28,3 +28,11 @@ function(package_add_fuzzer)
   endif()
   add_dependencies(fuzz_all ${F_NAME})
 endfunction()
+
+# package_add_bench(NAME name SOURCES files... LIBS libs...): a Google Benchmark program in bin/.
+function(package_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
