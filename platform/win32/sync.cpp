@@ -1,0 +1,335 @@
+// Events, mutexes and semaphores over the one wait lock of the process; a name makes an
+// object findable by every module of the process.
+#include "platform/win32/sync.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win32/clock_internal.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/thread.h"
+#include "platform/win32/wide_string.h"
+
+namespace win32 {
+namespace {
+
+struct NamedObject : KernelObject {
+    std::u16string name;
+};
+
+struct Event : NamedObject {
+    bool manual_reset = false;
+    bool set = false;
+};
+
+struct Mutex : NamedObject {
+    DWORD owner = 0;
+    DWORD recursion = 0;
+};
+
+struct Semaphore : NamedObject {
+    LONG count = 0;
+    LONG maximum = 0;
+};
+
+// Names of live objects; an entry holds no reference and goes with its object.
+std::map<std::u16string, NamedObject*>& names()
+{
+    static auto* table = new std::map<std::u16string, NamedObject*>;
+    return *table;
+}
+
+void forget_name(NamedObject* object)
+{
+    if (object->name.empty()) return;
+    std::lock_guard<std::mutex> lock(detail::wait_lock());
+    auto found = names().find(object->name);
+    if (found != names().end() && found->second == object) names().erase(found);
+}
+
+bool event_signaled(KernelObject* object, DWORD) { return static_cast<Event*>(object)->set; }
+void event_acquire(KernelObject* object, DWORD)
+{
+    auto* event = static_cast<Event*>(object);
+    if (!event->manual_reset) event->set = false;
+}
+void event_destroy(KernelObject* object)
+{
+    forget_name(static_cast<Event*>(object));
+    delete static_cast<Event*>(object);
+}
+
+bool mutex_signaled(KernelObject* object, DWORD thread)
+{
+    auto* mutex = static_cast<Mutex*>(object);
+    return mutex->recursion == 0 || mutex->owner == thread;
+}
+void mutex_acquire(KernelObject* object, DWORD thread)
+{
+    auto* mutex = static_cast<Mutex*>(object);
+    mutex->owner = thread;
+    ++mutex->recursion;
+}
+void mutex_destroy(KernelObject* object)
+{
+    forget_name(static_cast<Mutex*>(object));
+    delete static_cast<Mutex*>(object);
+}
+
+bool semaphore_signaled(KernelObject* object, DWORD) { return static_cast<Semaphore*>(object)->count > 0; }
+void semaphore_acquire(KernelObject* object, DWORD) { --static_cast<Semaphore*>(object)->count; }
+void semaphore_destroy(KernelObject* object)
+{
+    forget_name(static_cast<Semaphore*>(object));
+    delete static_cast<Semaphore*>(object);
+}
+
+const KernelObjectOps kEventOps = {"event", event_signaled, event_acquire, event_destroy};
+const KernelObjectOps kMutexOps = {"mutex", mutex_signaled, mutex_acquire, mutex_destroy};
+const KernelObjectOps kSemaphoreOps = {"semaphore", semaphore_signaled, semaphore_acquire, semaphore_destroy};
+
+// Creates the object, or opens the live one of that name. Another kind under the
+// name gives ERROR_INVALID_HANDLE, as on Windows.
+template <typename Object>
+HANDLE create_named(const KernelObjectOps& ops, LPCWSTR name, Object* fresh)
+{
+    if (name != nullptr && *name != 0) {
+        std::unique_lock<std::mutex> lock(detail::wait_lock());
+        auto found = names().find(name);
+        if (found != names().end()) {
+            NamedObject* existing = found->second;
+            if (existing->ops != &ops) {
+                lock.unlock();
+                delete fresh;
+                SetLastError(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            object_add_reference(existing);
+            lock.unlock();
+            delete fresh;
+            HANDLE handle = handle_create(existing);
+            object_release(existing);
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return handle;
+        }
+        fresh->name = name;
+        names()[fresh->name] = fresh;
+        fresh->ops = &ops;
+        object_add_reference(fresh);  // keeps it alive until handle_create below
+        lock.unlock();
+        HANDLE handle = handle_create(fresh);
+        object_release(fresh);
+        SetLastError(ERROR_SUCCESS);
+        return handle;
+    }
+    fresh->ops = &ops;
+    SetLastError(ERROR_SUCCESS);
+    return handle_create(fresh);
+}
+
+HANDLE open_named(const KernelObjectOps& ops, LPCWSTR name)
+{
+    if (name == nullptr || *name == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(detail::wait_lock());
+    auto found = names().find(name);
+    if (found == names().end()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (found->second->ops != &ops) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    NamedObject* existing = found->second;
+    object_add_reference(existing);
+    lock.unlock();
+    HANDLE handle = handle_create(existing);
+    object_release(existing);
+    return handle;
+}
+
+std::u16string widen(LPCSTR name) { return name == nullptr ? std::u16string() : utf8_to_wide(name); }
+
+// Runs `change` on the object under the wait lock and wakes the waiters.
+template <typename Object, typename Change>
+BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
+{
+    KernelObject* object = handle_lookup(handle, &ops);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    BOOL result = FALSE;
+    {
+        std::lock_guard<std::mutex> lock(detail::wait_lock());
+        result = change(static_cast<Object*>(object));
+        detail::wait_changed().notify_all();
+    }
+    object_release(object);
+    return result;
+}
+
+}  // namespace
+}  // namespace win32
+
+using namespace win32;
+
+extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state, LPCWSTR name)
+{
+    auto* event = new Event;
+    event->manual_reset = manual_reset != FALSE;
+    event->set = initial_state != FALSE;
+    return create_named(kEventOps, name, event);
+}
+
+extern "C" HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state, LPCSTR name)
+{
+    const std::u16string wide = widen(name);
+    return CreateEventW(attributes, manual_reset, initial_state, name ? wide.c_str() : nullptr);
+}
+
+extern "C" HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) { return open_named(kEventOps, name); }
+
+extern "C" HANDLE OpenEventA(DWORD access, BOOL inherit, LPCSTR name)
+{
+    const std::u16string wide = widen(name);
+    return OpenEventW(access, inherit, name ? wide.c_str() : nullptr);
+}
+
+extern "C" BOOL SetEvent(HANDLE event)
+{
+    return change_object<Event>(event, kEventOps, [](Event* e) {
+        e->set = true;
+        return TRUE;
+    });
+}
+
+extern "C" BOOL ResetEvent(HANDLE event)
+{
+    return change_object<Event>(event, kEventOps, [](Event* e) {
+        e->set = false;
+        return TRUE;
+    });
+}
+
+extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name)
+{
+    auto* mutex = new Mutex;
+    HANDLE handle = create_named(kMutexOps, name, mutex);
+    // Ownership is taken only by the creator of a new mutex.
+    if (handle != nullptr && initial_owner && GetLastError() != ERROR_ALREADY_EXISTS) {
+        const DWORD error = GetLastError();
+        WaitForSingleObject(handle, 0);
+        SetLastError(error);
+    }
+    return handle;
+}
+
+extern "C" HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name)
+{
+    const std::u16string wide = widen(name);
+    return CreateMutexW(attributes, initial_owner, name ? wide.c_str() : nullptr);
+}
+
+extern "C" HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) { return open_named(kMutexOps, name); }
+
+extern "C" BOOL ReleaseMutex(HANDLE mutex)
+{
+    const DWORD me = GetCurrentThreadId();
+    BOOL owned = TRUE;
+    BOOL result = change_object<Mutex>(mutex, kMutexOps, [&](Mutex* m) {
+        if (m->recursion == 0 || m->owner != me) {
+            owned = FALSE;
+            return FALSE;
+        }
+        if (--m->recursion == 0) m->owner = 0;
+        return TRUE;
+    });
+    if (!owned) SetLastError(ERROR_NOT_OWNER);
+    return result;
+}
+
+extern "C" HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_count, LPCWSTR name)
+{
+    if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* semaphore = new Semaphore;
+    semaphore->count = initial_count;
+    semaphore->maximum = maximum_count;
+    return create_named(kSemaphoreOps, name, semaphore);
+}
+
+extern "C" BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LONG* previous_count)
+{
+    BOOL too_many = FALSE;
+    BOOL result = change_object<Semaphore>(semaphore, kSemaphoreOps, [&](Semaphore* s) {
+        if (release_count <= 0 || s->count > s->maximum - release_count) {
+            too_many = TRUE;
+            return FALSE;
+        }
+        if (previous_count != nullptr) *previous_count = s->count;
+        s->count += release_count;
+        return TRUE;
+    });
+    if (too_many) SetLastError(ERROR_TOO_MANY_POSTS);
+    return result;
+}
+
+extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<KernelObject*> objects;
+    objects.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        KernelObject* object = handle_lookup(handles[i]);
+        if (object == nullptr || object->ops->signaled == nullptr) {
+            if (object != nullptr) object_release(object);
+            for (KernelObject* taken : objects) object_release(taken);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        objects.push_back(object);
+    }
+    const DWORD me = GetCurrentThreadId();
+    DWORD result = WAIT_TIMEOUT;
+    {
+        std::unique_lock<std::mutex> lock(detail::wait_lock());
+        auto ready = [&] {
+            if (wait_all) {
+                for (KernelObject* object : objects)
+                    if (!object->ops->signaled(object, me)) return false;
+                for (KernelObject* object : objects)
+                    if (object->ops->acquire) object->ops->acquire(object, me);
+                result = WAIT_OBJECT_0;
+                return true;
+            }
+            for (DWORD i = 0; i < count; ++i) {
+                if (objects[i]->ops->signaled(objects[i], me)) {
+                    if (objects[i]->ops->acquire) objects[i]->ops->acquire(objects[i], me);
+                    result = WAIT_OBJECT_0 + i;
+                    return true;
+                }
+            }
+            return false;
+        };
+        detail::wait_until_ready(lock, milliseconds, ready);
+        // A taken mutex or semaphore changes what other waiters see.
+        if (result != WAIT_TIMEOUT) detail::wait_changed().notify_all();
+    }
+    for (KernelObject* object : objects) object_release(object);
+    return result;
+}
+
+extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}

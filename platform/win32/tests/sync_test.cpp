@@ -1,0 +1,202 @@
+// Events, mutexes, semaphores, waits on the test clock, threads and handles.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/win32/last_error.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
+
+namespace {
+
+struct TestClockGuard {
+    TestClockGuard() { win32::test_clock_start(1000, 0); }
+    ~TestClockGuard() { win32::test_clock_stop(); }
+};
+
+DWORD wait_then_return(LPVOID parameter)
+{
+    WaitForSingleObject(static_cast<HANDLE>(parameter), INFINITE);
+    return 42;
+}
+
+}  // namespace
+
+TEST(Event, AutoResetReleasesOneWaitAndManualStaysSet)
+{
+    HANDLE automatic = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    HANDLE manual = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    ResetEvent(manual);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(automatic));
+    EXPECT_TRUE(CloseHandle(manual));
+}
+
+TEST(Event, NamesAreSharedAndKindsKeptApart)
+{
+    HANDLE first = CreateEventW(nullptr, TRUE, FALSE, u"Global\\LMCLOSE:Printer");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE second = CreateEventA(nullptr, TRUE, FALSE, "Global\\LMCLOSE:Printer");
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"Global\\LMCLOSE:Printer");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(SetEvent(opened));
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"Global\\LMCLOSE:Printer"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    CloseHandle(first);
+    CloseHandle(second);
+    CloseHandle(opened);
+    // The name goes with the last handle.
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Global\\LMCLOSE:Printer"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Handle, StaleAndForeignHandlesAreRefused)
+{
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_TRUE(CloseHandle(event));
+    EXPECT_FALSE(CloseHandle(event));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    EXPECT_FALSE(SetEvent(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    CloseHandle(mutex);
+}
+
+TEST(Mutex, IsReentrantForItsOwnerOnly)
+{
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    DWORD other_wait = 0;
+    BOOL other_release = TRUE;
+    DWORD other_error = 0;
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        return WaitForSingleObject(static_cast<HANDLE>(p), 0);
+    }, mutex, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &other_wait);
+    CloseHandle(thread);
+    EXPECT_EQ(other_wait, WAIT_TIMEOUT);
+
+    std::thread releaser([&] {
+        other_release = ReleaseMutex(mutex);
+        other_error = GetLastError();
+    });
+    releaser.join();
+    EXPECT_FALSE(other_release);
+    EXPECT_EQ(other_error, ERROR_NOT_OWNER);
+
+    // Owned twice (creation and wait): two releases free it, a third fails.
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    std::thread taker([&] { other_wait = WaitForSingleObject(mutex, 0); });
+    taker.join();
+    EXPECT_EQ(other_wait, WAIT_OBJECT_0);
+    CloseHandle(mutex);
+}
+
+TEST(Mutex, ThirtySecondWaitEndsOnTheTestClock)
+{
+    TestClockGuard clock;
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    std::atomic<DWORD> result{0xdead};
+    std::thread waiter([&] { result = WaitForSingleObject(mutex, 30000); });
+    ASSERT_TRUE(win32::test_clock_wait_for_sleepers(1));
+    win32::test_clock_advance(29999);
+    ASSERT_TRUE(win32::test_clock_wait_for_sleepers(1));
+    EXPECT_EQ(result.load(), 0xdeadu);
+    win32::test_clock_advance(1);
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+    CloseHandle(mutex);
+}
+
+TEST(Wait, ReleaseWakesTheWaiterBeforeItsTimeOut)
+{
+    TestClockGuard clock;
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> result{0xdead};
+    std::thread waiter([&] { result = WaitForSingleObject(event, 30000); });
+    ASSERT_TRUE(win32::test_clock_wait_for_sleepers(1));
+    SetEvent(event);
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+    EXPECT_EQ(GetTickCount64(), 1000u);
+    CloseHandle(event);
+}
+
+TEST(Wait, AnyGivesTheFirstSignalledAndAllTakesEvery)
+{
+    HANDLE events[3] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, TRUE, nullptr),
+                        CreateEventW(nullptr, TRUE, TRUE, nullptr)};
+    EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_TIMEOUT);
+    SetEvent(events[0]);
+    EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(0, events, TRUE, 0), WAIT_FAILED);
+    for (HANDLE e : events) CloseHandle(e);
+}
+
+TEST(Semaphore, CountsAndRefusesOverRelease)
+{
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 2, nullptr);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+    CloseHandle(semaphore);
+}
+
+TEST(Thread, HandleIsSignalledAtTheEndAndKeepsTheExitCode)
+{
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 16384, wait_then_return, go, 0, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, GetCurrentThreadId());
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_LOWEST));
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_LOWEST);
+    SetEvent(go);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 42u);
+    CloseHandle(thread);
+    CloseHandle(go);
+}
+
+TEST(Thread, SuspendedThreadStartsOnResumeAndOwnPriorityIsKept)
+{
+    std::atomic<bool> ran{false};
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+        static_cast<std::atomic<bool>*>(p)->store(GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_LOWEST);
+        return 0;
+    }, &ran, CREATE_SUSPENDED, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    WaitForSingleObject(thread, INFINITE);
+    EXPECT_TRUE(ran.load());
+    EXPECT_FALSE(SetThreadPriority(thread, 7));
+    CloseHandle(thread);
+}
