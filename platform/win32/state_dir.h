@@ -1,0 +1,34 @@
+// The directory where the platform keeps the machine's state (registry, drive roots).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace win32 {
+
+// Name of the environment variable that names the state directory.
+inline constexpr const char* kStateDirectoryVariable = "PACKAGE_STATE_DIR";
+
+// The state directory (created with owner-only rights on first use): the path set by
+// set_state_directory, else the environment variable, else a per-user directory below
+// $HOME. Never ends in a slash.
+std::string state_directory();
+
+// Switches the process to another state directory (tests use a fresh temporary one each);
+// an empty path goes back to the environment's choice. State kept in memory is reread.
+void set_state_directory(const std::string& path);
+
+// Changes whenever the state directory is switched, so that caches know to reload.
+std::uint64_t state_directory_generation();
+
+// Creates a directory and its parents with owner-only rights; true when it exists after.
+bool make_directories(const std::string& path);
+
+// A new, empty directory below $TMPDIR (or /tmp) with owner-only rights; empty on failure.
+// For tests, which give each case its own state directory.
+std::string create_temporary_directory(const char* prefix);
+
+// Removes a directory and everything below it, without following symbolic links.
+void remove_directory_tree(const std::string& path);
+
+}  // namespace win32
