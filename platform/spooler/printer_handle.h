@@ -1,0 +1,22 @@
+// Printer handles of OpenPrinterW: a printer, or the data exchange of a port or monitor.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/types.h"
+
+namespace spooler {
+
+enum class PrinterHandleKind { printer, xcv_port, xcv_monitor, server };
+
+struct PrinterHandle {
+    PrinterHandleKind kind = PrinterHandleKind::printer;
+    std::u16string name;  // printer, port or monitor name
+    DWORD access = 0;
+};
+
+// The record behind an open handle; nothing for a closed or unknown handle.
+std::optional<PrinterHandle> printer_handle_lookup(HANDLE handle);
+
+}  // namespace spooler

@@ -1,0 +1,87 @@
+// The spooler's machine state: printers, ports and jobs, kept in memory and saved under
+// the platform state directory. Every function copies records in or out under one lock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+namespace spooler {
+
+struct PrinterRecord {
+    std::u16string name;
+    std::u16string port;
+    std::u16string driver;
+    std::u16string share;
+    std::u16string comment;
+    std::u16string location;
+    std::u16string print_processor = u"WinPrint";
+    std::u16string datatype = u"RAW";
+    std::u16string parameters;
+    std::vector<BYTE> devmode;  // the printer's default DEVMODE, empty when none
+    DWORD attributes = 0;
+    DWORD priority = 1;
+    DWORD default_priority = 0;
+    DWORD start_time = 0;
+    DWORD until_time = 0;
+    DWORD status = 0;
+};
+
+struct PortRecord {
+    std::u16string name;
+    std::u16string monitor;  // the port monitor's name, "TCPMON.DLL" for Standard TCP/IP ports
+    std::u16string description;
+    DWORD type = 0;
+    std::u16string address;    // IP address or, empty, see host_name
+    std::u16string host_name;
+    DWORD port_number = 9100;
+    std::u16string device_path;  // file of a local port, or the device endpoint of a USB port
+    // The status the language monitor last pushed (SetPortW level 3).
+    DWORD status = 0;
+    std::u16string status_text;
+    DWORD severity = 0;
+};
+
+struct JobRecord {
+    DWORD id = 0;
+    std::u16string printer;
+    std::u16string document;
+    std::u16string datatype = u"RAW";
+    std::u16string user;
+    std::u16string machine;
+    DWORD status = 0;
+    DWORD priority = 1;
+    DWORD total_pages = 0;
+    DWORD pages_printed = 0;
+    DWORD size = 0;
+    SYSTEMTIME submitted{};
+    // Every SetJobW command given for the job, in order.
+    std::vector<DWORD> commands;
+};
+
+// Drops every record and loads what the state directory holds (tests call it after
+// they point the state directory somewhere new).
+void store_reload();
+
+std::optional<PrinterRecord> store_find_printer(const std::u16string& name);  // name compared ignoring case
+std::vector<PrinterRecord> store_printers();
+void store_put_printer(const PrinterRecord& printer);  // adds or replaces by name
+bool store_delete_printer(const std::u16string& name);
+
+std::optional<PortRecord> store_find_port(const std::u16string& name);
+std::vector<PortRecord> store_ports();
+void store_put_port(const PortRecord& port);
+
+// Adds a job for `job.printer` with a new id and returns the id.
+DWORD store_add_job(JobRecord job);
+std::optional<JobRecord> store_find_job(const std::u16string& printer, DWORD id);
+std::vector<JobRecord> store_jobs(const std::u16string& printer);
+bool store_put_job(const JobRecord& job);  // replaces an existing job; false when unknown
+bool store_delete_job(const std::u16string& printer, DWORD id);
+
+// The directory that holds the saved state: $PACKAGE_STATE_DIR, or empty (memory only).
+std::string state_directory();
+
+}  // namespace spooler

@@ -1,0 +1,163 @@
+// Printer, job and port functions of the spooler, with their Windows x64 records.
+#pragma once
+
+#include "platform/win32/devmode.h"
+#include "platform/win32/types.h"
+
+struct PRINTER_DEFAULTSW {
+    LPWSTR pDatatype;
+    DEVMODEW* pDevMode;
+    DWORD DesiredAccess;
+};
+static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
+
+struct PRINTER_INFO_2W {
+    LPWSTR pServerName;
+    LPWSTR pPrinterName;
+    LPWSTR pShareName;
+    LPWSTR pPortName;
+    LPWSTR pDriverName;
+    LPWSTR pComment;
+    LPWSTR pLocation;
+    DEVMODEW* pDevMode;
+    LPWSTR pSepFile;
+    LPWSTR pPrintProcessor;
+    LPWSTR pDatatype;
+    LPWSTR pParameters;
+    void* pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+};
+static_assert(sizeof(PRINTER_INFO_2W) == 136);
+
+struct PORT_INFO_1W {
+    LPWSTR pName;
+};
+struct PORT_INFO_2W {
+    LPWSTR pPortName;
+    LPWSTR pMonitorName;
+    LPWSTR pDescription;
+    DWORD fPortType;
+    DWORD Reserved;
+};
+static_assert(sizeof(PORT_INFO_2W) == 32);
+
+struct PORT_INFO_3W {
+    DWORD dwStatus;
+    LPWSTR pszStatus;
+    DWORD dwSeverity;
+};
+static_assert(sizeof(PORT_INFO_3W) == 24);
+
+struct JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+};
+static_assert(sizeof(JOB_INFO_1W) == 96);
+
+struct JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    DEVMODEW* pDevMode;
+    LPWSTR pStatus;
+    void* pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_2W) == 160);
+
+constexpr DWORD PRINTER_ENUM_LOCAL = 0x2;
+constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x4;
+constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x40;
+constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x800;
+constexpr DWORD PRINTER_ACCESS_USE = 0x8;
+constexpr DWORD PRINTER_ACCESS_ADMINISTER = 0x4;
+constexpr DWORD PRINTER_ALL_ACCESS = 0x000F000C;
+constexpr DWORD SERVER_ACCESS_ADMINISTER = 0x1;
+
+constexpr DWORD PRINTER_CONTROL_PAUSE = 1;
+constexpr DWORD PRINTER_CONTROL_RESUME = 2;
+constexpr DWORD PRINTER_CONTROL_PURGE = 3;
+constexpr DWORD PRINTER_CONTROL_SET_STATUS = 4;
+
+constexpr DWORD JOB_CONTROL_PAUSE = 1;
+constexpr DWORD JOB_CONTROL_RESUME = 2;
+constexpr DWORD JOB_CONTROL_CANCEL = 3;
+constexpr DWORD JOB_CONTROL_RESTART = 4;
+constexpr DWORD JOB_CONTROL_DELETE = 5;
+constexpr DWORD JOB_CONTROL_SENT_TO_PRINTER = 6;
+constexpr DWORD JOB_CONTROL_LAST_PAGE_EJECTED = 7;
+
+constexpr DWORD JOB_STATUS_PAUSED = 0x1;
+constexpr DWORD JOB_STATUS_ERROR = 0x2;
+constexpr DWORD JOB_STATUS_DELETING = 0x4;
+constexpr DWORD JOB_STATUS_SPOOLING = 0x8;
+constexpr DWORD JOB_STATUS_PRINTING = 0x10;
+constexpr DWORD JOB_STATUS_OFFLINE = 0x20;
+constexpr DWORD JOB_STATUS_PAPEROUT = 0x40;
+constexpr DWORD JOB_STATUS_PRINTED = 0x80;
+constexpr DWORD JOB_STATUS_DELETED = 0x100;
+constexpr DWORD JOB_STATUS_BLOCKED_DEVQ = 0x200;
+constexpr DWORD JOB_STATUS_USER_INTERVENTION = 0x400;
+constexpr DWORD JOB_STATUS_RESTART = 0x800;
+constexpr DWORD JOB_STATUS_COMPLETE = 0x1000;
+
+constexpr DWORD PORT_TYPE_WRITE = 0x1;
+constexpr DWORD PORT_TYPE_READ = 0x2;
+constexpr DWORD PORT_TYPE_REDIRECTED = 0x4;
+constexpr DWORD PORT_TYPE_NET_ATTACHED = 0x8;
+
+constexpr DWORD PORT_STATUS_TYPE_ERROR = 1;
+constexpr DWORD PORT_STATUS_TYPE_WARNING = 2;
+constexpr DWORD PORT_STATUS_TYPE_INFO = 3;
+
+extern "C" {
+// A printer name, or ",XcvPort <port>" / ",XcvMonitor <monitor>" for the port's data exchange.
+BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
+BOOL ClosePrinter(HANDLE hPrinter);
+BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
+                   LPDWORD pcReturned);
+BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+BOOL SetPortW(LPWSTR pName, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPortInfo);
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned);
+BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+              DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+}
