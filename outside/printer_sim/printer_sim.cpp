@@ -1,0 +1,351 @@
+// The simulated printer's listeners and connections: one thread per listener and per
+// connection, all joined at stop.
+#include "outside/printer_sim/printer_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "outside/printer_sim/pjl_responder.h"
+#include "outside/printer_sim/usb_link.h"
+
+namespace printer_sim {
+namespace {
+
+struct ConditionRow {
+    Condition condition;
+    PjlStatus status;
+};
+
+static const ConditionRow kConditionTable[] = {
+    {Condition::ready, {10001, "Ready", true}},
+    {Condition::paper_out, {41100, "Load Paper", true}},
+    {Condition::cover_open, {40021, "Cover Open", false}},
+    {Condition::toner_low, {10006, "Toner Low", true}},
+    {Condition::offline, {10002, "Offline", false}},
+    {Condition::busy, {10023, "Printing", true}},
+    {Condition::slow, {10001, "Ready", true}},
+};
+
+PjlStatus status_of(Condition condition)
+{
+    for (const ConditionRow& row : kConditionTable)
+        if (row.condition == condition) return row.status;
+    return kConditionTable[0].status;
+}
+
+int listen_loopback(std::uint16_t& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+struct Printer {
+    Options options;
+    std::mutex lock;
+    std::condition_variable changed;
+    Condition condition = Condition::ready;
+    std::string status_field;
+    std::string received;
+    std::vector<std::string> commands;
+    std::uint32_t write_limit = 0;
+    bool silent = false;
+    bool stopping = false;
+    int accepted = 0;
+    int wake_pipe[2] = {-1, -1};
+    int tcp_listener = -1;
+    int usb_listener = -1;
+    std::uint16_t tcp_port = 0;
+    std::uint16_t usb_port = 0;
+    std::vector<int> connections;
+    std::vector<std::thread> threads;
+};
+
+namespace {
+
+// Waits until the socket can be read or the printer stops; false on stop.
+bool wait_readable(Printer* printer, int fd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {printer->wake_pipe[0], POLLIN, 0}};
+    while (true) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (fds[1].revents & POLLIN) != 0) return false;
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    }
+}
+
+// Takes received bytes under the lock: keeps them and runs the PJL side.
+std::string take_bytes(Printer* printer, PjlSession& session, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->received += bytes;
+    std::string replies;
+    pjl_feed(session, bytes, status_of(printer->condition), printer->options.model, printer->commands, replies);
+    printer->changed.notify_all();
+    return replies;
+}
+
+void slow_down(Printer* printer)
+{
+    int delay = 0;
+    {
+        std::lock_guard<std::mutex> guard(printer->lock);
+        if (printer->condition == Condition::slow) delay = printer->options.slow_reply_ms;
+    }
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+}
+
+bool is_silent(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->silent;
+}
+
+void serve_tcp(Printer* printer, int fd)
+{
+    PjlSession session;
+    char buffer[4096];
+    while (wait_readable(printer, fd)) {
+        if (is_silent(printer)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        const std::string replies = take_bytes(printer, session, std::string(buffer, static_cast<std::size_t>(got)));
+        if (!replies.empty()) {
+            slow_down(printer);
+            ::send(fd, replies.data(), replies.size(), MSG_NOSIGNAL);
+        }
+    }
+}
+
+void serve_usb(Printer* printer, int fd)
+{
+    PjlSession session;
+    std::string outgoing;  // replies waiting for a read
+    char kind = 0;
+    std::string payload;
+    while (wait_readable(printer, fd) && usb_link::receive_frame(fd, kind, payload)) {
+        bool sent = false;
+        if (kind == usb_link::kWrite) {
+            std::uint32_t take = static_cast<std::uint32_t>(payload.size());
+            std::uint32_t error = 0;
+            {
+                std::lock_guard<std::mutex> guard(printer->lock);
+                if (printer->silent) {
+                    take = 0;
+                    error = usb_link::kLinkTimeout;
+                } else if (printer->write_limit != 0 && take > printer->write_limit) {
+                    take = printer->write_limit;
+                }
+            }
+            outgoing += take_bytes(printer, session, payload.substr(0, take));
+            sent = usb_link::send_frame(fd, usb_link::kWritten, usb_link::u32_le(take) + usb_link::u32_le(error));
+        } else if (kind == usb_link::kRead) {
+            const std::uint32_t largest = usb_link::read_u32_le(payload, 0);
+            std::string data;
+            if (!is_silent(printer)) {
+                if (!outgoing.empty()) slow_down(printer);
+                data = outgoing.substr(0, largest);
+                outgoing.erase(0, data.size());
+            }
+            sent = usb_link::send_frame(fd, usb_link::kReadData, data);
+        } else if (kind == usb_link::kDeviceId) {
+            std::string id = is_silent(printer) ? std::string() : device_id(printer);
+            std::string framed;
+            if (!id.empty()) {
+                const std::size_t total = id.size() + 2;
+                framed += static_cast<char>((total >> 8) & 0xff);
+                framed += static_cast<char>(total & 0xff);
+                framed += id;
+            }
+            sent = usb_link::send_frame(fd, usb_link::kDeviceIdData, framed);
+        } else if (kind == usb_link::kSetInformation) {
+            sent = usb_link::send_frame(fd, usb_link::kDone, usb_link::u32_le(0));
+        }
+        if (!sent) break;
+    }
+}
+
+void accept_loop(Printer* printer, int listener, bool usb)
+{
+    while (wait_readable(printer, listener)) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> guard(printer->lock);
+        if (printer->stopping) {
+            ::close(fd);
+            break;
+        }
+        ++printer->accepted;
+        printer->connections.push_back(fd);
+        printer->threads.emplace_back([printer, fd, usb] {
+            if (usb)
+                serve_usb(printer, fd);
+            else
+                serve_tcp(printer, fd);
+            ::shutdown(fd, SHUT_RDWR);
+        });
+    }
+}
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+Printer* start(const Options& options)
+{
+    auto printer = std::make_unique<Printer>();
+    printer->options = options;
+    printer->status_field = status_field_from_record({});
+    if (::pipe2(printer->wake_pipe, O_CLOEXEC) != 0) return nullptr;
+    printer->tcp_listener = listen_loopback(printer->tcp_port);
+    printer->usb_listener = listen_loopback(printer->usb_port);
+    if (printer->tcp_listener < 0 || printer->usb_listener < 0) {
+        Printer* raw = printer.release();
+        stop(raw);
+        return nullptr;
+    }
+    Printer* raw = printer.release();
+    std::lock_guard<std::mutex> guard(raw->lock);
+    raw->threads.emplace_back(accept_loop, raw, raw->tcp_listener, false);
+    raw->threads.emplace_back(accept_loop, raw, raw->usb_listener, true);
+    return raw;
+}
+
+void stop(Printer* printer)
+{
+    if (printer == nullptr) return;
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> guard(printer->lock);
+        printer->stopping = true;
+        if (printer->wake_pipe[1] >= 0) (void)!::write(printer->wake_pipe[1], "x", 1);
+    }
+    // Connection threads may still be added by an accept in progress: join until none remain.
+    while (true) {
+        {
+            std::lock_guard<std::mutex> guard(printer->lock);
+            threads.swap(printer->threads);
+        }
+        if (threads.empty()) break;
+        for (std::thread& thread : threads) thread.join();
+        threads.clear();
+    }
+    for (int fd : printer->connections) ::close(fd);
+    if (printer->tcp_listener >= 0) ::close(printer->tcp_listener);
+    if (printer->usb_listener >= 0) ::close(printer->usb_listener);
+    for (int fd : printer->wake_pipe)
+        if (fd >= 0) ::close(fd);
+    delete printer;
+}
+
+std::uint16_t tcp_port(const Printer* printer) { return printer->tcp_port; }
+std::uint16_t usb_port(const Printer* printer) { return printer->usb_port; }
+
+void set_condition(Printer* printer, Condition condition)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->condition = condition;
+}
+
+void set_status_field(Printer* printer, const std::string& field)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->status_field = field;
+}
+
+std::string status_field_from_record(const std::vector<std::uint8_t>& record)
+{
+    std::vector<std::uint8_t> bytes(record.begin(), record.end());
+    bytes.resize(60, 0);
+    std::string field;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) field += kBase64[(group >> shift) & 0x3f];
+    }
+    // Two characters outside the alphabet make up the 82.
+    return field + "..";
+}
+
+std::string device_id(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    const Options& o = printer->options;
+    return "MFG:" + o.manufacturer + ";CMD:" + o.command_set + ";MDL:" + o.model + ";CLS:PRINTER;DES:" + o.model +
+           ";STS:" + printer->status_field + ";";
+}
+
+std::string received(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->received;
+}
+
+std::vector<std::string> pjl_commands(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->commands;
+}
+
+bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms)
+{
+    std::unique_lock<std::mutex> guard(printer->lock);
+    return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                                     [&] { return printer->received.size() >= bytes; });
+}
+
+void set_write_limit(Printer* printer, std::uint32_t bytes)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->write_limit = bytes;
+}
+
+void set_silent(Printer* printer, bool silent)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->silent = silent;
+}
+
+void drop_connections(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    // The serving threads see the shut-down socket and end; stop() closes the numbers.
+    for (int fd : printer->connections) ::shutdown(fd, SHUT_RDWR);
+}
+
+int connections_accepted(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->accepted;
+}
+
+}  // namespace printer_sim

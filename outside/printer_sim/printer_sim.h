@@ -1,0 +1,55 @@
+// A simulated printer on loopback: raw TCP jobs (the 9100 service) and a USB-style link,
+// PJL status answers for a condition the test sets, a device id, and the bytes it got.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace printer_sim {
+
+enum class Condition { ready, paper_out, cover_open, toner_low, offline, busy, slow };
+
+struct Options {
+    std::string manufacturer = "SIMULATED";
+    std::string model = "Colour Laser";
+    std::string command_set = "PJL,PCLXL,POSTSCRIPT";
+    // Real milliseconds a reply waits in the slow condition.
+    int slow_reply_ms = 300;
+};
+
+struct Printer;
+
+// Listens on 127.0.0.1 with free ports; NULL when a socket cannot be made.
+Printer* start(const Options& options = {});
+// Closes every connection and joins every thread.
+void stop(Printer* printer);
+
+std::uint16_t tcp_port(const Printer* printer);
+std::uint16_t usb_port(const Printer* printer);
+
+void set_condition(Printer* printer, Condition condition);
+// The "STS:" field of the device id, used as given (its length is not checked, so tests
+// can send a broken one).
+void set_status_field(Printer* printer, const std::string& field);
+// The 82-character field that carries `record` (at most 60 bytes) in base64.
+std::string status_field_from_record(const std::vector<std::uint8_t>& record);
+std::string device_id(Printer* printer);
+
+// Every byte received on both channels, in order of arrival.
+std::string received(Printer* printer);
+// Every "@PJL" command line received, without its line end.
+std::vector<std::string> pjl_commands(Printer* printer);
+// Waits (real time, bounded) until at least `bytes` were received.
+bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms = 5000);
+
+// The USB link takes at most this many bytes per write (0: all).
+void set_write_limit(Printer* printer, std::uint32_t bytes);
+// A silent printer takes no data and sends nothing: USB writes time out, TCP data is
+// not read.
+void set_silent(Printer* printer, bool silent);
+// Closes the open connections; later connections are served again.
+void drop_connections(Printer* printer);
+int connections_accepted(Printer* printer);
+
+}  // namespace printer_sim
