@@ -10,17 +10,15 @@ class IPmsValue;
 class IPmsSnmpTarget;
 
 // PDU type numbers; the codec writes the tag 0xA0 plus the type.
-enum : long {
-    PMS_PDU_NONE = -1,
-    PMS_PDU_GET = 0,
-    PMS_PDU_GET_NEXT = 1,
-    PMS_PDU_RESPONSE = 2,
-    PMS_PDU_SET = 3,
-    PMS_PDU_TRAP = 4,
-    PMS_PDU_GET_BULK = 5,
-    PMS_PDU_INFORM = 6,
-    PMS_PDU_REPORT = 8,
-};
+constexpr long PMS_PDU_NONE = -1;
+constexpr long PMS_PDU_GET = 0;
+constexpr long PMS_PDU_GET_NEXT = 1;
+constexpr long PMS_PDU_RESPONSE = 2;
+constexpr long PMS_PDU_SET = 3;
+constexpr long PMS_PDU_TRAP = 4;
+constexpr long PMS_PDU_GET_BULK = 5;
+constexpr long PMS_PDU_INFORM = 6;
+constexpr long PMS_PDU_REPORT = 8;
 
 // The status given to varbinds that were not the one in error.
 constexpr long PMS_STATUS_OTHER = 100;

@@ -6,13 +6,11 @@
 #include "snmp/core/pms_value.h"
 
 // Relation codes of compare.
-enum : long {
-    PMS_OID_EQUAL = 0,
-    PMS_OID_PREFIX_OF_OTHER = 1,  // the other lies under this one
-    PMS_OID_UNDER_OTHER = 2,      // this one lies under the other
-    PMS_OID_BEFORE = 3,
-    PMS_OID_AFTER = 4,
-};
+constexpr long PMS_OID_EQUAL = 0;
+constexpr long PMS_OID_PREFIX_OF_OTHER = 1;  // the other lies under this one
+constexpr long PMS_OID_UNDER_OTHER = 2;      // this one lies under the other
+constexpr long PMS_OID_BEFORE = 3;
+constexpr long PMS_OID_AFTER = 4;
 
 constexpr std::size_t PMS_ALL = static_cast<std::size_t>(-1);
 

@@ -8,17 +8,17 @@ class CPmsUsmTarget;
 class IPmcNetworkAddress;
 
 // Target kinds of get_kind, and the query_interface kinds.
-enum : long {
-    PMS_TARGET_COMMUNITY = 0,
-    PMS_TARGET_USM = 1,
-    PMS_TARGET_IID_TARGET = 0,
-    PMS_TARGET_IID_BASE = 1,
-    PMS_TARGET_IID_COMMUNITY = 3,  // 2 answers the same
-    PMS_TARGET_IID_USM = 5,        // 4 answers the same
-};
+constexpr long PMS_TARGET_COMMUNITY = 0;
+constexpr long PMS_TARGET_USM = 1;
+constexpr long PMS_TARGET_IID_TARGET = 0;
+constexpr long PMS_TARGET_IID_BASE = 1;
+constexpr long PMS_TARGET_IID_COMMUNITY = 3;  // 2 answers the same
+constexpr long PMS_TARGET_IID_USM = 5;        // 4 answers the same
 
 // Version numbers of a target.
-enum : long { PMS_SNMP_V1 = 0, PMS_SNMP_V2C = 1, PMS_SNMP_V3 = 2 };
+constexpr long PMS_SNMP_V1 = 0;
+constexpr long PMS_SNMP_V2C = 1;
+constexpr long PMS_SNMP_V3 = 2;
 
 class IPmsSnmpTargetVisitor {
 public:

@@ -8,33 +8,29 @@ class IPmsOid;
 class IPmsValue;
 
 // Type numbers: the SNMP tags plus the framework's own address types.
-enum : long {
-    PMS_TYPE_INTEGER = 2,
-    PMS_TYPE_OCTET_STRING = 4,
-    PMS_TYPE_NULL = 5,
-    PMS_TYPE_OID = 6,
-    PMS_TYPE_IP_ADDRESS = 64,
-    PMS_TYPE_COUNTER32 = 65,
-    PMS_TYPE_GAUGE32 = 66,
-    PMS_TYPE_TIME_TICKS = 67,
-    PMS_TYPE_OPAQUE = 68,
-    PMS_TYPE_COUNTER64 = 70,
-    PMS_TYPE_IPV6_ADDRESS = 72,
-    PMS_TYPE_NO_SUCH_OBJECT = 128,
-    PMS_TYPE_NO_SUCH_INSTANCE = 129,
-    PMS_TYPE_END_OF_MIB_VIEW = 130,
-    PMS_TYPE_UDP_ADDRESS = 0xFF02,
-    PMS_TYPE_IPX_ADDRESS = 0xFF03,
-};
+constexpr long PMS_TYPE_INTEGER = 2;
+constexpr long PMS_TYPE_OCTET_STRING = 4;
+constexpr long PMS_TYPE_NULL = 5;
+constexpr long PMS_TYPE_OID = 6;
+constexpr long PMS_TYPE_IP_ADDRESS = 64;
+constexpr long PMS_TYPE_COUNTER32 = 65;
+constexpr long PMS_TYPE_GAUGE32 = 66;
+constexpr long PMS_TYPE_TIME_TICKS = 67;
+constexpr long PMS_TYPE_OPAQUE = 68;
+constexpr long PMS_TYPE_COUNTER64 = 70;
+constexpr long PMS_TYPE_IPV6_ADDRESS = 72;
+constexpr long PMS_TYPE_NO_SUCH_OBJECT = 128;
+constexpr long PMS_TYPE_NO_SUCH_INSTANCE = 129;
+constexpr long PMS_TYPE_END_OF_MIB_VIEW = 130;
+constexpr long PMS_TYPE_UDP_ADDRESS = 0xFF02;
+constexpr long PMS_TYPE_IPX_ADDRESS = 0xFF03;
 
 // query_interface identifiers of values.
-enum : unsigned long {
-    PMS_IID_VALUE = 0xFF00,
-    PMS_IID_VALUE_BASE = 0xF000FF00,
-    PMS_IID_EXCEPTION = 0xF000FF01,
-    PMS_IID_CLASS = 0xF0000000,  // plus the type number
-    PMS_IID_OID = 6,
-};
+constexpr unsigned long PMS_IID_VALUE = 0xFF00;
+constexpr unsigned long PMS_IID_VALUE_BASE = 0xF000FF00;
+constexpr unsigned long PMS_IID_EXCEPTION = 0xF000FF01;
+constexpr unsigned long PMS_IID_CLASS = 0xF0000000;  // plus the type number
+constexpr unsigned long PMS_IID_OID = 6;
 
 class IPmsValueVisitor {
 public:
