@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/wide_string.h"
+
 namespace {
 
 std::mutex g_mutex;
@@ -96,6 +98,78 @@ void remove_directory_tree(const std::string& path)
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string native_path(std::u16string_view path)
+{
+    if (path.substr(0, 4) == u"\\\\?\\")
+        path.remove_prefix(4);
+    if (path.empty() || path.substr(0, 2) == u"\\\\" || path.substr(0, 2) == u"//")
+        return {};
+    std::string prefix;
+    bool rooted = false;
+    if (path.size() >= 2 && path[1] == u':') {
+        const char16_t letter = path[0];
+        const bool is_letter = (letter >= u'a' && letter <= u'z') || (letter >= u'A' && letter <= u'Z');
+        if (!is_letter || (path.size() > 2 && path[2] != u'\\' && path[2] != u'/'))
+            return {};  // "c:file" (relative to a drive's current directory) is not kept here
+        const char lower = static_cast<char>(letter | 0x20);
+        prefix = state_directory() + "/drives/" + lower;
+        make_directories(prefix);
+        path.remove_prefix(2);
+        rooted = true;
+    } else if (path[0] == u'\\' || path[0] == u'/') {
+        rooted = true;
+    }
+    // Split into parts, dropping "." and resolving ".." without leaving the root.
+    std::vector<std::string> parts;
+    std::u16string part;
+    auto flush = [&] {
+        if (part.empty() || part == u".") {
+        } else if (part == u"..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!rooted)
+                parts.push_back("..");
+        } else {
+            parts.push_back(wide_to_utf8(part));
+        }
+        part.clear();
+    };
+    for (char16_t c : path) {
+        if (c == u'\\' || c == u'/')
+            flush();
+        else
+            part.push_back(c);
+    }
+    flush();
+    std::string out = prefix;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (rooted || i > 0)
+            out += "/";
+        out += parts[i];
+    }
+    if (out.empty())
+        out = rooted ? (prefix.empty() ? "/" : prefix) : ".";
+    return out;
+}
+
+std::u16string windows_path(const std::string& native)
+{
+    const std::string drives = state_directory() + "/drives/";
+    std::string rest = native;
+    std::u16string out;
+    if (native.compare(0, drives.size(), drives) == 0 && native.size() > drives.size() &&
+        (native.size() == drives.size() + 1 || native[drives.size() + 1] == '/')) {
+        out.push_back(static_cast<char16_t>(native[drives.size()]));
+        out.push_back(u':');
+        rest = native.substr(drives.size() + 1);
+        if (rest.empty())
+            rest = "/";
+    }
+    for (char16_t c : utf8_to_wide(rest))
+        out.push_back(c == u'/' ? u'\\' : c);
+    return out;
 }
 
 std::uint64_t state_directory_generation()

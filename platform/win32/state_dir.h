@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace win32 {
 
@@ -23,6 +24,16 @@ std::uint64_t state_directory_generation();
 
 // Creates a directory and its parents with owner-only rights; true when it exists after.
 bool make_directories(const std::string& path);
+
+// Windows paths here: "c:\\dir\\file" lies below <state>/drives/c/, and a rooted path
+// without a drive ("\\usr\\lib\\x.so") is the POSIX absolute path of the same name, so that
+// paths the platform hands out (module file names) map back. ".." never climbs above a
+// drive root. A relative path stays relative. Empty for a path that cannot be mapped
+// (UNC shares, device names, empty text).
+std::string native_path(std::u16string_view windows_path);
+
+// The Windows form of a POSIX path: below a drive root it becomes "c:\\...", else "\\...".
+std::u16string windows_path(const std::string& native);
 
 // A new, empty directory below $TMPDIR (or /tmp) with owner-only rights; empty on failure.
 // For tests, which give each case its own state directory.

@@ -1,0 +1,25 @@
+# Resource containers from readable sources (the `rescomp` tool of platform/rescomp).
+#
+# package_resource_file(NAME <target> SOURCE <source> OUTPUT <file>): builds <file> (a data
+# module such as "dorvkzir.xrs") at build time, as part of `all`.
+# package_embed_resources(TARGET <target> SOURCE <source>): compiles the source into the
+# code module <target>, whose LoadStringW and FindResourceW then find these resources.
+function(package_resource_file)
+  cmake_parse_arguments(R "" "NAME;SOURCE;OUTPUT" "" ${ARGN})
+  add_custom_command(OUTPUT ${R_OUTPUT}
+    COMMAND rescomp ${R_SOURCE} ${R_OUTPUT}
+    DEPENDS rescomp ${R_SOURCE}
+    COMMENT "Compiling resources ${R_OUTPUT}")
+  add_custom_target(${R_NAME} ALL DEPENDS ${R_OUTPUT})
+endfunction()
+
+function(package_embed_resources)
+  cmake_parse_arguments(R "" "TARGET;SOURCE" "" ${ARGN})
+  get_filename_component(stem ${R_SOURCE} NAME_WE)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}_${stem}_resources.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND rescomp --embed ${R_SOURCE} ${generated}
+    DEPENDS rescomp ${R_SOURCE}
+    COMMENT "Embedding resources ${R_SOURCE}")
+  target_sources(${R_TARGET} PRIVATE ${generated})
+endfunction()

@@ -1,0 +1,23 @@
+// Reading a resource source file: the readable text that rescomp turns into a container.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/resource_table.h"
+
+// A source holds one item a line; blank lines and lines starting with '#' are skipped:
+//   string <id> "text"                      a string resource (UTF-8; \\ \" \n \r \t \uXXXX)
+//   binary <type> <name> hex "0a 0b ..."    bytes given in hexadecimal
+//   binary <type> <name> file "path"        bytes of a file, relative to the source's folder
+// Numbers are decimal or 0x hexadecimal, up to 65535 for ids and names.
+struct RescompResult {
+    bool ok = false;
+    std::string error;  // "<source>:<line>: <what>" when not ok
+    std::vector<win32::ResourceItem> items;
+};
+
+RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir);
+
+// The container as C++ source that defines the exported resource symbols of a code module.
+std::string rescomp_embed_source(const std::string& container, const std::string& source_name);

@@ -1,0 +1,62 @@
+// Reading and writing the resource container.
+#include "platform/win32/resource_table.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace win32 {
+
+bool resource_table_parse(const BYTE* bytes, std::size_t size, ResourceTable& table)
+{
+    table = {};
+    if (bytes == nullptr || size < sizeof(ResourceTableHeader))
+        return false;
+    ResourceTableHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (std::memcmp(header.magic, "XRS1", 4) != 0 || header.version != 1)
+        return false;
+    if (header.count > (size - sizeof header) / sizeof(ResourceTableEntry))
+        return false;
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(ResourceTableEntry) != 0)
+        return false;
+    const auto* entries = reinterpret_cast<const ResourceTableEntry*>(bytes + sizeof header);
+    for (DWORD i = 0; i < header.count; ++i)
+        if (entries[i].offset > size || entries[i].size > size - entries[i].offset)
+            return false;
+    table = {bytes, size, entries, header.count};
+    return true;
+}
+
+const ResourceTableEntry* resource_table_find(const ResourceTable& table, DWORD type, DWORD name)
+{
+    for (DWORD i = 0; i < table.count; ++i)
+        if (table.entries[i].type == type && table.entries[i].name == name)
+            return &table.entries[i];
+    return nullptr;
+}
+
+std::string resource_table_build(const std::vector<ResourceItem>& items)
+{
+    std::map<std::pair<DWORD, DWORD>, const ResourceItem*> chosen;
+    for (const ResourceItem& item : items)
+        chosen[{item.type, item.name}] = &item;
+
+    ResourceTableHeader header{{'X', 'R', 'S', '1'}, 1, static_cast<DWORD>(chosen.size()), 0};
+    std::string out(reinterpret_cast<const char*>(&header), sizeof header);
+    std::string data;
+    DWORD offset = static_cast<DWORD>(sizeof header + chosen.size() * sizeof(ResourceTableEntry));
+    for (const auto& [key, item] : chosen) {
+        ResourceTableEntry entry{item->type, item->name, 0, offset, static_cast<DWORD>(item->data.size())};
+        out.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+        data.append(reinterpret_cast<const char*>(item->data.data()), item->data.size());
+        offset += static_cast<DWORD>(item->data.size());
+        while (offset % 4 != 0) {  // keep every item's data aligned
+            data.push_back(0);
+            ++offset;
+        }
+    }
+    return out + data;
+}
+
+}  // namespace win32
