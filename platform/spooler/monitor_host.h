@@ -1,0 +1,52 @@
+// The spooler's side of monitors: loading a monitor module through InitializePrintMonitor2,
+// stacking a language monitor over a port monitor, and running a job through the stack.
+#pragma once
+
+#include <string>
+
+#include "platform/spooler/monitor.h"
+
+namespace spooler {
+
+struct LoadedMonitor {
+    void* module = nullptr;
+    LPMONITOR2 table = nullptr;
+    HANDLE handle = nullptr;  // the monitor handle its InitializePrintMonitor2 gave
+    MONITORINIT init{};
+    MONITORREG registry{};
+};
+
+// Loads the module at `path` and initialises it; false with the last error set.
+bool monitor_load(const std::string& path, LoadedMonitor& monitor);
+// Shuts the monitor down and unloads its module.
+void monitor_unload(LoadedMonitor& monitor);
+// The directory the spooler library was loaded from: the deliverables' directory.
+std::string module_directory();
+
+// One open port: through the language monitor (when there is one) over the port monitor.
+struct PortStack {
+    LoadedMonitor* language = nullptr;
+    LoadedMonitor* port_monitor = nullptr;
+    HANDLE port = nullptr;
+    // The table the spooler calls: the language monitor's, or the port monitor's alone.
+    LPMONITOR2 calls() const { return language != nullptr ? language->table : port_monitor->table; }
+};
+
+bool port_stack_open(LoadedMonitor* language, LoadedMonitor& port_monitor, const std::u16string& port_name,
+                     const std::u16string& printer_name, PortStack& stack);
+BOOL port_stack_close(PortStack& stack);
+
+struct JobRun {
+    DWORD job_id = 0;
+    DWORD chunk_size = 4096;
+    // A write that takes nothing is given again after this pause, at most this often.
+    DWORD retry_pause_ms = 1000;
+    DWORD retry_limit = 600;
+};
+
+// Queues a job for the printer in the store, sends `data` with StartDocPort, WritePort
+// and EndDocPort, and marks the job printed. FALSE with the last error of the failing call.
+BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document,
+             const std::string& data, JobRun& run);
+
+}  // namespace spooler
