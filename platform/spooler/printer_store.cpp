@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
 namespace spooler {
@@ -16,6 +17,7 @@ namespace {
 struct Store {
     std::mutex lock;
     bool loaded = false;
+    std::uint64_t generation = 0;  // of the state directory the records came from
     std::vector<PrinterRecord> printers;
     std::vector<PortRecord> ports;
     std::vector<JobRecord> jobs;
@@ -93,7 +95,7 @@ DWORD number(const std::string& text) { return static_cast<DWORD>(std::strtoul(t
 
 std::string state_file()
 {
-    const std::string dir = state_directory();
+    const std::string dir = win32::state_directory();
     return dir.empty() ? std::string() : dir + "/spooler.txt";
 }
 
@@ -103,6 +105,7 @@ void load_locked(Store& s)
     s.ports.clear();
     s.jobs.clear();
     s.loaded = true;
+    s.generation = win32::state_directory_generation();
     const std::string path = state_file();
     if (path.empty()) return;
     std::ifstream in(path);
@@ -150,7 +153,7 @@ Store& loaded_store(std::unique_lock<std::mutex>& lock)
 {
     Store& s = store();
     lock = std::unique_lock<std::mutex>(s.lock);
-    if (!s.loaded) load_locked(s);
+    if (!s.loaded || s.generation != win32::state_directory_generation()) load_locked(s);
     return s;
 }
 
@@ -180,12 +183,6 @@ void save_locked(const Store& s)
 }
 
 }  // namespace
-
-std::string state_directory()
-{
-    const char* dir = std::getenv("PACKAGE_STATE_DIR");
-    return dir == nullptr ? std::string() : std::string(dir);
-}
 
 void store_reload()
 {

@@ -61,8 +61,8 @@ struct JobRecord {
     std::vector<DWORD> commands;
 };
 
-// Drops every record and loads what the state directory holds (tests call it after
-// they point the state directory somewhere new).
+// Drops every record and loads what the state directory holds (done by itself when the
+// process switches to another state directory).
 void store_reload();
 
 std::optional<PrinterRecord> store_find_printer(const std::u16string& name);  // name compared ignoring case
@@ -80,8 +80,5 @@ std::optional<JobRecord> store_find_job(const std::u16string& printer, DWORD id)
 std::vector<JobRecord> store_jobs(const std::u16string& printer);
 bool store_put_job(const JobRecord& job);  // replaces an existing job; false when unknown
 bool store_delete_job(const std::u16string& printer, DWORD id);
-
-// The directory that holds the saved state: $PACKAGE_STATE_DIR, or empty (memory only).
-std::string state_directory();
 
 }  // namespace spooler

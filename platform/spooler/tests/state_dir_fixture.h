@@ -3,26 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/spooler/printer_store.h"
+#include "platform/win32/state_dir.h"
 
 class FreshStateDir : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/spooler_state_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        setenv("PACKAGE_STATE_DIR", dir_.c_str(), 1);
-        spooler::store_reload();
+        dir_ = win32::create_temporary_directory("spooler_state");
+        ASSERT_FALSE(dir_.empty());
+        win32::set_state_directory(dir_);
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(dir_);
-        unsetenv("PACKAGE_STATE_DIR");
-        spooler::store_reload();
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
     }
     std::string dir_;
 };
