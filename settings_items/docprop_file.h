@@ -1,0 +1,29 @@
+// The document-property file: its blocks, the splitter and the path rule for its files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/win32/types.h"
+#include "settings_items/dma_api.h"
+
+constexpr DWORD kNdevFormatMarker = 21048;
+constexpr std::size_t kNdevHeaderSize = 24;
+constexpr std::size_t kTmbHeaderSize = 20;
+
+// Where each block lies in a file image; length 0 for an absent block.
+struct DocPropSplit {
+    std::size_t offset[3];
+    std::size_t length[3];
+};
+
+// Splits a file image by the blocks' tags, each optional but in file order:
+// DMA_OK, or DMA_ERR_FILE_MALFORMED for a wrong tag, marker or a length past the data.
+int32_t dma_SplitDocPropBlocks(const BYTE* image, std::size_t size, DocPropSplit* out);
+
+// Copies a split image into the caller's buffers: DMA_ERR_BUFFER (the three sizes written)
+// when a buffer is missing or too small, else DMA_OK with the sizes written.
+int32_t dma_HandOutDocPropBlocks(const BYTE* image, const DocPropSplit& split, DmaDocPropBlocks* blocks);
+
+// A path that names a device, a pipe or another machine is never opened for these files.
+bool dma_IsAcceptedDocPropPath(const std::u16string& path);

@@ -1,0 +1,225 @@
+// The document-property file: splitting, writing and reading back, bad files and paths.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+
+#include "settings_items/docprop_file.h"
+#include "settings_items/tests/handle_fixture.h"
+
+namespace {
+
+std::vector<BYTE> ndev_block(DWORD payload, BYTE fill = 0x41) {
+    std::vector<BYTE> b(24 + payload, fill);
+    std::memcpy(b.data(), u"NDEV001", 16);
+    DWORD marker = 21048;
+    std::memcpy(&b[16], &marker, 4);
+    std::memcpy(&b[20], &payload, 4);
+    return b;
+}
+std::vector<BYTE> tmb_block(DWORD payload, BYTE fill = 0x42) {
+    std::vector<BYTE> b(20 + payload, fill);
+    std::memcpy(b.data(), u"TMBINFO", 16);
+    std::memcpy(&b[16], &payload, 4);
+    return b;
+}
+std::vector<BYTE> fax_block(WORD entries, BYTE fill = 0x43) {
+    std::vector<BYTE> b(1442 + 742u * entries, fill);
+    std::memcpy(b.data(), u"DFAX001", 16);
+    std::memcpy(&b[16], &entries, 2);
+    return b;
+}
+std::vector<BYTE> join(std::initializer_list<std::vector<BYTE>> parts) {
+    std::vector<BYTE> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(DocPropSplit, BlocksAreFoundByTagInFileOrder) {
+    const struct {
+        const char* name;
+        std::vector<BYTE> image;
+        int32_t result;
+        std::size_t lengths[3];
+    } cases[] = {
+        {"ndev only", ndev_block(3976), DMA_OK, {4000, 0, 0}},
+        {"all three", join({ndev_block(8), tmb_block(5), fax_block(2)}), DMA_OK, {32, 25, 1442 + 1484}},
+        {"no ndev", join({tmb_block(5), fax_block(1)}), DMA_OK, {0, 25, 2184}},
+        {"fax only", fax_block(0), DMA_OK, {0, 0, 1442}},
+        {"ndev and fax", join({ndev_block(0), fax_block(1)}), DMA_OK, {24, 0, 2184}},
+        {"tmb only", tmb_block(40), DMA_OK, {0, 60, 0}},
+        {"empty", {}, DMA_OK, {0, 0, 0}},
+        {"short tail ignored", join({ndev_block(4), std::vector<BYTE>(19, 0x99)}), DMA_OK, {28, 0, 0}},
+        {"bytes after fax ignored", join({fax_block(0), std::vector<BYTE>(3000, 0x99)}), DMA_OK, {0, 0, 1442}},
+        {"short file", std::vector<BYTE>(19, 0x99), DMA_OK, {0, 0, 0}},
+        {"unknown first tag", std::vector<BYTE>(24, 0x99), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
+        {"unknown after ndev", join({ndev_block(4), std::vector<BYTE>(20, 0x99)}), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
+        {"tmb exactly to the end", join({tmb_block(4), std::vector<BYTE>()}), DMA_OK, {0, 24, 0}},
+    };
+    for (const auto& c : cases) {
+        DocPropSplit split;
+        EXPECT_EQ(dma_SplitDocPropBlocks(c.image.data(), c.image.size(), &split), c.result) << c.name;
+        if (c.result != DMA_OK) continue;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(split.length[i], c.lengths[i]) << c.name << " block " << i;
+    }
+}
+
+TEST(DocPropSplit, MalformedHeadersAreRefused) {
+    std::vector<BYTE> bad_marker = ndev_block(4);
+    bad_marker[16] = 0;
+    std::vector<BYTE> tmb_past = tmb_block(10);
+    tmb_past.resize(25);  // claims 10 bytes, holds 5
+    std::vector<BYTE> ndev_past = ndev_block(10);
+    ndev_past.pop_back();
+    std::vector<BYTE> fax_short = fax_block(3);
+    fax_short.resize(1442 + 2 * 742);  // claims 3 entries, holds 2
+    // A length that would wrap 24 + L past 32 bits.
+    std::vector<BYTE> wrap = ndev_block(16);
+    DWORD huge = 0xFFFFFFF0u;
+    std::memcpy(&wrap[20], &huge, 4);
+    std::vector<BYTE> after_tmb = join({tmb_block(0), std::vector<BYTE>(1442, 0x99)});
+    for (const auto* image : {&bad_marker, &tmb_past, &ndev_past, &fax_short, &wrap, &after_tmb}) {
+        DocPropSplit split;
+        EXPECT_EQ(dma_SplitDocPropBlocks(image->data(), image->size(), &split), DMA_ERR_FILE_MALFORMED)
+            << image->size();
+    }
+}
+
+class DocPropFile : public HandleTest {
+protected:
+    std::string dir;
+    void SetUp() override {
+        HandleTest::SetUp();
+        char pattern[] = "/tmp/docprop_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        for (const char* name : {"/doc.dat", "/once.dat"}) std::remove((dir + name).c_str());
+        rmdir(dir.c_str());
+        HandleTest::TearDown();
+    }
+    void use_paths(const std::string& doc, const std::string& once) {
+        set_text_item(374, win32::utf8_to_wide(doc));
+        set_text_item(375, win32::utf8_to_wide(once));
+    }
+    std::vector<BYTE> read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    }
+    void write_file(const std::string& path, const std::vector<BYTE>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// Whatever blocks a file was written with, it reads back whole.
+TEST_F(DocPropFile, WrittenFilesReadBackWithAnyBlockAbsent) {
+    use_paths(dir + "/doc.dat", "");
+    std::vector<BYTE> ndev = ndev_block(3976), tmb = tmb_block(100), faxb = fax_block(2);
+    const struct { bool n, t, f; } combos[] = {
+        {true, true, true}, {false, true, true}, {true, false, true}, {true, true, false},
+        {true, false, false}, {false, true, false}, {false, false, true}, {false, false, false},
+    };
+    for (const auto& c : combos) {
+        DmaDocPropBlocks out_blocks{};
+        DmaDocPropBlocks in_blocks{{ndev.data(), c.n ? uint32_t(ndev.size()) : 0},
+                                   {tmb.data(), c.t ? uint32_t(tmb.size()) : 0},
+                                   {faxb.data(), c.f ? uint32_t(faxb.size()) : 0}};
+        ASSERT_EQ(DMA_ExtractDocProp(&handle, &in_blocks), DMA_OK);
+        std::vector<BYTE> n(8000, 0), t(200, 0), f(4000, 0);
+        out_blocks = {{n.data(), uint32_t(n.size())}, {t.data(), uint32_t(t.size())}, {f.data(), uint32_t(f.size())}};
+        ASSERT_EQ(DMA_ReplaceDocProp(&handle, &out_blocks), DMA_OK) << c.n << c.t << c.f;
+        EXPECT_EQ(out_blocks.ndev.size, c.n ? ndev.size() : 0u);
+        EXPECT_EQ(out_blocks.tmb.size, c.t ? tmb.size() : 0u);
+        EXPECT_EQ(out_blocks.fax.size, c.f ? faxb.size() : 0u);
+        EXPECT_TRUE(!c.n || std::memcmp(n.data(), ndev.data(), ndev.size()) == 0);
+        EXPECT_TRUE(!c.t || std::memcmp(t.data(), tmb.data(), tmb.size()) == 0);
+        EXPECT_TRUE(!c.f || std::memcmp(f.data(), faxb.data(), faxb.size()) == 0);
+    }
+}
+
+TEST_F(DocPropFile, SmallBuffersGetTheNeededSizes) {
+    use_paths(dir + "/doc.dat", "");
+    write_file(dir + "/doc.dat", ndev_block(3976));
+    std::vector<BYTE> n(100, 0x5A), t(10, 0x5A);
+    DmaDocPropBlocks blocks{{n.data(), 100}, {t.data(), 10}, {nullptr, 0}};
+    EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_BUFFER);
+    EXPECT_EQ(blocks.ndev.size, 4000u);
+    EXPECT_EQ(blocks.tmb.size, 0u);
+    EXPECT_EQ(blocks.fax.size, 0u);
+    EXPECT_EQ(n[0], 0x5A);
+    std::vector<BYTE> big(4000);
+    blocks = {{big.data(), 4000}, {t.data(), 10}, {nullptr, 0}};
+    EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(blocks.ndev.size, 4000u);
+}
+
+TEST_F(DocPropFile, BadFilesChangeNothingInTheCallersBuffers) {
+    use_paths(dir + "/doc.dat", "");
+    std::vector<BYTE> fax_short = fax_block(3);
+    fax_short.resize(1442 + 2 * 742);
+    std::vector<BYTE> tmb_past = tmb_block(50);
+    tmb_past.resize(30);
+    for (const auto* image : {&fax_short, &tmb_past}) {
+        write_file(dir + "/doc.dat", *image);
+        std::vector<BYTE> n(8000, 0x5A), t(8000, 0x5A), f(8000, 0x5A);
+        DmaDocPropBlocks blocks{{n.data(), 8000}, {t.data(), 8000}, {f.data(), 8000}};
+        EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_FILE_MALFORMED);
+        EXPECT_EQ(blocks.ndev.size, 8000u);
+        EXPECT_EQ(blocks.fax.size, 8000u);
+        EXPECT_EQ(std::count(f.begin(), f.end(), 0x5A), 8000);
+        EXPECT_EQ(std::count(t.begin(), t.end(), 0x5A), 8000);
+    }
+    std::remove((dir + "/doc.dat").c_str());
+    std::vector<BYTE> n(10), t(10);
+    DmaDocPropBlocks blocks{{n.data(), 10}, {t.data(), 10}, {nullptr, 0}};
+    EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_FILE_OPEN);
+}
+
+TEST_F(DocPropFile, EmptyPathTouchesNoFileAndMissingArgumentsFail) {
+    use_paths("", "");
+    std::vector<BYTE> ndev = ndev_block(4);
+    DmaDocPropBlocks blocks{{ndev.data(), uint32_t(ndev.size())}, {ndev.data(), 0}, {ndev.data(), 0}};
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(DMA_ExtractOneTime(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(DMA_ExtractDocProp(nullptr, &blocks), DMA_ERR_FAILED);
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, nullptr), DMA_ERR_FAILED);
+    DmaDocPropBlocks no_second{{ndev.data(), 4}, {nullptr, 0}, {nullptr, 0}};
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &no_second), DMA_ERR_FAILED);
+    EXPECT_EQ(DMA_ExtractOneTime(&handle, &no_second), DMA_ERR_FAILED);
+    handle.devmode = nullptr;
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_ERR_FAILED);
+}
+
+TEST_F(DocPropFile, OneTimeFileHoldsTheThirdBufferAlone) {
+    use_paths("", dir + "/once.dat");
+    std::vector<BYTE> faxb = fax_block(1);
+    DmaDocPropBlocks blocks{{nullptr, 0}, {nullptr, 0}, {faxb.data(), uint32_t(faxb.size())}};
+    EXPECT_EQ(DMA_ExtractOneTime(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(read_file(dir + "/once.dat"), faxb);
+    use_paths("", dir + "/missing-dir/once.dat");
+    EXPECT_EQ(DMA_ExtractOneTime(&handle, &blocks), DMA_ERR_ONETIME_CREATE);
+}
+
+// The paths travel inside documents: devices, pipes and other machines are never opened.
+TEST_F(DocPropFile, PathsToDevicesPipesAndOtherMachinesAreRefused) {
+    std::vector<BYTE> ndev = ndev_block(4);
+    DmaDocPropBlocks blocks{{ndev.data(), uint32_t(ndev.size())}, {ndev.data(), 0}, {ndev.data(), 0}};
+    for (const char* path : {"\\\\server\\share\\doc.dat", "//server/share/doc.dat", "\\\\.\\pipe\\spool",
+                             "\\\\?\\C:\\doc.dat", "/dev/null", "C:\\temp\\NUL", "COM1", "lpt2.txt",
+                             "C:\\dir\\con.dat"}) {
+        use_paths(path, path);
+        EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_ERR_FILE_OPEN) << path;
+        EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_FILE_OPEN) << path;
+        EXPECT_EQ(DMA_ExtractOneTime(&handle, &blocks), DMA_ERR_ONETIME_CREATE) << path;
+    }
+    for (const char* path : {"/tmp/doc.dat", "C:\\temp\\doc.dat", "console.dat", "COM10"})
+        EXPECT_TRUE(dma_IsAcceptedDocPropPath(win32::utf8_to_wide(path))) << path;
+}
+
+}  // namespace
