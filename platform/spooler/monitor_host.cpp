@@ -9,6 +9,8 @@
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
+#include "platform/win32/state_dir.h"
 
 namespace spooler {
 namespace {
@@ -53,14 +55,13 @@ std::string module_directory()
 bool monitor_load(const std::string& path, LoadedMonitor& monitor)
 {
     monitor = LoadedMonitor{};
-    monitor.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (monitor.module == nullptr) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return false;
-    }
-    auto initialize = reinterpret_cast<InitializePrintMonitor2Function>(dlsym(monitor.module, "InitializePrintMonitor2"));
+    // Through LoadLibraryW, so that the module's DllMain runs as under the spooler.
+    HMODULE module = LoadLibraryW(win32::windows_path(path).c_str());
+    if (module == nullptr) return false;
+    monitor.module = module;
+    auto initialize = win32::proc_as<InitializePrintMonitor2Function>(GetProcAddress(module, "InitializePrintMonitor2"));
     if (initialize == nullptr) {
-        dlclose(monitor.module);
+        FreeLibrary(module);
         monitor.module = nullptr;
         SetLastError(ERROR_PROC_NOT_FOUND);
         return false;
@@ -75,7 +76,7 @@ bool monitor_load(const std::string& path, LoadedMonitor& monitor)
     monitor.table = initialize(&monitor.init, &monitor.handle);
     if (monitor.table == nullptr) {
         const DWORD error = GetLastError();
-        dlclose(monitor.module);
+        FreeLibrary(module);
         monitor.module = nullptr;
         SetLastError(error == ERROR_SUCCESS ? ERROR_DLL_INIT_FAILED : error);
         return false;
@@ -86,7 +87,7 @@ bool monitor_load(const std::string& path, LoadedMonitor& monitor)
 void monitor_unload(LoadedMonitor& monitor)
 {
     if (monitor.table != nullptr && monitor.table->pfnShutdown != nullptr) monitor.table->pfnShutdown(monitor.handle);
-    if (monitor.module != nullptr) dlclose(monitor.module);
+    if (monitor.module != nullptr) FreeLibrary(static_cast<HMODULE>(monitor.module));
     monitor = LoadedMonitor{};
 }
 

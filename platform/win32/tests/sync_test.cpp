@@ -200,3 +200,27 @@ TEST(Thread, SuspendedThreadStartsOnResumeAndOwnPriorityIsKept)
     EXPECT_FALSE(SetThreadPriority(thread, 7));
     CloseHandle(thread);
 }
+
+#include "platform/win32/heap.h"
+
+TEST(Heap, BlocksAreZeroedGrownAndFreedWithTheirHeap)
+{
+    HANDLE heap = HeapCreate(0, 0x8000, 0);
+    auto* block = static_cast<BYTE*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 16));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[15], 0);
+    block[0] = 7;
+    block = static_cast<BYTE*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, block, 4096));
+    EXPECT_EQ(block[0], 7);
+    EXPECT_EQ(block[4095], 0);
+    EXPECT_EQ(HeapSize(heap, 0, block), 4096u);
+    int foreign = 0;
+    EXPECT_FALSE(HeapFree(heap, 0, &foreign));
+    HeapAlloc(heap, 0, 100);  // left for HeapDestroy to free
+    EXPECT_TRUE(HeapDestroy(heap));
+
+    HANDLE bounded = HeapCreate(0, 0, 64);
+    EXPECT_EQ(HeapAlloc(bounded, 0, 65), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    HeapDestroy(bounded);
+}
