@@ -5,7 +5,7 @@ SANITIZE  ?= 0
 BUILD_DIR ?= build/$(if $(filter 1,$(SANITIZE)),san,dev)
 CMAKE_ARGS = -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,RelWithDebInfo) -DSANITIZE=$(SANITIZE)
 
-.PHONY: all bootstrap configure build test demo fuzz clean
+.PHONY: all bootstrap configure build build-x86 test demo fuzz clean
 
 all: build
 
@@ -18,8 +18,16 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The x86 settings item library (dorvkjdm) and its tests: a second, small build of the same
+# sources with -m32.
+X86_BUILD_DIR ?= build/x86$(if $(filter 1,$(SANITIZE)),-san,)
+build-x86: bootstrap
+	@cmake -S settings_items/x86 -B $(X86_BUILD_DIR) $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(X86_BUILD_DIR) -j $(JOBS)
+
+test: build build-x86
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@cd $(X86_BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 demo: build
 	@scripts/demo $(BUILD_DIR)
