@@ -55,7 +55,13 @@ int32_t locate_text(const DmaHandle* handle, WORD dmaid, WORD* func_id, ItemLoca
 
 std::size_t field_chars(const ItemLocation& at) { return static_cast<std::size_t>(at.item->max_bytes) / 2; }
 
-bool stored_text_as_ansi(const ItemLocation& at, std::string* out) {
+// The stored text as ANSI: item 329 byte for byte, the others converted.
+bool stored_text_as_ansi(WORD func_id, const ItemLocation& at, std::string* out) {
+    if (func_id == kByteTextItem) {
+        const char* bytes = reinterpret_cast<const char*>(at.address);
+        out->assign(bytes, strnlen(bytes, static_cast<std::size_t>(at.item->max_bytes)));
+        return true;
+    }
     std::u16string wide = dma_ReadWideField(at.address, field_chars(at));
     return dma_WideToAnsiAlloc(wide.data(), wide.size(), out, 0);
 }
@@ -146,12 +152,7 @@ DMA_API int32_t DMA_GetStringData(const DmaHandle* handle, uint16_t dmaid, char*
         return DMA_ERR_BUFFER;
     }
     std::string ansi;
-    if (func_id == kByteTextItem) {
-        const char* bytes = reinterpret_cast<const char*>(at.address);
-        ansi.assign(bytes, strnlen(bytes, static_cast<std::size_t>(at.item->max_bytes)));
-    } else if (!stored_text_as_ansi(at, &ansi)) {
-        return DMA_ERR_FAILED;
-    }
+    if (!stored_text_as_ansi(func_id, at, &ansi)) return DMA_ERR_FAILED;
     // A double-byte code page can need more bytes than the field has characters.
     return hand_out(ansi, text, length);
 }
@@ -164,12 +165,7 @@ DMA_API int32_t DMA_GetStringData_StrLength(const DmaHandle* handle, uint16_t dm
     int32_t found = locate_text(handle, dmaid, &func_id, &at);
     if (found != DMA_OK) return found;
     std::string ansi;
-    if (func_id == kByteTextItem) {
-        const char* bytes = reinterpret_cast<const char*>(at.address);
-        ansi.assign(bytes, strnlen(bytes, static_cast<std::size_t>(at.item->max_bytes)));
-    } else if (!stored_text_as_ansi(at, &ansi)) {
-        return DMA_ERR_FAILED;
-    }
+    if (!stored_text_as_ansi(func_id, at, &ansi)) return DMA_ERR_FAILED;
     int32_t size = static_cast<int32_t>(ansi.size()) + 1;
     if (size > at.item->max_bytes) return DMA_ERR_FAILED;
     if (text == nullptr && *length != 0) return DMA_ERR_FAILED;
