@@ -1,0 +1,73 @@
+// Printer drivers and forms of the spooler, with their Windows x64 records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+struct DRIVER_INFO_1W {
+    LPWSTR pName;
+};
+static_assert(sizeof(DRIVER_INFO_1W) == 8);
+
+struct DRIVER_INFO_2W {
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+};
+static_assert(sizeof(DRIVER_INFO_2W) == 48);
+
+struct FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;           // 0.001 mm
+    RECTL ImageableArea;  // 0.001 mm
+};
+static_assert(sizeof(FORM_INFO_1W) == 40);
+
+constexpr DWORD FORM_USER = 0;
+constexpr DWORD FORM_BUILTIN = 1;
+constexpr DWORD FORM_PRINTER = 2;
+
+extern "C" {
+BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded);
+BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
+BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded);
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+}
+
+namespace spooler {
+
+struct DriverRecord {
+    std::u16string name;
+    std::u16string environment = u"Windows x64";
+    DWORD version = 3;
+    std::u16string driver_path;
+    std::u16string data_file;
+    std::u16string config_file;
+};
+
+struct FormRecord {
+    std::u16string name;
+    DWORD flags = FORM_USER;
+    SIZEL size{};
+    RECTL imageable{};
+};
+
+std::optional<DriverRecord> store_find_driver(const std::u16string& name);  // case-blind
+void store_put_driver(const DriverRecord& driver);
+// The built-in forms followed by those added, in order.
+std::vector<FormRecord> store_forms();
+std::optional<FormRecord> store_find_form(const std::u16string& name);
+bool store_put_form(const FormRecord& form);  // false when a built-in form has that name
+bool store_delete_form(const std::u16string& name);
+
+}  // namespace spooler

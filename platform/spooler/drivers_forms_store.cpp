@@ -1,0 +1,240 @@
+// Installed printer drivers and added forms, kept in memory and saved to "drivers.txt" in
+// the state directory; the built-in forms are always there.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/spooler/drivers_forms.h"
+#include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
+
+namespace spooler {
+namespace {
+
+// Built-in forms: name, width and height in 0.001 mm.
+struct BuiltinForm {
+    const char16_t* name;
+    LONG width;
+    LONG height;
+};
+const BuiltinForm builtin_forms[] = {
+    {u"Letter", 215900, 279400},       {u"Legal", 215900, 355600},    {u"Executive", 184150, 266700},
+    {u"A3", 297000, 420000},           {u"A4", 210000, 297000},       {u"A5", 148000, 210000},
+    {u"B5 (JIS)", 182000, 257000},     {u"Envelope DL", 110000, 220000}, {u"Envelope C5", 162000, 229000},
+    {u"Tabloid", 279400, 431800},      {u"Statement", 139700, 215900},
+};
+
+struct Store {
+    std::mutex lock;
+    bool loaded = false;
+    std::uint64_t generation = 0;
+    std::vector<DriverRecord> drivers;
+    std::vector<FormRecord> forms;  // added forms only
+};
+
+Store& store()
+{
+    static Store* state = new Store;
+    return *state;
+}
+
+bool same_name(const std::u16string& a, const std::u16string& b)
+{
+    return win32::wide_compare_nocase(a, b) == 0;
+}
+
+std::string escape(const std::u16string& text)
+{
+    std::string out;
+    for (char c : win32::wide_to_utf8(text)) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string unescape(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '%' && i + 2 < field.size()) {
+            out += static_cast<char>(std::strtol(field.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += field[i];
+        }
+    }
+    return win32::utf8_to_wide(out);
+}
+
+std::vector<std::string> split_fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
+    return fields;
+}
+
+LONG number(const std::string& text) { return static_cast<LONG>(std::strtol(text.c_str(), nullptr, 10)); }
+
+std::string state_file()
+{
+    const std::string dir = win32::state_directory();
+    return dir.empty() ? std::string() : dir + "/drivers.txt";
+}
+
+void load_locked(Store& s)
+{
+    s.drivers.clear();
+    s.forms.clear();
+    s.loaded = true;
+    s.generation = win32::state_directory_generation();
+    const std::string path = state_file();
+    if (path.empty())
+        return;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = split_fields(line);
+        if (f.size() == 8 && f[0] == "driver" && f[7] == "end") {
+            DriverRecord d;
+            d.name = unescape(f[1]);
+            d.environment = unescape(f[2]);
+            d.version = static_cast<DWORD>(number(f[3]));
+            d.driver_path = unescape(f[4]);
+            d.data_file = unescape(f[5]);
+            d.config_file = unescape(f[6]);
+            s.drivers.push_back(d);
+        } else if (f.size() == 10 && f[0] == "form" && f[9] == "end") {
+            FormRecord form;
+            form.name = unescape(f[1]);
+            form.flags = static_cast<DWORD>(number(f[2]));
+            form.size = {number(f[3]), number(f[4])};
+            form.imageable = {number(f[5]), number(f[6]), number(f[7]), number(f[8])};
+            s.forms.push_back(form);
+        }
+    }
+}
+
+Store& loaded_store(std::unique_lock<std::mutex>& lock)
+{
+    Store& s = store();
+    lock = std::unique_lock<std::mutex>(s.lock);
+    if (!s.loaded || s.generation != win32::state_directory_generation())
+        load_locked(s);
+    return s;
+}
+
+void save_locked(const Store& s)
+{
+    const std::string path = state_file();
+    if (path.empty())
+        return;
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const DriverRecord& d : s.drivers)
+            out << "driver\t" << escape(d.name) << '\t' << escape(d.environment) << '\t' << d.version << '\t'
+                << escape(d.driver_path) << '\t' << escape(d.data_file) << '\t' << escape(d.config_file) << "\tend\n";
+        for (const FormRecord& f : s.forms)
+            out << "form\t" << escape(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
+                << f.imageable.left << '\t' << f.imageable.top << '\t' << f.imageable.right << '\t'
+                << f.imageable.bottom << "\tend\n";
+    }
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+std::vector<FormRecord> builtin_list()
+{
+    std::vector<FormRecord> out;
+    for (const BuiltinForm& b : builtin_forms)
+        out.push_back({b.name, FORM_BUILTIN, {b.width, b.height}, {0, 0, b.width, b.height}});
+    return out;
+}
+
+}  // namespace
+
+std::optional<DriverRecord> store_find_driver(const std::u16string& name)
+{
+    std::unique_lock<std::mutex> lock;
+    for (const DriverRecord& d : loaded_store(lock).drivers)
+        if (same_name(d.name, name))
+            return d;
+    return std::nullopt;
+}
+
+void store_put_driver(const DriverRecord& driver)
+{
+    std::unique_lock<std::mutex> lock;
+    Store& s = loaded_store(lock);
+    for (DriverRecord& d : s.drivers) {
+        if (same_name(d.name, driver.name)) {
+            d = driver;
+            save_locked(s);
+            return;
+        }
+    }
+    s.drivers.push_back(driver);
+    save_locked(s);
+}
+
+std::vector<FormRecord> store_forms()
+{
+    std::vector<FormRecord> out = builtin_list();
+    std::unique_lock<std::mutex> lock;
+    const Store& s = loaded_store(lock);
+    out.insert(out.end(), s.forms.begin(), s.forms.end());
+    return out;
+}
+
+std::optional<FormRecord> store_find_form(const std::u16string& name)
+{
+    for (const FormRecord& f : store_forms())
+        if (same_name(f.name, name))
+            return f;
+    return std::nullopt;
+}
+
+bool store_put_form(const FormRecord& form)
+{
+    for (const FormRecord& b : builtin_list())
+        if (same_name(b.name, form.name))
+            return false;
+    std::unique_lock<std::mutex> lock;
+    Store& s = loaded_store(lock);
+    for (FormRecord& f : s.forms) {
+        if (same_name(f.name, form.name)) {
+            f = form;
+            save_locked(s);
+            return true;
+        }
+    }
+    s.forms.push_back(form);
+    save_locked(s);
+    return true;
+}
+
+bool store_delete_form(const std::u16string& name)
+{
+    std::unique_lock<std::mutex> lock;
+    Store& s = loaded_store(lock);
+    for (size_t i = 0; i < s.forms.size(); ++i) {
+        if (same_name(s.forms[i].name, name)) {
+            s.forms.erase(s.forms.begin() + static_cast<std::ptrdiff_t>(i));
+            save_locked(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace spooler

@@ -1,0 +1,112 @@
+// Form functions of the spooler (level 1): the built-in forms and those that users add.
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/record_packer.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+bool check_handle(HANDLE hPrinter)
+{
+    std::optional<spooler::PrinterHandle> handle = spooler::printer_handle_lookup(hPrinter);
+    if (!handle || handle->kind != spooler::PrinterHandleKind::printer) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+void pack_form(spooler::RecordPacker& packer, DWORD index, const spooler::FormRecord& form)
+{
+    FORM_INFO_1W info{};
+    info.Flags = form.flags;
+    info.pName = packer.text(form.name);
+    info.Size = form.size;
+    info.ImageableArea = form.imageable;
+    if (LPBYTE fixed = packer.fixed(index * sizeof(FORM_INFO_1W)))
+        std::memcpy(fixed, &info, sizeof info);
+}
+
+}  // namespace
+
+extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
+{
+    if (!check_handle(hPrinter))
+        return FALSE;
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<const FORM_INFO_1W*>(pForm);
+    if (!info || !info->pName || !info->pName[0] || info->Size.cx <= 0 || info->Size.cy <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    spooler::FormRecord form{info->pName, FORM_USER, info->Size, info->ImageableArea};
+    if (!spooler::store_put_form(form)) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
+{
+    if (!check_handle(hPrinter))
+        return FALSE;
+    if (!pFormName || !spooler::store_delete_form(pFormName)) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded)
+{
+    if (!check_handle(hPrinter))
+        return FALSE;
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::optional<spooler::FormRecord> form = pFormName ? spooler::store_find_form(pFormName) : std::nullopt;
+    if (!form) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return FALSE;
+    }
+    spooler::RecordPacker packer(pForm, cbBuf, sizeof(FORM_INFO_1W));
+    pack_form(packer, 0, *form);
+    if (pcbNeeded)
+        *pcbNeeded = packer.needed();
+    if (!packer.fitted()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                           LPDWORD pcReturned)
+{
+    if (pcReturned)
+        *pcReturned = 0;
+    if (!check_handle(hPrinter))
+        return FALSE;
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::vector<spooler::FormRecord> forms = spooler::store_forms();
+    spooler::RecordPacker packer(pForm, cbBuf, static_cast<DWORD>(sizeof(FORM_INFO_1W) * forms.size()));
+    for (size_t i = 0; i < forms.size(); ++i)
+        pack_form(packer, static_cast<DWORD>(i), forms[i]);
+    if (pcbNeeded)
+        *pcbNeeded = packer.needed();
+    if (!packer.fitted()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    if (pcReturned)
+        *pcReturned = static_cast<DWORD>(forms.size());
+    return TRUE;
+}

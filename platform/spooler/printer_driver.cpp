@@ -1,0 +1,86 @@
+// AddPrinterDriverW and GetPrinterDriverW over the driver store: a printer's driver by its name.
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/record_packer.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+std::u16string text_or_empty(LPCWSTR text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+
+}  // namespace
+
+extern "C" BOOL AddPrinterDriverW(LPWSTR, DWORD Level, LPBYTE pDriverInfo)
+{
+    if (Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(pDriverInfo);
+    if (!info || !info->pName || !info->pName[0] || !info->pDriverPath || !info->pDataFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    spooler::DriverRecord driver;
+    driver.name = info->pName;
+    if (info->pEnvironment && info->pEnvironment[0])
+        driver.environment = info->pEnvironment;
+    driver.version = info->cVersion;
+    driver.driver_path = info->pDriverPath;
+    driver.data_file = info->pDataFile;
+    driver.config_file = text_or_empty(info->pConfigFile);
+    spooler::store_put_driver(driver);
+    return TRUE;
+}
+
+extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                                  LPDWORD pcbNeeded)
+{
+    std::optional<spooler::PrinterHandle> handle = spooler::printer_handle_lookup(hPrinter);
+    if (!handle || handle->kind != spooler::PrinterHandleKind::printer) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (Level != 1 && Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::optional<spooler::PrinterRecord> printer = spooler::store_find_printer(handle->name);
+    if (!printer) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    std::optional<spooler::DriverRecord> driver = spooler::store_find_driver(printer->driver);
+    if (!driver) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    spooler::RecordPacker packer(pDriverInfo, cbBuf, Level == 1 ? sizeof(DRIVER_INFO_1W) : sizeof(DRIVER_INFO_2W));
+    if (Level == 1) {
+        DRIVER_INFO_1W info{};
+        info.pName = packer.text(driver->name);
+        if (LPBYTE fixed = packer.fixed(0))
+            std::memcpy(fixed, &info, sizeof info);
+    } else {
+        DRIVER_INFO_2W info{};
+        info.cVersion = driver->version;
+        info.pName = packer.text(driver->name);
+        info.pEnvironment = packer.text(driver->environment);
+        info.pDriverPath = packer.text(driver->driver_path);
+        info.pDataFile = packer.text(driver->data_file);
+        info.pConfigFile = packer.text(driver->config_file);
+        if (LPBYTE fixed = packer.fixed(0))
+            std::memcpy(fixed, &info, sizeof info);
+    }
+    if (pcbNeeded)
+        *pcbNeeded = packer.needed();
+    if (!packer.fitted()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,126 @@
+// Printer drivers and forms: the two-call size protocol, lookups through a printer and their errors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/tests/state_dir_fixture.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+class DriversAndForms : public FreshStateDir {
+protected:
+    void SetUp() override
+    {
+        FreshStateDir::SetUp();
+        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                       data = u"c:\\drivers\\DVC5200.DDD", config = u"c:\\drivers\\dorvkziu.dll";
+        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), config.data()};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        spooler::PrinterRecord printer;
+        printer.name = u"Office Colour";
+        printer.driver = u"dv-c5200";
+        printer.port = u"LPT1:";
+        spooler::store_put_printer(printer);
+        std::u16string printer_name = printer.name;
+        ASSERT_TRUE(OpenPrinterW(printer_name.data(), &handle, nullptr));
+    }
+    void TearDown() override
+    {
+        ClosePrinter(handle);
+        FreshStateDir::TearDown();
+    }
+    HANDLE handle = nullptr;
+};
+
+TEST_F(DriversAndForms, DriverIsFoundThroughThePrinterInTwoCalls)
+{
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, sizeof(DRIVER_INFO_2W));
+    std::vector<BYTE> small(needed / 2);
+    EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 2, small.data(), static_cast<DWORD>(small.size()), &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(info->pDataFile), u"c:\\drivers\\DVC5200.DDD");
+    EXPECT_EQ(std::u16string(info->pDriverPath), u"c:\\drivers\\dorvkziu.dll");
+    EXPECT_EQ(info->cVersion, 3u);
+    // Saved with the machine state.
+    spooler::store_reload();
+    ASSERT_TRUE(spooler::store_find_driver(u"DV-C5200").has_value());
+}
+
+TEST_F(DriversAndForms, DriverLookupErrors)
+{
+    DWORD needed = 0;
+    BYTE buffer[512];
+    EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 3, buffer, sizeof buffer, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(GetPrinterDriverW(reinterpret_cast<HANDLE>(0x1234), nullptr, 2, buffer, sizeof buffer, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    spooler::PrinterRecord orphan;
+    orphan.name = u"Orphan";
+    orphan.driver = u"Not Installed";
+    spooler::store_put_printer(orphan);
+    HANDLE other = nullptr;
+    std::u16string name = orphan.name;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &other, nullptr));
+    EXPECT_FALSE(GetPrinterDriverW(other, nullptr, 2, buffer, sizeof buffer, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+    ClosePrinter(other);
+    DRIVER_INFO_2W incomplete{};
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&incomplete)));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
+{
+    DWORD needed = 0, count = 0;
+    EXPECT_FALSE(EnumFormsW(handle, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumFormsW(handle, 1, buffer.data(), needed, &needed, &count));
+    const DWORD builtins = count;
+    auto* forms = reinterpret_cast<FORM_INFO_1W*>(buffer.data());
+    bool a4 = false;
+    for (DWORD i = 0; i < count; ++i) {
+        EXPECT_EQ(forms[i].Flags, FORM_BUILTIN);
+        if (std::u16string(forms[i].pName) == u"A4")
+            a4 = forms[i].Size.cx == 210000 && forms[i].Size.cy == 297000;
+    }
+    EXPECT_TRUE(a4);
+
+    std::u16string name = u"Postcard 100x148";
+    FORM_INFO_1W user{FORM_USER, name.data(), {100000, 148000}, {0, 0, 100000, 148000}};
+    ASSERT_TRUE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&user)));
+    std::u16string builtin_name = u"a4";
+    FORM_INFO_1W clash{FORM_USER, builtin_name.data(), {1, 1}, {0, 0, 1, 1}};
+    EXPECT_FALSE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&clash)));
+
+    spooler::store_reload();
+    EXPECT_FALSE(EnumFormsW(handle, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count));
+    buffer.resize(needed);
+    ASSERT_TRUE(EnumFormsW(handle, 1, buffer.data(), needed, &needed, &count));
+    ASSERT_EQ(count, builtins + 1);
+    forms = reinterpret_cast<FORM_INFO_1W*>(buffer.data());
+    EXPECT_EQ(std::u16string(forms[count - 1].pName), name);
+    EXPECT_EQ(forms[count - 1].Flags, FORM_USER);
+
+    std::u16string query = u"POSTCARD 100X148";
+    EXPECT_FALSE(GetFormW(handle, query.data(), 1, nullptr, 0, &needed));
+    std::vector<BYTE> one(needed);
+    ASSERT_TRUE(GetFormW(handle, query.data(), 1, one.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<FORM_INFO_1W*>(one.data())->Size.cy, 148000);
+    ASSERT_TRUE(DeleteFormW(handle, name.data()));
+    EXPECT_FALSE(GetFormW(handle, query.data(), 1, one.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FORM_NAME);
+    EXPECT_FALSE(GetFormW(handle, query.data(), 2, one.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}
+
+}  // namespace
