@@ -44,7 +44,11 @@ DMA_API int32_t DMA_GetLogFontData(const DmaHandle* handle, uint16_t dmaid, void
     std::u16string face = dma_ReadWideField(at.address + kWideFaceOffset, LF_FACESIZE);
     std::string ansi;
     if (!dma_WideToAnsiAlloc(face.data(), face.size(), &ansi, 0)) return DMA_ERR_FAILED;
-    if (ansi.size() > LF_FACESIZE - 1) ansi.resize(LF_FACESIZE - 1);  // keep the NUL
+    // Shorten by whole characters, so that no double-byte character is cut and the NUL fits.
+    while (ansi.size() > LF_FACESIZE - 1) {
+        face.pop_back();
+        if (!dma_WideToAnsiAlloc(face.data(), face.size(), &ansi, 0)) return DMA_ERR_FAILED;
+    }
     BYTE* out = static_cast<BYTE*>(logfont);
     std::memcpy(out, at.address, kNumberFieldsBytes + kByteFieldsBytes);
     std::memset(out + kAnsiFaceOffset, 0, LF_FACESIZE);

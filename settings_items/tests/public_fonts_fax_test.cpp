@@ -60,6 +60,14 @@ TEST_F(PublicFonts, LongFaceNameKeepsItsTerminator) {
     int32_t length = 60;
     EXPECT_EQ(DMA_GetLogFontData(&handle, 0x0165, &out, &length), DMA_OK);  // item 357
     EXPECT_EQ(std::strlen(out.lfFaceName), 31u);
+
+    // Under a double-byte code page 31 characters need 62 bytes: whole characters are kept.
+    ASSERT_TRUE(win32::set_ansi_code_page(932));
+    for (char16_t& c : face) c = u'\u3042';
+    std::memcpy(&devmode[816 + 28], face, sizeof(face));
+    EXPECT_EQ(DMA_GetLogFontData(&handle, 0x0165, &out, &length), DMA_OK);
+    EXPECT_EQ(std::strlen(out.lfFaceName), 30u);
+    for (int i = 0; i < 30; i += 2) EXPECT_EQ(static_cast<BYTE>(out.lfFaceName[i]), 0x82) << i;
 }
 
 TEST_F(FaxCount, ReadsTheCountOfATaggedBlockOnly) {
