@@ -50,6 +50,16 @@ void CPmcString::clear()
     capacity_ = 0;
 }
 
+void CPmcString::wipe()
+{
+    if (capacity_ != 0) {
+        volatile char* p = text_;
+        for (std::size_t i = 0; i < capacity_; ++i)
+            p[i] = 0;
+    }
+    clear();
+}
+
 void CPmcString::assign(const char* text, std::size_t n)
 {
     if (text == text_ && capacity_ != 0)

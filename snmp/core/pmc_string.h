@@ -31,6 +31,8 @@ public:
     std::size_t capacity() const { return capacity_; }
     bool empty() const { return length_ == 0; }
     void clear();
+    // Overwrites the text with zeros before freeing it (pass phrases).
+    void wipe();
     const char* c_str() const { return text_; }
 
 private:

@@ -1,0 +1,263 @@
+// CPmsBerEncoder: a packet to the bytes of one SNMP v1/v2c message, written backwards.
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "snmp/codec/pms_ber_codec.h"
+#include "snmp/codec/pms_pdu.h"
+#include "snmp/codec/pms_snmp_target.h"
+#include "snmp/core/pmc_byte_buffer.h"
+#include "snmp/core/pmc_log.h"
+#include "snmp/core/pmc_result.h"
+#include "snmp/core/pms_oid.h"
+
+namespace {
+
+constexpr const char* kGenericTrapPrefix = "1.3.6.1.6.3.1.1.5";
+
+// Sub-identifiers of dotted text, each read modulo 2^32.
+std::vector<std::uint32_t> split_sub_ids(const char* text)
+{
+    std::vector<std::uint32_t> ids;
+    if (!text || !*text)
+        return ids;
+    std::uint32_t value = 0;
+    for (const char* p = text;; ++p) {
+        if (*p == '.' || *p == 0) {
+            ids.push_back(value);
+            value = 0;
+            if (*p == 0)
+                break;
+        } else {
+            value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+long CPmsBerEncoder::status() const { return writer_->overflow() ? PMC_E_PACKET_TOO_LARGE : PMC_OK; }
+
+long CPmsBerEncoder::code_packet(IPmsSnmpPacket* packet)
+{
+    if (!packet || !buffer_)
+        return PMC_E_INVALID_ARG;
+    IPmsPdu* pdu = packet->get_pdu();
+    IPmsSnmpTarget* target = packet->get_target();
+    if (!pdu || !target)
+        return PMC_E_INVALID_ARG;
+    version_ = target->get_version();
+    if (!buffer_->reserve(target->get_max_size()))
+        return PMC_E_NO_MEMORY;
+    CPmsBerWriter writer(buffer_->get_base(), buffer_->get_capacity());
+    writer_ = &writer;
+    encoded_ = 0;
+    long rc = code_pdu(pdu);
+    if (rc == PMC_OK)
+        rc = target->accept(this);
+    if (rc == PMC_OK && !writer.close(buffer_->get_capacity(), BER_SEQUENCE))
+        rc = PMC_E_PACKET_TOO_LARGE;
+    if (rc == PMC_OK)
+        rc = status();
+    if (rc == PMC_OK)
+        buffer_->set_data_offset(writer.position());
+    writer_ = nullptr;
+    return rc;
+}
+
+long CPmsBerEncoder::code_pdu(IPmsPdu* pdu)
+{
+    long type = pdu->get_type();
+    if (type < PMS_PDU_GET || type > PMS_PDU_REPORT)
+        return PMC_E_INVALID_ARG;  // no tag for an unset type
+    IPmsVarBindList* list = pdu->get_varbind_list();
+    if (!list) {
+        long err = PMC_OK;
+        list = pms_create_varbind_list(&err);
+        if (!list)
+            return err;
+        pdu->set_varbind_list(list);
+    }
+    std::size_t mark = writer_->position();
+    long rc = code_varbind_list(list);
+    if (rc == PMC_OK)
+        rc = type == PMS_PDU_TRAP ? (version_ == PMS_SNMP_V1 ? code_v1_trap_header(pdu) : code_v2_trap_header(pdu))
+                                  : code_pdu_header(pdu);
+    if (rc != PMC_OK)
+        return rc;
+    writer_->close(mark, static_cast<unsigned char>(BER_PDU_BASE + type));
+    return status();
+}
+
+long CPmsBerEncoder::code_varbind_list(IPmsVarBindList* list)
+{
+    std::size_t mark = writer_->position();
+    for (std::size_t i = list->get_count(); i-- > 0;) {
+        long rc = code_varbind(list->at(i));
+        if (rc != PMC_OK)
+            return rc;
+        if (writer_->overflow())
+            return PMC_E_PACKET_TOO_LARGE;
+        ++encoded_;
+    }
+    writer_->close(mark, BER_SEQUENCE);
+    return status();
+}
+
+long CPmsBerEncoder::code_varbind(IPmsVarBind* varbind)
+{
+    if (!varbind || !varbind->get_oid())
+        return PMC_E_INVALID_ARG;
+    std::size_t mark = writer_->position();
+    IPmsValue* value = varbind->get_value();
+    long rc = value ? value->accept(this) : visit_null(nullptr);
+    if (rc == PMC_OK)
+        rc = visit_oid(varbind->get_oid());
+    if (rc != PMC_OK)
+        return rc;
+    writer_->close(mark, BER_SEQUENCE);
+    return status();
+}
+
+long CPmsBerEncoder::code_pdu_header(IPmsPdu* pdu)
+{
+    writer_->put_integer(static_cast<std::int32_t>(pdu->get_error_index()));
+    writer_->put_integer(static_cast<std::int32_t>(pdu->get_error_status()));
+    writer_->put_integer(static_cast<std::int32_t>(pdu->get_request_id()));
+    return status();
+}
+
+long CPmsBerEncoder::code_v1_trap_header(IPmsPdu* pdu)
+{
+    IPmsOid* trap = pdu->get_enterprise();
+    IPmsValue* stamp = pdu->get_time_stamp();
+    if (!trap || !stamp)
+        return PMC_E_INVALID_ARG;
+    std::vector<std::uint32_t> ids;
+    try {
+        ids = split_sub_ids(trap->text());
+    } catch (...) {
+        return PMC_E_NO_MEMORY;
+    }
+    if (ids.size() < 2 || ids[ids.size() - 2] != 0)
+        return PMC_E_INVALID_ARG;
+    std::uint32_t n = ids.back();
+    // The enterprise is the trap identifier without its last two sub-identifiers.
+    std::string enterprise(trap->text());
+    for (int dots = 0; dots < 2;) {
+        std::size_t at = enterprise.rfind('.');
+        enterprise.resize(at == std::string::npos ? 0 : at);
+        ++dots;
+    }
+    std::int32_t generic = 6, specific = static_cast<std::int32_t>(n);
+    if (enterprise == kGenericTrapPrefix) {
+        generic = static_cast<std::int32_t>(n) - 1;
+        specific = 0;
+    }
+    writer_->put_unsigned(static_cast<std::uint32_t>(stamp->get_unsigned(nullptr)), BER_TIME_TICKS);
+    writer_->put_integer(specific);
+    writer_->put_integer(generic);
+    static const unsigned char kNoAgent[4] = {0, 0, 0, 0};
+    std::size_t mark = writer_->position();
+    writer_->put_bytes(kNoAgent, 4);
+    writer_->close(mark, BER_IP_ADDRESS);
+    long rc = put_oid_text(enterprise.c_str());
+    return rc != PMC_OK ? rc : status();
+}
+
+long CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target)
+{
+    const char* community = target->get_community();
+    std::size_t length = community ? std::strlen(community) : 0;
+    std::size_t mark = writer_->position();
+    writer_->put_bytes(reinterpret_cast<const unsigned char*>(community ? community : ""), length);
+    writer_->close(mark, BER_OCTET_STRING);
+    writer_->put_integer(static_cast<std::int32_t>(version_));
+    return status();
+}
+
+long CPmsBerEncoder::put_oid_text(const char* text)
+{
+    std::vector<std::uint32_t> ids;
+    try {
+        ids = split_sub_ids(text);
+    } catch (...) {
+        return PMC_E_NO_MEMORY;
+    }
+    if (ids.size() == 1) {
+        pmc_snmp_log()->log(PMC_LOG_ERROR, "encode error:oid size is 1.");
+        return PMC_E_INVALID_ARG;
+    }
+    std::size_t mark = writer_->position();
+    for (std::size_t i = ids.size(); i-- > 0;) {
+        std::uint64_t id = ids[i];
+        if (i == 1) {
+            id += 40u * static_cast<std::uint64_t>(ids[0]);
+            i = 0;
+        }
+        writer_->put_byte(static_cast<unsigned char>(id & 0x7F));
+        for (id >>= 7; id != 0; id >>= 7)
+            writer_->put_byte(static_cast<unsigned char>(0x80 | (id & 0x7F)));
+    }
+    writer_->close(mark, BER_OID);
+    return status();
+}
+
+long CPmsBerEncoder::visit_oid(IPmsOid* value) { return put_oid_text(value->text()); }
+
+long CPmsBerEncoder::put_octets(IPmsValue* value)
+{
+    std::size_t length = 0;
+    long err = PMC_OK;
+    const unsigned char* octets = value->get_octets(&length, &err);
+    if (err != PMC_OK)
+        return err;
+    std::size_t mark = writer_->position();
+    writer_->put_bytes(octets, octets ? length : 0);
+    writer_->close(mark, static_cast<unsigned char>(value->get_type()));
+    return status();
+}
+
+long CPmsBerEncoder::put_unsigned(IPmsValue* value)
+{
+    writer_->put_unsigned(static_cast<std::uint32_t>(value->get_unsigned(nullptr)),
+                          static_cast<unsigned char>(value->get_type()));
+    return status();
+}
+
+long CPmsBerEncoder::visit_octet_string(IPmsValue* value) { return put_octets(value); }
+
+long CPmsBerEncoder::visit_integer(IPmsValue* value)
+{
+    writer_->put_integer(static_cast<std::int32_t>(value->get_long(nullptr)));
+    return status();
+}
+
+long CPmsBerEncoder::visit_null(IPmsValue* value)
+{
+    unsigned char tag = value ? static_cast<unsigned char>(value->get_type()) : BER_NULL;
+    writer_->put_byte(0);
+    writer_->put_byte(tag);
+    return status();
+}
+
+long CPmsBerEncoder::visit_counter32(IPmsValue* value) { return put_unsigned(value); }
+long CPmsBerEncoder::visit_gauge32(IPmsValue* value) { return put_unsigned(value); }
+long CPmsBerEncoder::visit_time_ticks(IPmsValue* value) { return put_unsigned(value); }
+
+long CPmsBerEncoder::visit_counter64(IPmsValue* value)
+{
+    std::uint64_t number = (static_cast<std::uint64_t>(value->get_high(nullptr) & 0xFFFFFFFFu) << 32) |
+                           (value->get_low(nullptr) & 0xFFFFFFFFu);
+    writer_->put_unsigned(number, BER_COUNTER64);
+    return status();
+}
+
+long CPmsBerEncoder::visit_ip_address(IPmsValue* value) { return put_octets(value); }
+long CPmsBerEncoder::visit_ipv6_address(IPmsValue* value) { return put_octets(value); }
+long CPmsBerEncoder::visit_udp_address(IPmsValue*) { return PMC_E_NOT_SUPPORTED; }
+long CPmsBerEncoder::visit_ipx_address(IPmsValue*) { return PMC_E_NOT_SUPPORTED; }
+long CPmsBerEncoder::visit_exception(IPmsValue* value) { return visit_null(value); }
