@@ -5,6 +5,11 @@
 
 // Everything lives in its own namespace: the Windows names (socket, bind, select, timeval,
 // fd_set ...) would otherwise clash with the C library that implements them.
+// The host's <sys/select.h>, which most standard headers pull in, defines this one as a macro.
+#ifdef FD_SETSIZE
+#undef FD_SETSIZE
+#endif
+
 namespace winsock {
 
 using SOCKET = UINT_PTR;
