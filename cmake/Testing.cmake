@@ -5,6 +5,8 @@ include(GoogleTest)
 function(package_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(FUZZ)
+    # A stand-in, so that a folder may still name its test target (add_dependencies).
+    add_custom_target(${T_NAME})
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
