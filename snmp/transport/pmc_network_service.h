@@ -64,9 +64,12 @@ public:
 
 // The process's service, made on first use (V6 when the library has the IPv6-era functions).
 int pmc_get_network_service(IPmcNetworkService** out);
+// Exported as they are (C names).
+extern "C" {
 // Whether the text is an address of a known protocol.
 int pmc_is_address_text(const char* text, bool* out);
 // Whether two texts normalise to the same text.
 int pmc_is_same_address(const char* first, const char* second, bool* out);
+}
 // Whether the text has the IPX form: 8 hexadecimal digits, a colon and 12 more.
 bool pmc_is_ipx_text(const char* text);

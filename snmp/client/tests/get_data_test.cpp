@@ -1,0 +1,295 @@
+// Tests of the client objects against the loopback agent and a scripted responder.
+#include "snmp/client/pmc_client_api.h"
+#include "snmp/session/tests/session_fixture.h"
+#include "snmp/testing/loopback_agent.h"
+
+#include "snmp/core/pmc_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace session_test;
+
+namespace {
+
+struct ClientDeleter {
+    void operator()(IPmcGetData* c) const
+    {
+        if (c) c->release();
+    }
+};
+using Client = std::unique_ptr<IPmcGetData, ClientDeleter>;
+
+struct ListDeleter {
+    void operator()(IPmcPtrList<IPmsPdu>* l) const
+    {
+        if (l) l->release();
+    }
+};
+using PduList = std::unique_ptr<IPmcPtrList<IPmsPdu>, ListDeleter>;
+
+Client client()
+{
+    long error = -1;
+    Client c(pmc_create_get_data(&error));
+    EXPECT_EQ(error, PMC_OK);
+    return c;
+}
+
+PduList pdu_list()
+{
+    long error = -1;
+    PduList list(pms_create_pdu_list(&error));
+    EXPECT_EQ(error, PMC_OK);
+    return list;
+}
+
+Client agent_client(int version = 0)
+{
+    snmp_testing::LoopbackAgent* agent = snmp_testing::shared_printer_agent();
+    if (!agent) return nullptr;
+    Client c = client();
+    c->set_community("public");
+    EXPECT_EQ(c->init(agent->address().c_str(), 1, agent->port(), version, nullptr, 2000, 1, 0), PMC_OK);
+    return c;
+}
+
+// The first varbind's identifier of every PDU of a walk.
+std::vector<std::string> walked(IPmcPtrList<IPmsPdu>* list)
+{
+    std::vector<std::string> out;
+    long error = 0;
+    IPmcListPosition* at = list->create_position(&error);
+    for (IPmsPdu* pdu; (pdu = list->get_at(at)) != nullptr; list->next(at))
+        out.push_back(oid_text(pdu->get_varbind_list()->at(0)) + "=" + value_text(pdu->get_varbind_list()->at(0)));
+    list->release_position(at);
+    return out;
+}
+
+// A responder that answers every request with one varbind of the given name and text.
+Responder::Script answer_with(std::string oid, std::string text, long error_status = 0)
+{
+    return [=](IPmsPdu* r, CPmsCommunityTarget* t, int) {
+        long error = 0;
+        IPmsPdu* reply = pms_create_pdu(&error);
+        reply->set_type(PMS_PDU_RESPONSE);
+        reply->set_request_id(r->get_request_id());
+        reply->set_error_status(error_status);
+        reply->set_error_index(error_status ? 1 : 0);
+        reply->add_varbind(pms_create_oid_from_string(oid.c_str(), &error),
+                           pms_create_value_from_string(text.c_str(), PMS_TYPE_OCTET_STRING, &error));
+        t->set_max_size(65000);
+        std::vector<Reply> replies{{Responder::encode(reply, t)}};
+        reply->release();
+        return replies;
+    };
+}
+
+Client responder_client(const Responder& peer)
+{
+    Client c = client();
+    c->set_community("public");
+    EXPECT_EQ(c->init("127.0.0.1", 1, peer.port(), 1, nullptr, 300, 0, 0), PMC_OK);
+    return c;
+}
+
+}  // namespace
+
+TEST(GetData, InitLimitsPacketSizeAndSendsVersionOne)
+{
+    struct Case {
+        const char* address;
+        int protocol;
+        unsigned max_bytes;
+        std::size_t limit;
+    } cases[] = {
+        {"10.0.0.1", 1, 0, 1400},  {"10.0.0.1", 1, 2000, 1400}, {"10.0.0.1", 1, 600, 600},
+        {"fe80::1", 4, 0, 1400},   {"00000000:000000000001", 2, 0, 546}, {"00000000:000000000001", 2, 600, 546},
+    };
+    for (const Case& c : cases) {
+        Client get = client();
+        ASSERT_EQ(get->init(c.address, c.protocol, 161, 1, nullptr, 3000, 1, c.max_bytes), PMC_OK) << c.address;
+        IPmsSnmpTarget* target = pmc_client_target(get.get());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->get_max_size(), c.limit) << c.address << " " << c.max_bytes;
+        EXPECT_EQ(target->get_version(), PMS_SNMP_V1);
+        EXPECT_EQ(target->get_kind(), PMS_TARGET_COMMUNITY);
+    }
+    Client bad = client();
+    EXPECT_EQ(bad->init("printer", 1, 161, 0, nullptr, 3000, 1, 0), PMC_E_FAILED);  // names are not addresses
+}
+
+TEST(GetData, CommunityDefaultsToTheSettingAndIsFixedAtInit)
+{
+    ::unsetenv("PMC_SNMP_DEFAULT_COMMUNITY");
+    Client plain = client();
+    ASSERT_EQ(plain->init("10.0.0.1", 1, 161, 0, nullptr, 3000, 1, 0), PMC_OK);
+    auto* community = dynamic_cast<CPmsCommunityTarget*>(pmc_client_target(plain.get()));
+    ASSERT_NE(community, nullptr);
+    EXPECT_STREQ(community->get_community(), "kervin");
+    plain->set_community("later");
+    EXPECT_STREQ(community->get_community(), "kervin");
+
+    ::setenv("PMC_SNMP_DEFAULT_COMMUNITY", "site-read", 1);
+    Client configured = client();
+    ASSERT_EQ(configured->init("10.0.0.1", 1, 161, 0, nullptr, 3000, 1, 0), PMC_OK);
+    EXPECT_STREQ(dynamic_cast<CPmsCommunityTarget*>(pmc_client_target(configured.get()))->get_community(), "site-read");
+    ::unsetenv("PMC_SNMP_DEFAULT_COMMUNITY");
+
+    // An over-long community is cut to the buffer.
+    Client long_one = client();
+    long_one->set_community(std::string(400, 'c').c_str());
+    ASSERT_EQ(long_one->init("10.0.0.1", 1, 161, 0, nullptr, 3000, 1, 0), PMC_OK);
+    EXPECT_EQ(std::strlen(dynamic_cast<CPmsCommunityTarget*>(pmc_client_target(long_one.get()))->get_community()), 255u);
+}
+
+TEST(GetData, Version2BuildsAUsmTargetAndRefusesLongUserNames)
+{
+    PmcUsmParam usm{"user", 2, 2, 2, "authpass", "privpass", ""};
+    Client v3 = client();
+    ASSERT_EQ(v3->init("10.0.0.1", 1, 161, 2, &usm, 3000, 1, 0), PMC_OK);
+    auto* target = dynamic_cast<CPmsUsmTarget*>(pmc_client_target(v3.get()));
+    ASSERT_NE(target, nullptr);
+    EXPECT_STREQ(target->get_security_name(), "user");
+    EXPECT_EQ(target->get_security_level(), 2);
+    EXPECT_EQ(target->get_version(), PMS_SNMP_V3);
+
+    const std::string name33(33, 'u');
+    PmcUsmParam too_long{name33.c_str(), 0, 1, 1, "", "", ""};
+    Client refused = client();
+    EXPECT_EQ(refused->init("10.0.0.1", 1, 161, 2, &too_long, 3000, 1, 0), PMC_E_INVALID_ARG);
+    Client no_param = client();
+    EXPECT_EQ(no_param->init("10.0.0.1", 1, 161, 2, nullptr, 3000, 1, 0), PMC_E_INVALID_ARG);
+}
+
+TEST(GetData, ReadsTextsAndIntegersFromTheAgent)
+{
+    Client text = agent_client();
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->add_oid_string("1.3.6.1.2.1.1.2", true), PMC_OK);
+    char buffer[PMC_TEXT_BUFFER_SIZE];
+    ASSERT_EQ(text->get_data(buffer), PMC_OK);
+    EXPECT_STREQ(buffer, "1.3.6.1.4.1.64783.1.2.1.7.81.88.45.77.52.55.48");
+
+    Client one = agent_client(1);
+    ASSERT_EQ(one->add_oid_string("1.3.6.1.2.1.43.11.1.1.9.1.4", false), PMC_OK);
+    long level = 0;
+    ASSERT_EQ(one->get_data(&level), PMC_OK);
+    EXPECT_EQ(level, 95);
+
+    Client two = agent_client();
+    two->add_oid_string("1.3.6.1.2.1.43.11.1.1.9.1.1", false);
+    two->add_oid_string("1.3.6.1.2.1.43.11.1.1.9.1.2", false);
+    long values[3] = {-1, -1, -1};
+    EXPECT_EQ(two->get_data(values, 3), PMC_E_NO_VALUE);
+    EXPECT_EQ(values[0], 80);
+    EXPECT_EQ(values[1], 45);
+    EXPECT_EQ(values[2], -1);
+
+    Client none = agent_client();
+    EXPECT_EQ(none->get_data(&level), PMC_E_NO_VALUE);
+    EXPECT_EQ(none->add_oid_string("1.3.6.x", false), PMC_E_INVALID_ARG);
+    Client not_ready = client();
+    EXPECT_EQ(not_ready->add_oid_string("1.3.6.1", false), PMC_E_NOT_READY);
+}
+
+TEST(GetData, WalksATableColumnAndStopsAtItsEnd)
+{
+    Client walk = agent_client();
+    ASSERT_TRUE(walk);
+    walk->add_oid_string("1.3.6.1.2.1.43.11.1.1.9", false);
+    PduList list = pdu_list();
+    ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.2.1.43.11.1.1.9"), PMC_OK);
+    EXPECT_EQ(walked(list.get()), (std::vector<std::string>{
+                                      "1.3.6.1.2.1.43.11.1.1.9.1.1=80", "1.3.6.1.2.1.43.11.1.1.9.1.2=45",
+                                      "1.3.6.1.2.1.43.11.1.1.9.1.3=10", "1.3.6.1.2.1.43.11.1.1.9.1.4=95"}));
+
+    // The first answer already lies outside the prefix.
+    Client outside = agent_client();
+    outside->add_oid_string("1.3.6.1.2.1.43.18.1.1.8.1.1", false);
+    PduList empty = pdu_list();
+    ASSERT_EQ(outside->get_data(empty.get(), "1.3.6.1.2.1.43.18.1.1.8"), PMC_OK);
+    EXPECT_EQ(empty->get_count(), 0u);
+}
+
+TEST(GetData, WalkEndsWhenAnAgentDoesNotMoveForward)
+{
+    struct Case {
+        const char* name;
+        const char* answer;
+        long error_status;
+        std::size_t kept;
+    } cases[] = {
+        {"same name again and again", "1.3.6.1.4.1.9.1.5", 0, 1},
+        {"an ancestor of the prefix", "1.3.6.1.4", 0, 0},
+        {"the prefix itself", "1.3.6.1.4.1.9", 0, 0},
+        {"noSuchName with a name under the prefix", "1.3.6.1.4.1.9.1.5", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Responder peer(answer_with(c.answer, "x", c.error_status));
+        Client walk = responder_client(peer);
+        walk->add_oid_string("1.3.6.1.4.1.9", false);
+        PduList list = pdu_list();
+        EXPECT_EQ(walk->get_data(list.get(), "1.3.6.1.4.1.9"), PMC_OK);
+        EXPECT_EQ(list->get_count(), c.kept);
+        EXPECT_LE(peer.seen().size(), 2u);
+    }
+}
+
+TEST(GetData, SetSucceedsOnlyWithoutAnErrorStatus)
+{
+    struct Case {
+        long error_status;
+        int result;
+    } cases[] = {{0, PMC_OK}, {2, PMC_E_NO_VALUE}, {4, PMC_E_NO_VALUE}, {5, PMC_E_NO_VALUE}, {6, PMC_E_NO_VALUE}};
+    for (const Case& c : cases) {
+        Responder peer(answer_with("1.3.6.1.4.1.9.1.0", "", c.error_status));
+        Client set = responder_client(peer);
+        ASSERT_EQ(set->add_oid_string("1.3.6.1.4.1.9.1", "0", 3), PMC_OK);
+        EXPECT_EQ(set->set_data(), c.result) << "error status " << c.error_status;
+        ASSERT_EQ(peer.seen().size(), 1u);
+        EXPECT_EQ(peer.seen()[0].oids, std::vector<std::string>{"1.3.6.1.4.1.9.1.0"});
+    }
+
+    Client real = agent_client();
+    ASSERT_TRUE(real);
+    ASSERT_EQ(real->add_oid_string("1.3.6.1.2.1.1.5", "0", 7), PMC_OK);  // sysName is read-only
+    EXPECT_EQ(real->set_data(), PMC_E_NO_VALUE);
+}
+
+TEST(GetData, TextIsCutToTheCallersBuffer)
+{
+    Responder peer(answer_with("1.3.6.1.4.1.9.1.0", std::string(400, 't')));
+    Client get = responder_client(peer);
+    get->add_oid_string("1.3.6.1.4.1.9.1", true);
+    char buffer[PMC_TEXT_BUFFER_SIZE + 16];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_EQ(get->get_data(buffer), PMC_OK);
+    EXPECT_EQ(std::strlen(buffer), PMC_TEXT_BUFFER_SIZE - 1);
+    for (std::size_t k = PMC_TEXT_BUFFER_SIZE; k < sizeof buffer; ++k) EXPECT_EQ(buffer[k], '#');
+}
+
+TEST(EntryPoints, NetworkServiceForwarders)
+{
+    EXPECT_EQ(pmc_get_network_service(), PMC_OK);
+    int protocol = 0;
+    EXPECT_EQ(pmc_get_protocol("::1", &protocol), PMC_OK);
+    EXPECT_EQ(protocol, 4);
+    bool yes = false;
+    EXPECT_EQ(pmc_is_same_address("0::1", "::1", &yes), PMC_OK);
+    EXPECT_TRUE(yes);
+    EXPECT_EQ(pmc_is_transport_available(2, &yes), PMC_OK);
+    EXPECT_FALSE(yes);
+    CPmcByteString* text = nullptr;
+    ASSERT_EQ(pmc_resolve_address("0:0::1", &text), PMC_OK);
+    EXPECT_STREQ(text->c_str(), "::1");
+    text->release();
+    Client get = client();
+    EXPECT_EQ(get->get_protocol("10.0.0.1", &protocol), PMC_OK);
+    EXPECT_EQ(protocol, 1);
+    EXPECT_NE(pmc_export_get_log_manager(), nullptr);
+}
