@@ -327,6 +327,24 @@ long CPmsBerDecoder::get_empty(IPmsValue* value)
     return PMC_OK;
 }
 
+namespace {
+
+// Writes the decimal digits of value at out; returns the end.
+char* put_decimal(char* out, std::uint32_t value)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+}  // namespace
+
 long CPmsBerDecoder::get_oid_into(IPmsOid* oid)
 {
     oid->clear();
@@ -334,34 +352,44 @@ long CPmsBerDecoder::get_oid_into(IPmsOid* oid)
     const unsigned char* bytes = nullptr;
     if (!reader_->get_header(BER_OID, &length) || !reader_->get_bytes(&bytes, length))
         return PMC_E_DECODE;
-    std::string text;
-    char digits[24];
+    // Every encoded byte yields at most one sub-identifier of at most eleven characters
+    // with its dot, the first byte two.
+    char small[512];
+    std::string large;
+    char* out = small;
+    if (12 * (length + 1) > sizeof small) {
+        try {
+            large.resize(12 * (length + 1));
+        } catch (...) {
+            return PMC_E_NO_MEMORY;
+        }
+        out = large.data();
+    }
+    const char* text = out;
     std::size_t i = 0;
     bool first = true;
-    try {
-        while (i < length) {
-            std::uint64_t id = 0;
-            unsigned char byte = 0;
-            do {
-                if (i >= length)
-                    return fail("decode error. oid format is wrong.");
-                byte = bytes[i++];
-                id = (id << 7) | (byte & 0x7F);
-            } while (byte & 0x80);
-            if (first) {
-                std::uint64_t top = id < 40 ? 0 : (id < 80 ? 1 : 2);
-                std::snprintf(digits, sizeof digits, "%lu.%lu", static_cast<unsigned long>(top),
-                              static_cast<unsigned long>(static_cast<std::uint32_t>(id - 40 * top)));
-                first = false;
-            } else {
-                std::snprintf(digits, sizeof digits, ".%lu", static_cast<unsigned long>(static_cast<std::uint32_t>(id)));
-            }
-            text += digits;
+    while (i < length) {
+        std::uint64_t id = 0;
+        unsigned char byte = 0;
+        do {
+            if (i >= length)
+                return fail("decode error. oid format is wrong.");
+            byte = bytes[i++];
+            id = (id << 7) | (byte & 0x7F);
+        } while (byte & 0x80);
+        if (first) {
+            std::uint64_t top = id < 40 ? 0 : (id < 80 ? 1 : 2);
+            out = put_decimal(out, static_cast<std::uint32_t>(top));
+            *out++ = '.';
+            out = put_decimal(out, static_cast<std::uint32_t>(id - 40 * top));
+            first = false;
+        } else {
+            *out++ = '.';
+            out = put_decimal(out, static_cast<std::uint32_t>(id));
         }
-    } catch (...) {
-        return PMC_E_NO_MEMORY;
     }
-    return oid->set_text(text.c_str());
+    *out = 0;
+    return oid->set_text(text);
 }
 
 long CPmsBerDecoder::visit_oid(IPmsOid* value) { return get_oid_into(value); }

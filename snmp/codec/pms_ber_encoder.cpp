@@ -179,24 +179,45 @@ long CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target)
     return status();
 }
 
+namespace {
+
+// Reads the sub-identifier that ends just before `end` (modulo 2^32); `start` moves to its
+// first digit.
+std::uint32_t sub_id_before(const char* text, const char*& end)
+{
+    const char* p = end;
+    while (p > text && p[-1] != '.')
+        --p;
+    std::uint32_t value = 0;
+    for (const char* q = p; q < end; ++q)
+        value = value * 10u + static_cast<std::uint32_t>(*q - '0');
+    end = p;
+    return value;
+}
+
+}  // namespace
+
+// Sub-identifiers are taken from the end of the text, as the writer goes backwards.
 long CPmsBerEncoder::put_oid_text(const char* text)
 {
-    std::vector<std::uint32_t> ids;
-    try {
-        ids = split_sub_ids(text);
-    } catch (...) {
-        return PMC_E_NO_MEMORY;
-    }
-    if (ids.size() == 1) {
+    if (!text)
+        text = "";
+    const char* end = text + std::strlen(text);
+    if (end != text && !std::strchr(text, '.')) {
         pmc_snmp_log()->log(PMC_LOG_ERROR, "encode error:oid size is 1.");
         return PMC_E_INVALID_ARG;
     }
     std::size_t mark = writer_->position();
-    for (std::size_t i = ids.size(); i-- > 0;) {
-        std::uint64_t id = ids[i];
-        if (i == 1) {
-            id += 40u * static_cast<std::uint64_t>(ids[0]);
-            i = 0;
+    while (end != text) {
+        std::uint64_t id = sub_id_before(text, end);
+        if (end != text)
+            --end;  // the dot
+        const char* dot = end;
+        while (dot > text && dot[-1] != '.')
+            --dot;
+        if (dot == text) {
+            // The second sub-identifier joins the first: 40 times the first plus it.
+            id += 40u * static_cast<std::uint64_t>(sub_id_before(text, end));
         }
         writer_->put_byte(static_cast<unsigned char>(id & 0x7F));
         for (id >>= 7; id != 0; id >>= 7)
