@@ -2,6 +2,7 @@
 // check, traps, reuse of the request's varbinds and the size limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "snmp/codec/pms_snmp_target.h"
 #include "snmp/core/pmc_byte_buffer.h"
 #include "snmp/core/pmc_component.h"
+#include "snmp/core/pmc_log.h"
 #include "snmp/core/pms_oid.h"
 
 namespace {
@@ -403,4 +405,67 @@ TEST(BerCodec, DecodeHeaderOnly)
     ASSERT_EQ(pmc_get_component_registry()->decode_header(&buffer, &status, &id, 0), 0);
     EXPECT_EQ(id, 43);
     buffer.detach(nullptr);
+}
+
+namespace {
+
+class RecordingAppender final : public IPmcLogAppender {
+public:
+    int query_interface(const char*, void** out) override { return *out = nullptr, -4; }
+    int get_interface(const char* id, void** out) override { return query_interface(id, out); }
+    int reserved() override { return -5; }
+    void release() override {}
+    const char* get_type() override { return "recording"; }
+    const char* get_name() override { return "recording"; }
+    int write(const char* record) override { return records.emplace_back(record), 0; }
+    std::vector<std::string> records;
+};
+
+}  // namespace
+
+TEST(BerCodec, DecodeFailuresAreLoggedToSnmpAtErrorLevel)
+{
+    RecordingAppender appender;
+    IPmcLogCategory* snmp = pmc_snmp_log();
+    snmp->set_level(PMC_LOG_ERROR | PMC_LOG_INFO);
+    snmp->set_flags(0);
+    snmp->add_appender(&appender);
+    const Bytes good = response(9, 0, 0, varbind(kSysName, {0x05, 0x00}));
+    Bytes short_message = good;
+    short_message[1] = static_cast<std::uint8_t>(short_message[1] + 1);
+    struct Case {
+        Bytes bytes;
+        int rc;
+        const char* record;
+    };
+    const Case cases[] = {
+        {concat({good, {0, 0}}), 0, "Info , received packet is redundancy. be cut down."},
+        {short_message, -250, "Error, decode error: lack of received packet. can't go on decoding any more."},
+        {response(9, 0, 0, varbind(kSysName, {0x05, 0x00}), 2), -250, "Error, decode error: unsupported snmp version."},
+        {response(9, 20, 0, varbind(kSysName, {0x05, 0x00})), -250, "Error, decode error: error_status's value is wrong."},
+        {response(9, 0, 0, varbind(kSysName, {0x47, 0x00})), -250, "Error, decode error: unknown asn type."},
+    };
+    for (const Case& c : cases) {
+        appender.records.clear();
+        Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
+        auto t = target("public");
+        EXPECT_EQ(decode(c.bytes, pdu.get(), t.get()), c.rc) << c.record;
+        ASSERT_EQ(appender.records.size(), 1u) << c.record;
+        EXPECT_NE(appender.records[0].find(c.record), std::string::npos) << appender.records[0];
+    }
+    pmc_get_log_manager()->reset();
+}
+
+TEST(BerCodec, V2TrapAndUsmTargetAreNotDecoded)
+{
+    Bytes header = concat({{0x02, 0x01, 0x01}, {0x02, 0x01, 0x00}, {0x02, 0x01, 0x00}});
+    Bytes pdu_bytes = tlv(0xA7, concat({header, tlv(0x30, varbind(kSysName, {0x05, 0x00}))}));
+    Bytes v2_trap = tlv(0x30, concat({{0x02, 0x01, 0x01}, tlv(0x04, {'p'}), pdu_bytes}));
+    Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
+    auto t = target("p");
+    EXPECT_EQ(decode(v2_trap, pdu.get(), t.get()), -5);
+    EXPECT_EQ(pdu->get_type(), PMS_PDU_TRAP);
+
+    Owned<CPmsUsmTarget> usm(pms_create_usm_target(nullptr));
+    EXPECT_EQ(decode(response(1, 0, 0, varbind(kSysName, {0x05, 0x00})), pdu.get(), usm.get()), -5);
 }

@@ -92,3 +92,15 @@ TEST(PmcString, CompareAndEquality)
     EXPECT_TRUE(a == CPmcString("abc"));
     EXPECT_FALSE(a == CPmcString("abcd"));
 }
+
+TEST(PmcString, WipeEmptiesAndFrees)
+{
+    CPmcString secret("pass phrase");
+    secret.wipe();
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(secret.capacity(), 0u);
+    EXPECT_STREQ(secret.c_str(), "");
+    secret.wipe();  // on the shared empty text too
+    secret = "again";
+    EXPECT_STREQ(secret.c_str(), "again");
+}
