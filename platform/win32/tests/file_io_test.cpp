@@ -1,0 +1,189 @@
+// Files with drive paths: dispositions, sharing, pointers, links, searches and temporary names.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/win32/file_io.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/state_dir.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = win32::create_temporary_directory("file_io_test");
+        ASSERT_FALSE(dir_.empty());
+        win32::set_state_directory(dir_);
+        ASSERT_TRUE(CreateDirectoryW(u"c:\\work", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    void TearDown() override
+    {
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+    }
+    static HANDLE open(const char16_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0)
+    {
+        return CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    }
+    std::string dir_;
+};
+
+TEST_F(Files, DispositionsAndTheirErrors)
+{
+    struct Case {
+        DWORD disposition;
+        bool exists_before;
+        bool opens;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {CREATE_NEW, false, true, ERROR_SUCCESS},      {CREATE_NEW, true, false, ERROR_FILE_EXISTS},
+        {CREATE_ALWAYS, false, true, ERROR_SUCCESS},   {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS},
+        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND}, {OPEN_EXISTING, true, true, ERROR_SUCCESS},
+        {OPEN_ALWAYS, false, true, ERROR_SUCCESS},     {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(u"c:\\work\\f.txt");
+        if (c.exists_before)
+            CloseHandle(open(u"c:\\work\\f.txt", GENERIC_WRITE, 0, CREATE_NEW));
+        SetLastError(12345);
+        HANDLE h = open(u"c:\\work\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.disposition << " " << c.exists_before;
+        EXPECT_EQ(GetLastError(), c.error) << c.disposition << " " << c.exists_before;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    SetLastError(0);
+    EXPECT_EQ(open(u"c:\\nowhere\\f.txt", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(open(u"c:\\work", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Files, WritesAppendAtTheEndAndReadBack)
+{
+    HANDLE h = open(u"c:\\work\\log.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "hello ", 6, &n, nullptr));
+    HANDLE second = open(u"c:\\work\\log.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(second, 0, nullptr, FILE_END), 6u);
+    ASSERT_TRUE(WriteFile(second, "world", 5, &n, nullptr));
+    CloseHandle(second);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(h, &high), 11u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), 0u);
+    char buf[32] = {};
+    ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "hello world");
+    ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u) << "the end reads as success with no bytes";
+    CloseHandle(h);
+    SetLastError(0);
+    EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Files, ShareModesAndAccessAreEnforced)
+{
+    HANDLE exclusive = open(u"c:\\work\\x.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_EQ(open(u"c:\\WORK\\x.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE)
+        << "names are case-sensitive here, the folder does not exist";
+    EXPECT_EQ(open(u"c:\\work\\x.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    CloseHandle(exclusive);
+    HANDLE reader = open(u"c:\\work\\x.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    SetLastError(0);
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(reader);
+}
+
+TEST_F(Files, ALinkIsRefusedWhenAsked)
+{
+    const std::string target = dir_ + "/elsewhere.txt";
+    const std::string link = win32::native_path(u"c:\\work\\link.txt");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    SetLastError(0);
+    EXPECT_EQ(open(u"c:\\work\\link.txt", GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
+    struct stat st {};
+    EXPECT_NE(stat(target.c_str(), &st), 0) << "nothing was created through the link";
+    EXPECT_NE(GetFileAttributesW(u"c:\\work\\link.txt") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
+TEST_F(Files, SearchAndTemporaryNames)
+{
+    WCHAR temp_dir[MAX_PATH];
+    ASSERT_EQ(GetTempPathW(MAX_PATH, temp_dir), 8u);
+    EXPECT_EQ(std::u16string(temp_dir), u"c:\\Temp\\");
+    WCHAR name[MAX_PATH];
+    const UINT number = GetTempFileNameW(temp_dir, u"DRVX", 0, name);
+    ASSERT_NE(number, 0u);
+    const std::u16string made = name;
+    EXPECT_EQ(made.substr(0, 11), u"c:\\Temp\\DRV");
+    EXPECT_EQ(made.substr(made.size() - 4), u".tmp");
+    EXPECT_NE(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << "the file is created";
+    EXPECT_NE(GetTempFileNameW(temp_dir, u"DRV", 0, name), number);
+
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"c:\\Temp\\drv*.TMP", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int found = 1;
+    while (FindNextFileW(find, &data))
+        ++found;
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(found, 2);
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_EQ(FindFirstFileW(u"c:\\Temp\\none*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    ASSERT_NE(find = FindFirstFileW(u"c:\\Temp", &data), INVALID_HANDLE_VALUE);
+    EXPECT_NE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    FindClose(find);
+}
+
+TEST_F(Files, ProfileReadsSectionsKeysAndLists)
+{
+    HANDLE h = open(u"c:\\work\\dorvkz.cfg", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    const char text[] = "; comment\r\n[LOG]\r\n Log = 0x3 \r\nLOGOUT.DDMID=257\r\nlogout.ddmid = \"0x101\"\r\n[Other]\r\nLog=9\r\n";
+    DWORD n = 0;
+    WriteFile(h, text, sizeof text - 1, &n, nullptr);
+    CloseHandle(h);
+    const char16_t* file = u"c:\\work\\dorvkz.cfg";
+
+    WCHAR buf[64];
+    EXPECT_EQ(GetPrivateProfileStringW(u"log", u"LOG", u"0", buf, 64, file), 3u);
+    EXPECT_EQ(std::u16string(buf), u"0x3");
+    EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"missing", u"dflt  ", buf, 64, file), 4u);
+    EXPECT_EQ(std::u16string(buf), u"dflt");
+    EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"Log", u"0", buf, 3, file), 2u) << "cut to size - 1";
+    EXPECT_EQ(std::u16string(buf), u"0x");
+    EXPECT_EQ(GetPrivateProfileIntW(u"Other", u"Log", 5, file), 9u);
+
+    const DWORD got = GetPrivateProfileSectionW(u"LOG", buf, 64, file);
+    EXPECT_EQ(std::u16string(buf, got), std::u16string(u"Log = 0x3\0LOGOUT.DDMID=257\0logout.ddmid = \"0x101\"\0", 50));
+    const DWORD names = GetPrivateProfileStringW(nullptr, nullptr, u"", buf, 64, file);
+    EXPECT_EQ(std::u16string(buf, names), std::u16string(u"LOG\0Other\0", 10));
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"LOG", u"Log", u"0x1", file));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"New", u"Key", u"v", file));
+    EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"Log", u"", buf, 64, file), 3u);
+    EXPECT_EQ(std::u16string(buf), u"0x1");
+    EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"LOGOUT.DDMID", u"", buf, 64, file), 3u);
+    EXPECT_EQ(GetPrivateProfileStringW(u"New", u"Key", u"", buf, 64, file), 1u);
+    EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"Log", u"none", buf, 64, u"c:\\work\\absent.ini"), 4u);
+}
+
+}  // namespace
