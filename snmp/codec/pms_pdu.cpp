@@ -2,6 +2,7 @@
 #include <new>
 
 #include "snmp/codec/pms_pdu.h"
+#include "snmp/core/pmc_copy.h"
 #include "snmp/core/pmc_result.h"
 #include "snmp/core/pms_oid.h"
 #include "snmp/core/pms_value_base.h"
@@ -32,19 +33,7 @@ void CPmsPdu::reset()
     error_index_ = 0;
 }
 
-IPmsPdu* CPmsPdu::clone(long* err) const
-{
-    IPmsPdu* copy = pms_create_pdu(err);
-    if (!copy)
-        return nullptr;
-    long rc = copy->assign(this);
-    if (rc != PMC_OK) {
-        copy->release();
-        pms_set_error(err, rc);
-        return nullptr;
-    }
-    return copy;
-}
+IPmsPdu* CPmsPdu::clone(long* err) const { return pmc_assign_copy(pms_create_pdu(err), this, err); }
 
 long CPmsPdu::assign(const IPmsPdu* other)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "snmp/core/pmc_copy.h"
 #include "snmp/core/pmc_network_address.h"
 #include "snmp/core/pmc_result.h"
 #include "snmp/core/pms_value_base.h"
@@ -82,19 +83,7 @@ long CPmsCommunityTarget::set_community(const char* text)
     return PMC_OK;
 }
 
-IPmsSnmpTarget* CPmsCommunityTarget::clone(long* err) const
-{
-    CPmsCommunityTarget* copy = pms_create_community_target(err);
-    if (!copy)
-        return nullptr;
-    long rc = copy->assign(this);
-    if (rc != PMC_OK) {
-        copy->release();
-        pms_set_error(err, rc);
-        return nullptr;
-    }
-    return copy;
-}
+IPmsSnmpTarget* CPmsCommunityTarget::clone(long* err) const { return pmc_assign_copy(pms_create_community_target(err), this, err); }
 
 long CPmsCommunityTarget::assign(const IPmsSnmpTarget* other)
 {
@@ -207,19 +196,7 @@ long CPmsUsmTarget::set_engine_id(const unsigned char* data, std::size_t length)
     return engine_id_.set(nullptr, 0);
 }
 
-IPmsSnmpTarget* CPmsUsmTarget::clone(long* err) const
-{
-    CPmsUsmTarget* copy = pms_create_usm_target(err);
-    if (!copy)
-        return nullptr;
-    long rc = copy->assign(this);
-    if (rc != PMC_OK) {
-        copy->release();
-        pms_set_error(err, rc);
-        return nullptr;
-    }
-    return copy;
-}
+IPmsSnmpTarget* CPmsUsmTarget::clone(long* err) const { return pmc_assign_copy(pms_create_usm_target(err), this, err); }
 
 long CPmsUsmTarget::assign(const IPmsSnmpTarget* other)
 {
