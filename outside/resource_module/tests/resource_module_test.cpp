@@ -1,0 +1,28 @@
+// The built resource module holds the strings the driver reads, and the numbers read as numbers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/state_dir.h"
+
+TEST(ResourceModule, HoldsTheStringsTheDriverReads)
+{
+    const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    for (UINT id : {16u, 17u, 18u, 5146u, 9374u, 9377u, 9378u, 9379u}) {
+        WCHAR text[64];
+        EXPECT_GT(LoadStringW(module, id, text, 64), 0) << id;
+    }
+    // The language ids and the emboldening number are decimal numbers.
+    for (UINT id : {17u, 18u, 5146u}) {
+        WCHAR text[8];
+        const int n = LoadStringW(module, id, text, 8);
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(text[i] >= u'0' && text[i] <= u'9') << id;
+    }
+    FreeLibrary(module);
+}
