@@ -1,6 +1,7 @@
 // Freeing built model-data records by their kind.
 #include <cstdlib>
 
+#include "driver_core/ddd_context.h"
 #include "driver_core/ddd_elements.h"
 #include "driver_core/ddd_reader.h"
 
@@ -116,6 +117,16 @@ static void ddd_free_contents(DddRecord* record, WORD kind)
         auto* r = reinterpret_cast<DddTriplesRecord*>(record);
         ddd_FreeList(&r->conditions);
         ddd_FreeList(&r->triples);
+        break;
+    }
+    case DDD_KIND_VALUE_RECORD: {
+        auto* r = reinterpret_cast<DddValueRecord*>(record);
+        std::free(r->name);
+        std::free(r->value);
+        if (r->blob) {
+            DddRecord* blob = &r->blob->head;
+            ddd_FreeRecordByKind(&blob, DDD_KIND_BLOB);
+        }
         break;
     }
     case DDD_ELEM_TERM:

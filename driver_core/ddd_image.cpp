@@ -7,6 +7,7 @@
 
 #include "driver_core/ddd_reader.h"
 #include "driver_core/ddd_resource.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
 // Lock 0 guards the file loading and the published data-format version.
@@ -83,7 +84,7 @@ WORD ddd_LoadImage(const WCHAR* path, DddImage* image, DddImage* primary)
     WORD code = DDD_OK;
     {
         std::lock_guard<std::recursive_mutex> hold(ddd_lock0);
-        std::string native = win32::wide_to_utf8(std::u16string_view(path, ddd_wide_len(path)));
+        std::string native = win32::native_path(std::u16string_view(path, ddd_wide_len(path)));
         FILE* file = std::fopen(native.c_str(), "rb");
         long size = -1;
         if (file && std::fseek(file, 0, SEEK_END) == 0)

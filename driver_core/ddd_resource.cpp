@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver_core/ddd_resource.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::u16string module_dir;
 
 void* ddd_res_Load(const std::u16string& path)
 {
-    std::string native = win32::wide_to_utf8(path);
+    std::string native = win32::native_path(path);
     FILE* file = std::fopen(native.c_str(), "rb");
     if (!file)
         return nullptr;
