@@ -20,8 +20,20 @@ namespace snmp_testing {
 
 namespace {
 
-// Picks a port that is free on the IPv4 address and, when asked, on [::1] too.
-unsigned short free_port(const std::string& address, bool ipv6)
+bool free_on(const char* address, unsigned short port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &in.sin_addr);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Picks a port that is free on the IPv4 address and, when asked, on [::1] and 127.0.0.1 too.
+unsigned short free_port(const std::string& address, bool ipv6, bool also_127_0_0_1)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -36,6 +48,7 @@ unsigned short free_port(const std::string& address, bool ipv6)
         }
         const unsigned short port = ntohs(in.sin_port);
         ::close(fd);
+        if (also_127_0_0_1 && address != "127.0.0.1" && !free_on("127.0.0.1", port)) continue;
         if (!ipv6) return port;
         const int fd6 = ::socket(AF_INET6, SOCK_DGRAM, 0);
         sockaddr_in6 in6{};
@@ -89,7 +102,7 @@ bool LoopbackAgent::start(const AgentOptions& options)
     stop();
     error_.clear();
     address_ = options.address.empty() ? pick_address() : options.address;
-    port_ = options.port ? options.port : free_port(address_, options.ipv6);
+    port_ = options.port ? options.port : free_port(address_, options.ipv6, options.broadcast);
     if (port_ == 0) {
         error_ = "no free port on " + address_;
         return false;
@@ -124,7 +137,12 @@ bool LoopbackAgent::start(const AgentOptions& options)
         args.push_back("--process-group=nogroup");
     }
     if (options.ipv6) args.push_back("--agent-udpv6-endpoint=[::1]:" + std::to_string(port_));
-    if (options.broadcast) args.push_back("--agent-udpv4-endpoint=127.255.255.255:" + std::to_string(port_));
+    if (options.broadcast) {
+        // A broadcast to 127.255.255.255 is answered from 127.0.0.1, so the agent must also be
+        // reachable there for the requests that follow a discovery.
+        args.push_back("--agent-udpv4-endpoint=127.255.255.255:" + std::to_string(port_));
+        if (address_ != "127.0.0.1") args.push_back("--agent-udpv4-endpoint=127.0.0.1:" + std::to_string(port_));
+    }
     for (const AgentUser& u : options.users) {
         args.push_back("--v3-user=" + u.name);
         if (!u.auth_protocol.empty()) {

@@ -31,7 +31,7 @@ struct AgentOptions {
     // programs running side by side do not meet.
     std::string address;
     bool ipv6 = true;                 // also serve [::1] on the same port
-    bool broadcast = false;           // also serve 127.255.255.255 on the same port
+    bool broadcast = false;           // also serve 127.255.255.255 and 127.0.0.1 on the same port
     unsigned short port = 0;          // 0 picks a free one
     std::vector<std::string> communities{"public"};  // each serves the printer data (and is a v3 context)
     std::vector<AgentUser> users;

@@ -1,0 +1,28 @@
+// The SNMPv3 (USM) request session over Net-SNMP's library.
+#pragma once
+
+#include <string>
+
+#include "snmp/session/request_session.h"
+
+class CPmsUsmTarget;
+
+class v3RequestSession final : public IPmsRequestSession {
+public:
+    v3RequestSession() = default;
+
+    void release() override;
+    int send_sync(IPmsPdu* pdu, IPmsSnmpTarget* target) override;
+    int send_sync(IPmsSnmpPacket* packet) override;
+    int send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketList** answers) override;
+    int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** answers) override;
+
+private:
+    ~v3RequestSession() override = default;
+};
+
+// The library's peer name for a target address: "a.b.c.d:port", "udp6:[text]:port" or
+// "ipx:text/port"; an address without port gets 161. 0, or -2 for another protocol.
+int pms_v3_peer_name(const IPmcNetworkAddress* address, std::string* out);
+// The framework code of a library error code.
+int pms_v3_map_library_error(int library_error);
