@@ -1,99 +1,53 @@
-// String-table resource modules: a module is a text file of "id<TAB>text" lines in UTF-8.
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <map>
+// Resource modules of the model data, loaded from the driver directory as data modules.
 #include <mutex>
 #include <string>
 
 #include "driver_core/ddd_resource.h"
-#include "platform/win32/state_dir.h"
-#include "platform/win32/wide_string.h"
+#include "platform/win32/module.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/resource.h"
 
 namespace {
-struct StringModule {
-    std::map<WORD, std::u16string> strings;
-};
-
 std::mutex module_dir_lock;
 std::u16string module_dir;
 }  // namespace
 
 void* ddd_res_Load(const std::u16string& path)
 {
-    std::string native = win32::native_path(path);
-    FILE* file = std::fopen(native.c_str(), "rb");
-    if (!file)
-        return nullptr;
-    auto* module = new (std::nothrow) StringModule;
-    if (!module) {
-        std::fclose(file);
-        return nullptr;
-    }
-    std::string line;
-    int c;
-    auto take_line = [&]() {
-        auto tab = line.find('\t');
-        if (!line.empty() && line[0] != '#' && tab != std::string::npos && tab > 0) {
-            unsigned long id = 0;
-            bool digits = true;
-            for (size_t i = 0; i < tab; ++i) {
-                if (line[i] < '0' || line[i] > '9' || id > 0xFFFF) {
-                    digits = false;
-                    break;
-                }
-                id = id * 10 + (line[i] - '0');
-            }
-            if (digits && id <= 0xFFFF)
-                module->strings[static_cast<WORD>(id)] = win32::utf8_to_wide(line.substr(tab + 1));
-        }
-        line.clear();
-    };
-    while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n')
-            take_line();
-        else if (c != '\r')
-            line += static_cast<char>(c);
-    }
-    take_line();
-    std::fclose(file);
-    return module;
+    return LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-int ddd_res_String(void* handle, WORD id, WCHAR* buffer, int limit)
+int ddd_res_String(void* module, WORD id, WCHAR* buffer, int limit)
 {
-    if (!handle || !buffer || limit <= 0)
+    if (!module || !buffer || limit <= 0)
         return 0;
-    auto* module = static_cast<StringModule*>(handle);
-    auto it = module->strings.find(id);
-    if (it == module->strings.end()) {
+    int chars = LoadStringW(static_cast<HINSTANCE>(module), id, buffer, limit);
+    if (chars <= 0) {
         buffer[0] = 0;
         return 0;
     }
-    int n = static_cast<int>(it->second.size());
-    if (n > limit - 1)
-        n = limit - 1;
-    for (int i = 0; i < n; ++i)
-        buffer[i] = it->second[i];
-    buffer[n] = 0;
-    return n;
+    return chars;
 }
 
-void ddd_res_Free(void* handle)
+void ddd_res_Free(void* module)
 {
-    delete static_cast<StringModule*>(handle);
+    if (module)
+        FreeLibrary(static_cast<HMODULE>(module));
 }
 
 std::u16string ddd_GetModuleDirectory()
 {
     std::lock_guard<std::mutex> hold(module_dir_lock);
     if (module_dir.empty()) {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&ddd_GetModuleDirectory), &info) && info.dli_fname) {
-            std::string file = info.dli_fname;
-            auto slash = file.rfind('/');
-            if (slash != std::string::npos)
-                module_dir = win32::utf8_to_wide(file.substr(0, slash + 1));
+        HMODULE self = nullptr;
+        WCHAR path[MAX_PATH] = {};
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(&ddd_GetModuleDirectory), &self) &&
+            GetModuleFileNameW(self, path, MAX_PATH) > 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            std::u16string file = path;
+            size_t separator = file.find_last_of(u"\\/");
+            if (separator != std::u16string::npos)
+                module_dir = file.substr(0, separator + 1);
         }
     }
     return module_dir;

@@ -1,60 +1,32 @@
 // Decoding the stored strings of model data: bit-inverted ANSI text or string-resource references.
-#include <iconv.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver_core/ddd_reader.h"
 #include "driver_core/ddd_resource.h"
+#include "platform/win32/code_page.h"
 
 constexpr WORD DDD_RESOURCE_ITEM = 35;
 constexpr int DDD_RESOURCE_LIMIT = 512;
 
-namespace {
-// One converter per thread: iconv descriptors carry conversion state.
-struct AnsiConverter {
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
-    AnsiConverter() { cd = iconv_open("UTF-16LE", "WINDOWS-1252"); }
-    ~AnsiConverter()
-    {
-        if (cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd);
-    }
-};
-}  // namespace
-
+// Text of the model data is in the system's ANSI code page.
 WORD ddd_AnsiToWide(const BYTE* text, DWORD bytes, WCHAR** out)
 {
-    thread_local AnsiConverter converter;
     *out = nullptr;
-    auto* wide = static_cast<WCHAR*>(std::malloc((static_cast<size_t>(bytes) + 1) * sizeof(WCHAR)));
+    int chars = 0;
+    if (bytes) {
+        chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(text), static_cast<int>(bytes), nullptr, 0);
+        if (chars <= 0)
+            return DDD_NO_MEMORY;
+    }
+    auto* wide = static_cast<WCHAR*>(std::malloc((static_cast<size_t>(chars) + 1) * sizeof(WCHAR)));
     if (!wide)
         return DDD_NO_MEMORY;
-    size_t chars = 0;
-    if (bytes) {
-        if (converter.cd == reinterpret_cast<iconv_t>(-1)) {
-            std::free(wide);
-            return DDD_NO_MEMORY;
-        }
-        iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
-        char* in = reinterpret_cast<char*>(const_cast<BYTE*>(text));
-        size_t in_left = bytes;
-        char* dst = reinterpret_cast<char*>(wide);
-        size_t out_left = static_cast<size_t>(bytes) * sizeof(WCHAR);
-        while (in_left > 0) {
-            if (iconv(converter.cd, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1)) {
-                // Bytes that the code page leaves undefined become U+FFFD, as a best-fit would.
-                if (out_left < 2)
-                    break;
-                *reinterpret_cast<WCHAR*>(dst) = 0xFFFD;
-                dst += 2;
-                out_left -= 2;
-                ++in;
-                --in_left;
-            }
-        }
-        chars = (reinterpret_cast<WCHAR*>(dst) - wide);
+    if (chars &&
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(text), static_cast<int>(bytes), wide, chars) != chars) {
+        std::free(wide);
+        return DDD_NO_MEMORY;
     }
     wide[chars] = 0;
     *out = wide;

@@ -229,8 +229,8 @@ TEST_F(DddReader, PlainStringsAreInvertedAnsi)
 
 TEST_F(DddReader, ResourceReferencesReadTheModuleStrings)
 {
-    dir.write_text("RES1.STR", "# strings\n100\tFrom module one\n");
-    dir.write_text("RES2.STR", "7\tFrom module two\n");
+    dir.write_strings("RES1.STR", {{"100", "From module one"}});
+    dir.write_strings("RES2.STR", {{"7", "From module two"}});
     ddd_SetModuleDirectory(wide(dir.path().string()));
     struct Case {
         json name;
@@ -255,7 +255,7 @@ TEST_F(DddReader, MissingFirstModuleDisablesReferencesForGood)
     ddd_SetModuleDirectory(wide(dir.path().string()));
     json model = small_model();
     model["info"]["35"] = json::array({"NOPE.STR", "RES2.STR"});
-    dir.write_text("RES2.STR", "7\tFrom module two\n");
+    dir.write_strings("RES2.STR", {{"7", "From module two"}});
     model["records"]["17"] = json::array({size_record(1, 1, 1)});
     model["records"]["10"] = json::array(
         {{{"id", 1}, {"name", {{"res", {1, 5}}, {"text", "one"}}}, {"size", 1}, {"size3", 1}, {"margins", 1}},
@@ -274,8 +274,8 @@ TEST_F(DddReader, ModuleNamesWithADirectoryPartAreRefused)
 {
     // A module name must not lead out of the driver directory.
     std::filesystem::create_directories(dir.path() / "sub");
-    dir.write_text("sub/RES.STR", "5\tescaped\n");
-    dir.write_text("RES.STR", "5\tinside\n");
+    dir.write_strings("sub/RES.STR", {{"5", "escaped"}});
+    dir.write_strings("RES.STR", {{"5", "inside"}});
     ddd_SetModuleDirectory(wide((dir.path() / "sub").string()));
     for (const char* name : {"../RES.STR", "..\\RES.STR", "C:RES.STR"}) {
         json model = paper_model({{"res", {2, 5}}, {"text", "plain"}});

@@ -63,6 +63,12 @@ public:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path_ / name;
     }
+    // A resource module holding the given strings.
+    std::filesystem::path write_strings(const std::string& name, const json& strings) const
+    {
+        std::string container = ddd_writer::string_module(strings);
+        return write(name, ddd_writer::Bytes(container.begin(), container.end()));
+    }
     std::filesystem::path write_text(const std::string& name, const std::string& text) const
     {
         std::ofstream out(path_ / name, std::ios::binary);

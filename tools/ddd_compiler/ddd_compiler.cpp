@@ -26,18 +26,14 @@ static void write_file(const fs::path& path, const ddd_writer::Bytes& bytes)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// Resource modules: {"FILE": {"id": "text", ...}} become "id<TAB>text" lines.
+// Resource modules: {"FILE": {"id": "text", ...}} become data modules of string resources.
 static void write_resources(const json& model, const fs::path& out_dir)
 {
     if (!model.contains("resources"))
         return;
     for (auto& [name, strings] : model["resources"].items()) {
-        std::ofstream out(out_dir / name, std::ios::binary);
-        out << "# string table of the model data\n";
-        for (auto& [id, text] : strings.items())
-            out << id << '\t' << text.get<std::string>() << '\n';
-        if (!out)
-            throw std::runtime_error("cannot write " + name);
+        std::string container = ddd_writer::string_module(strings);
+        write_file(out_dir / name, ddd_writer::Bytes(container.begin(), container.end()));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "driver_core/ddd_reader.h"
+#include "platform/win32/resource_table.h"
+#include "platform/win32/wide_string.h"
 
 namespace ddd_writer {
 
@@ -489,6 +491,23 @@ inline void put_field(Bytes& file, size_t at, size_t size, const Bytes& text)
         throw std::runtime_error("header text too long for its field");
     for (size_t i = 0; i < text.size() && i + 1 < size; ++i)
         file[at + i] = text[i];
+}
+
+// A data module of string resources from {"id": "text", ...}.
+inline std::string string_module(const json& strings)
+{
+    std::vector<win32::ResourceItem> items;
+    for (auto& [id, text] : strings.items()) {
+        win32::ResourceItem item;
+        item.type = win32::kResourceTypeString;
+        item.name = static_cast<DWORD>(std::stoul(id));
+        for (char16_t c : win32::utf8_to_wide(text.get<std::string>())) {
+            item.data.push_back(static_cast<BYTE>(c & 0xFF));
+            item.data.push_back(static_cast<BYTE>(c >> 8));
+        }
+        items.push_back(std::move(item));
+    }
+    return win32::resource_table_build(items);
 }
 
 // Slot order of the record kinds in the directory.
