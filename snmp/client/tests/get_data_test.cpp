@@ -293,3 +293,31 @@ TEST(EntryPoints, NetworkServiceForwarders)
     EXPECT_EQ(protocol, 1);
     EXPECT_NE(pmc_export_get_log_manager(), nullptr);
 }
+
+TEST(GetData, Version2ReadsAndWalksOverSnmpV3)
+{
+    snmp_testing::LoopbackAgent* agent = snmp_testing::shared_printer_agent();
+    ASSERT_NE(agent, nullptr);
+    PmcUsmParam usm{"desuser", 2, 1, 1, "desauthpass", "desprivpass", "public"};
+    Client get = client();
+    ASSERT_EQ(get->init(agent->address().c_str(), 1, agent->port(), 2, &usm, 2000, 1, 0), PMC_OK);
+    ASSERT_EQ(get->add_oid_string("1.3.6.1.2.1.43.11.1.1.9.1.4", false), PMC_OK);
+    long level = 0;
+    ASSERT_EQ(get->get_data(&level), PMC_OK);
+    EXPECT_EQ(level, 95);
+
+    Client walk = client();
+    ASSERT_EQ(walk->init("::1", 4, agent->port(), 2, &usm, 2000, 1, 0), PMC_OK);
+    walk->add_oid_string("1.3.6.1.2.1.43.8.2.1.13", false);
+    PduList list = pdu_list();
+    ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.2.1.43.8.2.1.13"), PMC_OK);
+    EXPECT_EQ(walked(list.get()), (std::vector<std::string>{"1.3.6.1.2.1.43.8.2.1.13.1.1=Tray 1",
+                                                           "1.3.6.1.2.1.43.8.2.1.13.1.2=Bypass"}));
+
+    PmcUsmParam wrong{"desuser", 2, 1, 1, "desauthpass", "wrong-privacy", "public"};
+    Client refused = client();
+    ASSERT_EQ(refused->init(agent->address().c_str(), 1, agent->port(), 2, &wrong, 800, 0, 0), PMC_OK);
+    refused->add_oid_string("1.3.6.1.2.1.1.5.0", false);
+    char text[PMC_TEXT_BUFFER_SIZE];
+    EXPECT_NE(refused->get_data(text), PMC_OK);
+}
