@@ -1,0 +1,1 @@
+// The language monitor module; its entry points come from the monitor's core.

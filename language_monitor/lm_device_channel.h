@@ -1,0 +1,52 @@
+// The device channel: every byte to and from the printer through the port monitor below.
+// The caller holds the port lock.
+#pragma once
+
+#include "language_monitor/lm_port_context.h"
+
+constexpr DWORD LM_NO_JOB_ID = 0xFFFFFFFF;
+constexpr DWORD LM_SEND_ATTEMPTS = 50;
+constexpr DWORD LM_SEND_RETRY_MS = 1000;
+constexpr DWORD LM_PACING_WAIT_MS = 300;
+constexpr DWORD LM_PACED_CHUNK = 4096;
+constexpr DWORD LM_DATA_TAIL = 80;
+constexpr DWORD LM_READ_GROWTH = 4096;
+// Reads in a row that the USB failure rule may count as full before a read loop stops.
+constexpr DWORD LM_USB_FAILED_READS_LIMIT = 16;
+
+constexpr DWORD IOCTL_PAR_QUERY_DEVICE_ID = 0x16000C;
+constexpr DWORD IOCTL_PAR_SET_INFORMATION = 0x160008;
+
+// The status document, DOC_INFO_3 {"WJLMON Doc", NULL, NULL, 0}.
+DOC_INFO_3W* LmStatusDocument();
+
+BOOL OpenPortDocument(LmPortContext* port, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE docInfo);
+BOOL SetReadTimeouts(LmPortContext* port);
+BOOL ClosePortDocument(LmPortContext* port);
+BOOL OpenStatusDocument(LmPortContext* port);
+
+BOOL WriteToPort(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+BOOL ReadFromPort(LmPortContext* port, BYTE* buffer, DWORD size, DWORD* read);
+BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted, BOOL keepOnFailure);
+BOOL ReadDeviceReplies(LmPortContext* port, int parserMode);
+BOOL ReadAllFromDevice(LmPortContext* port, BYTE** buffer, DWORD* size, DWORD* filled);
+BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+// The port's IP address or host name as a heap ANSI string, or NULL.
+char* GetPortAddress(LPCWSTR portName);
+
+// With `start` stores the tick (1 for a tick of 0); otherwise true when a stored tick exists
+// and `milliseconds` have passed since (a wrapped count counts as passed).
+bool TickElapsed(DWORD* stored, bool start, DWORD milliseconds);
+void MarkLastPageEjected(LmPortContext* port, DWORD jobId);
+
+// Reads and checks the device status; 1 when a supported device answered.
+int PollDeviceStatus(LmPortContext* port);
+// True when the port's job printer has a loaded and opened status-manager binding.
+bool LmHasOpenBinding(LmPortContext* port);
+// Ends the job records of the port (cancelled or not).
+void FinishJobRecords(LmPortContext* port, bool cancel);
+
+// Parses device replies from `text`; `next` gets where parsing stopped. Results: 1 the
+// text ends inside a reply, 2 stop this text, 5 one reply done, 0 nothing left.
+int ParsePjlReplies(LmPortContext* port, const char* text, const char** next, int mode, DWORD* state);

@@ -1,0 +1,48 @@
+// The two writers of job data; both remember the last bytes handed to the port.
+#include <cstring>
+
+#include "language_monitor/lm_device_channel.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+// The tail is the last 80 bytes of `count`, or of the first 4096 bytes of a longer buffer.
+void remember_tail(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD window)
+{
+    std::memset(port->lastDataTail, 0, sizeof port->lastDataTail);
+    const DWORD end = count > window ? window : count;
+    const DWORD length = end < LM_DATA_TAIL ? end : LM_DATA_TAIL;
+    std::memcpy(port->lastDataTail, bytes + end - length, length);
+    port->lastDataTailLength = length;
+}
+
+}  // namespace
+
+BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted)
+{
+    DWORD taken = 0;
+    WriteToPort(port, bytes, count, &taken);
+    const DWORD error = GetLastError();
+    if (error == ERROR_TIMEOUT) port->lastWriteError = error;
+    if (error == WSAECONNRESET || error == ERROR_PRINT_CANCELLED) {
+        port->lastWriteError = error;
+        *accepted = taken;
+        SetLastError(error);
+        return FALSE;
+    }
+    remember_tail(port, bytes, count, LM_PACED_CHUNK);
+    *accepted = taken;
+    return TRUE;
+}
+
+BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted)
+{
+    const DWORD piece = count > LM_PACED_CHUNK ? LM_PACED_CHUNK : count;
+    DWORD taken = 0;
+    WriteToPort(port, bytes, piece, &taken);
+    if (GetLastError() == ERROR_TIMEOUT) port->lastWriteError = ERROR_TIMEOUT;
+    remember_tail(port, bytes, piece, piece);
+    *accepted = taken;
+    port->freeReceiveMemory = taken >= port->freeReceiveMemory ? 0 : port->freeReceiveMemory - taken;
+    return TRUE;
+}

@@ -1,0 +1,226 @@
+// Opening and closing a port: the port record, the port below, and the end of every thread
+// of the port before anything is freed.
+#include <cstring>
+#include <string>
+
+#include "language_monitor/lm_classify.h"
+#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_module.h"
+#include "language_monitor/lm_status.h"
+#include "language_monitor/lm_text.h"
+#include "platform/net/winsock.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
+#include "platform/win32/wide_string.h"
+
+namespace {
+
+constexpr DWORD kCloseEventWaitMs = 1000;
+constexpr DWORD kCloseSettleMs = 300;
+
+bool port_name_taken(LPCWSTR name)
+{
+    for (LmPortContext* at = LmModuleState().ports; at != nullptr; at = at->next)
+        if (lstrcmpiW(at->portName, name) == 0) return true;
+    return false;
+}
+
+void link_port(LmPortContext* port)
+{
+    LmPortContext** tail = &LmModuleState().ports;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = port;
+}
+
+void unlink_port(LmPortContext* port)
+{
+    for (LmPortContext** at = &LmModuleState().ports; *at != nullptr; at = &(*at)->next) {
+        if (*at == port) {
+            *at = port->next;
+            return;
+        }
+    }
+}
+
+bool port_listed(LmPortContext* port)
+{
+    for (LmPortContext* at = LmModuleState().ports; at != nullptr; at = at->next)
+        if (at == port) return true;
+    return false;
+}
+
+void close_handle(HANDLE& handle)
+{
+    if (handle != nullptr) CloseHandle(handle);
+    handle = nullptr;
+}
+
+void destroy_port(LmPortContext* port)
+{
+    LmFreeStatusTable(port);
+    LmFree(port->printerName);
+    LmFree(port->docInfo);
+    LmDropPending(port);
+    LmFree(port->replyLeftover);
+    LmFree(port->portAddress);
+    close_handle(port->portLock);
+    close_handle(port->portStopEvent);
+    close_handle(port->pollerStopEvent);
+    close_handle(port->pollerEndedEvent);
+    close_handle(port->pollerThread);
+    if (port->channelLock != nullptr) {
+        DeleteCriticalSection(port->channelLock);
+        LmFree(port->channelLock);
+    }
+    LmFree(port);
+}
+
+LmPortContext* create_port(LPCWSTR portName, LPCWSTR printerName)
+{
+    const SIZE_T name_bytes = (static_cast<SIZE_T>(lstrlenW(portName)) + 1) * sizeof(WCHAR);
+    auto* port = static_cast<LmPortContext*>(LmAlloc(sizeof(LmPortContext) + name_bytes));
+    if (port == nullptr) return nullptr;
+    port->portName = reinterpret_cast<LPWSTR>(port + 1);
+    std::memcpy(port->portName, portName, name_bytes);
+    if (printerName != nullptr && *printerName != 0) port->printerName = LmDuplicateWide(printerName);
+    port->jobFlags = LM_JOB_STATUS_CAME_BACK;
+    port->shortWriteTick = 0xFFFFFFFF;
+    port->portLock = CreateMutexW(nullptr, FALSE, nullptr);
+    port->portStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    port->pollerEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    port->channelLock = static_cast<CRITICAL_SECTION*>(LmAlloc(sizeof(CRITICAL_SECTION)));
+    if (port->channelLock != nullptr && !InitializeCriticalSectionAndSpinCount(port->channelLock, 0)) {
+        LmFree(port->channelLock);
+        port->channelLock = nullptr;
+    }
+    if (port->portLock == nullptr || port->portStopEvent == nullptr || port->pollerEndedEvent == nullptr ||
+        port->channelLock == nullptr || !LmCreateStatusTable(port)) {
+        destroy_port(port);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return port;
+}
+
+void start_sockets()
+{
+    winsock::WSADATA data{};
+    if (winsock::WSAStartup(MAKEWORD(1, 1), &data) == 0) LmModuleState().socketsStarted = 1;
+}
+
+void end_sockets()
+{
+    if (LmModuleState().socketsStarted == 0) return;
+    winsock::WSACleanup();
+    LmModuleState().socketsStarted = 0;
+}
+
+// The poller ends through its stop event; its thread is joined, never left running.
+void stop_poller(LmPortContext* port)
+{
+    if (port->pollerThread == nullptr) return;
+    port->jobFlags &= ~LM_JOB_POLLING_WANTED;
+    if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
+    WaitForSingleObject(port->pollerThread, INFINITE);
+    close_handle(port->pollerThread);
+}
+
+void signal_close_event(LmPortContext* port)
+{
+    if (port->printerName == nullptr) return;
+    std::u16string name = u"Global\\LMCLOSE:";
+    name += port->printerName;
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (event == nullptr) return;
+    SetEvent(event);
+    CloseHandle(event);
+    Sleep(kCloseEventWaitMs);
+}
+
+}  // namespace
+
+BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,
+                  MONITOR2* pMonitor)
+{
+    if (pPortName == nullptr || pHandle == nullptr || pMonitor == nullptr || pMonitor->pfnOpenPort == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lstrcmpW(pPortName, u"NExx:") == 0) {
+        SetLastError(ERROR_INVALID_PRINT_MONITOR);
+        return FALSE;
+    }
+    LmModule& module = LmModuleState();
+    EnterCriticalSection(&module.globalLock);
+    if (port_name_taken(pPortName)) {
+        LeaveCriticalSection(&module.globalLock);
+        SetLastError(ERROR_BUSY);
+        return FALSE;
+    }
+    LmPortContext* port = create_port(pPortName, pPrinterName);
+    if (port == nullptr) {
+        LeaveCriticalSection(&module.globalLock);
+        return FALSE;
+    }
+    const bool first_port = module.ports == nullptr;
+    link_port(port);
+    if (!pMonitor->pfnOpenPort(hMonitorPort, pPortName, &port->hPort)) {
+        const DWORD error = GetLastError();
+        unlink_port(port);
+        destroy_port(port);
+        LeaveCriticalSection(&module.globalLock);
+        SetLastError(error);
+        return FALSE;
+    }
+    *pHandle = port;
+    if (first_port) start_sockets();
+    std::memcpy(&port->portMonitor, pMonitor, sizeof(MONITOR2));
+    port->portKind = ClassifyPort(pPortName);
+    const bool bidirectional = (port->portKind & LM_PORT_BIDIRECTIONAL) != 0;
+    LmSetPrinterStatus(port, 0, bidirectional ? 0x800 : 0x400, 0);
+    LmPublishStatus(port);
+    PushPortStatusAll(port);
+    LeaveCriticalSection(&module.globalLock);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL LmClosePort(HANDLE hPort)
+{
+    if (hPort == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto* port = static_cast<LmPortContext*>(hPort);
+    LmModule& module = LmModuleState();
+    EnterCriticalSection(&module.globalLock);
+    const bool listed = port_listed(port);
+    LeaveCriticalSection(&module.globalLock);
+    if (!listed) return TRUE;
+
+    port->jobFlags |= LM_JOB_PORT_CLOSING;
+    if (port->jobRecordsHead != nullptr) {
+        signal_close_event(port);
+        FinishJobRecords(port, true);
+    }
+    stop_poller(port);
+    SetEvent(port->portStopEvent);
+    EnterCriticalSection(port->channelLock);
+    port->portMonitor.pfnClosePort(port->hPort);
+    LeaveCriticalSection(port->channelLock);
+    if (port->statusVariables != nullptr) port->statusVariables->printerExtStatus &= ~0x7u;
+    if (port->bindings != nullptr) {
+        LmPublishStatus(port);
+        PushPortStatusAll(port);
+    }
+    Sleep(kCloseSettleMs);
+    EnterCriticalSection(&module.globalLock);
+    unlink_port(port);
+    destroy_port(port);
+    if (module.ports == nullptr) end_sockets();
+    LeaveCriticalSection(&module.globalLock);
+    return TRUE;
+}

@@ -1,0 +1,61 @@
+// The language monitor loaded in the test process over the fake port monitor, with a
+// fresh state directory and the test clock moving by itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_module.h"
+#include "language_monitor/lm_port_context.h"
+#include "language_monitor/tests/fake_port_monitor.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/state_dir.h"
+
+class MonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = win32::create_temporary_directory("lm_state");
+        win32::set_state_directory(dir_);
+        spooler::PortRecord tcp;
+        tcp.name = u"IP_127.0.0.1";
+        tcp.monitor = u"TCPMON.DLL";
+        tcp.address = u"127.0.0.1";
+        spooler::store_put_port(tcp);
+        spooler::PrinterRecord printer;
+        printer.name = u"Colour Laser";
+        spooler::store_put_printer(printer);
+        fake_reset();
+        ASSERT_TRUE(LmModuleAttach());
+        win32::test_clock_start(100000, 0);
+        win32::test_clock_set_auto_advance(true);
+    }
+    void TearDown() override
+    {
+        for (LmPortContext* port : opened_) LmClosePort(port);
+        win32::test_clock_stop();
+        LmModuleDetach();
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+    }
+
+    LmPortContext* open(const std::u16string& name)
+    {
+        std::u16string port_name = name;
+        std::u16string printer = u"Colour Laser";
+        HANDLE handle = nullptr;
+        if (!LmOpenPortEx(nullptr, nullptr, port_name.data(), printer.data(), &handle, fake_port_monitor()))
+            return nullptr;
+        opened_.push_back(static_cast<LmPortContext*>(handle));
+        return static_cast<LmPortContext*>(handle);
+    }
+    void forget(LmPortContext* port) { opened_.erase(std::remove(opened_.begin(), opened_.end(), port), opened_.end()); }
+
+    std::string dir_;
+    std::vector<LmPortContext*> opened_;
+};

@@ -1,0 +1,122 @@
+// The spooler's road of a job: dorvkzil over each port monitor, to the simulated printer.
+#include <fstream>
+#include <sstream>
+
+#include "outside/printer_sim/printer_sim.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/tests/state_dir_fixture.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_string.h"
+
+using namespace spooler;
+
+namespace {
+
+std::string bin_dir()
+{
+    const char* dir = std::getenv("PACKAGE_BIN_DIR");
+    return dir != nullptr ? dir : ".";
+}
+
+class MonitorStack : public FreshStateDir {
+protected:
+    void SetUp() override
+    {
+        FreshStateDir::SetUp();
+        win32::test_clock_start(5000, 0);
+        win32::test_clock_set_auto_advance(true);
+        printer_ = printer_sim::start();
+        ASSERT_NE(printer_, nullptr);
+        PortRecord tcp;
+        tcp.name = u"IP_127.0.0.1";
+        tcp.monitor = u"TCPMON.DLL";
+        tcp.description = u"Standard TCP/IP Port";
+        tcp.address = u"127.0.0.1";
+        tcp.port_number = printer_sim::tcp_port(printer_);
+        store_put_port(tcp);
+        PortRecord usb;
+        usb.name = u"USB001";
+        usb.monitor = u"USB Monitor";
+        usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer_)));
+        store_put_port(usb);
+        PortRecord file;
+        file.name = u"FILE:";
+        file.monitor = u"Local Port";
+        file.device_path = win32::utf8_to_wide(dir_ + "/job.prn");
+        store_put_port(file);
+        PrinterRecord queue;
+        queue.name = u"Colour Laser";
+        store_put_printer(queue);
+        ASSERT_TRUE(monitor_load(bin_dir() + "/dorvkzil.so", language_)) << GetLastError();
+    }
+    void TearDown() override
+    {
+        monitor_unload(language_);
+        printer_sim::stop(printer_);
+        win32::test_clock_stop();
+        FreshStateDir::TearDown();
+    }
+
+    printer_sim::Printer* printer_ = nullptr;
+    LoadedMonitor language_;
+};
+
+}  // namespace
+
+TEST_F(MonitorStack, JobBytesReachEachPortUnchanged)
+{
+    struct Case {
+        const char* port_monitor;
+        const char16_t* port;
+        bool to_file;
+    };
+    const Case cases[] = {{"usbmon.so", u"USB001", false}, {"tcpmon.so", u"IP_127.0.0.1", false},
+                          {"localmon.so", u"FILE:", true}};
+    std::string at_printer;
+    for (const Case& c : cases) {
+        LoadedMonitor below;
+        ASSERT_TRUE(monitor_load(bin_dir() + "/" + c.port_monitor, below)) << c.port_monitor;
+        PortStack stack;
+        ASSERT_TRUE(port_stack_open(&language_, below, c.port, u"Colour Laser", stack)) << c.port_monitor;
+        std::string job = "\x1b%-12345X@PJL JOB NAME=\"report\"\r\n";
+        for (int i = 0; i < 3000; ++i) job += static_cast<char>(i * 7);
+        job += "\x1b%-12345X";
+        JobRun run;
+        run.chunk_size = 1000;
+        ASSERT_TRUE(run_job(stack, u"Colour Laser", u"report", job, run)) << c.port_monitor << " " << GetLastError();
+        EXPECT_TRUE(port_stack_close(stack));
+        monitor_unload(below);
+        if (c.to_file) {
+            std::ifstream in(dir_ + "/job.prn", std::ios::binary);
+            std::stringstream content;
+            content << in.rdbuf();
+            EXPECT_EQ(content.str(), job);
+        } else {
+            at_printer += job;
+            ASSERT_TRUE(printer_sim::wait_received(printer_, at_printer.size())) << c.port_monitor;
+            EXPECT_EQ(printer_sim::received(printer_), at_printer) << c.port_monitor;
+        }
+        // The monitor told the spooler that the last page came out.
+        const std::optional<JobRecord> done = store_find_job(u"Colour Laser", run.job_id);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->commands, std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED}) << c.port_monitor;
+    }
+}
+
+TEST_F(MonitorStack, DeviceIdRequestReachesTheUsbPrinter)
+{
+    LoadedMonitor below;
+    ASSERT_TRUE(monitor_load(bin_dir() + "/usbmon.so", below));
+    PortStack stack;
+    ASSERT_TRUE(port_stack_open(&language_, below, u"USB001", u"Colour Laser", stack));
+    BYTE id[2048];
+    DWORD returned = 0;
+    ASSERT_TRUE(stack.calls()->pfnGetPrinterDataFromPort(stack.port, 0x16000C, nullptr, nullptr, 0,
+                                                         reinterpret_cast<LPWSTR>(id), 2047, &returned));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(id) + 2, returned - 2), printer_sim::device_id(printer_));
+    EXPECT_TRUE(port_stack_close(stack));
+    monitor_unload(below);
+}
