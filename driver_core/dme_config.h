@@ -82,3 +82,41 @@ int ext_Query(void* a, void* b, void* c, void* d);
 
 // The form list of a context (dme_forms.cpp).
 void dme_FreeFormList(DddContext* context);
+
+// One form of the context's form list; sizes in 0.001 mm.
+struct FormListEntry {
+    WORD index;         // 1-based number of the spooler form, 0 for the custom-size paper
+    WCHAR name[64];
+    LONG width;
+    LONG height;
+    WORD paper;         // the model paper's number, 512 + n for the n-th user form
+    RECTL imageable;
+};
+
+struct FormList {
+    WORD model_count;
+    WORD user_count;
+    FormListEntry* entries;
+};
+
+constexpr int DME_NO_CONTEXT = -1;
+constexpr int DME_NO_LIST = -2;
+constexpr int DME_NOT_FOUND = -3;
+constexpr int DME_FAILED = -100;
+
+// What a form query asks for or searches by.
+constexpr int DME_FORM_PAPER = 1;
+constexpr int DME_FORM_INDEX = 2;
+constexpr int DME_FORM_NAME = 3;
+constexpr int DME_FORM_SIZE = 4;
+
+LONG dme_GetFormDbSetting(DddContext* context, const void* settings_block);
+int dme_BuildFormList(HANDLE printer, DddContext* context, const void* settings_block);
+BOOL dme_HasFormList(const DddContext* context);
+int dme_GetFormCount(const DddContext* context, WORD* count, int kind);
+int dme_FindForm(const DddContext* context, int by, const void* key, int what, void* out);
+int dme_GetFormByIndex(const DddContext* context, WORD position, int what, void* out);
+int dme_GetFormNames(const DddContext* context, int what, void** array, DWORD* bytes, BOOL with_custom,
+                     WORD* custom_position);
+int dme_GetFormGeometry(const DddContext* context, WORD paper, SIZEL* size, SIZEL* printable, POINTL* left_bottom,
+                        POINTL* right_top);

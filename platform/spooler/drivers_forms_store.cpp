@@ -13,17 +13,55 @@
 namespace spooler {
 namespace {
 
-// Built-in forms: name, width and height in 0.001 mm.
+// Built-in forms in their standard numbering (the n-th form is paper number n): name,
+// width and height in 0.001 mm.
 struct BuiltinForm {
     const char16_t* name;
     LONG width;
     LONG height;
 };
 const BuiltinForm builtin_forms[] = {
-    {u"Letter", 215900, 279400},       {u"Legal", 215900, 355600},    {u"Executive", 184150, 266700},
-    {u"A3", 297000, 420000},           {u"A4", 210000, 297000},       {u"A5", 148000, 210000},
-    {u"B5 (JIS)", 182000, 257000},     {u"Envelope DL", 110000, 220000}, {u"Envelope C5", 162000, 229000},
-    {u"Tabloid", 279400, 431800},      {u"Statement", 139700, 215900},
+    {u"Letter", 215900, 279400},
+    {u"Letter Small", 215900, 279400},
+    {u"Tabloid", 279400, 431800},
+    {u"Ledger", 431800, 279400},
+    {u"Legal", 215900, 355600},
+    {u"Statement", 139700, 215900},
+    {u"Executive", 184150, 266700},
+    {u"A3", 297000, 420000},
+    {u"A4", 210000, 297000},
+    {u"A4 Small", 210000, 297000},
+    {u"A5", 148000, 210000},
+    {u"B4 (JIS)", 257000, 364000},
+    {u"B5 (JIS)", 182000, 257000},
+    {u"Folio", 215900, 330200},
+    {u"Quarto", 215000, 275000},
+    {u"10x14", 254000, 355600},
+    {u"11x17", 279400, 431800},
+    {u"Note", 215900, 279400},
+    {u"Envelope #9", 98425, 225425},
+    {u"Envelope #10", 104775, 241300},
+    {u"Envelope #11", 114300, 263525},
+    {u"Envelope #12", 120650, 279400},
+    {u"Envelope #14", 127000, 292100},
+    {u"C size sheet", 431800, 558800},
+    {u"D size sheet", 558800, 863600},
+    {u"E size sheet", 863600, 1117600},
+    {u"Envelope DL", 110000, 220000},
+    {u"Envelope C5", 162000, 229000},
+    {u"Envelope C3", 324000, 458000},
+    {u"Envelope C4", 229000, 324000},
+    {u"Envelope C6", 114000, 162000},
+    {u"Envelope C65", 114000, 229000},
+    {u"Envelope B4", 250000, 353000},
+    {u"Envelope B5", 176000, 250000},
+    {u"Envelope B6", 176000, 125000},
+    {u"Envelope", 110000, 230000},
+    {u"Envelope Monarch", 98425, 190500},
+    {u"6 3/4 Envelope", 92075, 165100},
+    {u"US Std Fanfold", 377825, 279400},
+    {u"German Std Fanfold", 215900, 304800},
+    {u"German Legal Fanfold", 215900, 330200},
 };
 
 struct Store {

@@ -94,6 +94,10 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
             a4 = forms[i].Size.cx == 210000 && forms[i].Size.cy == 297000;
     }
     EXPECT_TRUE(a4);
+    // Built-in forms are numbered like the standard paper codes: the ninth is A4.
+    ASSERT_GE(count, 27u);
+    EXPECT_EQ(std::u16string(forms[8].pName), u"A4");
+    EXPECT_EQ(std::u16string(forms[26].pName), u"Envelope DL");
 
     std::u16string name = u"Postcard 100x148";
     FORM_INFO_1W user{FORM_USER, name.data(), {100000, 148000}, {0, 0, 100000, 148000}};
@@ -103,8 +107,8 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
     EXPECT_FALSE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&clash)));
 
     spooler::store_reload();
-    EXPECT_FALSE(EnumFormsW(handle, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count));
-    buffer.resize(needed);
+    EXPECT_FALSE(EnumFormsW(handle, 1, nullptr, 0, &needed, &count));
+    buffer.assign(needed, 0);
     ASSERT_TRUE(EnumFormsW(handle, 1, buffer.data(), needed, &needed, &count));
     ASSERT_EQ(count, builtins + 1);
     forms = reinterpret_cast<FORM_INFO_1W*>(buffer.data());
