@@ -1,0 +1,250 @@
+// Requests of clients: written as files for the provider, which hands each to the language
+// monitor under its request prefix and writes the answer back.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "outside/status_manager/session.h"
+#include "outside/status_manager/value_store.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/wide_string.h"
+
+namespace status_manager {
+namespace {
+
+// Client request values and the prefix the monitor knows them by; the printer name follows.
+struct RequestPrefix {
+    const char16_t* request;
+    const char16_t* prefix;
+    bool exact;  // names the monitor knows without a printer name
+};
+
+static const RequestPrefix kRequestPrefixes[] = {
+    {u"RefreshStatus", u"Refresh:", false},
+    {u"ToolBoxUstatusStart_Send", u"ToolBoxUstatusStart_Send:", false},
+    {u"ToolBoxUstatusStart_MC", u"ToolBoxUstatusStart_MachineCheck:", false},
+    {u"ToolBoxUstatusStart", u"ToolBoxUstatusStart:", false},
+    {u"ToolBoxUstatusRead", u"ToolBoxUstatusRead:", false},
+    {u"ToolBoxUstatusEnd", u"ToolBoxUstatusEnd:", false},
+    {u"TBValue2", u"ToolBox2:", false},
+    {u"ToolBox", u"ToolBox:", false},
+    {u"GetPJL", u"GetPJL:", false},
+    {u"Wake Up", u"Wake Up", true},
+    {u"Stop Polling", u"Stop Polling", true},
+    {u"Suspend", u"Suspend", true},
+    {u"IsWakeup", u"IsWakeup", true},
+};
+
+constexpr auto kDirectAnswerWait = std::chrono::seconds(30);
+
+struct Router {
+    std::mutex lock;
+    StatusManagerRouter route = nullptr;
+    void* context = nullptr;
+};
+
+Router& router()
+{
+    static Router* r = new Router;
+    return *r;
+}
+
+std::u16string monitor_name(const std::u16string& request, const std::u16string& printer)
+{
+    for (const RequestPrefix& p : kRequestPrefixes) {
+        if (lstrcmpiW(request.c_str(), p.request) == 0) return p.exact ? std::u16string(p.prefix) : p.prefix + printer;
+    }
+    return std::u16string();
+}
+
+std::string u32_bytes(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+DWORD read_u32(const std::string& bytes, std::size_t at)
+{
+    DWORD value = 0;
+    if (bytes.size() >= at + 4) std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+std::string session_prefix(Session* session)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%llx-", static_cast<int>(getpid()),
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(session)));
+    return text;
+}
+
+int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size, HWND window,
+                  UINT message, HANDLE event, LPDWORD cookie)
+{
+    Session* session = session_of(manager);
+    if (session == nullptr || cookie == nullptr || monitor_name(name, session->printer_wide).empty()) return SM_ERROR;
+    if (!provider_present(session->printer)) return SM_ERROR;
+    DWORD id = 0;
+    {
+        std::lock_guard<std::mutex> guard(session->lock);
+        id = session->next_cookie++;
+        Request request;
+        request.window = window;
+        request.message = message;
+        request.event = event;
+        session->requests[id] = request;
+    }
+    if (send_request(session, id, name, data, size).empty()) {
+        std::lock_guard<std::mutex> guard(session->lock);
+        session->requests.erase(id);
+        return SM_ERROR;
+    }
+    *cookie = id;
+    return SM_OK;
+}
+
+int direct_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size)
+{
+    DWORD cookie = 0;
+    const int started = start_request(manager, name, data, size, nullptr, 0, nullptr, &cookie);
+    if (started != SM_OK) return started;
+    Session* session = session_of(manager);
+    std::unique_lock<std::mutex> guard(session->lock);
+    const bool answered = session->answered.wait_for(guard, kDirectAnswerWait, [&] { return session->requests[cookie].answered; });
+    const LONG result = answered ? session->requests[cookie].result : SM_BUSY;
+    session->requests.erase(cookie);
+    return result;
+}
+
+}  // namespace
+
+std::string request_file_name(DWORD cookie) { return std::to_string(cookie); }
+
+std::string send_request(Session* session, DWORD cookie, const std::u16string& name, const BYTE* data, DWORD size)
+{
+    const std::string file = session_prefix(session) + request_file_name(cookie);
+    const std::string wide_name(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(WCHAR));
+    std::string bytes = u32_bytes(static_cast<DWORD>(wide_name.size())) + wide_name;
+    if (data != nullptr) bytes.append(reinterpret_cast<const char*>(data), size);
+    if (!write_file_atomically(requests_directory(session->printer) + "/" + file, bytes)) return std::string();
+    return file;
+}
+
+void serve_request(Session* session, const std::string& file)
+{
+    const std::string path = requests_directory(session->printer) + "/" + file;
+    std::optional<std::string> bytes = read_file(path);
+    ::unlink(path.c_str());
+    if (!bytes) return;
+    const DWORD name_size = read_u32(*bytes, 0);
+    LONG answer = SM_ERROR;
+    if (name_size % 2 == 0 && bytes->size() >= 4 + static_cast<std::size_t>(name_size)) {
+        std::u16string request(name_size / 2, u'\0');
+        std::memcpy(request.data(), bytes->data() + 4, name_size);
+        const std::u16string value_name = monitor_name(request, session->printer_wide);
+        const std::string data = bytes->substr(4 + name_size);
+        StatusManagerRouter route = nullptr;
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(router().lock);
+            route = router().route;
+            context = router().context;
+        }
+        if (route != nullptr && !value_name.empty())
+            answer = route(context, session->printer_wide.c_str(), value_name.c_str(),
+                           reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+    }
+    write_file_atomically(answers_directory(session->printer) + "/" + file, u32_bytes(static_cast<DWORD>(answer)));
+}
+
+void take_answer(Session* session, const std::string& file)
+{
+    const std::string prefix = session_prefix(session);
+    if (file.compare(0, prefix.size(), prefix) != 0) return;
+    const DWORD cookie = static_cast<DWORD>(std::strtoul(file.c_str() + prefix.size(), nullptr, 10));
+    const std::string path = answers_directory(session->printer) + "/" + file;
+    std::optional<std::string> bytes = read_file(path);
+    ::unlink(path.c_str());
+    if (!bytes) return;
+    HWND window = nullptr;
+    UINT message = 0;
+    HANDLE event = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(session->lock);
+        auto found = session->requests.find(cookie);
+        if (found == session->requests.end()) return;
+        found->second.answered = true;
+        found->second.result = static_cast<LONG>(read_u32(*bytes, 0));
+        window = found->second.window;
+        message = found->second.message;
+        event = found->second.event;
+        session->answered.notify_all();
+    }
+    if (event != nullptr) SetEvent(event);
+    if (message != 0) {
+        // The completion goes the way notifications go.
+        using Post = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+        static auto post = reinterpret_cast<Post>(dlsym(RTLD_DEFAULT, "PostMessageW"));
+        if (post != nullptr) post(window, message, cookie, 0);
+    }
+}
+
+}  // namespace status_manager
+
+using namespace status_manager;
+
+STATUS_MANAGER_EXPORT int SetReqPrinterStatusMsgW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size,
+                                                  HWND window, UINT message, LPDWORD cookie)
+{
+    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, window, message, nullptr, cookie);
+}
+
+STATUS_MANAGER_EXPORT int SetReqPrinterStatusMsgA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size,
+                                                  HWND window, UINT message, LPDWORD cookie)
+{
+    return name == nullptr ? SM_ERROR
+                           : start_request(manager, win32::utf8_to_wide(name), data, size, window, message, nullptr, cookie);
+}
+
+STATUS_MANAGER_EXPORT int SetReqPrinterStatusEventW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size,
+                                                    HANDLE event, LPDWORD cookie)
+{
+    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, nullptr, 0, event, cookie);
+}
+
+STATUS_MANAGER_EXPORT int SetReqPrinterStatusEventA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size,
+                                                    HANDLE event, LPDWORD cookie)
+{
+    return name == nullptr ? SM_ERROR
+                           : start_request(manager, win32::utf8_to_wide(name), data, size, nullptr, 0, event, cookie);
+}
+
+STATUS_MANAGER_EXPORT int ResSetPrinterStatus(HANDLE manager, DWORD cookie, LONG* result)
+{
+    Session* session = session_of(manager);
+    if (session == nullptr || result == nullptr) return SM_ERROR;
+    std::lock_guard<std::mutex> guard(session->lock);
+    auto found = session->requests.find(cookie);
+    if (found == session->requests.end()) return SM_ERROR;
+    if (!found->second.answered) return SM_BUSY;
+    *result = found->second.result;
+    session->requests.erase(found);
+    return SM_OK;
+}
+
+STATUS_MANAGER_EXPORT int SetPrinterStatusDirectW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size)
+{
+    return name == nullptr ? SM_ERROR : direct_request(manager, name, data, size);
+}
+
+STATUS_MANAGER_EXPORT int SetPrinterStatusDirectA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size)
+{
+    return name == nullptr ? SM_ERROR : direct_request(manager, win32::utf8_to_wide(name), data, size);
+}
+
+STATUS_MANAGER_EXPORT void StatusManagerSetRouter(StatusManagerRouter route, void* context)
+{
+    std::lock_guard<std::mutex> guard(router().lock);
+    router().route = route;
+    router().context = context;
+}

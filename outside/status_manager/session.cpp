@@ -1,0 +1,156 @@
+// Opening and closing manager handles; the watcher thread of each handle follows its
+// printer's store with inotify, so values written by any process are noticed.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+
+#include "outside/status_manager/session.h"
+#include "outside/status_manager/value_store.h"
+#include "platform/win32/wide_string.h"
+
+namespace status_manager {
+namespace {
+
+std::mutex& sessions_lock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::set<Session*>& sessions()
+{
+    static auto* all = new std::set<Session*>;
+    return *all;
+}
+
+struct Watch {
+    int values = -1;
+    int requests = -1;
+    int answers = -1;
+};
+
+void watch_loop(Session* session, Watch watch)
+{
+    alignas(inotify_event) char buffer[8192];
+    while (true) {
+        pollfd fds[2] = {{session->inotify, POLLIN, 0}, {session->wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if ((fds[1].revents & POLLIN) != 0) return;
+        const ssize_t got = ::read(session->inotify, buffer, sizeof buffer);
+        if (got <= 0) continue;
+        for (char* at = buffer; at < buffer + got;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->len == 0 || event->name[0] == '.') continue;
+            const std::string file = event->name;
+            if (event->wd == watch.values)
+                notify_changed(session, name_from_file(file));
+            else if (event->wd == watch.requests)
+                serve_request(session, file);
+            else if (event->wd == watch.answers)
+                take_answer(session, file);
+        }
+    }
+}
+
+}  // namespace
+
+Session* session_of(HANDLE manager)
+{
+    std::lock_guard<std::mutex> guard(sessions_lock());
+    auto* session = static_cast<Session*>(manager);
+    return sessions().count(session) != 0 ? session : nullptr;
+}
+
+bool provider_present(const std::string& printer)
+{
+    const std::string dir = printer_directory(printer);
+    const int fd = ::open((dir + "/provider.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+}
+
+}  // namespace status_manager
+
+using namespace status_manager;
+
+STATUS_MANAGER_EXPORT int OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD mode, HANDLE* manager)
+{
+    if (printer == nullptr || *printer == 0 || manager == nullptr) return SM_ERROR;
+    *manager = nullptr;
+    auto* session = new Session;
+    session->printer_wide = printer;
+    session->printer = win32::wide_to_utf8(printer);
+    session->mode = mode;
+    const std::string values = values_directory(session->printer);
+    const std::string requests = requests_directory(session->printer);
+    const std::string answers = answers_directory(session->printer);
+    if (values.empty() || requests.empty() || answers.empty()) {
+        delete session;
+        return SM_ERROR;
+    }
+    if (mode == SM_MODE_PROVIDER) {
+        session->provider_lock = ::open((printer_directory(session->printer) + "/provider.lock").c_str(),
+                                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (session->provider_lock < 0 || ::flock(session->provider_lock, LOCK_EX | LOCK_NB) != 0) {
+            if (session->provider_lock >= 0) ::close(session->provider_lock);
+            delete session;
+            return SM_BUSY;
+        }
+    }
+    session->inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (session->inotify < 0 || ::pipe2(session->wake, O_CLOEXEC) != 0) {
+        if (session->inotify >= 0) ::close(session->inotify);
+        if (session->provider_lock >= 0) ::close(session->provider_lock);
+        delete session;
+        return SM_ERROR;
+    }
+    Watch watch;
+    constexpr uint32_t kArrivals = IN_MOVED_TO | IN_CLOSE_WRITE;
+    watch.values = ::inotify_add_watch(session->inotify, values.c_str(), kArrivals);
+    watch.answers = ::inotify_add_watch(session->inotify, answers.c_str(), IN_MOVED_TO);
+    if (mode == SM_MODE_PROVIDER) watch.requests = ::inotify_add_watch(session->inotify, requests.c_str(), IN_MOVED_TO);
+    {
+        std::lock_guard<std::mutex> guard(sessions_lock());
+        sessions().insert(session);
+    }
+    session->watcher = std::thread(watch_loop, session, watch);
+    *manager = session;
+    return SM_OK;
+}
+
+STATUS_MANAGER_EXPORT int OpenManagerExA(LPCSTR printer, LPCSTR client, DWORD mode, HANDLE* manager)
+{
+    if (printer == nullptr) return SM_ERROR;
+    const std::u16string wide_printer = win32::utf8_to_wide(printer);
+    const std::u16string wide_client = client != nullptr ? win32::utf8_to_wide(client) : std::u16string();
+    return OpenManagerExW(wide_printer.c_str(), client != nullptr ? wide_client.c_str() : nullptr, mode, manager);
+}
+
+STATUS_MANAGER_EXPORT int CloseManager(HANDLE manager)
+{
+    Session* session = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(sessions_lock());
+        session = static_cast<Session*>(manager);
+        if (sessions().erase(session) == 0) return SM_ERROR;
+    }
+    (void)!::write(session->wake[1], "x", 1);
+    session->watcher.join();
+    ::close(session->inotify);
+    ::close(session->wake[0]);
+    ::close(session->wake[1]);
+    if (session->provider_lock >= 0) ::close(session->provider_lock);
+    delete session;
+    return SM_OK;
+}

@@ -1,0 +1,1 @@
+// The status manager module; its entry points come from the manager core.

@@ -1,0 +1,212 @@
+// The status manager: values and sizes, wide reads, manager-owned values, notifications,
+// requests routed to the provider, across processes, and the HKLM writer's limits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outside/status_manager/status_manager.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/state_dir.h"
+#include "platform/win32/sync.h"
+
+namespace {
+
+class StatusManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = win32::create_temporary_directory("status_manager");
+        win32::set_state_directory(dir_);
+        spooler::PrinterRecord printer;
+        printer.name = u"Colour Laser";
+        printer.port = u"USB001";
+        spooler::store_put_printer(printer);
+        ASSERT_EQ(OpenManagerExA("Colour Laser", "\\\\.\\wjlmon", SM_MODE_PROVIDER, &provider_), SM_OK);
+        ASSERT_EQ(OpenManagerExW(u"Colour Laser", nullptr, SM_MODE_STATUS_WINDOW, &client_), SM_OK);
+    }
+    void TearDown() override
+    {
+        StatusManagerSetRouter(nullptr, nullptr);
+        CloseManager(client_);
+        CloseManager(provider_);
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+    }
+
+    // Runs the peer program and gives its standard output.
+    std::string run_peer(const std::string& arguments)
+    {
+        const std::string command = std::string(std::getenv("PACKAGE_BIN_DIR")) + "/status_manager_peer " + dir_ +
+                                    " 'Colour Laser' " + arguments;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return "popen failed";
+        std::string out;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        const int status = pclose(pipe);
+        return status == 0 ? out : "exit " + std::to_string(status) + ": " + out;
+    }
+
+    std::string dir_;
+    HANDLE provider_ = nullptr;
+    HANDLE client_ = nullptr;
+};
+
+LONG answer_refresh(void* context, LPCWSTR printer, LPCWSTR value_name, const BYTE* data, DWORD size)
+{
+    auto* seen = static_cast<std::vector<std::u16string>*>(context);
+    seen->push_back(std::u16string(value_name) + u"|" +
+                    std::u16string(reinterpret_cast<const char16_t*>(data), size / 2) + u"|" + printer);
+    return std::u16string(value_name).rfind(u"Refresh:", 0) == 0 ? 0 : -38;
+}
+
+}  // namespace
+
+TEST_F(StatusManager, ValuesComeBackWithTheSizeProtocol)
+{
+    const BYTE status[12] = {0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "PrinterStatus", status, sizeof status), SM_OK);
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterStatusA(client_, "PrinterStatus", nullptr, 0, &needed), SM_MORE_DATA);
+    EXPECT_EQ(needed, 12u);
+    BYTE small[4];
+    EXPECT_EQ(GetPrinterStatusA(client_, "printerstatus", small, sizeof small, &needed), SM_MORE_DATA);
+    EXPECT_EQ(GetPrinterStatusW(client_, u"PrinterStatus", small, sizeof small, &needed), SM_BUFFER_TOO_SMALL);
+    BYTE read[12] = {};
+    ASSERT_EQ(GetPrinterStatusA(client_, "PrinterStatus", read, sizeof read, &needed), SM_OK);
+    EXPECT_EQ(std::memcmp(read, status, 12), 0);
+    EXPECT_EQ(GetPrinterStatusA(client_, "NeverWritten", read, sizeof read, &needed), SM_ERROR);
+}
+
+TEST_F(StatusManager, WideReadWidensTheJobInformationTexts)
+{
+    std::vector<BYTE> info(292, 0);
+    std::memcpy(info.data(), "Report.pdf", 10);
+    std::memcpy(info.data() + 256, "alice", 5);
+    info[288] = 42;
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "SendingJobInfo", info.data(), 292), SM_OK);
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterStatusW(client_, u"SendingJobInfo", nullptr, 0, &needed), SM_BUFFER_TOO_SMALL);
+    ASSERT_EQ(needed, 580u);
+    std::vector<BYTE> wide(580);
+    ASSERT_EQ(GetPrinterStatusW(client_, u"SendingJobInfo", wide.data(), 580, &needed), SM_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.data())), u"Report.pdf");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.data() + 512)), u"alice");
+    EXPECT_EQ(wide[576], 42);
+    EXPECT_EQ(GetPrinterStatusA(client_, "SendingJobInfo", nullptr, 0, &needed), SM_MORE_DATA);
+    EXPECT_EQ(needed, 292u);
+}
+
+TEST_F(StatusManager, TheManagerProvidesPortPrinterNameAndTerminate)
+{
+    std::vector<BYTE> port(516);
+    DWORD needed = 0;
+    ASSERT_EQ(GetPrinterStatusA(client_, "Port", port.data(), 516, &needed), SM_OK);
+    EXPECT_EQ(needed, 516u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(port.data() + 4)), u"USB001");
+    std::vector<BYTE> name(520);
+    ASSERT_EQ(GetPrinterStatusA(client_, "PrinterName", name.data(), 520, &needed), SM_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.data())), u"Colour Laser");
+    DWORD terminate = 7;
+    ASSERT_EQ(GetPrinterStatusA(provider_, "TerminateManager", reinterpret_cast<LPBYTE>(&terminate), 4, &needed), SM_OK);
+    EXPECT_EQ(terminate, 0u);
+    EXPECT_EQ(UpdatePrinterStatusA(provider_, "Port", port.data(), 516), SM_ERROR);
+}
+
+TEST_F(StatusManager, OneNotificationPerChangedValue)
+{
+    HANDLE status_changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE toner_changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE events[2] = {status_changed, toner_changed};
+    DWORD cookie = 0;
+    ASSERT_EQ(SetNotificationEventExA(client_, 2, "CurrentStatus;TonerRemain", events, &cookie), SM_OK);
+    const BYTE toner[4] = {50, 60, 70, 80};
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "TonerRemain", toner, 4), SM_OK);
+    EXPECT_EQ(WaitForSingleObject(toner_changed, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(status_changed, 0), WAIT_TIMEOUT);
+    ASSERT_EQ(KillNotificationEvent(client_, cookie), SM_OK);
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "TonerRemain", toner, 4), SM_OK);
+    EXPECT_EQ(WaitForSingleObject(toner_changed, 200), WAIT_TIMEOUT);
+    EXPECT_EQ(KillNotificationEvent(client_, cookie), SM_ERROR);
+    CloseHandle(status_changed);
+    CloseHandle(toner_changed);
+}
+
+TEST_F(StatusManager, ValueWrittenInAnotherProcessIsReadAndNotified)
+{
+    HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD cookie = 0;
+    ASSERT_EQ(SetNotificationEventA(client_, "RWResult", changed, &cookie), SM_OK);
+    EXPECT_EQ(run_peer("write RWResult done"), "");
+    EXPECT_EQ(WaitForSingleObject(changed, 5000), WAIT_OBJECT_0);
+    char text[16] = {};
+    DWORD needed = 0;
+    ASSERT_EQ(GetPrinterStatusA(client_, "RWResult", reinterpret_cast<LPBYTE>(text), sizeof text, &needed), SM_OK);
+    EXPECT_EQ(std::string(text, needed), "done");
+    CloseHandle(changed);
+}
+
+TEST_F(StatusManager, RequestOfAnotherProcessReachesTheMonitorUnderItsPrefix)
+{
+    std::vector<std::u16string> seen;
+    StatusManagerSetRouter(answer_refresh, &seen);
+    EXPECT_EQ(run_peer("request RefreshStatus 'CurrentStatus;TonerRemain'"), "0\n");
+    EXPECT_EQ(run_peer("request TBValue2 x"), "-38\n");
+    ASSERT_EQ(seen.size(), 2u);
+    // The request bytes arrive as the client wrote them (8-bit here, two to a character).
+    EXPECT_EQ(seen[0].rfind(u"Refresh:Colour Laser|", 0), 0u);
+    EXPECT_EQ(seen[1].rfind(u"ToolBox2:Colour Laser|", 0), 0u);
+}
+
+TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
+{
+    std::vector<std::u16string> seen;
+    StatusManagerSetRouter(answer_refresh, &seen);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD cookie = 0;
+    const std::u16string names = u"CurrentStatus";
+    ASSERT_EQ(SetReqPrinterStatusEventW(client_, u"RefreshStatus", reinterpret_cast<const BYTE*>(names.data()),
+                                        static_cast<DWORD>(names.size() * 2), done, &cookie),
+              SM_OK);
+    ASSERT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0);
+    LONG result = 99;
+    EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(seen.at(0), u"Refresh:Colour Laser|CurrentStatus|Colour Laser");
+    EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_ERROR);
+    EXPECT_EQ(SetReqPrinterStatusEventW(client_, u"NoSuchRequest", nullptr, 0, done, &cookie), SM_ERROR);
+    CloseHandle(done);
+}
+
+TEST_F(StatusManager, RequestsWithoutAProviderAndSecondProvidersAreRefused)
+{
+    HANDLE second = nullptr;
+    EXPECT_EQ(OpenManagerExA("Colour Laser", "\\\\.\\wjlmon", SM_MODE_PROVIDER, &second), SM_BUSY);
+    CloseManager(provider_);
+    provider_ = nullptr;
+    EXPECT_EQ(SetPrinterStatusDirectA(client_, "RefreshStatus", nullptr, 0), SM_ERROR);
+}
+
+TEST_F(StatusManager, MachineValuesOnlyBelowTheStatusMonitorKey)
+{
+    const DWORD value = 5;
+    const auto* data = reinterpret_cast<const BYTE*>(&value);
+    EXPECT_EQ(RegSetValueHKLM("SOFTWARE\\QUARN_P2\\Status Monitor\\Printers", "ConnectTime", 4, data, 4), SM_OK);
+    EXPECT_EQ(RegSetValueHKLM("software\\quarn_p2\\status monitor", "Other", 4, data, 4), SM_OK);
+    const char* refused[] = {"SYSTEM\\CurrentControlSet\\Services", "SOFTWARE\\QUARN_P2\\Status MonitorX",
+                             "SOFTWARE\\QUARN_P2\\Status Monitor\\..\\..\\Evil", "SOFTWARE"};
+    for (const char* key : refused) EXPECT_EQ(RegSetValueHKLM(key, "x", 4, data, 4), SM_ERROR) << key;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD read = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"ConnectTime", nullptr, nullptr, reinterpret_cast<LPBYTE>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read, 5u);
+    RegCloseKey(key);
+}
