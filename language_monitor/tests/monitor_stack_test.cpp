@@ -120,3 +120,18 @@ TEST_F(MonitorStack, DeviceIdRequestReachesTheUsbPrinter)
     EXPECT_TRUE(port_stack_close(stack));
     monitor_unload(below);
 }
+
+TEST_F(MonitorStack, SpoolerHostProgramSendsAFileToTheUsbPrinter)
+{
+    PrinterRecord queue = *store_find_printer(u"Colour Laser");
+    queue.port = u"USB001";
+    store_put_printer(queue);
+    const std::string job = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\nbinary\x01\x02\x03";
+    const std::string file = dir_ + "/job.bin";
+    std::ofstream(file, std::ios::binary) << job;
+    const std::string command = "PACKAGE_STATE_DIR=" + dir_ + " " + bin_dir() + "/spooler_host 'Colour Laser' " + file +
+                                " report > " + dir_ + "/out.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(printer_sim::wait_received(printer_, job.size()));
+    EXPECT_EQ(printer_sim::received(printer_), job);
+}
