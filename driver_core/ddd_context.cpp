@@ -43,17 +43,6 @@ BOOL ddd_CloseContext(DddContext* context)
     return both ? TRUE : FALSE;
 }
 
-static WCHAR* ddd_copy_text(const WCHAR* text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = std::char_traits<char16_t>::length(text);
-    auto* copy = static_cast<WCHAR*>(std::malloc((n + 1) * sizeof(WCHAR)));
-    if (copy)
-        std::memcpy(copy, text, (n + 1) * sizeof(WCHAR));
-    return copy;
-}
-
 // The printer's DRIVER_INFO_2W in a buffer of the needed size.
 static bool ddd_driver_info(HANDLE printer, std::vector<BYTE>* buffer)
 {
@@ -70,7 +59,7 @@ WCHAR* ddd_GetDriverDataFile(HANDLE printer)
     std::vector<BYTE> buffer;
     if (!ddd_driver_info(printer, &buffer))
         return nullptr;
-    return ddd_copy_text(reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile);
+    return ddd_CopyText(reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile);
 }
 
 DddContext* ddd_OpenContextForFile(const WCHAR* path)
@@ -123,7 +112,7 @@ WCHAR* ddd_GetDLLName(HANDLE printer, WORD file_number)
     WCHAR* answer = nullptr;
     if (ddd_GetFileName(&context->primary, file_number, &name) == DDD_OK && name) {
         std::u16string joined = directory + name;
-        answer = ddd_copy_text(joined.c_str());
+        answer = ddd_CopyText(joined.c_str());
     }
     std::free(name);
     ddd_CloseContext(context);

@@ -12,17 +12,6 @@ static void ddd_set_status(WORD* status, WORD reader_code)
         *status = ddd_StatusOf(reader_code);
 }
 
-static WCHAR* ddd_copy_text(const WCHAR* text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = std::char_traits<char16_t>::length(text);
-    auto* copy = static_cast<WCHAR*>(std::malloc((n + 1) * sizeof(WCHAR)));
-    if (copy)
-        std::memcpy(copy, text, (n + 1) * sizeof(WCHAR));
-    return copy;
-}
-
 BOOL ddd_GetDefaultValue(DddContext* context, WORD func_id, ULONG_PTR* cell, WORD* value_type, WORD* status)
 {
     if (cell)
@@ -248,7 +237,7 @@ WCHAR* ddd_GetValueName(DddContext* context, WORD func_id, WORD* status)
     std::free(value);
     if (!target)
         return nullptr;
-    WCHAR* name = ddd_copy_text(ddd_GetRecordText(target));
+    WCHAR* name = ddd_CopyText(ddd_GetRecordText(target));
     ddd_FreeRecordByKind(&target, -1);
     if (!name && status)
         *status = DDD_STATUS_FAILED;
@@ -293,7 +282,7 @@ BOOL ddd_FindPaperOption(DddContext* context, WORD func_id, int mode, const DddP
         else if (mode == 3)
             match = name && std::u16string_view(name) == std::u16string_view(wanted->name);
         if (match) {
-            WCHAR* copy = ddd_copy_text(name);
+            WCHAR* copy = ddd_CopyText(name);
             WORD id = paper->id;
             ddd_FreeRecordByKind(&paper, -1);
             if (!copy) {

@@ -25,24 +25,6 @@ DWORD ddd_GetPublishedVersion()
     return ddd_published_version;
 }
 
-static size_t ddd_wide_len(const WCHAR* s)
-{
-    size_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
-static WCHAR* ddd_wide_dup(const WCHAR* s, size_t n)
-{
-    auto* copy = static_cast<WCHAR*>(std::malloc((n + 1) * sizeof(WCHAR)));
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, s, n * sizeof(WCHAR));
-    copy[n] = 0;
-    return copy;
-}
-
 static DddStringState* ddd_new_string_state()
 {
     auto* state = static_cast<DddStringState*>(std::calloc(1, sizeof(DddStringState)));
@@ -67,7 +49,7 @@ WORD ddd_LoadImage(const WCHAR* path, DddImage* image, DddImage* primary)
     if (!path || !path[0] || !image)
         return DDD_BAD;
     std::memset(image, 0, sizeof(*image));
-    image->path = ddd_wide_dup(path, ddd_wide_len(path));
+    image->path = ddd_CopyText(path);
     if (!image->path)
         return DDD_NO_MEMORY;
     if (primary) {
@@ -84,7 +66,7 @@ WORD ddd_LoadImage(const WCHAR* path, DddImage* image, DddImage* primary)
     WORD code = DDD_OK;
     {
         std::lock_guard<std::recursive_mutex> hold(ddd_lock0);
-        std::string native = win32::native_path(std::u16string_view(path, ddd_wide_len(path)));
+        std::string native = win32::native_path(std::u16string_view(path, ddd_WideLength(path)));
         FILE* file = std::fopen(native.c_str(), "rb");
         long size = -1;
         if (file && std::fseek(file, 0, SEEK_END) == 0)
@@ -151,7 +133,7 @@ static WORD ddd_header_text(DddImage* image, DWORD offset, DWORD size, DddText* 
     WORD code = ddd_AnsiToWide(field, n, &out->text);
     if (code != DDD_OK)
         return code;
-    out->bytes = static_cast<DWORD>(ddd_wide_len(out->text) * 2 + 2);
+    out->bytes = static_cast<DWORD>(ddd_WideLength(out->text) * 2 + 2);
     return DDD_OK;
 }
 
@@ -250,7 +232,7 @@ static WORD ddd_take_versions(DddImage* image, DddHeaderRecord** keep)
 
 static bool ddd_has_ddd_extension(const WCHAR* path)
 {
-    size_t n = ddd_wide_len(path);
+    size_t n = ddd_WideLength(path);
     size_t dot = n;
     for (size_t i = 0; i < n; ++i)
         if (path[i] == u'.')
@@ -284,7 +266,7 @@ WORD ddd_LoadModel(const WCHAR* path, DddImage* primary, DddImage* base)
     code = ddd_take_versions(primary, &header);
     if (code == DDD_OK && header->base_name.text && header->base_name.text[0]) {
         // The base file lies in the same directory as the primary.
-        size_t n = ddd_wide_len(path);
+        size_t n = ddd_WideLength(path);
         size_t dir = 0;
         for (size_t i = 0; i < n; ++i)
             if (path[i] == u'\\' || path[i] == u'/')

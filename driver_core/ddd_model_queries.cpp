@@ -7,19 +7,6 @@
 #include "driver_core/ddd_elements.h"
 #include "driver_core/ddd_locale.h"
 
-static WCHAR* ddd_copy_wide(const WCHAR* text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    auto* copy = static_cast<WCHAR*>(std::malloc((n + 1) * sizeof(WCHAR)));
-    if (copy)
-        std::memcpy(copy, text, (n + 1) * sizeof(WCHAR));
-    return copy;
-}
-
 // Compares an option's value with a wanted value by the option's type.
 static bool ddd_value_matches(const DddValue& option, const void* wanted)
 {
@@ -158,7 +145,7 @@ WORD ddd_GetValueText(DddImage* primary, DddImage* base, WORD func_id, const voi
         return DDD_OK;
     }
     const WCHAR* name = ddd_GetRecordText(record);
-    *out = ddd_copy_wide(name);
+    *out = ddd_CopyText(name);
     ddd_FreeRecordByKind(&record, -1);
     if (!name)
         return DDD_ABSENT;

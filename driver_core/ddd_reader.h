@@ -39,6 +39,9 @@ DWORD ddd_DirectoryStart(DddImage* image, WORD* code);
 WORD ddd_DecodeString(DddImage* image, DWORD stored_bytes, DddText* out);
 WORD ddd_ReadText(DddImage* image, DddText* out);  // {u16 n, n bytes}
 void ddd_FreeText(DddText* text);
+size_t ddd_WideLength(const WCHAR* text);
+// A new copy of a zero-terminated wide text (none for none).
+WCHAR* ddd_CopyText(const WCHAR* text);
 WORD ddd_AnsiToWide(const BYTE* text, DWORD bytes, WCHAR** out);
 
 // Directory and records (ddd_directory.cpp, ddd_build.cpp).

@@ -42,7 +42,7 @@ void ddd_FreeText(DddText* text)
     text->bytes = 0;
 }
 
-static size_t ddd_wide_len(const WCHAR* s)
+size_t ddd_WideLength(const WCHAR* s)
 {
     size_t n = 0;
     while (s[n])
@@ -50,10 +50,21 @@ static size_t ddd_wide_len(const WCHAR* s)
     return n;
 }
 
+WCHAR* ddd_CopyText(const WCHAR* text)
+{
+    if (!text)
+        return nullptr;
+    size_t bytes = (ddd_WideLength(text) + 1) * sizeof(WCHAR);
+    auto* copy = static_cast<WCHAR*>(std::malloc(bytes));
+    if (copy)
+        std::memcpy(copy, text, bytes);
+    return copy;
+}
+
 static WORD ddd_set_text(WCHAR* wide, DddText* out)
 {
     out->text = wide;
-    out->bytes = static_cast<DWORD>(ddd_wide_len(wide) * 2 + 2);
+    out->bytes = static_cast<DWORD>(ddd_WideLength(wide) * 2 + 2);
     return DDD_OK;
 }
 

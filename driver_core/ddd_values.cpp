@@ -56,16 +56,6 @@ WORD ddd_LoadTableData(DddImage* image, DddElement* element)
     return DDD_OK;
 }
 
-static WCHAR* ddd_copy_text(const DddText& text)
-{
-    if (!text.text)
-        return nullptr;
-    auto* copy = static_cast<WCHAR*>(std::malloc(text.bytes));
-    if (copy)
-        std::memcpy(copy, text.text, text.bytes);
-    return copy;
-}
-
 WORD ddd_ExtractValue(const DddRecord* record, WCHAR** name, void** value, WORD* value_type, DWORD* value_length)
 {
     if (!record || !name || !value || !value_type)
@@ -92,7 +82,7 @@ WORD ddd_ExtractValue(const DddRecord* record, WCHAR** name, void** value, WORD*
     default:
         return DDD_BAD;
     }
-    if (text->text && !(*name = ddd_copy_text(*text)))
+    if (text->text && !(*name = ddd_CopyText(text->text)))
         return DDD_NO_MEMORY;
     if (record->kind == 5 || record->kind == 6 || record->kind == 10) {
         auto* id = static_cast<WORD*>(std::malloc(sizeof(WORD)));

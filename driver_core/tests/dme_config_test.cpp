@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver_core/ddd_context.h"
 #include "driver_core/dme_config.h"
 #include "driver_core/tests/ddd_test_support.h"
 #include "platform/win32/devmode.h"
@@ -258,6 +259,46 @@ TEST(DmeOurPrinter, TheShippedConfigurationLoads)
     EXPECT_EQ(utf8(comment), "Office: two-sided by default");
     std::free(comment);
     dme_FreeOverrideSet(set);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DmeCfgPath, NamedAfterTheBaseFileInTheModuleDirectory)
+{
+    TempDir dir;
+    struct Case {
+        const char* base;
+        std::string module_dir;
+        std::string expected;  // empty: no configuration file
+    } cases[] = {
+        {"DVCBASE.DDD", "/drv/", "/drv/DVCBASE.cfg"},
+        {"family.v2.ddd", "/drv/", "/drv/family.v2.cfg"},
+        {"NODOT", "/drv/", ""},
+        {"", "/drv/", ""},
+        {"BASE.DDD", "/" + std::string(250, 'd') + "/", "/" + std::string(250, 'd') + "/BASE.cfg"},  // 260 characters
+        {"BASE.DDD", "/" + std::string(251, 'd') + "/", ""},
+    };
+    for (const Case& c : cases) {
+        json base = small_model();
+        dir.write(c.base[0] ? c.base : "unused.ddd", ddd_writer::compile(base).file);
+        json model = small_model();
+        model["base"] = c.base;
+        auto path = wide(dir.write("m.ddd", ddd_writer::compile(model).file).string());
+        DddContext* context = ddd_NewContext();
+        ASSERT_EQ(ddd_LoadModel(path.c_str(), &context->primary, &context->base), DDD_OK) << c.base;
+        ddd_SetModuleDirectory(wide(c.module_dir));
+        WCHAR* cfg = dme_GetCfgPath(context);
+        EXPECT_EQ(utf8(cfg), c.expected) << c.base;
+        std::free(cfg);
+        ddd_CloseContext(context);
+    }
+    ddd_SetModuleDirectory(u"");
+    // Without a setting, the directory is the one of the module that holds the code.
+    std::u16string own = ddd_GetModuleDirectory();
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(own.back() == u'\\' || own.back() == u'/');
 }
 
 }  // namespace
