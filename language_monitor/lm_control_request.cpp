@@ -20,11 +20,10 @@ bool device_error(const LmPortContext* port) { return (port->jobFlags & LM_JOB_D
 
 void set_job_status_bit(LmPortContext* port, bool on)
 {
-    if (port->statusVariables == nullptr) return;
     if (on)
-        port->statusVariables->jobStatus |= 0x4;
+        UpdateJobStatusBits(port, 0x4, 0);
     else
-        port->statusVariables->jobStatus &= ~0x4u;
+        UpdateJobStatusBits(port, 0, 0x4);
 }
 
 // A cancel on USB gives the device the data tail again while the last write keeps failing.

@@ -180,6 +180,7 @@ BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinter
     std::memcpy(&port->portMonitor, pMonitor, sizeof(MONITOR2));
     port->portKind = ClassifyPort(pPortName);
     const bool bidirectional = (port->portKind & LM_PORT_BIDIRECTIONAL) != 0;
+    UpdatePrinterExtStatus(port, bidirectional ? 0x7 : 0x1, 0);
     LmSetPrinterStatus(port, 0, bidirectional ? 0x800 : 0x400, 0);
     LmPublishStatus(port);
     PushPortStatusAll(port);
@@ -211,7 +212,7 @@ BOOL LmClosePort(HANDLE hPort)
     EnterCriticalSection(port->channelLock);
     port->portMonitor.pfnClosePort(port->hPort);
     LeaveCriticalSection(port->channelLock);
-    if (port->statusVariables != nullptr) port->statusVariables->printerExtStatus &= ~0x7u;
+    UpdatePrinterExtStatus(port, 0, 0x7);
     if (port->bindings != nullptr) {
         LmPublishStatus(port);
         PushPortStatusAll(port);

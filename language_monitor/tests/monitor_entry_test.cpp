@@ -96,7 +96,7 @@ TEST_F(MonitorTest, OpenRefusesNexxAndAPortAlreadyOpen)
     EXPECT_EQ(GetLastError(), ERROR_BUSY);
     EXPECT_EQ(usb->portKind, 0x7u);
     EXPECT_EQ(usb->jobFlags, LM_JOB_STATUS_CAME_BACK);
-    EXPECT_EQ(usb->statusVariables->printerStatus[1], 0x800u);
+    EXPECT_EQ(LmPrinterStatusWord(usb, 1), 0x800u);
     EXPECT_EQ(std::u16string(usb->portName), u"USB001");
     EXPECT_EQ(std::u16string(usb->printerName), u"Colour Laser");
 }
@@ -203,7 +203,7 @@ TEST_F(MonitorTest, ResetRequestMarksTheUsbDeviceAndIsNotPassedDown)
                                           nullptr, 0, &returned));
     EXPECT_EQ(usb->deviceResetPending, 1);
     EXPECT_NE(usb->jobFlags & LM_JOB_CANCEL_REACHED_PORT, 0u);
-    EXPECT_EQ(usb->statusVariables->jobStatus & 0x4, 0x4u);
+    EXPECT_EQ(LmStatusWord(usb, "JobStatus") & 0x4, 0x4u);
     EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_SET_INFORMATION)), 0);
     EXPECT_EQ(usb->jobFlags & LM_JOB_DOCUMENT_OPEN, 0u);
 }
@@ -217,7 +217,6 @@ TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
     usb->lastWriteError = ERROR_TIMEOUT;
     std::memcpy(usb->lastDataTail, "tail", 4);
     usb->lastDataTailLength = 4;
-    usb->statusVariables->jobStatus = 0;
     fake_device().write_result = FALSE;
     fake_device().write_error = ERROR_TIMEOUT;
     fake_device().take_default = 0;
@@ -228,7 +227,7 @@ TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
     EXPECT_GE(spent, 60000u);
     EXPECT_LT(spent, 70000u);
     EXPECT_EQ(fake_device().count("write"), 15);
-    EXPECT_EQ(usb->statusVariables->jobStatus & 0x4, 0u);
+    EXPECT_EQ(LmStatusWord(usb, "JobStatus") & 0x4, 0u);
 }
 
 TEST_F(MonitorTest, OtherControlsArePassedDownUnchanged)
