@@ -12,7 +12,8 @@
 namespace status_manager {
 namespace {
 
-// Records whose 8-bit text fields a wide read widens.
+// Records whose 8-bit text fields a wide read widens, from the layouts their writer (the
+// language monitor) gives them; every other value reads as written.
 struct Field {
     DWORD offset;
     DWORD length;
@@ -26,6 +27,9 @@ struct WideLayout {
 
 static const WideLayout kWideLayouts[] = {
     {"sendingjobinfo", {{0, 256, true}, {256, 32, true}, {288, 4, false}}, 3},
+    {"printermanufacturer", {{0, 32, true}}, 1},
+    {"printermodel", {{0, 64, true}}, 1},
+    {"servicetag", {{0, 32, true}}, 1},
 };
 
 constexpr DWORD kPortValueSize = 516;

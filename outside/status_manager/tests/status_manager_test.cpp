@@ -102,6 +102,34 @@ TEST_F(StatusManager, WideReadWidensTheJobInformationTexts)
     EXPECT_EQ(needed, 292u);
 }
 
+TEST_F(StatusManager, WideReadsOfTextRecordsAndOfBinaryValues)
+{
+    struct Case {
+        const char* name;
+        std::string written;
+        DWORD wide_size;
+    };
+    const Case cases[] = {
+        {"PrinterModel", std::string("Colour Laser") + std::string(52, '\0'), 128},
+        {"PrinterManufacturer", std::string("SIMULATED") + std::string(23, '\0'), 64},
+        {"PrinterStatus", std::string(12, '\x11'), 12},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(UpdatePrinterStatusA(provider_, c.name, reinterpret_cast<const BYTE*>(c.written.data()),
+                                       static_cast<DWORD>(c.written.size())),
+                  SM_OK);
+        std::vector<BYTE> wide(256);
+        DWORD needed = 0;
+        const std::u16string name(c.name, c.name + std::strlen(c.name));
+        ASSERT_EQ(GetPrinterStatusW(client_, name.c_str(), wide.data(), 256, &needed), SM_OK) << c.name;
+        EXPECT_EQ(needed, c.wide_size) << c.name;
+        if (c.wide_size != c.written.size()) {
+            const std::u16string text(reinterpret_cast<const char16_t*>(wide.data()));
+            EXPECT_EQ(text, std::u16string(c.written.begin(), c.written.begin() + c.written.find('\0')));
+        }
+    }
+}
+
 TEST_F(StatusManager, TheManagerProvidesPortPrinterNameAndTerminate)
 {
     std::vector<BYTE> port(516);
