@@ -1,6 +1,7 @@
 // Loading and binding of the socket and IP Helper libraries, once per process under a lock each.
 #include "snmp/transport/pmc_socket_api.h"
 
+#include "platform/crypto/wincrypt.h"
 #include "platform/win32/last_error.h"
 #include "snmp/core/pmc_log.h"
 #include "snmp/core/pmc_result.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -69,6 +71,7 @@ PmcModule pmc_load_library(const char* name, int mode)
     // tries twice as the Windows loader would.
     PmcModule module = net_load_module(name);
     if (!module && mode != 1 && mode != 2) module = net_load_module(name);
+    if (!module && strcasecmp(name, "advapi32.dll") == 0) module = crypto_advapi32_module();
     return module;
 }
 
