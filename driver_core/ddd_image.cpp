@@ -2,17 +2,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "driver_core/ddd_reader.h"
 #include "driver_core/ddd_resource.h"
+#include "driver_core/runtime_locks.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
-// Lock 0 guards the file loading and the published data-format version.
-static std::recursive_mutex ddd_lock0;
 static DWORD ddd_published_version = 0;
+
+namespace {
+// Lock 0 guards the file loading and the published data-format version.
+struct ModelDataLock {
+    int number = rt_LockFor(RT_LOCK_MODEL_DATA);
+    ModelDataLock() { EnterLock(number); }
+    ~ModelDataLock() { LeaveLock(number); }
+    ModelDataLock(const ModelDataLock&) = delete;
+    ModelDataLock& operator=(const ModelDataLock&) = delete;
+};
+}  // namespace
 
 DWORD ddd_PackVersion(DWORD major, DWORD minor, DWORD build)
 {
@@ -21,7 +30,7 @@ DWORD ddd_PackVersion(DWORD major, DWORD minor, DWORD build)
 
 DWORD ddd_GetPublishedVersion()
 {
-    std::lock_guard<std::recursive_mutex> hold(ddd_lock0);
+    ModelDataLock hold;
     return ddd_published_version;
 }
 
@@ -65,7 +74,7 @@ WORD ddd_LoadImage(const WCHAR* path, DddImage* image, DddImage* primary)
 
     WORD code = DDD_OK;
     {
-        std::lock_guard<std::recursive_mutex> hold(ddd_lock0);
+        ModelDataLock hold;
         std::string native = win32::native_path(std::u16string_view(path, ddd_WideLength(path)));
         FILE* file = std::fopen(native.c_str(), "rb");
         long size = -1;
@@ -288,7 +297,7 @@ WORD ddd_LoadModel(const WCHAR* path, DddImage* primary, DddImage* base)
         ddd_FreeImages(primary, base);
         return code;
     }
-    std::lock_guard<std::recursive_mutex> hold(ddd_lock0);
+    ModelDataLock hold;
     ddd_published_version = primary->format_version;
     return DDD_OK;
 }

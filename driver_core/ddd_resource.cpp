@@ -3,8 +3,8 @@
 #include <string>
 
 #include "driver_core/ddd_resource.h"
+#include "driver_core/runtime_module.h"
 #include "platform/win32/module.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -37,20 +37,15 @@ void ddd_res_Free(void* module)
 
 std::u16string ddd_GetModuleDirectory()
 {
-    std::lock_guard<std::mutex> hold(module_dir_lock);
-    if (module_dir.empty()) {
-        HMODULE self = nullptr;
-        WCHAR path[MAX_PATH] = {};
-        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               reinterpret_cast<LPCWSTR>(&ddd_GetModuleDirectory), &self) &&
-            GetModuleFileNameW(self, path, MAX_PATH) > 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            std::u16string file = path;
-            size_t separator = file.find_last_of(u"\\/");
-            if (separator != std::u16string::npos)
-                module_dir = file.substr(0, separator + 1);
-        }
+    {
+        std::lock_guard<std::mutex> hold(module_dir_lock);
+        if (!module_dir.empty())
+            return module_dir;
     }
-    return module_dir;
+    WCHAR directory[MAX_PATH] = {};
+    if (!GetModuleDirectory(directory, sizeof directory))
+        return std::u16string();
+    return directory;
 }
 
 void ddd_SetModuleDirectory(const std::u16string& directory)

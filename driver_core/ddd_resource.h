@@ -12,7 +12,9 @@ void* ddd_res_Load(const std::u16string& path);
 int ddd_res_String(void* module, WORD id, WCHAR* buffer, int limit);
 void ddd_res_Free(void* module);
 
-// The directory of the driver module with its trailing separator.
+// The directory of the driver module with its trailing separator: the one set below, else
+// the runtime services' module directory.
 std::u16string ddd_GetModuleDirectory();
-// Replaces the cached module directory (used when the module is not where its code is, as in tests).
+// Names the directory that model data looks for its companions in (tests, and programs whose
+// model data is not beside their code); an empty text goes back to the module directory.
 void ddd_SetModuleDirectory(const std::u16string& directory);
