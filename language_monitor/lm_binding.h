@@ -18,11 +18,19 @@ struct LmPrinterBinding {
     DWORD flags;
     ULONGLONG modelMask;
     LONG terminated;  // the manager asked to stop being fed
+    HANDLE printerHandle;      // the printer opened for job and port calls
+    HANDLE printerOpenEvent;   // set once printerHandle is opened
+    DWORD lastPrinterStatus;   // PRINTER_STATUS_* bits of the last port-status push
 };
 
 // A job sent on the port and not yet finished.
+constexpr DWORD LM_RECORD_START_PUBLISHED = 0x1;
+constexpr DWORD LM_RECORD_LAST_PAGE_TOLD = 0x10;
+
 struct LmJobRecord {
     LmJobRecord* next;
     DWORD jobId;
     LmPrinterBinding* binding;
+    char jcid[81];
+    DWORD flags;
 };

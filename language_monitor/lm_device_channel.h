@@ -2,6 +2,7 @@
 // The caller holds the port lock.
 #pragma once
 
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_port_context.h"
 
 constexpr DWORD LM_NO_JOB_ID = 0xFFFFFFFF;
@@ -44,8 +45,6 @@ void MarkLastPageEjected(LmPortContext* port, DWORD jobId);
 int PollDeviceStatus(LmPortContext* port);
 // True when the port's job printer has a loaded and opened status-manager binding.
 bool LmHasOpenBinding(LmPortContext* port);
-// Ends the job records of the port (cancelled or not).
-void FinishJobRecords(LmPortContext* port, bool cancel);
 
 // Parses device replies from `text`; `next` gets where parsing stopped. Results: 1 the
 // text ends inside a reply, 2 stop this text, 5 one reply done, 0 nothing left.

@@ -26,5 +26,3 @@ int PollDeviceStatus(LmPortContext* port)
 }
 
 bool LmHasOpenBinding(LmPortContext* port) { return port->currentBinding != nullptr; }
-
-void FinishJobRecords(LmPortContext* port, bool) { port->jobFlags |= LM_JOB_RECORDS_FINISHED; }

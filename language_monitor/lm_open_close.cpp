@@ -6,6 +6,7 @@
 #include "language_monitor/lm_classify.h"
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
@@ -60,6 +61,7 @@ void close_handle(HANDLE& handle)
 
 void destroy_port(LmPortContext* port)
 {
+    LmFreeJobRecords(port);
     LmFreeStatusTable(port);
     LmFree(port->printerName);
     LmFree(port->docInfo);
@@ -180,6 +182,9 @@ BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinter
     std::memcpy(&port->portMonitor, pMonitor, sizeof(MONITOR2));
     port->portKind = ClassifyPort(pPortName);
     const bool bidirectional = (port->portKind & LM_PORT_BIDIRECTIONAL) != 0;
+    ClearJobStatus(port);
+    ResetErrorValues(port, false);
+    ResetDeviceValues(port, false);
     UpdatePrinterExtStatus(port, bidirectional ? 0x7 : 0x1, 0);
     LmSetPrinterStatus(port, 0, bidirectional ? 0x800 : 0x400, 0);
     LmPublishStatus(port);

@@ -46,7 +46,7 @@ struct LmStatusTable;
 struct LmPortContext {
     LmPortContext* next;
     LPWSTR portName;  // stored after the record
-    volatile DWORD jobFlags;
+    DWORD jobFlags;
     LPWSTR printerName;
     DWORD jobId;
     DWORD docInfoLevel;
@@ -123,4 +123,8 @@ struct LmPortContext {
     LONG supportedModel;
     LONG deviceAnsweredAtStart;
     LONG replyCarriedFlag;  // bit 0x40 of the parser state, kept between read loops
+    LONG deviceState;       // the decoded device state
+    LONG supplyStateFlag;   // the device is in state 19, 43 or 45
+    LONG manualTrayEmptyIdle;
+    DWORD finishedRecordCount;
 };

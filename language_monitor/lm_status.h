@@ -76,5 +76,5 @@ void LmSetPrinterStatus(LmPortContext* port, DWORD word0, DWORD word1, DWORD wor
 DWORD LmPrinterStatusWord(LmPortContext* port, int word);
 // Sends changed values to the bound status managers.
 void LmPublishStatus(LmPortContext* port);
-// Pushes the port's status to the spooler.
-void PushPortStatusAll(LmPortContext* port);
+// Pushes the port's status to the spooler; 0 when any push failed.
+int PushPortStatusAll(LmPortContext* port);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_status.h"
 
@@ -38,13 +39,6 @@ int send_status(LmPrinterBinding* binding, const StatusVariable& row, LONG size,
     return send(binding, row, reinterpret_cast<const BYTE*>(kOtherModelStatus), cut);
 }
 
-LmPrinterBinding* binding_of_job(LmPortContext* port, DWORD job_id)
-{
-    for (LmJobRecord* record = port->jobRecordsHead; record != nullptr; record = record->next)
-        if (record->jobId == job_id) return record->binding;
-    return port->currentBinding;
-}
-
 bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
 {
     switch (row.publishType) {
@@ -57,13 +51,8 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
         }
         return ok;
     }
-    case 2: {
-        DWORD job_id = 0;
-        if (size >= 292) std::memcpy(&job_id, row.data + 288, sizeof job_id);
-        LmPrinterBinding* b = binding_of_job(port, job_id);
-        if (b == nullptr || !usable(b)) return false;
-        return (b->flags & LM_BINDING_BIDI_OFF) != 0 || send(b, row, row.data, size) == 0;
-    }
+    case 2:
+        return PublishJobRouted(port, row, size);
     case 4:
         return true;
     case 5: {

@@ -49,7 +49,6 @@ void update_bits(LmPortContext* port, const char* name, DWORD set, DWORD clear)
 
 }  // namespace
 
-void UpdateJobStatusBits(LmPortContext* port, DWORD set, DWORD clear) { update_bits(port, "JobStatus", set, clear); }
 
 void UpdatePrinterExtStatus(LmPortContext* port, DWORD set, DWORD clear)
 {
@@ -71,5 +70,3 @@ DWORD LmPrinterStatusWord(LmPortContext* port, int word)
 }
 
 void LmPublishStatus(LmPortContext* port) { PublishStatusVariables(port); }
-
-void PushPortStatusAll(LmPortContext*) {}

@@ -5,7 +5,9 @@
 
 #include "language_monitor/lm_classify.h"
 #include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
@@ -197,15 +199,19 @@ TEST_F(MonitorTest, PacedDeviceIdWhileTheDeviceTakesDataIsAnsweredLocally)
 TEST_F(MonitorTest, ResetRequestMarksTheUsbDeviceAndIsNotPassedDown)
 {
     LmPortContext* usb = open(u"USB001");
+    FakeManager manager;
+    LmPrinterBinding binding = fake_binding(manager, 0);
+    usb->currentBinding = &binding;
     BYTE input[1] = {1};
     DWORD returned = 0;
     EXPECT_FALSE(LmGetPrinterDataFromPort(usb, IOCTL_PAR_SET_INFORMATION, nullptr, reinterpret_cast<LPWSTR>(input), 1,
                                           nullptr, 0, &returned));
     EXPECT_EQ(usb->deviceResetPending, 1);
     EXPECT_NE(usb->jobFlags & LM_JOB_CANCEL_REACHED_PORT, 0u);
-    EXPECT_EQ(LmStatusWord(usb, "JobStatus") & 0x4, 0x4u);
+    EXPECT_EQ(manager.word("JobStatus") & 0x4, 0x4u);
     EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_SET_INFORMATION)), 0);
     EXPECT_EQ(usb->jobFlags & LM_JOB_DOCUMENT_OPEN, 0u);
+    usb->currentBinding = nullptr;
 }
 
 // The cancel on USB re-sends the data tail while writes keep failing, but stops at the
@@ -213,6 +219,9 @@ TEST_F(MonitorTest, ResetRequestMarksTheUsbDeviceAndIsNotPassedDown)
 TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
 {
     LmPortContext* usb = open(u"USB001");
+    FakeManager manager;
+    LmPrinterBinding binding = fake_binding(manager, 0);
+    usb->currentBinding = &binding;
     usb->lastWriteFailed = 1;
     usb->lastWriteError = ERROR_TIMEOUT;
     std::memcpy(usb->lastDataTail, "tail", 4);
@@ -227,7 +236,10 @@ TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
     EXPECT_GE(spent, 60000u);
     EXPECT_LT(spent, 70000u);
     EXPECT_EQ(fake_device().count("write"), 15);
-    EXPECT_EQ(LmStatusWord(usb, "JobStatus") & 0x4, 0u);
+    // Set by the cancel, cleared again at the 60-second mark.
+    ASSERT_GE(manager.sent.size(), 2u);
+    EXPECT_EQ(manager.word("JobStatus") & 0x4, 0u);
+    usb->currentBinding = nullptr;
 }
 
 TEST_F(MonitorTest, OtherControlsArePassedDownUnchanged)
@@ -271,7 +283,7 @@ TEST_F(MonitorTest, CloseSignalsTheCloseEventWhileJobsRemain)
 {
     LmPortContext* usb = open(u"USB001");
     HANDLE close_event = CreateEventW(nullptr, TRUE, FALSE, u"Global\\LMCLOSE:Colour Laser");
-    usb->jobRecordsHead = reinterpret_cast<LmJobRecord*>(usb);  // stands for a job record left
+    ASSERT_NE(AddJobRecord(4, usb), nullptr);  // a job the device never reported finished
     forget(usb);
     const ULONGLONG before = GetTickCount64();
     EXPECT_TRUE(LmClosePort(usb));

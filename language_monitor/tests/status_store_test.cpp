@@ -3,23 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 
 namespace {
-
-// A status manager of one printer that records what it is sent.
-struct Recorder {
-    std::vector<std::pair<std::string, std::string>> sent;
-    int answer = 0;
-};
-
-int record_update(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size)
-{
-    auto* recorder = static_cast<Recorder*>(manager);
-    recorder->sent.emplace_back(name, std::string(reinterpret_cast<const char*>(data), size));
-    return recorder->answer;
-}
 
 std::string words(DWORD a, DWORD b, DWORD c)
 {
@@ -50,14 +39,7 @@ protected:
         MonitorTest::TearDown();
     }
 
-    LmPrinterBinding make_binding(Recorder& recorder, ULONGLONG models)
-    {
-        LmPrinterBinding binding{};
-        binding.manager = &recorder;
-        binding.updatePrinterStatus = record_update;
-        binding.modelMask = models;
-        return binding;
-    }
+    LmPrinterBinding make_binding(FakeManager& manager, ULONGLONG models) { return fake_binding(manager, models); }
 
     LmPortContext* port_ = nullptr;
 };
@@ -76,7 +58,7 @@ TEST_F(StatusStore, TheTableHasItsRowsInOrder)
 
 TEST_F(StatusStore, SameBytesTwiceAreStoredAndPublishedOnce)
 {
-    Recorder printer;
+    FakeManager printer;
     LmPrinterBinding binding = make_binding(printer, LM_SUPPORTED_MODEL);
     port_->bindings = &binding;
     const DWORD toner = 0x50607080;
@@ -91,7 +73,7 @@ TEST_F(StatusStore, SameBytesTwiceAreStoredAndPublishedOnce)
 
 TEST_F(StatusStore, CountedValueSizesFollowTheirCount)
 {
-    Recorder printer;
+    FakeManager printer;
     LmPrinterBinding binding = make_binding(printer, LM_SUPPORTED_MODEL);
     port_->bindings = &binding;
     const DWORD empty = 0;
@@ -111,7 +93,7 @@ TEST_F(StatusStore, CountedValueSizesFollowTheirCount)
 
 TEST_F(StatusStore, OtherModelGetsTheSubstituteStatusAndNoModelValues)
 {
-    Recorder ours, other;
+    FakeManager ours, other;
     LmPrinterBinding first = make_binding(ours, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(other, 0x1);
     first.next = &second;
@@ -154,7 +136,7 @@ TEST_F(StatusStore, UnknownModelDropsTheRowsOfSomeModels)
 
 TEST_F(StatusStore, RefusingBindingKeepsTheRowDirtyButOthersStillReceive)
 {
-    Recorder refusing, working;
+    FakeManager refusing, working;
     refusing.answer = -38;
     LmPrinterBinding first = make_binding(refusing, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(working, LM_SUPPORTED_MODEL);
@@ -176,7 +158,7 @@ TEST_F(StatusStore, RefusingBindingKeepsTheRowDirtyButOthersStillReceive)
 
 TEST_F(StatusStore, JobInformationIsFreedOncePublishedAndGoesToItsJob)
 {
-    Recorder a, b;
+    FakeManager a, b;
     LmPrinterBinding first = make_binding(a, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(b, LM_SUPPORTED_MODEL);
     first.next = &second;
@@ -195,7 +177,7 @@ TEST_F(StatusStore, JobInformationIsFreedOncePublishedAndGoesToItsJob)
 
 TEST_F(StatusStore, QueueGoesOnceToEachBindingWithAJobAndJobStatusToTheCurrentOne)
 {
-    Recorder a, b;
+    FakeManager a, b;
     LmPrinterBinding first = make_binding(a, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(b, LM_SUPPORTED_MODEL);
     first.next = &second;
@@ -210,14 +192,16 @@ TEST_F(StatusStore, QueueGoesOnceToEachBindingWithAJobAndJobStatusToTheCurrentOn
     EXPECT_EQ(b.sent.size(), 1u);
     EXPECT_EQ(second.flags & LM_BINDING_SERVED, 0u);
 
+    // "JobStatus" is the manager's: read back, changed, written only on a change.
     UpdateJobStatusBits(port_, 0x1, 0);
-    EXPECT_EQ(PublishStatusVariables(port_), 0);  // no current binding yet
+    EXPECT_TRUE(a.sent.empty());  // no current binding yet
     port_->currentBinding = &first;
-    EXPECT_EQ(PublishStatusVariables(port_), 1);
-    ASSERT_EQ(a.sent.size(), 1u);
-    EXPECT_EQ(a.sent[0].first, "JobStatus");
+    a.values["JobStatus"] = std::string("\x10\0\0\0", 4);
     UpdateJobStatusBits(port_, 0x1, 0);
-    EXPECT_EQ(PublishStatusVariables(port_), 0);
+    ASSERT_EQ(a.sent.size(), 1u);
+    EXPECT_EQ(a.word("JobStatus"), 0x11u);
+    UpdateJobStatusBits(port_, 0x1, 0);
+    EXPECT_EQ(a.sent.size(), 1u);
 }
 
 TEST_F(StatusStore, NewBindingReceivesTheKeptValues)
@@ -229,7 +213,7 @@ TEST_F(StatusStore, NewBindingReceivesTheKeptValues)
     LmWriteStatusValue(port_, "ServiceTag", tag, 32);
     BYTE info[292] = {};
     LmWriteStatusValue(port_, "SendingJobInfo", info, 292);
-    Recorder other;
+    FakeManager other;
     LmPrinterBinding binding = make_binding(other, 0x1);
     EXPECT_EQ(RepublishToBinding(port_, &binding), 2);
     ASSERT_EQ(other.sent.size(), 2u);
@@ -249,7 +233,7 @@ TEST_F(StatusStore, RefreshClassesOfANameList)
 TEST_F(StatusStore, MarkAllForRepublishMarksPublishedRowsWithData)
 {
     LmSetPrinterStatus(port_, 0, 0x4, 0);
-    UpdateJobStatusBits(port_, 0x1, 0);
+    ClearJobStatus(port_);
     for (StatusVariable* row = port_->statusVariables->rows; row->name != nullptr; ++row) row->dirty = 0;
     MarkAllForRepublish(port_->statusVariables);
     EXPECT_EQ(LookupStatusVariable("PrinterStatus", port_->statusVariables, port_)->dirty, 1);

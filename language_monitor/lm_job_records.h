@@ -1,0 +1,35 @@
+// Bookkeeping between the device state and the status values: error and device resets,
+// the port status push, job records and the job-routed values.
+#pragma once
+
+#include "language_monitor/lm_binding.h"
+#include "language_monitor/lm_port_context.h"
+#include "language_monitor/lm_status.h"
+
+// The device counts as answering: no device error, word 1 without 0x100, the supported model.
+bool LmDeviceAnswering(LmPortContext* port);
+void ResetErrorValues(LmPortContext* port, bool announce);
+void ResetDeviceValues(LmPortContext* port, bool announce);
+
+void SetInitialPrinterStatus(LmPortContext* port, bool publish);
+void SetJobActiveBit(LmPortContext* port, bool on);
+void ClearJobStatus(LmPortContext* port);
+void PublishSendingJobInfo(LmPortContext* port, bool start);
+
+LmJobRecord* AddJobRecord(DWORD jobId, LmPortContext* port);
+void PopJobRecord(LmPortContext* port);
+// 1 when a cancelled job was deleted at the spooler.
+int FinishJobRecords(LmPortContext* port, bool cancel);
+void LmFreeJobRecords(LmPortContext* port);
+// Publication of a job-routed value (job id at byte 288); true when done.
+bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size);
+
+// 0 when any push failed.
+int PushPortStatusAll(LmPortContext* port);
+int PushPortStatus(LmPortContext* port, LmPrinterBinding* binding, const DWORD* words);
+BOOL WritePortStatus(LmPortContext* port, const DWORD* words);
+// The printer-status bits of the status words (OR of every matching row).
+DWORD PortStatusPrinterBits(const DWORD words[3]);
+
+LmPrinterBinding* FindBindingByPrinterName(LPCWSTR printer, LmPortContext* port);
+void DropPendingOutput(LmPortContext* port);
