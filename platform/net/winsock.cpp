@@ -215,7 +215,11 @@ int closesocket(SOCKET s)
     return 0;
 }
 
-int bind(SOCKET s, const sockaddr* name, int length)
+namespace {
+
+// bind and connect: the Windows address converted, then the host call.
+template <typename Call>
+int with_host_address(SOCKET s, const sockaddr* name, int length, Call call)
 {
     if (!started()) return SOCKET_ERROR;
     ::sockaddr_storage host_address{};
@@ -224,27 +228,23 @@ int bind(SOCKET s, const sockaddr* name, int length)
         fail(name ? WSAEAFNOSUPPORT : WSAEFAULT);
         return SOCKET_ERROR;
     }
-    if (::bind(host_fd(s), reinterpret_cast<::sockaddr*>(&host_address), host_length) != 0) {
+    if (call(host_fd(s), reinterpret_cast<::sockaddr*>(&host_address), static_cast<socklen_t>(host_length)) != 0) {
         fail_errno();
         return SOCKET_ERROR;
     }
     return 0;
 }
 
+}  // namespace
+
+int bind(SOCKET s, const sockaddr* name, int length)
+{
+    return with_host_address(s, name, length, [](int fd, ::sockaddr* a, socklen_t n) { return ::bind(fd, a, n); });
+}
+
 int connect(SOCKET s, const sockaddr* name, int length)
 {
-    if (!started()) return SOCKET_ERROR;
-    ::sockaddr_storage host_address{};
-    const int host_length = to_host_sockaddr(name, length, &host_address, sizeof host_address);
-    if (host_length == 0) {
-        fail(name ? WSAEAFNOSUPPORT : WSAEFAULT);
-        return SOCKET_ERROR;
-    }
-    if (::connect(host_fd(s), reinterpret_cast<::sockaddr*>(&host_address), host_length) != 0) {
-        fail_errno();
-        return SOCKET_ERROR;
-    }
-    return 0;
+    return with_host_address(s, name, length, [](int fd, ::sockaddr* a, socklen_t n) { return ::connect(fd, a, n); });
 }
 
 int getsockname(SOCKET s, sockaddr* name, int* length)

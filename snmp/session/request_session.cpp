@@ -82,6 +82,18 @@ struct AddressDeleter {
 using Buffer = std::unique_ptr<CPmcByteBuffer, BufferDeleter>;
 using Address = std::unique_ptr<IPmcNetworkAddress, AddressDeleter>;
 
+// The request with a fresh id, encoded into a new buffer: 0 or the encoder's code; on -211 the
+// number of varbinds that fitted is in *fitted.
+int encode_request(IPmsPdu* pdu, IPmsSnmpTarget* target, Buffer* out, std::size_t* fitted)
+{
+    pdu->set_request_id(pmc_next_request_id());
+    int error = 0;
+    out->reset(pms_create_byte_buffer(&error));
+    if (!*out) return PMC_E_NO_MEMORY;
+    *fitted = 0;
+    return pmc_get_component_registry()->encode(pdu, target, out->get(), fitted);
+}
+
 std::size_t varbind_count(const IPmsPdu* pdu)
 {
     const IPmsVarBindList* list = pdu->get_varbind_list();
@@ -172,13 +184,9 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
     IPmcNetworkAddress* peer = target->get_address();
     if (!peer || !socket_) return PMC_E_INVALID_ARG;
     CPmcComponentRegistry* registry = pmc_get_component_registry();
-
-    pdu->set_request_id(pmc_next_request_id());
-    int error = 0;
-    Buffer request(pms_create_byte_buffer(&error));
-    if (!request) return PMC_E_NO_MEMORY;
+    Buffer request;
     std::size_t fitted = 0;
-    int result = registry->encode(pdu, target, request.get(), &fitted);
+    int result = encode_request(pdu, target, &request, &fitted);
     if (result == PMC_E_PACKET_TOO_LARGE) {
         const std::size_t count = varbind_count(pdu);
         // Not even one varbind fits: splitting cannot help.
@@ -379,12 +387,9 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
     if (result != PMC_OK) return result;
 
     CPmcComponentRegistry* registry = pmc_get_component_registry();
-    pdu->set_request_id(pmc_next_request_id());
-    int error = 0;
-    Buffer request(pms_create_byte_buffer(&error));
-    if (!request) return PMC_E_NO_MEMORY;
+    Buffer request;
     std::size_t fitted = 0;
-    result = registry->encode(pdu, target, request.get(), &fitted);
+    result = encode_request(pdu, target, &request, &fitted);
     if (result != PMC_OK) return result;
     long code = 0;
     IPmsSnmpPacketList* list = pms_create_snmp_packet_list(&code);

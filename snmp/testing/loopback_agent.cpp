@@ -20,33 +20,38 @@ namespace snmp_testing {
 
 namespace {
 
-bool free_on(const char* address, unsigned short port)
+// A UDP socket bound to the IPv4 address and port (0: any) with the port it got, or -1.
+int bound_socket(const char* address, unsigned short* port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in in{};
     in.sin_family = AF_INET;
-    in.sin_port = htons(port);
+    in.sin_port = htons(*port);
     ::inet_pton(AF_INET, address, &in.sin_addr);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0;
-    ::close(fd);
-    return ok;
+    socklen_t length = sizeof in;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(in.sin_port);
+    return fd;
+}
+
+bool free_on(const char* address, unsigned short port)
+{
+    const int fd = bound_socket(address, &port);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
 }
 
 // Picks a port that is free on the IPv4 address and, when asked, on [::1] and 127.0.0.1 too.
 unsigned short free_port(const std::string& address, bool ipv6, bool also_127_0_0_1)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in in{};
-        in.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address.c_str(), &in.sin_addr);
-        socklen_t length = sizeof in;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
-            ::close(fd);
-            return 0;
-        }
-        const unsigned short port = ntohs(in.sin_port);
+        unsigned short port = 0;
+        const int fd = bound_socket(address.c_str(), &port);
+        if (fd < 0) return 0;
         ::close(fd);
         if (also_127_0_0_1 && address != "127.0.0.1" && !free_on("127.0.0.1", port)) continue;
         if (!ipv6) return port;
@@ -260,17 +265,8 @@ LoopbackAgent* shared_printer_agent()
 unsigned short silent_port(const std::string& address)
 {
     // The socket stays open for the life of the process: its port stays ours and silent.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address.c_str(), &in.sin_addr);
-    socklen_t length = sizeof in;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    return ntohs(in.sin_port);
+    unsigned short port = 0;
+    return bound_socket(address.c_str(), &port) >= 0 ? port : 0;
 }
 
 }  // namespace snmp_testing

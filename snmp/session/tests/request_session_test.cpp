@@ -14,16 +14,6 @@ using namespace session_test;
 
 namespace {
 
-template <class T>
-struct Releaser {
-    void operator()(T* p) const
-    {
-        if (p) p->release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
-
 Owned<SessionDispatcher> dispatcher()
 {
     long error = 0;

@@ -18,12 +18,24 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace session_test {
+
+template <class T>
+struct Releaser {
+    void operator()(T* p) const
+    {
+        if (p) p->release();
+    }
+};
+// A framework object ended by its release operation.
+template <class T>
+using Owned = std::unique_ptr<T, Releaser<T>>;
 
 inline IPmsPdu* make_pdu(long type, const std::vector<std::string>& oids)
 {

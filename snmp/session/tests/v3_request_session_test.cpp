@@ -14,16 +14,6 @@ using namespace session_test;
 
 namespace {
 
-template <class T>
-struct Releaser {
-    void operator()(T* p) const
-    {
-        if (p) p->release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
-
 CPmsUsmTarget* usm_target(const std::string& address, unsigned short port, const char* user, int level, int auth,
                           int priv, const char* auth_phrase, const char* priv_phrase, long timeout_ms = 1500)
 {
