@@ -4,6 +4,7 @@
 
 #include "driver_core/ddd_elements.h"
 #include "driver_core/ddd_reader.h"
+#include "driver_core/trace.h"
 
 namespace {
 
@@ -399,6 +400,7 @@ WORD ddd_BuildRecord(int mode, DddImage* image, DddImage* primary, DddImage* bas
     record->kind = kind;
     record->image = image;
     record->source = image->source;
+    DWORD start = image->cursor;
     DWORD length = 0;
     WORD code = ddd_ReadU32(image, &length);
     if (code == DDD_OK)
@@ -408,6 +410,7 @@ WORD ddd_BuildRecord(int mode, DddImage* image, DddImage* primary, DddImage* bas
         code = build_kind(c, kind, record);
     }
     if (code != DDD_OK) {
+        log_Print(u"ddd_BuildRecord: kind %d at offset %u cannot be built (%d)", kind, start, code);
         ddd_FreeRecordByKind(&record, kind);
         return code;
     }

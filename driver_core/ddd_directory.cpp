@@ -4,6 +4,7 @@
 
 #include "driver_core/ddd_elements.h"
 #include "driver_core/ddd_reader.h"
+#include "driver_core/trace.h"
 
 // Kinds in the order of their directory slots.
 static const WORD ddd_kind_order[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
@@ -80,8 +81,10 @@ WORD ddd_LocateRecord(DddImage* primary, DddImage* base, WORD kind, WORD positio
         return DDD_ABSENT;
     DddImage* holder = primary;
     if (entry_source != DDD_SOURCE_PRIMARY) {
-        if (!base || !base->loaded)
+        if (!base || !base->loaded) {
+            log_Print(u"ddd_GetRecord: kind %d record %d lies in a base file that is not loaded", kind, entry_id);
             return DDD_BAD;
+        }
         holder = base;
     }
     if (ddd_Seek(holder, offset) != DDD_OK)

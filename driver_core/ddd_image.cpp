@@ -7,6 +7,7 @@
 #include "driver_core/ddd_reader.h"
 #include "driver_core/ddd_resource.h"
 #include "driver_core/runtime_locks.h"
+#include "driver_core/trace.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -265,12 +266,15 @@ WORD ddd_LoadModel(const WCHAR* path, DddImage* primary, DddImage* base)
         return DDD_BAD;
     std::memset(base, 0, sizeof(*base));
     if (!ddd_has_ddd_extension(path)) {
+        log_Print(u"ddd_LoadModel: %s is not a model-data file", path);
         std::memset(primary, 0, sizeof(*primary));
         return DDD_BAD;
     }
     WORD code = ddd_LoadImage(path, primary, nullptr);
-    if (code != DDD_OK)
+    if (code != DDD_OK) {
+        log_Print(u"ddd_LoadModel: %s cannot be read (%d)", path, code);
         return code;
+    }
     DddHeaderRecord* header = nullptr;
     code = ddd_take_versions(primary, &header);
     if (code == DDD_OK && header->base_name.text && header->base_name.text[0]) {
@@ -294,6 +298,7 @@ WORD ddd_LoadModel(const WCHAR* path, DddImage* primary, DddImage* base)
         ddd_FreeRecordByKind(&record, DDD_KIND_HEADER);
     }
     if (code != DDD_OK) {
+        log_Print(u"ddd_LoadModel: %s or its base file cannot be loaded (%d)", path, code);
         ddd_FreeImages(primary, base);
         return code;
     }

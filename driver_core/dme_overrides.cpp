@@ -9,6 +9,7 @@
 #include "driver_core/ddd_resource.h"
 #include "driver_core/dme_config.h"
 #include "driver_core/dme_profile.h"
+#include "driver_core/trace.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 
@@ -330,6 +331,8 @@ OverrideSet* dme_LoadOverrideSet(const WCHAR* model_name, const WCHAR* cfg_path)
     std::copy(switches.begin(), switches.end(), set->switches);
     set->item_count = static_cast<WORD>(items.size());
     set->switch_count = static_cast<WORD>(switches.size());
+    // The configuration may switch the diagnostics on: read them again.
+    log_LoadConfig();
     return set;
 }
 

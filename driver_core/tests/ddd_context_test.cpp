@@ -352,8 +352,9 @@ TEST_F(DddContextOnModel, PaperQueries)
         EXPECT_EQ(ddd_FindPaperOption(context, 8, c.mode, &c.wanted, &found, &status), c.found) << c.mode;
         EXPECT_EQ(status, c.status) << c.mode;
         EXPECT_EQ(found.id, c.id);
-        if (c.found)
+        if (c.found) {
             EXPECT_NE(found.name, nullptr);
+        }
         ddd_FreePaperOption(&found);
     }
     DddPaperQuery found{};

@@ -617,3 +617,58 @@ TEST(DddKinds, FuncIdsMapToTheirRecords)
 }
 
 }  // namespace
+
+#include "driver_core/tests/runtime_fixture.h"
+#include "driver_core/trace.h"
+
+namespace {
+
+// With the diagnostics on, refused files and broken records leave a line in the trace.
+class DddTrace : public runtime_test::DriverDirectory {
+protected:
+    void SetUp() override
+    {
+        DriverDirectory::SetUp();
+        log_Reset();
+        install({});
+        std::ofstream(state_ + "/drives/c/driver/dorvkz.cfg") << "[LOG]\r\nLog=0x80000001\r\n";
+        log_LoadConfig();
+        win32::debug_output_take();
+    }
+    void TearDown() override
+    {
+        log_Reset();
+        DriverDirectory::TearDown();
+    }
+    static bool traced(const std::string& words)
+    {
+        for (const std::u16string& line : win32::debug_output_take())
+            if (win32::wide_to_utf8(line).find(words) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(DddTrace, FailuresAreTraced)
+{
+    TempDir dir;
+    Model refused(dir.write("x.DDD.bak", ddd_writer::compile(small_model()).file));
+    EXPECT_EQ(refused.code, DDD_BAD);
+    EXPECT_TRUE(traced("is not a model-data file"));
+    Model missing(dir.path() / "absent.ddd");
+    EXPECT_TRUE(traced("cannot be read"));
+
+    json model = small_model();
+    model["records"]["17"] = json::array({{{"id", 1}, {"from_base", true}, {"base_offset", 10}}});
+    model["records"]["19"] = json::array({{{"id", 1}, {"name", "c"}}});
+    model["format"] = 256;
+    Model m(dir.write("m.ddd", ddd_writer::compile(model).file));
+    ASSERT_EQ(m.code, DDD_OK);
+    Record a, b;
+    EXPECT_EQ(ddd_GetRecordByIndex(DDD_FULL, &m.primary, &m.base, 17, 1, &a.r), DDD_BAD);
+    EXPECT_TRUE(traced("base file that is not loaded"));
+    EXPECT_EQ(ddd_GetRecordByIndex(DDD_FULL, &m.primary, &m.base, 19, 1, &b.r), DDD_BAD);
+    EXPECT_TRUE(traced("kind 19"));
+}
+
+}  // namespace

@@ -99,8 +99,9 @@ TEST_F(DmeConfig, TranslationTableDecidesWhatIsWritten)
     for (const Case& c : cases) {
         LONG value = 0;
         EXPECT_EQ(dme_TranslateValue(c.func_id, c.config, &value), c.applied) << c.func_id << "/" << c.config;
-        if (c.applied)
+        if (c.applied) {
             EXPECT_EQ(value, c.value);
+        }
     }
 }
 
