@@ -400,8 +400,9 @@ int set_value(IPmsValue* value, const netsnmp_variable_list* variable)
     }
 }
 
-// The answer into the caller's PDU and USM target.
-int convert_answer(const netsnmp_pdu* answer, IPmsPdu* pdu, CPmsUsmTarget* target)
+}  // namespace
+
+int pms_v3_convert_answer(const netsnmp_pdu* answer, IPmsPdu* pdu, CPmsUsmTarget* target)
 {
     if (answer->version != SNMP_VERSION_3) return PMC_E_INVALID_ARG;
     int level;
@@ -459,6 +460,8 @@ int convert_answer(const netsnmp_pdu* answer, IPmsPdu* pdu, CPmsUsmTarget* targe
     return PMC_OK;
 }
 
+namespace {
+
 CPmsUsmTarget* usm_of(IPmsSnmpTarget* target)
 {
     void* usm = nullptr;
@@ -490,7 +493,7 @@ int send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target)
         // of the message; its USM counters tell what it was.
         if (mapped != PMC_E_TIMEOUT && security_refusals() != refusals) mapped = PMC_E_SECURITY;
     }
-    if (mapped == PMC_OK) result = answer ? convert_answer(answer, pdu, usm) : PMC_E_RECEIVE;
+    if (mapped == PMC_OK) result = answer ? pms_v3_convert_answer(answer, pdu, usm) : PMC_E_RECEIVE;
     else result = mapped;
     if (answer) snmp_free_pdu(answer);
     return result;

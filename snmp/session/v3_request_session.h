@@ -26,3 +26,8 @@ private:
 int pms_v3_peer_name(const IPmcNetworkAddress* address, std::string* out);
 // The framework code of a library error code.
 int pms_v3_map_library_error(int library_error);
+
+struct snmp_pdu;
+// A library answer into the framework PDU and USM target: 0, -2 for an answer that is not
+// SNMPv3 or has an unknown security level, -10 for a value type the framework has no value for.
+int pms_v3_convert_answer(const struct snmp_pdu* answer, IPmsPdu* pdu, CPmsUsmTarget* target);

@@ -167,3 +167,53 @@ TEST(V3Session, BroadcastDiscoversTheEngineAndAsksIt)
     ASSERT_NE(usm, nullptr);
     EXPECT_GT(static_cast<CPmsUsmTarget*>(usm)->get_engine_id()->get_length(), 0u);
 }
+
+// The library's headers come last: they define macros of their own.
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+TEST(V3Session, AnswersAreConvertedWithTheirTypesAndStatus)
+{
+    struct Case {
+        const char* name;
+        long version;
+        int level;
+        long error_status;
+        u_char type;
+        int result;
+        long stored_status;
+    } cases[] = {
+        {"gauge and an error status above 18", SNMP_VERSION_3, SNMP_SEC_LEVEL_AUTHPRIV, 25, 0x47, PMC_OK, 100},
+        {"plain answer", SNMP_VERSION_3, SNMP_SEC_LEVEL_NOAUTH, 0, ASN_INTEGER, PMC_OK, 0},
+        {"not an SNMPv3 answer", SNMP_VERSION_2c, SNMP_SEC_LEVEL_NOAUTH, 0, ASN_INTEGER, PMC_E_INVALID_ARG, -1},
+        {"a value type with no framework value", SNMP_VERSION_3, SNMP_SEC_LEVEL_NOAUTH, 0, 0x45, PMC_E_LOAD_FAILED, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        netsnmp_pdu* answer = snmp_pdu_create(SNMP_MSG_RESPONSE);
+        answer->version = c.version;
+        answer->securityLevel = c.level;
+        answer->errstat = c.error_status;
+        answer->errindex = c.error_status ? 1 : 0;
+        const oid name[] = {1, 3, 6, 1, 2, 1, 1, 7, 0};
+        const u_char engine[] = {0x80, 0, 0x1f, 0x88, 4};
+        answer->securityEngineID = static_cast<u_char*>(netsnmp_memdup(engine, sizeof engine));
+        answer->securityEngineIDLen = sizeof engine;
+        const long number = 72;
+        snmp_pdu_add_variable(answer, name, 9, c.type, &number, sizeof number);
+        long error = 0;
+        Owned<IPmsPdu> pdu(pms_create_pdu(&error));
+        Owned<CPmsUsmTarget> target(pms_create_usm_target(&error));
+        EXPECT_EQ(pms_v3_convert_answer(answer, pdu.get(), target.get()), c.result);
+        if (c.result == PMC_OK) {
+            EXPECT_EQ(pdu->get_type(), PMS_PDU_RESPONSE);
+            EXPECT_EQ(pdu->get_error_status(), c.stored_status);
+            ASSERT_EQ(pdu->get_varbind_list()->get_count(), 1u);
+            EXPECT_EQ(oid_text(pdu->get_varbind_list()->at(0)), "1.3.6.1.2.1.1.7.0");
+            EXPECT_EQ(value_text(pdu->get_varbind_list()->at(0)), "72");
+            EXPECT_EQ(target->get_engine_id()->get_length(), sizeof engine);
+            EXPECT_EQ(target->get_version(), PMS_SNMP_V3);
+        }
+        snmp_free_pdu(answer);
+    }
+}
