@@ -321,3 +321,34 @@ TEST(GetData, Version2ReadsAndWalksOverSnmpV3)
     char text[PMC_TEXT_BUFFER_SIZE];
     EXPECT_NE(refused->get_data(text), PMC_OK);
 }
+
+TEST(FindDeviceSnmp, BroadcastFindsTheAgentOnceOverV1AndV3)
+{
+    snmp_testing::LoopbackAgent* agent = snmp_testing::shared_printer_agent();
+    ASSERT_NE(agent, nullptr);
+    PmcUsmParam usm{"shauser", 1, 2, 1, "shaauthpass", "", "public"};
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        long error = -1;
+        IPmcFindDeviceSnmp* find = pmc_create_find_device_snmp(&error);
+        ASSERT_EQ(error, PMC_OK);
+        find->set_community("public");
+        ASSERT_EQ(find->init("127.255.255.255", 1, agent->port(), version, &usm, 500, 0, 0), PMC_OK);
+        ASSERT_EQ(find->add_oid_string("1.3.6.1.2.1.1.2"), PMC_OK);
+        IPmsSnmpPacketList* answers = nullptr;
+        ASSERT_EQ(find->send_broad_cast(&answers), PMC_OK);
+        ASSERT_NE(answers, nullptr);
+        EXPECT_EQ(answers->get_count(), 1u);
+        IPmcListPosition* at = answers->create_position(&error);
+        IPmsSnmpPacket* packet = answers->get_at(at);
+        answers->release_position(at);
+        ASSERT_NE(packet, nullptr);
+        EXPECT_EQ(value_text(packet->get_pdu()->get_varbind_list()->at(0)),
+                  "1.3.6.1.4.1.64783.1.2.1.7.81.88.45.77.52.55.48");
+        int protocol = 0;
+        EXPECT_EQ(find->get_protocol("127.255.255.255", &protocol), PMC_OK);
+        EXPECT_EQ(protocol, 1);
+        answers->release();
+        find->release();
+    }
+}

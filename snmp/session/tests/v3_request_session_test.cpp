@@ -217,3 +217,33 @@ TEST(V3Session, AnswersAreConvertedWithTheirTypesAndStatus)
         snmp_free_pdu(answer);
     }
 }
+
+TEST(V3Session, RequestsOnSeveralThreadsAtOnceAllSucceed)
+{
+    snmp_testing::LoopbackAgent* agent = snmp_testing::shared_printer_agent();
+    ASSERT_NE(agent, nullptr);
+    struct User {
+        const char* name;
+        int level, auth, priv;
+        const char* auth_phrase;
+        const char* priv_phrase;
+    } users[] = {{"md5user", 1, 1, 0, "md5authpass", ""}, {"aesuser", 2, 2, 2, "aesauthpass", "aesprivpass"},
+                 {"plainuser", 0, 0, 0, "", ""}, {"desuser", 2, 1, 1, "desauthpass", "desprivpass"}};
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const User& u = users[t];
+            long error = 0;
+            Owned<SessionDispatcher> session(pms_create_session_dispatcher(&error));
+            for (int k = 0; k < 3; ++k) {
+                Owned<IPmsSnmpTarget> target(usm_target(agent->address(), agent->port(), u.name, u.level, u.auth, u.priv,
+                                                        u.auth_phrase, u.priv_phrase));
+                Owned<IPmsPdu> get(make_pdu(PMS_PDU_GET, {"1.3.6.1.2.1.1.5.0"}));
+                if (session->send_sync(get.get(), target.get()) != PMC_OK || first_value(get.get()) != "QX-M470")
+                    ++failures[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
