@@ -1,0 +1,275 @@
+// Paper resolution against a spooler printer's forms, option lists and the default pass.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "driver_core/dm_default_pass.h"
+#include "driver_core/dm_devmode.h"
+#include "driver_core/dm_option_list.h"
+#include "driver_core/dm_paper.h"
+#include "driver_core/tests/dm_test_support.h"
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/devmode.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/state_dir.h"
+
+using dm_test::OnModel;
+
+namespace {
+
+class OnPrinter : public OnModel {
+protected:
+    void SetUp() override
+    {
+        OnModel::SetUp();
+        dir_ = win32::create_temporary_directory("dm_paper_state");
+        ASSERT_FALSE(dir_.empty());
+        win32::set_state_directory(dir_);
+        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                       data = u"c:\\drivers\\DVC5200.DDD";
+        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        build_default();
+        spooler::PrinterRecord printer_record;
+        printer_record.name = u"Office Colour";
+        printer_record.driver = u"DV-C5200";
+        printer_record.port = u"LPT1:";
+        // The printer's own default: Legal.
+        std::vector<BYTE> printer_default = devmode;
+        printer_default.resize(1576);
+        set(8, 5, printer_default.data());
+        set(9, 3556, printer_default.data());
+        set(10, 2159, printer_default.data());
+        printer_record.devmode = printer_default;
+        spooler::store_put_printer(printer_record);
+        std::u16string printer_name = printer_record.name;
+        ASSERT_TRUE(OpenPrinterW(printer_name.data(), &printer, nullptr));
+    }
+    void TearDown() override
+    {
+        ClosePrinter(printer);
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+        dm_SetRuleEngine(nullptr);
+        OnModel::TearDown();
+    }
+    std::u16string form_name(const void* dm = nullptr)
+    {
+        return reinterpret_cast<const DEVMODEW*>(dm ? dm : devmode.data())->dmFormName;
+    }
+    HANDLE printer = nullptr;
+    std::string dir_;
+};
+
+TEST_F(OnPrinter, BuiltinFormsAndNames)
+{
+    EXPECT_TRUE(IsBuiltinForm(printer, 9));
+    EXPECT_FALSE(IsBuiltinForm(printer, 0));
+    EXPECT_FALSE(IsBuiltinForm(printer, 5000));
+    WCHAR name[40];
+    ASSERT_TRUE(MakeCustomPaperName(nullptr, 0, name, 40));
+    EXPECT_EQ(std::u16string(name), u"Custom1");
+    ASSERT_TRUE(MakeCustomPaperName(nullptr, 19, name, 40));
+    EXPECT_EQ(std::u16string(name), u"Custom20");
+    EXPECT_FALSE(MakeCustomPaperName(nullptr, 20, name, 40));
+    EXPECT_FALSE(MakeCustomPaperName(nullptr, 0, nullptr, 40));
+}
+
+TEST_F(OnPrinter, SelectionOfABuiltinFormResolvesByCode)
+{
+    set(8, 9);
+    set(9, 1);
+    set(10, 1);
+    ASSERT_TRUE(FixPaperSelection(context, printer, devmode.data(), settings.data()));
+    EXPECT_EQ(get(10), 2100);
+    EXPECT_EQ(get(9), 2970);
+    EXPECT_EQ(get(8), 9);
+    EXPECT_EQ(form_name(), u"A4");
+}
+
+TEST_F(OnPrinter, FreeSizeIsMatchedBySizeOrKept)
+{
+    struct Case {
+        LONG item5200;
+        SHORT code_after;
+        bool form_name_bit;
+    } cases[] = {{0, 9, true}, {1, 256, false}};
+    for (const Case& c : cases) {
+        set(5200, c.item5200);
+        set(8, 256);
+        set(10, 2102);
+        set(9, 2968);
+        set(6, static_cast<LONG>(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME));
+        ASSERT_TRUE(FixPaperDimensions(context, nullptr, devmode.data(), settings.data(), printer,
+                                       DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH))
+            << c.item5200;
+        EXPECT_EQ(get(8), c.code_after) << c.item5200;
+        if (c.code_after == 256) {
+            EXPECT_EQ(get(10), 2102);
+            EXPECT_EQ(get(9), 2968);
+            EXPECT_EQ(get(6) & DM_FORMNAME, 0);
+            EXPECT_EQ(get(6) & 0xC, 0xC);
+        } else {
+            EXPECT_EQ(get(10), 2100);
+            EXPECT_EQ(get(9), 2970);
+        }
+    }
+}
+
+TEST_F(OnPrinter, CustomSlotSelectionWritesTheSlotName)
+{
+    // No form carries the slot's name yet: without an output the printer's default paper is taken.
+    set(8, 287);
+    ASSERT_TRUE(FixPaperSelection(context, printer, devmode.data(), settings.data()));
+    EXPECT_EQ(get(8), 5);
+    EXPECT_EQ(get(9), 3556);
+
+    // Once the slot has its form, the name written first finds it.
+    std::u16string slot_name = u"Custom6";
+    FORM_INFO_1W form{FORM_USER, slot_name.data(), {120000, 180000}, {0, 0, 120000, 180000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    DWORD needed = 0, count = 0;
+    EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> forms(needed);
+    ASSERT_TRUE(EnumFormsW(printer, 1, forms.data(), needed, &needed, &count));
+    set(8, 287);
+    ASSERT_TRUE(FixPaperSelection(context, printer, devmode.data(), settings.data()));
+    EXPECT_EQ(form_name(), u"Custom6");
+    EXPECT_EQ(get(8), static_cast<LONG>(count));
+    EXPECT_EQ(get(10), 1200);
+    EXPECT_EQ(get(9), 1800);
+}
+
+TEST_F(OnPrinter, FailedResolutionDuringAMergeKeepsTheOutputPaper)
+{
+    std::vector<BYTE> in = devmode;
+    set(8, 4000, in.data());
+    set(6, static_cast<LONG>(DM_PAPERSIZE), in.data());
+    set(8, 9);
+    set(9, 2970);
+    ASSERT_TRUE(FixPaperDimensions(context, devmode.data(), in.data(), settings.data(), printer, DM_PAPERSIZE));
+    EXPECT_EQ(get(8), 9);
+    EXPECT_EQ(get(9), 2970);
+    // Without fields for the paper the resolution fails outright.
+    PaperRecord wanted{9, 2100, 2970, {}}, found{};
+    EXPECT_EQ(ResolvePaper(context, devmode.data(), settings.data(), printer, &wanted, &found, DM_COPIES, false), 0);
+}
+
+TEST_F(OnPrinter, CustomSlotItems)
+{
+    WORD w = 0, l = 0, n = 0;
+    WCHAR name[40];
+    ASSERT_TRUE(FindCustomPaperSlot(290, 0, &w, &l, &n, name, 40));
+    EXPECT_EQ(w, 5889 + 8);
+    EXPECT_EQ(l, 5909 + 8);
+    EXPECT_EQ(n, 5929 + 8);
+    EXPECT_EQ(std::u16string(name), u"Custom9");
+    EXPECT_FALSE(FindCustomPaperSlot(256, 0, &w, &l, &n, name, 40));
+    set(w, 1234);
+    set(l, 2345);
+    WORD code = 290;
+    PaperRecord paper{};
+    ASSERT_TRUE(GetCustomPaperSlotSizes(devmode.data(), settings.data(), &code, 0, &paper));
+    EXPECT_EQ(paper.width, 1234);
+    EXPECT_EQ(paper.length, 2345);
+    EXPECT_EQ(std::u16string(paper.name), u"Custom9");
+}
+
+TEST_F(OnPrinter, StampListNeedsStoredStamps)
+{
+    EXPECT_EQ(BuildOptionList(printer, context, 298, nullptr, nullptr), nullptr);
+    const WCHAR* names[] = {u"Draft", u"Confidential"};
+    NameListData stamps{2, names};
+    OptionList* list = BuildOptionList(printer, context, 298, nullptr, &stamps);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 3);
+    OptionList_Free(list);
+}
+
+// A rule engine whose answers a test scripts: which items change others, how often.
+struct ScriptedRules {
+    static inline std::map<WORD, int> changes;  // FuncID -> times it still changes others
+    static inline int applied = 0;
+    static void* record()
+    {
+        static int r;
+        return &r;
+    }
+    static int apply(void*, DddContext*, void*, void*, WORD id, const void*, int mode, bool* changed)
+    {
+        EXPECT_EQ(mode, 1);
+        ++applied;
+        auto it = changes.find(id);
+        *changed = it != changes.end() && it->second != 0;
+        if (*changed && it->second > 0)
+            --it->second;
+        return 1;
+    }
+    static bool release(void*) { return true; }
+    static const RuleEngine* table()
+    {
+        static const RuleEngine engine{record, apply, release};
+        return &engine;
+    }
+};
+
+TEST_F(OnPrinter, DefaultPassRestartsThenTracksThenReports)
+{
+    TrackedItem tracked[kTrackedItems] = {};
+    WORD last = 0;
+    HWND owner = reinterpret_cast<HWND>(0x1234);
+    win32::message_box_take();
+
+    // Pass-through rules: nothing changes, the pass is done at once.
+    EXPECT_EQ(ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr, owner,
+                                    tracked, &last),
+              1);
+
+    dm_SetRuleEngine(ScriptedRules::table());
+    ScriptedRules::changes = {{7, -1}};  // dmOrientation always changes another item
+    EXPECT_EQ(ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr, owner,
+                                    tracked, &last),
+              2);
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(tracked[0].func_id, 0);
+    // Right after the restart the same item is tracked.
+    EXPECT_EQ(ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr, owner,
+                                    tracked, &last),
+              2);
+    EXPECT_EQ(tracked[0].func_id, 7);
+    EXPECT_TRUE(win32::message_box_take().empty());
+    // Still changing others in the final pass: the error box and -1.
+    EXPECT_EQ(ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr, owner,
+                                    tracked, &last),
+              -1);
+    auto boxes = win32::message_box_take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Default Set Err");
+    EXPECT_EQ(boxes[0].text.substr(0, 13), u"DDMID = 0x7");
+
+    // Without an owner window (no desktop) the failure is reported without a box.
+    EXPECT_EQ(ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr, nullptr,
+                                    tracked, &last),
+              -1);
+    EXPECT_TRUE(win32::message_box_take().empty());
+}
+
+TEST_F(OnPrinter, DefaultPassSettlesWhenTheChangesStop)
+{
+    TrackedItem tracked[kTrackedItems] = {};
+    WORD last = 0;
+    dm_SetRuleEngine(ScriptedRules::table());
+    ScriptedRules::changes = {{7, 1}, {8, 1}};
+    int passes = 0, result = 0;
+    while ((result = ResolveDriverDefaults(nullptr, printer, context, devmode.data(), settings.data(), nullptr,
+                                           nullptr, tracked, &last)) == 2 &&
+           ++passes < 10) {
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(passes, 2);
+}
+
+}  // namespace

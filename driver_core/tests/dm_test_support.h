@@ -1,0 +1,52 @@
+// Shared fixture of the settings tests: the context on our printer's model data and item helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver_core/ddd_context.h"
+#include "driver_core/dm_settings.h"
+#include "driver_core/tests/ddd_test_support.h"
+#include "settings_items/item_engine.h"
+
+namespace dm_test {
+
+class OnModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ddd_SetModuleDirectory(ddd_test::wide(ddd_test::bin_dir().string()));
+        std::u16string path = ddd_test::wide((ddd_test::bin_dir() / "DVC5200.DDD").string());
+        context = ddd_OpenContextForFile(path.c_str());
+        ASSERT_NE(context, nullptr);
+        devmode.assign(kDevmodeBufferSize, 0);
+        settings.assign(kSettingsBlockSize, 0);
+    }
+    void TearDown() override
+    {
+        ddd_CloseContext(context);
+        dm_SetSystemVersionCode(0);
+    }
+    LONG get(WORD id, const void* dm = nullptr)
+    {
+        LONG v = -12345;
+        EXPECT_TRUE(dm_ReadNumber(id, dm ? dm : devmode.data(), settings.data(), &v)) << id;
+        return v;
+    }
+    void set(WORD id, LONG v, void* dm = nullptr)
+    {
+        EXPECT_TRUE(dm_WriteNumber(id, dm ? dm : devmode.data(), settings.data(), v)) << id;
+    }
+    // The model's default image; the result is 0 where the model data gives a default that
+    // does not fit its item (the groups then end early, as they must).
+    int build_default() { return BuildDefaultDevmode(context, devmode.data(), settings.data(), u"Office Colour"); }
+
+    DddContext* context = nullptr;
+    std::vector<BYTE> devmode;
+    std::vector<BYTE> settings;
+};
+
+}  // namespace dm_test
