@@ -31,6 +31,7 @@ struct LmJobRecord {
     LmJobRecord* next;
     DWORD jobId;
     LmPrinterBinding* binding;
-    char jcid[81];
+    char jcid[81];   // the id stored when the job's data starts
+    char jcid2[81];  // the id stored when the job ends
     DWORD flags;
 };

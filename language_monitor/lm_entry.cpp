@@ -4,6 +4,7 @@
 #include "language_monitor/lm_module.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/module.h"
+#include "platform/win32/system_info.h"
 
 #define LM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,6 +51,12 @@ LM_EXPORT LPMONITOR2 InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE 
     if (!LmModuleAttach()) return nullptr;
     auto* block = static_cast<LmMonitorBlock*>(LmAlloc(sizeof(LmMonitorBlock)));
     if (block == nullptr) return nullptr;
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExW(&version)) {
+        LmModuleState().versionMajor = version.dwMajorVersion;
+        LmModuleState().versionMinor = version.dwMinorVersion;
+    }
     LmSetQueuedJobMask();
     block->init = pMonitorInit;
     *phMonitor = block;
