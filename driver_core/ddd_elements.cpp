@@ -71,6 +71,8 @@ WORD ddd_ReadTypedEntry(DddImage* image, DddTypedEntry* out)
         return code;
     out->type = value.type;
     out->length = value.length;
+    if (value.length == 0)
+        return DDD_OK;  // a type without a value
     if (value.type == 6 || value.length > sizeof(out->inline_value)) {
         if (value.owned) {
             out->owned = const_cast<void*>(value.data);

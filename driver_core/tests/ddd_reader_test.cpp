@@ -342,7 +342,8 @@ TEST_F(DddReader, LongTypedEntriesKeepAllTheirBytes)
     json font = {{"type", 9}, {"font", {{"height", -40}, {"face", "Arial"}}}};
     json model = small_model();
     model["records"]["21"] = json::array(
-        {{{"id", 1}, {"name", "p"}, {"entries", {{{"func", 305}, {"value", font}}, {{"func", 7}, {"value", {{"type", 2}, {"value", 2}}}}}}}});
+        {{{"id", 1}, {"name", "p"}, {"entries", {{{"func", 305}, {"value", font}}, {{"func", 7}, {"value", {{"type", 2}, {"value", 2}}}},
+                                                   {{"func", 1811}, {"value", {{"type", 6}}}}}}}});
     Model m(write_model(model));
     Record r;
     ASSERT_EQ(ddd_GetRecordByIndex(DDD_FULL, &m.primary, &m.base, 21, 1, &r.r), DDD_OK);
@@ -358,7 +359,12 @@ TEST_F(DddReader, LongTypedEntriesKeepAllTheirBytes)
     EXPECT_EQ(std::memcmp(value, expected.data(), 92), 0);
     ASSERT_EQ(ddd_GetPresetEntry(r.r, 2, &func, &length, &type, &value), DDD_OK);
     EXPECT_EQ(*static_cast<const SHORT*>(value), 2);
-    EXPECT_EQ(ddd_GetPresetEntry(r.r, 3, &func, &length, &type, &value), DDD_ABSENT);
+    // A text entry without a value has none.
+    ASSERT_EQ(ddd_GetPresetEntry(r.r, 3, &func, &length, &type, &value), DDD_OK);
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(ddd_GetPresetEntry(r.r, 4, &func, &length, &type, &value), DDD_ABSENT);
 }
 
 TEST_F(DddReader, DirectoryLookupsAnswerAbsentOrBad)
