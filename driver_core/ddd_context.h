@@ -71,6 +71,8 @@ WORD ddd_ReadInfoItem(DddImage* image, WORD item, WORD element_size, WORD positi
 DWORD ddd_GetInfoValue(DddImage* image, WORD item, WORD element_size, WORD position);
 WORD ddd_GetInfoArray(DddImage* image, WORD item, WORD element_size, WORD* count, void** array);
 WORD ddd_GetInfoString(DddImage* image, WORD item, WORD position, WCHAR** out);
+// The same string as the answer (a new copy the caller frees), or none.
+WCHAR* ddd_GetInfoStringPtr(DddImage* image, WORD item, WORD position);
 WORD ddd_GetFileName(DddImage* image, WORD number, WCHAR** out);
 WORD ddd_GetRegistryKeyName(DddImage* image, WORD number, WCHAR** out);
 BYTE* ddd_GetInfoText(DddImage* primary, DddImage* base, WORD item, WORD* first, WORD* second, DWORD* size);

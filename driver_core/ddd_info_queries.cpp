@@ -111,6 +111,12 @@ WORD ddd_GetInfoString(DddImage* image, WORD item, WORD position, WCHAR** out)
     return DDD_OK;
 }
 
+WCHAR* ddd_GetInfoStringPtr(DddImage* image, WORD item, WORD position)
+{
+    WCHAR* text = nullptr;
+    return ddd_GetInfoString(image, item, position, &text) == DDD_OK ? text : nullptr;
+}
+
 WORD ddd_GetFileName(DddImage* image, WORD number, WCHAR** out)
 {
     if (out)

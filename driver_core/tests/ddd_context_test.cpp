@@ -122,6 +122,11 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
     ASSERT_EQ(ddd_GetInfoString(&context->primary, 31, 0, &shown), DDD_OK);
     EXPECT_EQ(utf8(shown), "DV-C5200 Colour Laser");
     std::free(shown);
+    WCHAR* profile = ddd_GetInfoStringPtr(&context->primary, 13, 0);
+    EXPECT_EQ(utf8(profile), "DVC5200.ICM");
+    std::free(profile);
+    EXPECT_EQ(ddd_GetInfoStringPtr(&context->primary, 13, 1), nullptr);
+    EXPECT_EQ(ddd_GetInfoStringPtr(&context->primary, 4, 0), nullptr);  // not a string item
     WORD width = 0, height = 0;
     DWORD size = 0;
     BYTE* logo = ddd_GetInfoText(&context->primary, &context->base, 1, &width, &height, &size);
