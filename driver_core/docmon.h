@@ -1,6 +1,7 @@
 // The outside document-monitor client: finding and binding it, and describing each job to it.
 #pragma once
 
+#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 struct DddContext;
@@ -103,3 +104,38 @@ int docmon_Release(INT_PTR client);
 int docmon_FindClient();
 // The number of bindings now held (for tests).
 LONG docmon_BindingCount();
+
+// What the caller knows of the job it reports.
+struct DocMonJobContext {
+    HMODULE resource_module;  // source of the recipient texts
+    HANDLE printer;
+    DddContext* model;
+    const void* devmode_buffer;
+    const void* settings_block;
+    LONG fax_job;
+    LPCWSTR user_name;      // null: the job user name
+    LPCWSTR document_name;
+    LPCWSTR port_name;      // null: from the printer
+    LPCWSTR printer_name;   // null: from the printer
+    const BYTE* fax_block;
+    WORD destination_index;
+    SHORT destination_count;
+};
+
+// The ANSI texts of one job (1056 bytes, zero-filled).
+struct DocMonJobRecord {
+    char job_text[81];
+    char port_name[261];
+    char document_name[261];
+    char printer_name[257];
+    char owner[65];
+    char unused[65];
+    char fax_name[33];
+    char fax_number[33];
+};
+static_assert(sizeof(DocMonJobRecord) == 1056);
+
+// Fills the record and the description from the settings; 1, or 0 without a context.
+int docmon_FillJobRecord(const DocMonJobContext* context, DocMonJobRecord* record, DocMonJobParams* params);
+// Reports the job to the client: the client handle (job id text in `job_id`, 48 bytes), or 0.
+INT_PTR docmon_BuildJobRecord(const DocMonJobContext* context, char* job_id);

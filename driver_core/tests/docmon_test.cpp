@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver_core/docmon.h"
 #include "driver_core/runtime_locks.h"
@@ -246,6 +247,28 @@ TEST_F(Docmon, DelayedPrintAtTheCurrentMinuteWaitsNearlyADay)
         docmon_Exec(handle);
     }
     win32::test_clock_stop();
+}
+
+TEST_F(Docmon, AJobReportedFromItsSettings)
+{
+    register_client("docmon_client.so");
+    std::vector<BYTE> devmode(5552), block(5432);
+    DocMonJobContext context{};
+    context.devmode_buffer = devmode.data();
+    context.settings_block = block.data();
+    context.port_name = u"LPT1:";
+    context.printer_name = u"Office";
+    context.document_name = u"Minutes";
+    context.user_name = u"carol";
+    char job_id[48] = {};
+    const INT_PTR handle = docmon_BuildJobRecord(&context, job_id);
+    ASSERT_NE(handle, 0);
+    const std::string r = record();
+    EXPECT_EQ(text_at(r, 532), "carol");
+    EXPECT_EQ(text_at(r, 608 + 336), "Minutes");
+    EXPECT_EQ(text_at(r, 608 + 272), job_id);
+    EXPECT_EQ(docmon_Exec(handle), 1);
+    EXPECT_EQ(docmon_BuildJobRecord(nullptr, job_id), 0);
 }
 
 TEST_F(Docmon, ThreadsShareTheBindingSafely)
