@@ -13,7 +13,7 @@ TEST(ResourceModule, HoldsTheStringsTheDriverReads)
     const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(module, nullptr);
-    for (UINT id : {16u, 17u, 18u, 5146u, 9374u, 9377u, 9378u, 9379u}) {
+    for (UINT id : {16u, 17u, 18u, 5146u, 9374u, 9377u, 9378u, 9379u, 5139u, 5140u, 5141u, 5142u, 5143u, 5144u, 7u, 12u}) {
         WCHAR text[64];
         EXPECT_GT(LoadStringW(module, id, text, 64), 0) << id;
     }
