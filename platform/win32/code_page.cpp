@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/last_error.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -222,30 +223,21 @@ std::vector<char32_t> code_points(const char16_t* s, std::size_t n)
     return cps;
 }
 
-bool encode_utf8(const std::vector<char32_t>& cps, bool strict, std::string& out)
+// UTF-8 of a UTF-16 text; a lone surrogate fails when strict and becomes U+FFFD otherwise.
+bool encode_utf8(const char16_t* s, std::size_t n, bool strict, std::string& out)
 {
-    for (char32_t cp : cps) {
-        if (cp == kLoneSurrogate) {
+    std::u16string text(s, n);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
             if (strict)
                 return false;
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            text[i] = 0xFFFD;
         }
     }
+    out = win32::wide_to_utf8(text);
     return true;
 }
 
@@ -439,11 +431,10 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, in
     } else {
         n = static_cast<std::size_t>(wide_len);
     }
-    const std::vector<char32_t> cps = code_points(wide, n);
     std::string bytes;
     bytes.reserve(n);
     if (info->kind == Kind::utf8) {
-        if (!encode_utf8(cps, (flags & WC_ERR_INVALID_CHARS) != 0, bytes))
+        if (!encode_utf8(wide, n, (flags & WC_ERR_INVALID_CHARS) != 0, bytes))
             return fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         // A double-byte code page may take a two-byte default; a single-byte one takes one.
@@ -454,7 +445,7 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, in
             default_bytes = std::string_view(default_char, pair ? 2 : 1);
         }
         bool used = false;
-        if (!encode_iconv(*info, cps, default_bytes, used, bytes))
+        if (!encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes))
             return fail(ERROR_INVALID_PARAMETER);
         if (used_default_char != nullptr)
             *used_default_char = used ? TRUE : FALSE;
