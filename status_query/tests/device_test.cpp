@@ -279,7 +279,7 @@ TEST_F(AgentDevice, CancelUsesTheWriteCommunity)
 
 TEST_F(AgentDevice, WalkStoppedPartWayLeavesNoRows)
 {
-    open(psw_testing::odd_device_records(), 500, 0);
+    open(psw_testing::stopping_agent_records(), 500, 0);
     int count = -1;
     EXPECT_EQ(device.count_alerts(&count), PMC_E_TIMEOUT);
     EXPECT_EQ(count, -1);

@@ -59,6 +59,9 @@ void system_group(std::vector<Line>& l, const char* sys_object_id)
     add(l, "1.3.6.1.2.1.1.3.0", "67", "123456");
     add(l, "1.3.6.1.2.1.1.5.0", "4", "QX-M470");
     add(l, "1.3.6.1.2.1.1.6.0", "4", "Office 2");
+    // Something after every table: an SNMPv1 agent refuses a whole GET-NEXT once one of its names
+    // runs off the end of the MIB, which would end the walks early.
+    add(l, "1.3.6.1.6.3.10.2.1.3.0", "2", "1000");
 }
 
 constexpr const char* INPUT = "1.3.6.1.2.1.43.8.2.1.";
@@ -208,6 +211,17 @@ std::vector<snmp_testing::AgentRecord> odd_device_records()
     add(l, "1.3.6.1.2.1.43.9.2.1.2.1.1", "2", "3");
     add(l, "1.3.6.1.2.1.43.9.2.1.9.1.1", "4", "Side tray");
     add(l, "1.3.6.1.2.1.43.13.4.1.9.1.1", "2", "4");
+    // Objects after the trays, so that the walk's other names have somewhere to go for 22 steps.
+    for (int n = 1; n <= 40; ++n) add(l, "1.3.6.1.4.1.64781.8.1." + std::to_string(n) + ".0", "2", "0");
+    // The NetWare name answers too late.
+    add(l, "1.3.6.1.4.1.64781.8.64.4.2.1.7.10.19159104", "4:delay", "value=late,wait=3000");
+    return sorted(std::move(l));
+}
+
+std::vector<snmp_testing::AgentRecord> stopping_agent_records()
+{
+    std::vector<Line> l;
+    system_group(l, SUPPORTED_OID);
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.1", "2", "4");
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.2", "2:delay", "value=3,wait=3000");
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.3", "2", "5");

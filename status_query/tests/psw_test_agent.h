@@ -17,9 +17,12 @@ std::string own_loopback_address(unsigned salt = 0);
 // options. Served to the communities "public" and "tolvern" (the latter may write the job cancel).
 std::vector<snmp_testing::AgentRecord> printer_records();
 
-// A device of another model ("...52.55.481") with 22 input trays, no NetWare name and an alert row
-// that the agent answers only after 3 seconds, so that a walk stops part-way.
+// A device of another model ("...52.55.481") with 22 input trays whose NetWare name answers too late.
 std::vector<snmp_testing::AgentRecord> odd_device_records();
+
+// Our printer with an alert row that the agent answers only after 3 seconds, so that a walk
+// stops part-way.
+std::vector<snmp_testing::AgentRecord> stopping_agent_records();
 
 // Starts an agent on port 161 of a fresh address of this process; false (with the reason printed).
 bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_testing::AgentRecord>& records,
