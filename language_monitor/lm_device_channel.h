@@ -45,7 +45,3 @@ void MarkLastPageEjected(LmPortContext* port, DWORD jobId);
 int PollDeviceStatus(LmPortContext* port);
 // True when the port's job printer has a loaded and opened status-manager binding.
 bool LmHasOpenBinding(LmPortContext* port);
-
-// Parses device replies from `text`; `next` gets where parsing stopped. Results: 1 the
-// text ends inside a reply, 2 stop this text, 5 one reply done, 0 nothing left.
-int ParsePjlReplies(LmPortContext* port, const char* text, const char** next, int mode, DWORD* state);

@@ -8,6 +8,7 @@
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
 #include "platform/net/winsock.h"
@@ -62,6 +63,7 @@ void close_handle(HANDLE& handle)
 void destroy_port(LmPortContext* port)
 {
     LmFreeJobRecords(port);
+    LmFreeReplyParser(port);
     LmFreeStatusTable(port);
     LmFree(port->printerName);
     LmFree(port->docInfo);

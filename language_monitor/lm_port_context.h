@@ -127,4 +127,6 @@ struct LmPortContext {
     LONG supplyStateFlag;   // the device is in state 19, 43 or 45
     LONG manualTrayEmptyIdle;
     DWORD finishedRecordCount;
+    DWORD printedPages;      // pages the device reported for the job it prints
+    LONG refreshInProgress;  // a refresh request is being served
 };

@@ -3,6 +3,7 @@
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_text.h"
 #include "platform/win32/last_error.h"
 
@@ -69,8 +70,8 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
     DWORD failed_in_a_row = 0;
     while (true) {
         const DWORD read = read_piece(port, buffer, failed_in_a_row);
-        if (read == 0) break;
         char* text = reinterpret_cast<char*>(buffer);
+        if (read == 0) text[0] = 0;
         char* joined = nullptr;
         if (port->replyLeftover != nullptr) {
             joined = port->replyLeftover;
@@ -81,6 +82,8 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
             }
             text = joined;
         }
+        // The kept text is parsed again even when the read brought nothing new: a reply that
+        // stays incomplete is given up after repeated passes.
         const char* at = text;
         while (*at != 0) {
             const char* next = at;
@@ -93,6 +96,7 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
             at = next;
         }
         LmFree(joined);
+        if (read == 0) break;
     }
     close_if_opened(port, opened);
     if ((state & 0x4) != 0) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/win32/last_error.h"
@@ -148,14 +149,17 @@ TEST_F(DeviceChannel, PacingWaitsForFreeBuffers)
 
 TEST_F(DeviceChannel, ReplyEndingInsideALineWaitsForTheNextRead)
 {
+    usb_->modelMask = LM_SUPPORTED_MODEL;
     fake_device().reads = {{"@PJL INFO STATUS\r\nCODE=10001\r\nDISP"}, {}, {}};
     EXPECT_TRUE(ReadDeviceReplies(usb_, 0));
     ASSERT_NE(usb_->replyLeftover, nullptr);
-    EXPECT_STREQ(usb_->replyLeftover, "@PJL INFO STATUS\r\nCODE=10001\r\nDISP");
-    fake_device().reads = {{"LAY=\"Ready\"\r\n\f@PJL USTATUS DEVICE\r\n"}, {}, {}};
-    EXPECT_TRUE(ReadDeviceReplies(usb_, 1));
-    ASSERT_NE(usb_->replyLeftover, nullptr);
-    EXPECT_STREQ(usb_->replyLeftover, "@PJL USTATUS DEVICE\r\n");
+    EXPECT_STREQ(usb_->replyLeftover, "DISP");
+    fake_device().reads = {{"LAY=\"Ready\"\r\nONLINE=TRUE\r\n\f@PJL USTATUS DEVICE\r\nCODE=4"}, {}, {}};
+    EXPECT_TRUE(ReadDeviceReplies(usb_, 0));
+    const BYTE* display = LmStatusValue(usb_, "PrinterDisplay");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(display + 4)), u"Ready");
+    EXPECT_STREQ(usb_->replyLeftover, "CODE=4");
 }
 
 TEST_F(DeviceChannel, UsbReadLoopEndsWhenThePortKeepsFailing)
