@@ -1,13 +1,11 @@
 // Helpers of the standard DEVMODE fields: supported dmFields bits and the bits that follow items.
 #include "driver_core/ddd_context.h"
 #include "driver_core/dm_settings.h"
+#include "driver_core/runtime_version.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 
 namespace {
-
-// The running system; tests set it, 0 stands for the default (Windows 2000 and later).
-WORD g_system_version = 0;
 
 struct DmFieldRow {
     DWORD bit;
@@ -63,12 +61,8 @@ bool follow_bit_item(void* devmode, WORD item, DWORD bits)
 
 WORD dm_GetSystemVersionCode()
 {
-    return g_system_version ? g_system_version : 514;
-}
-
-void dm_SetSystemVersionCode(WORD code)
-{
-    g_system_version = code;
+    WORD code = 0;
+    return GetPlatformVersionCode(&code) == 1 ? code : 0;
 }
 
 bool GetSupportedDmFields(DddContext* context, DWORD* out, WORD mode)

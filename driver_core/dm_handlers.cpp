@@ -420,7 +420,7 @@ int custom_slot_name(DddContext*, WORD operation, WORD func_id, void* args)
     if (operation != HANDLER_DEFAULT)
         return 0;
     WCHAR name[40] = {};
-    if (!MakeCustomPaperName(nullptr, func_id - 5929, name, 40))
+    if (!dm_CustomPaperName(func_id - 5929, name, 40))
         return 0;
     return give_text(args, name, 30);
 }

@@ -7,6 +7,7 @@
 #include "driver_core/dm_devmode.h"
 #include "driver_core/dm_paper.h"
 #include "driver_core/dm_settings.h"
+#include "driver_core/runtime_messages.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/devmode.h"
@@ -96,18 +97,14 @@ std::vector<BYTE> printer_info(HANDLE printer)
 
 }  // namespace
 
-bool MakeCustomPaperName(HINSTANCE resources, int slot, WCHAR* out, int capacity)
+bool dm_CustomPaperName(int slot, WCHAR* out, int capacity)
 {
-    if (!out || capacity <= 0 || slot < 0 || slot > 19)
+    WCHAR name[48] = {};  // a base of 31 characters and the number
+    if (!out || capacity <= 0 || slot < 0 || slot > 19 || !MakeCustomPaperName(slot, name))
         return false;
-    WCHAR base[32] = {};
-    if (!resources || LoadStringW(resources, 16, base, 32) <= 0)
-        lstrcpynW(base, u"Custom", 32);
-    int n = lstrlenW(base);
-    while (n > 0 && base[n - 1] >= u'0' && base[n - 1] <= u'9')
-        base[--n] = 0;
-    std::u16string name = std::u16string(base) + win32::utf8_to_wide(std::to_string(slot + 1));
-    lstrcpynW(out, name.c_str(), capacity);
+    if (lstrlenW(name) >= capacity)
+        return false;
+    lstrcpynW(out, name, capacity);
     return true;
 }
 
@@ -292,7 +289,7 @@ int FixPaperSelection(DddContext* context, HANDLE printer, void* devmode, void* 
     WCHAR name[40] = {};
     int slot = dm_CustomPaperSlot(code);
     if (slot >= 0) {
-        if (!MakeCustomPaperName(nullptr, slot, name, 40))
+        if (!dm_CustomPaperName(slot, name, 40))
             return 0;
     } else if (IsBuiltinForm(printer, code)) {
         return FixPaperDimensions(context, nullptr, devmode, settings_block, printer, DM_PAPERSIZE);
@@ -320,7 +317,7 @@ bool FindCustomPaperSlot(WORD code, int, WORD* width_id, WORD* length_id, WORD* 
         *length_id = static_cast<WORD>(5909 + slot);
     if (name_id)
         *name_id = static_cast<WORD>(5929 + slot);
-    return !name || MakeCustomPaperName(nullptr, slot, name, capacity);
+    return !name || dm_CustomPaperName(slot, name, capacity);
 }
 
 bool GetCustomPaperSlotSizes(const void* devmode, const void* settings_block, WORD* code, int type, PaperRecord* paper)

@@ -8,9 +8,9 @@ struct DddContext;
 
 constexpr SHORT DMPAPER_USER = 256;  // the free size
 
-// The display name of custom slot 0-19: resource text 16 (or "Custom") without trailing
-// digits, then the slot number plus one. False for a null buffer or a slot past 19.
-bool MakeCustomPaperName(HINSTANCE resources, int slot, WCHAR* out, int capacity);
+// The display name of custom slot 0-19 (MakeCustomPaperName) in a buffer of capacity
+// characters; false for a slot outside 0-19 or a buffer too small.
+bool dm_CustomPaperName(int slot, WCHAR* out, int capacity);
 
 // The font of the first built-in stamp into a 92-byte record. The stamp store fills this in
 // through dm_SetStampFontSource; until then the record is a zeroed font.

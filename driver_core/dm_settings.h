@@ -153,8 +153,8 @@ int ColorHandler(DddContext* context, WORD operation, WORD func_id, void* args);
 SHORT ColorFromModeItems(LONG item270, LONG item345);
 
 // The running system: 257 Windows 95, 258 Windows 98/Me, 513 NT 4, 514 Windows 2000 and later.
+// 0 when the version cannot be read.
 WORD dm_GetSystemVersionCode();
-void dm_SetSystemVersionCode(WORD code);  // tests; 0 restores the default
 
 // Switch n of the model configuration ("the model's option n"); 0 when absent.
 LONG dm_GetModelOption(const DddContext* context, WORD option);

@@ -70,12 +70,13 @@ TEST_F(OnPrinter, BuiltinFormsAndNames)
     EXPECT_FALSE(IsBuiltinForm(printer, 0));
     EXPECT_FALSE(IsBuiltinForm(printer, 5000));
     WCHAR name[40];
-    ASSERT_TRUE(MakeCustomPaperName(nullptr, 0, name, 40));
+    ASSERT_TRUE(dm_CustomPaperName(0, name, 40));
     EXPECT_EQ(std::u16string(name), u"Custom1");
-    ASSERT_TRUE(MakeCustomPaperName(nullptr, 19, name, 40));
+    ASSERT_TRUE(dm_CustomPaperName(19, name, 40));
     EXPECT_EQ(std::u16string(name), u"Custom20");
-    EXPECT_FALSE(MakeCustomPaperName(nullptr, 20, name, 40));
-    EXPECT_FALSE(MakeCustomPaperName(nullptr, 0, nullptr, 40));
+    EXPECT_FALSE(dm_CustomPaperName(20, name, 40));
+    EXPECT_FALSE(dm_CustomPaperName(0, nullptr, 40));
+    EXPECT_FALSE(dm_CustomPaperName(19, name, 8));
 }
 
 TEST_F(OnPrinter, SelectionOfABuiltinFormResolvesByCode)

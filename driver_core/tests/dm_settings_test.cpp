@@ -121,9 +121,9 @@ TEST_F(OnModel, CopiesAreCheckedAgainstTheModelLimitOrJustPositive)
 TEST_F(OnModel, IcmChecksDependOnTheSystem)
 {
     set(22, 9);
-    dm_SetSystemVersionCode(513);
+    use_system(513);
     EXPECT_TRUE(InvokeSettingHandler(context, 22, devmode.data(), settings.data(), HANDLER_CHECK_FIELD));
-    dm_SetSystemVersionCode(514);
+    use_system(514);
     EXPECT_FALSE(InvokeSettingHandler(context, 22, devmode.data(), settings.data(), HANDLER_CHECK_FIELD));
     set(22, 4);
     EXPECT_TRUE(InvokeSettingHandler(context, 22, devmode.data(), settings.data(), HANDLER_CHECK_FIELD));
@@ -291,15 +291,15 @@ TEST(ValueHelpers, ColourSamples)
 TEST_F(OnModel, SupportedFieldsFollowTheSystem)
 {
     DWORD nt = 0, win95 = 0;
-    dm_SetSystemVersionCode(514);
+    use_system(514);
     ASSERT_TRUE(GetSupportedDmFields(context, &nt, 1));
-    dm_SetSystemVersionCode(257);
+    use_system(257);
     ASSERT_TRUE(GetSupportedDmFields(context, &win95, 1));
     EXPECT_NE(nt & DM_FORMNAME, 0u);
     EXPECT_EQ(win95 & DM_FORMNAME, 0u);
     EXPECT_EQ(win95 & (DM_ICMMETHOD | DM_MEDIATYPE), 0u);  // extended rows need 98/2000 or later
     EXPECT_NE(nt & DM_COPIES, 0u);
-    dm_SetSystemVersionCode(600);
+    use_system(0x300);
     EXPECT_FALSE(GetSupportedDmFields(context, &nt, 1));
 }
 

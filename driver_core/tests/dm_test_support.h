@@ -10,6 +10,7 @@
 #include "driver_core/ddd_context.h"
 #include "driver_core/dm_settings.h"
 #include "driver_core/tests/ddd_test_support.h"
+#include "platform/win32/system_info.h"
 #include "settings_items/item_engine.h"
 
 namespace dm_test {
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         ddd_CloseContext(context);
-        dm_SetSystemVersionCode(0);
+        win32::set_version({});
     }
     LONG get(WORD id, const void* dm = nullptr)
     {
@@ -39,6 +40,16 @@ protected:
     void set(WORD id, LONG v, void* dm = nullptr)
     {
         EXPECT_TRUE(dm_WriteNumber(id, dm ? dm : devmode.data(), settings.data(), v)) << id;
+    }
+    // The running Windows by its version code: 257 95, 258 98/Me, 513 NT 4, 514 2000 and later;
+    // any other code a system of neither family.
+    static void use_system(WORD code)
+    {
+        win32::VersionSettings v;
+        v.platform = code >> 8 == 1 ? VER_PLATFORM_WIN32_WINDOWS : code >> 8 == 2 ? VER_PLATFORM_WIN32_NT : 5;
+        v.major = (code & 0xFF) == 1 ? 4 : 5;
+        v.minor = code == 258 ? 10 : 0;
+        win32::set_version(v);
     }
     // The model's default image; the result is 0 where the model data gives a default that
     // does not fit its item (the groups then end early, as they must).
