@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/record_packer.h"
@@ -122,6 +123,10 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
             return FALSE;
         }
         record.name = printer->name;
+        if (!access_granted(record.access)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
     }
     HandleTable& table = handle_table();
     std::lock_guard<std::mutex> lock(table.lock);

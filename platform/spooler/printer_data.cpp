@@ -1,0 +1,383 @@
+// Printer data values kept per printer under the state directory, written whole by atomic rename.
+#include "platform/spooler/printer_data.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
+
+namespace spooler {
+namespace {
+
+struct Value {
+    std::u16string name;  // as first written
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+using ValueMap = std::map<std::u16string, Value>;          // by lower-case value name
+using PrinterMap = std::map<std::u16string, ValueMap>;    // by lower-case printer name
+
+struct Op {
+    bool remove = false;
+    Value value;
+};
+
+struct Batch {
+    std::thread::id owner;
+    int lock_fd = -1;
+    std::vector<Op> ops;
+};
+
+struct State {
+    std::mutex lock;
+    std::condition_variable released;
+    std::map<std::u16string, Batch> batches;  // by lower-case printer name
+    int fail_countdown = 0;
+    bool administrator = true;
+};
+
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+std::u16string lower(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+std::string data_file()
+{
+    return win32::state_directory() + "/printer_data.txt";
+}
+
+std::string hex(const std::u16string& text)
+{
+    std::string out;
+    char cell[5];
+    for (char16_t c : text) {
+        std::snprintf(cell, sizeof cell, "%04x", static_cast<unsigned>(c));
+        out += cell;
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string hex(const std::vector<BYTE>& bytes)
+{
+    std::string out;
+    char cell[3];
+    for (BYTE b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02x", b);
+        out += cell;
+    }
+    return out.empty() ? "-" : out;
+}
+
+bool unhex(const std::string& text, std::size_t width, std::vector<unsigned>& out)
+{
+    out.clear();
+    if (text == "-")
+        return true;
+    if (text.size() % width)
+        return false;
+    for (std::size_t i = 0; i < text.size(); i += width) {
+        char* end = nullptr;
+        std::string part = text.substr(i, width);
+        out.push_back(static_cast<unsigned>(std::strtoul(part.c_str(), &end, 16)));
+        if (*end)
+            return false;
+    }
+    return true;
+}
+
+// One line per value: printer, value name, type, data; a damaged line is skipped.
+PrinterMap load()
+{
+    PrinterMap printers;
+    std::ifstream in(data_file());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string printer, name, type, data;
+        if (!(fields >> printer >> name >> type >> data))
+            continue;
+        std::vector<unsigned> p, n, d;
+        if (!unhex(printer, 4, p) || !unhex(name, 4, n) || !unhex(data, 2, d))
+            continue;
+        Value v;
+        v.name.assign(n.begin(), n.end());
+        v.type = static_cast<DWORD>(std::strtoul(type.c_str(), nullptr, 10));
+        v.data.assign(d.begin(), d.end());
+        std::u16string printer_name(p.begin(), p.end());
+        printers[lower(printer_name)][lower(v.name)] = v;
+    }
+    return printers;
+}
+
+// Written to a temporary file and renamed over the old one, so a reader sees all or nothing.
+bool save(const PrinterMap& printers)
+{
+    win32::make_directories(win32::state_directory());
+    std::string path = data_file(), temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const auto& [printer, values] : printers)
+            for (const auto& [key, v] : values)
+                out << hex(printer) << ' ' << hex(v.name) << ' ' << v.type << ' ' << hex(v.data) << '\n';
+        out.flush();
+        if (!out)
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// The lock between processes: a lock file beside the data.
+int lock_file()
+{
+    win32::make_directories(win32::state_directory());
+    std::string path = win32::state_directory() + "/printer_data.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+void unlock_file(int fd)
+{
+    if (fd >= 0) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+}
+
+void apply(ValueMap& values, const Op& op)
+{
+    if (op.remove)
+        values.erase(lower(op.value.name));
+    else
+        values[lower(op.value.name)] = op.value;
+}
+
+bool printer_of(HANDLE handle, PrinterHandle* out)
+{
+    std::optional<PrinterHandle> record = printer_handle_lookup(handle);
+    if (!record || record->kind != PrinterHandleKind::printer)
+        return false;
+    *out = *record;
+    return true;
+}
+
+// Writes one change now, or holds it in this thread's batch. Waits for another thread's batch.
+DWORD change(HANDLE handle, const Op& op)
+{
+    PrinterHandle printer;
+    if (!printer_of(handle, &printer))
+        return ERROR_INVALID_HANDLE;
+    if (!(printer.access & PRINTER_ACCESS_ADMINISTER))
+        return ERROR_ACCESS_DENIED;
+    State& s = state();
+    std::unique_lock<std::mutex> guard(s.lock);
+    std::u16string key = lower(printer.name);
+    for (;;) {
+        auto it = s.batches.find(key);
+        if (it == s.batches.end())
+            break;
+        if (it->second.owner == std::this_thread::get_id()) {
+            it->second.ops.push_back(op);
+            return ERROR_SUCCESS;
+        }
+        s.released.wait(guard);
+    }
+    int fd = lock_file();
+    if (fd < 0)
+        return ERROR_WRITE_FAULT;
+    PrinterMap printers = load();
+    bool exists = printers[key].count(lower(op.value.name)) != 0;
+    DWORD result = ERROR_SUCCESS;
+    if (op.remove && !exists) {
+        result = ERROR_FILE_NOT_FOUND;
+    } else {
+        apply(printers[key], op);
+        if (!save(printers))
+            result = ERROR_WRITE_FAULT;
+    }
+    unlock_file(fd);
+    return result;
+}
+
+}  // namespace
+
+void set_user_is_administrator(bool administrator)
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().administrator = administrator;
+}
+
+bool access_granted(DWORD desired_access)
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().administrator || (desired_access & ~DWORD{PRINTER_ACCESS_USE}) == 0;
+}
+
+void printer_data_fail_write(int n)
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().fail_countdown = n;
+}
+
+bool printer_data_begin(HANDLE handle)
+{
+    PrinterHandle printer;
+    if (!printer_of(handle, &printer))
+        return false;
+    State& s = state();
+    std::unique_lock<std::mutex> guard(s.lock);
+    std::u16string key = lower(printer.name);
+    for (;;) {
+        auto it = s.batches.find(key);
+        if (it == s.batches.end())
+            break;
+        if (it->second.owner == std::this_thread::get_id())
+            return false;
+        s.released.wait(guard);
+    }
+    Batch batch;
+    batch.owner = std::this_thread::get_id();
+    batch.lock_fd = lock_file();
+    if (batch.lock_fd < 0)
+        return false;
+    s.batches[key] = std::move(batch);
+    return true;
+}
+
+bool printer_data_end(HANDLE handle, bool commit)
+{
+    PrinterHandle printer;
+    if (!printer_of(handle, &printer))
+        return false;
+    State& s = state();
+    std::unique_lock<std::mutex> guard(s.lock);
+    auto it = s.batches.find(lower(printer.name));
+    if (it == s.batches.end() || it->second.owner != std::this_thread::get_id())
+        return false;
+    bool done = true;
+    if (commit) {
+        PrinterMap printers = load();
+        ValueMap& values = printers[it->first];
+        for (const Op& op : it->second.ops)
+            apply(values, op);
+        done = save(printers);
+    }
+    unlock_file(it->second.lock_fd);
+    s.batches.erase(it);
+    s.released.notify_all();
+    return done && commit;
+}
+
+}  // namespace spooler
+
+using namespace spooler;
+
+extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                                 LPDWORD pcbNeeded)
+{
+    PrinterHandle printer;
+    if (!printer_of(hPrinter, &printer))
+        return ERROR_INVALID_HANDLE;
+    if (!pValueName || !pcbNeeded)
+        return ERROR_INVALID_PARAMETER;
+    PrinterMap printers = load();
+    const ValueMap& values = printers[lower(printer.name)];
+    auto it = values.find(lower(pValueName));
+    if (it == values.end())
+        return ERROR_FILE_NOT_FOUND;
+    const Value& v = it->second;
+    *pcbNeeded = static_cast<DWORD>(v.data.size());
+    if (pType)
+        *pType = v.type;
+    if (nSize < v.data.size() || (!pData && !v.data.empty()))
+        return ERROR_MORE_DATA;
+    if (!v.data.empty())
+        std::memcpy(pData, v.data.data(), v.data.size());
+    return ERROR_SUCCESS;
+}
+
+extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)
+{
+    if (!pValueName || (!pData && cbData))
+        return ERROR_INVALID_PARAMETER;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.fail_countdown > 0 && --s.fail_countdown == 0)
+            return ERROR_WRITE_FAULT;
+    }
+    Op op;
+    op.value.name = pValueName;
+    op.value.type = Type;
+    if (cbData)
+        op.value.data.assign(pData, pData + cbData);
+    return change(hPrinter, op);
+}
+
+extern "C" DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName)
+{
+    if (!pValueName)
+        return ERROR_INVALID_PARAMETER;
+    Op op;
+    op.remove = true;
+    op.value.name = pValueName;
+    return change(hPrinter, op);
+}
+
+extern "C" DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                                  LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData)
+{
+    PrinterHandle printer;
+    if (!printer_of(hPrinter, &printer))
+        return ERROR_INVALID_HANDLE;
+    if (!pcbValueName || !pcbData)
+        return ERROR_INVALID_PARAMETER;
+    PrinterMap printers = load();
+    const ValueMap& values = printers[lower(printer.name)];
+    if (dwIndex >= values.size())
+        return ERROR_NO_MORE_ITEMS;
+    auto it = values.begin();
+    std::advance(it, dwIndex);
+    const Value& v = it->second;
+    DWORD name_bytes = static_cast<DWORD>(2 * (v.name.size() + 1));
+    *pcbValueName = name_bytes;
+    *pcbData = static_cast<DWORD>(v.data.size());
+    if (pType)
+        *pType = v.type;
+    if (cbValueName < name_bytes || cbData < v.data.size() || !pValueName || (!pData && !v.data.empty()))
+        return ERROR_MORE_DATA;
+    std::memcpy(pValueName, v.name.c_str(), name_bytes);
+    if (!v.data.empty())
+        std::memcpy(pData, v.data.data(), v.data.size());
+    return ERROR_SUCCESS;
+}

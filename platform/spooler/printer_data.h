@@ -1,0 +1,35 @@
+// Printer data of the spooler (Get/Set/DeletePrinterDataW), access rights of printer handles,
+// and the per-printer write batch that makes a group of values change together or not at all.
+#pragma once
+
+#include "platform/win32/types.h"
+
+extern "C" {
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                      LPDWORD pcbNeeded);
+DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
+DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
+// Values in name order: index from 0; ERROR_NO_MORE_ITEMS past the last.
+DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
+                       LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData);
+}
+
+namespace spooler {
+
+// Whether the process's user administers the printers (tests set it; true by default).
+// A user who does not gets ERROR_ACCESS_DENIED when asking OpenPrinterW for more than use.
+void set_user_is_administrator(bool administrator);
+bool access_granted(DWORD desired_access);
+
+// Starts a batch of writes to one printer's data: other writers wait (in this process and
+// in others) until it ends, and readers keep seeing the values from before it. Writes and
+// deletes through the handle are held back until printer_data_end(commit = true) stores
+// them all at once; commit = false drops them. Nested batches are not allowed. A reader
+// that needs several values to agree reads them inside a batch of its own (any handle).
+bool printer_data_begin(HANDLE printer);
+bool printer_data_end(HANDLE printer, bool commit);
+
+// Tests: the n-th SetPrinterDataW from now fails with ERROR_WRITE_FAULT (0: none).
+void printer_data_fail_write(int n);
+
+}  // namespace spooler
