@@ -131,19 +131,9 @@ int job_name(LmPortContext* port, LmReplyParser& parser, const char* text, const
     StatusVariable* row = job_info_row(port);
     if (row == nullptr || parser.pending == nullptr) return 1;
     EnterCriticalSection(port->channelLock);
-    const bool pending_end = (parser.pendingFlags & LM_VAR_JOB_END) != 0;
+    // A start (or a first record) becomes the value; an end replaces the value it ends.
+    const bool ends_a_value = row->data != nullptr && (parser.pendingFlags & LM_VAR_JOB_END) != 0;
     std::memcpy(parser.pending + 288, &job_id, 4);
-    if (row->data == nullptr || !pending_end) {
-        LmFree(row->data);
-        row->data = parser.pending;
-        row->flags = (row->flags & ~(LM_VAR_JOB_START | LM_VAR_JOB_END | LM_VAR_KEEP)) | parser.pendingFlags;
-        row->dirty = 1;
-        parser.pending = nullptr;
-        parser.pendingFlags = 0;
-        port->printedPages = 0;
-        LeaveCriticalSection(port->channelLock);
-        return 1;
-    }
     LmFree(row->data);
     row->data = parser.pending;
     row->flags = (row->flags & ~(LM_VAR_JOB_START | LM_VAR_JOB_END | LM_VAR_KEEP)) | parser.pendingFlags;
@@ -152,7 +142,7 @@ int job_name(LmPortContext* port, LmReplyParser& parser, const char* text, const
     parser.pendingFlags = 0;
     port->printedPages = 0;
     LeaveCriticalSection(port->channelLock);
-    Sleep(100);
+    if (ends_a_value) Sleep(100);
     return 1;
 }
 
