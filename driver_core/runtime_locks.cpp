@@ -84,3 +84,21 @@ int IsLockCreated(int number)
 {
     return in_range(number) && g_locks[number].created ? 1 : 0;
 }
+
+int rt_CreateLocks(RuntimeModuleKind kind)
+{
+    rt_SetModuleKind(kind);
+    for (int i = 0; i < rt_LockCount(); ++i)
+        if (!InitLock(i)) {
+            for (int k = 0; k < i; ++k)
+                DeleteLock(k);
+            return 0;
+        }
+    return 1;
+}
+
+void rt_DeleteLocks()
+{
+    for (int i = 0; i < rt_LockCount(); ++i)
+        DeleteLock(i);
+}

@@ -40,3 +40,10 @@ void LeaveLock(int number);
 void DeleteLock(int number);
 // Whether the lock exists, so that callers can refuse to run unlocked.
 int IsLockCreated(int number);
+
+// Module start-up: chooses the module kind and creates all its locks in order. 1, or 0 (with
+// none left behind) when one cannot be made, so that no shared state runs unlocked. The
+// user-interface module's DllInitialize and the rendering module's DrvEnableDriver call it.
+int rt_CreateLocks(RuntimeModuleKind kind);
+// Deletes every lock of the module (process detach, DrvDisableDriver).
+void rt_DeleteLocks();

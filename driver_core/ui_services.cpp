@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kUserInterfaceLocks = 7;
-
 std::mutex g_pages_mutex;
 std::map<HWND, SheetState*> g_pages;
 
@@ -35,20 +33,14 @@ bool is_tenths(WORD func_id)
 int DllInitialize(HINSTANCE module, DWORD reason)
 {
     if (reason == DLL_PROCESS_ATTACH) {
-        rt_SetModuleKind(RT_MODULE_USER_INTERFACE);
-        for (int i = 0; i < kUserInterfaceLocks; ++i)
-            if (!InitLock(i)) {
-                for (int k = 0; k < i; ++k)
-                    DeleteLock(k);
-                return 0;
-            }
+        if (!rt_CreateLocks(RT_MODULE_USER_INTERFACE))
+            return 0;
         SetModuleHandle(module);
         rt_InstallLocaleServices();
         return 1;
     }
     if (reason == DLL_PROCESS_DETACH)
-        for (int i = 0; i < kUserInterfaceLocks; ++i)
-            DeleteLock(i);
+        rt_DeleteLocks();
     return 1;
 }
 

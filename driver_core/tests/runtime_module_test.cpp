@@ -63,6 +63,24 @@ TEST(RuntimeLocks, AttachFailsWhenALockCannotBeMade)
         EXPECT_EQ(IsLockCreated(i), 0) << i;
 }
 
+TEST(RuntimeLocks, RenderingModuleCreatesEightLocks)
+{
+    rt_SetModuleKind(RT_MODULE_RENDERING);
+    for (int i = 0; i < 8; ++i)
+        DeleteLock(i);
+    InitLock(0);
+    win32::fail_next_critical_sections(1);  // lock 1
+    EXPECT_EQ(rt_CreateLocks(RT_MODULE_RENDERING), 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(IsLockCreated(i), 0) << i;
+    ASSERT_EQ(rt_CreateLocks(RT_MODULE_RENDERING), 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(IsLockCreated(i), 1) << i;
+    rt_DeleteLocks();
+    EXPECT_EQ(IsLockCreated(7), 0);
+    rt_SetModuleKind(RT_MODULE_USER_INTERFACE);
+}
+
 TEST_F(DriverDirectory, ModuleDirectoryNeedsRoomFor260Characters)
 {
     install({});
