@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/spooler/state_text.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -32,67 +33,6 @@ Store& store()
 
 bool same_name(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
-// Fields are tab-separated UTF-8; tab, newline and '%' inside a field are %XX.
-std::string escape(const std::u16string& text)
-{
-    std::string out;
-    for (char c : win32::wide_to_utf8(text)) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::u16string unescape(const std::string& field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '%' && i + 2 < field.size()) {
-            out += static_cast<char>(std::strtol(field.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += field[i];
-        }
-    }
-    return win32::utf8_to_wide(out);
-}
-
-std::string hex_bytes(const std::vector<BYTE>& bytes)
-{
-    std::string out;
-    char hex[3];
-    for (BYTE b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02x", b);
-        out += hex;
-    }
-    return out;
-}
-
-std::vector<BYTE> bytes_from_hex(const std::string& text)
-{
-    std::vector<BYTE> out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<BYTE>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
-    return out;
-}
-
-std::vector<std::string> split_fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) fields.push_back(field);
-    if (!line.empty() && line.back() == '\t') fields.emplace_back();
-    return fields;
-}
-
-DWORD number(const std::string& text) { return static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)); }
-
 std::string state_file()
 {
     const std::string dir = win32::state_directory();
@@ -114,36 +54,36 @@ void load_locked(Store& s)
         const std::vector<std::string> f = split_fields(line);
         if (f.size() == 17 && f[0] == "printer") {
             PrinterRecord p;
-            p.name = unescape(f[1]);
-            p.port = unescape(f[2]);
-            p.driver = unescape(f[3]);
-            p.share = unescape(f[4]);
-            p.comment = unescape(f[5]);
-            p.location = unescape(f[6]);
-            p.print_processor = unescape(f[7]);
-            p.datatype = unescape(f[8]);
-            p.parameters = unescape(f[9]);
-            p.devmode = bytes_from_hex(f[10]);
-            p.attributes = number(f[11]);
-            p.priority = number(f[12]);
-            p.default_priority = number(f[13]);
-            p.start_time = number(f[14]);
-            p.until_time = number(f[15]);
-            p.status = number(f[16]);
+            p.name = unescape_field(f[1]);
+            p.port = unescape_field(f[2]);
+            p.driver = unescape_field(f[3]);
+            p.share = unescape_field(f[4]);
+            p.comment = unescape_field(f[5]);
+            p.location = unescape_field(f[6]);
+            p.print_processor = unescape_field(f[7]);
+            p.datatype = unescape_field(f[8]);
+            p.parameters = unescape_field(f[9]);
+            p.devmode = bytes_from_hex_field(f[10]);
+            p.attributes = number_field(f[11]);
+            p.priority = number_field(f[12]);
+            p.default_priority = number_field(f[13]);
+            p.start_time = number_field(f[14]);
+            p.until_time = number_field(f[15]);
+            p.status = number_field(f[16]);
             s.printers.push_back(p);
         } else if (f.size() == 13 && f[0] == "port") {
             PortRecord p;
-            p.name = unescape(f[1]);
-            p.monitor = unescape(f[2]);
-            p.description = unescape(f[3]);
-            p.type = number(f[4]);
-            p.address = unescape(f[5]);
-            p.host_name = unescape(f[6]);
-            p.port_number = number(f[7]);
-            p.device_path = unescape(f[8]);
-            p.status = number(f[9]);
-            p.status_text = unescape(f[10]);
-            p.severity = number(f[11]);
+            p.name = unescape_field(f[1]);
+            p.monitor = unescape_field(f[2]);
+            p.description = unescape_field(f[3]);
+            p.type = number_field(f[4]);
+            p.address = unescape_field(f[5]);
+            p.host_name = unescape_field(f[6]);
+            p.port_number = number_field(f[7]);
+            p.device_path = unescape_field(f[8]);
+            p.status = number_field(f[9]);
+            p.status_text = unescape_field(f[10]);
+            p.severity = number_field(f[11]);
             s.ports.push_back(p);
         }
     }
@@ -166,16 +106,16 @@ void save_locked(const Store& s)
     {
         std::ofstream out(temporary, std::ios::trunc);
         for (const PrinterRecord& p : s.printers) {
-            out << "printer\t" << escape(p.name) << '\t' << escape(p.port) << '\t' << escape(p.driver) << '\t'
-                << escape(p.share) << '\t' << escape(p.comment) << '\t' << escape(p.location) << '\t'
-                << escape(p.print_processor) << '\t' << escape(p.datatype) << '\t' << escape(p.parameters) << '\t'
-                << hex_bytes(p.devmode) << '\t' << p.attributes << '\t' << p.priority << '\t' << p.default_priority
+            out << "printer\t" << escape_field(p.name) << '\t' << escape_field(p.port) << '\t' << escape_field(p.driver) << '\t'
+                << escape_field(p.share) << '\t' << escape_field(p.comment) << '\t' << escape_field(p.location) << '\t'
+                << escape_field(p.print_processor) << '\t' << escape_field(p.datatype) << '\t' << escape_field(p.parameters) << '\t'
+                << hex_field(p.devmode) << '\t' << p.attributes << '\t' << p.priority << '\t' << p.default_priority
                 << '\t' << p.start_time << '\t' << p.until_time << '\t' << p.status << '\n';
         }
         for (const PortRecord& p : s.ports) {
-            out << "port\t" << escape(p.name) << '\t' << escape(p.monitor) << '\t' << escape(p.description) << '\t'
-                << p.type << '\t' << escape(p.address) << '\t' << escape(p.host_name) << '\t' << p.port_number << '\t'
-                << escape(p.device_path) << '\t' << p.status << '\t' << escape(p.status_text) << '\t' << p.severity
+            out << "port\t" << escape_field(p.name) << '\t' << escape_field(p.monitor) << '\t' << escape_field(p.description) << '\t'
+                << p.type << '\t' << escape_field(p.address) << '\t' << escape_field(p.host_name) << '\t' << p.port_number << '\t'
+                << escape_field(p.device_path) << '\t' << p.status << '\t' << escape_field(p.status_text) << '\t' << p.severity
                 << "\tend\n";
         }
     }
