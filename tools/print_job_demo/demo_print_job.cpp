@@ -1,0 +1,92 @@
+// Sends one job through dorvkzil over the USB and the Standard TCP/IP port monitors to the
+// simulated printer, and shows what the printer received and the device id it reports.
+#include <cstdio>
+#include <string>
+
+#include "outside/printer_sim/printer_sim.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
+
+namespace {
+
+bool send_job(spooler::LoadedMonitor& language, const char* port_monitor, const std::u16string& port,
+              const std::string& job)
+{
+    spooler::LoadedMonitor below;
+    if (!spooler::monitor_load(spooler::module_directory() + "/" + port_monitor, below)) return false;
+    spooler::PortStack stack;
+    bool sent = false;
+    if (spooler::port_stack_open(&language, below, port, u"Colour Laser", stack)) {
+        spooler::JobRun run;
+        sent = spooler::run_job(stack, u"Colour Laser", u"demo page", job, run) != FALSE;
+        if (sent) {
+            BYTE id[2048];
+            DWORD returned = 0;
+            if (stack.calls()->pfnGetPrinterDataFromPort(stack.port, 0x16000C, nullptr, nullptr, 0,
+                                                         reinterpret_cast<LPWSTR>(id), 2047, &returned) &&
+                returned > 2)
+                std::printf("  device id: %.*s\n", static_cast<int>(returned - 2), reinterpret_cast<char*>(id) + 2);
+        }
+        spooler::port_stack_close(stack);
+    }
+    spooler::monitor_unload(below);
+    return sent;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string state = win32::create_temporary_directory("demo_print_job");
+    win32::set_state_directory(state);
+    printer_sim::Printer* printer = printer_sim::start();
+    if (printer == nullptr) return 1;
+
+    spooler::PortRecord usb;
+    usb.name = u"USB001";
+    usb.monitor = u"USB Monitor";
+    usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer)));
+    spooler::store_put_port(usb);
+    spooler::PortRecord tcp;
+    tcp.name = u"IP_127.0.0.1";
+    tcp.monitor = u"TCPMON.DLL";
+    tcp.address = u"127.0.0.1";
+    tcp.port_number = printer_sim::tcp_port(printer);
+    spooler::store_put_port(tcp);
+    spooler::PrinterRecord queue;
+    queue.name = u"Colour Laser";
+    queue.port = u"USB001";
+    spooler::store_put_printer(queue);
+
+    spooler::LoadedMonitor language;
+    if (!spooler::monitor_load(spooler::module_directory() + "/dorvkzil.so", language)) {
+        std::printf("cannot load the language monitor (error %u)\n", GetLastError());
+        printer_sim::stop(printer);
+        return 1;
+    }
+    const std::string job = "\x1b%-12345X@PJL JOB NAME=\"demo\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n<page data>\x1b%-12345X";
+    int failures = 0;
+    struct Road {
+        const char* port_monitor;
+        const char16_t* port;
+    };
+    for (const Road& road : {Road{"usbmon.so", u"USB001"}, Road{"tcpmon.so", u"IP_127.0.0.1"}}) {
+        std::printf("job on %s:\n", win32::wide_to_utf8(road.port).c_str());
+        const std::size_t before = printer_sim::received(printer).size();
+        const bool sent = send_job(language, road.port_monitor, road.port, job);
+        printer_sim::wait_received(printer, before + job.size(), 5000);
+        const std::string got = printer_sim::received(printer).substr(before);
+        std::printf("  %s, %zu bytes at the printer, %s\n", sent ? "sent" : "FAILED", got.size(),
+                    got == job ? "unchanged" : "DIFFERENT");
+        if (!sent || got != job) ++failures;
+    }
+    for (const std::string& command : printer_sim::pjl_commands(printer)) std::printf("  printer saw: %s\n", command.c_str());
+    spooler::monitor_unload(language);
+    printer_sim::stop(printer);
+    win32::set_state_directory("");
+    win32::remove_directory_tree(state);
+    return failures == 0 ? 0 : 1;
+}
