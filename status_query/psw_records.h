@@ -1,26 +1,31 @@
 // The fixed little-endian records that the status query library hands to its callers.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
+#ifdef __cplusplus
+#define PSW_RECORD_SIZE(type, size) static_assert(sizeof(type) == size, #type)
 extern "C" {
+#else
+#define PSW_RECORD_SIZE(type, size) _Static_assert(sizeof(type) == size, #type)
+#endif
 
-struct PSWStorageInfo {
+typedef struct PSWStorageInfo {
     int32_t type;               // code from PSWStorageTypeTable, 0 when unknown
     int32_t allocation_units;
     int32_t size;
     char description[256];
-};
-static_assert(sizeof(PSWStorageInfo) == 268);
+} PSWStorageInfo;
+PSW_RECORD_SIZE(PSWStorageInfo, 268);
 
-struct PSWDeviceInfo {
+typedef struct PSWDeviceInfo {
     int32_t type;               // code from PSWDeviceTypeTable, 0 when unknown
     int32_t status;
     char description[256];
-};
-static_assert(sizeof(PSWDeviceInfo) == 264);
+} PSWDeviceInfo;
+PSW_RECORD_SIZE(PSWDeviceInfo, 264);
 
-struct PSWInputTrayInfo {
+typedef struct PSWInputTrayInfo {
     int32_t type;
     int32_t dim_unit;
     int32_t dim_feed_declared;
@@ -36,36 +41,36 @@ struct PSWInputTrayInfo {
     char description[256];
     char media_type[64];
     char media_color[64];
-};
-static_assert(sizeof(PSWInputTrayInfo) == 552);
+} PSWInputTrayInfo;
+PSW_RECORD_SIZE(PSWInputTrayInfo, 552);
 
-struct PSWOutputTrayInfo {
+typedef struct PSWOutputTrayInfo {
     int32_t type;
     int32_t status;
     char name[64];
     char description[256];
-};
-static_assert(sizeof(PSWOutputTrayInfo) == 328);
+} PSWOutputTrayInfo;
+PSW_RECORD_SIZE(PSWOutputTrayInfo, 328);
 
-struct PSWTonerInfo {
+typedef struct PSWTonerInfo {
     int32_t supply_unit;
     int32_t max_capacity;
     int32_t level;
     char description[256];
-};
-static_assert(sizeof(PSWTonerInfo) == 268);
+} PSWTonerInfo;
+PSW_RECORD_SIZE(PSWTonerInfo, 268);
 
-struct PSWAlertInfo {
+typedef struct PSWAlertInfo {
     int32_t severity;
     int32_t group;
     int32_t group_index;
     int32_t location;
     int32_t code;
     char description[256];
-};
-static_assert(sizeof(PSWAlertInfo) == 276);
+} PSWAlertInfo;
+PSW_RECORD_SIZE(PSWAlertInfo, 276);
 
-struct PSWJobInfo {
+typedef struct PSWJobInfo {
     int32_t kind;               // code from PSWJobKindTable, 0 when unknown
     int32_t state;
     int32_t value_10;
@@ -79,16 +84,16 @@ struct PSWJobInfo {
     int16_t date_10[6];         // year, month, day, hour, minute, second
     int16_t date_4[6];
     int16_t date_7[6];
-};
-static_assert(sizeof(PSWJobInfo) == 1336);
+} PSWJobInfo;
+PSW_RECORD_SIZE(PSWJobInfo, 1336);
 
-struct PSWPrinterInfo {
+typedef struct PSWPrinterInfo {
     int32_t status;             // hrPrinterStatus
     uint8_t error_state[4];     // first octets of hrPrinterDetectedErrorState
-};
-static_assert(sizeof(PSWPrinterInfo) == 8);
+} PSWPrinterInfo;
+PSW_RECORD_SIZE(PSWPrinterInfo, 8);
 
-struct PSWSnmpV3Param {
+typedef struct PSWSnmpV3Param {
     char user[64];
     int32_t security_level;     // 0 noAuthNoPriv, 1 authNoPriv, 2 authPriv
     int32_t auth_protocol;      // 1 HMAC-MD5-96, 2 HMAC-SHA-96
@@ -96,7 +101,9 @@ struct PSWSnmpV3Param {
     char auth_pass_phrase[64];
     char priv_pass_phrase[64];
     char context[512];
-};
-static_assert(sizeof(PSWSnmpV3Param) == 716);
+} PSWSnmpV3Param;
+PSW_RECORD_SIZE(PSWSnmpV3Param, 716);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
