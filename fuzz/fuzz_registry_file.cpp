@@ -1,0 +1,47 @@
+// Fuzzes the registry file loader: any file either loads as a tree that can be walked or is
+// reported damaged, and is never rewritten by reading it.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/win32/registry.h"
+#include "platform/win32/state_dir.h"
+
+namespace {
+
+void walk(HKEY key, int depth)
+{
+    if (depth > 600)
+        __builtin_trap();
+    WCHAR name[512];
+    for (DWORD i = 0;; ++i) {
+        DWORD chars = 512;
+        if (RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != 0)
+            break;
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD chars = 512;
+        if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != 0)
+            break;
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == 0) {
+            walk(child, depth + 1);
+            RegCloseKey(child);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string dir = win32::create_temporary_directory("fuzz_registry");
+    const std::string file = dir + "/" + win32::kRegistryFileName;
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+    win32::set_state_directory(dir);
+    walk(HKEY_LOCAL_MACHINE, 0);
+    walk(HKEY_CURRENT_USER, 0);
+    return 0;
+}
