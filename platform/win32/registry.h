@@ -68,6 +68,17 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR key_class, LPDWORD class_chars, LPDWOR
                          LPDWORD max_value_name_len, LPDWORD max_value_len, LPDWORD security_size,
                          FILETIME* last_write);
 LSTATUS RegFlushKey(HKEY key);
+
+// The ANSI forms: names and string values pass through the ANSI code page; string values
+// are stored wide, so both forms read the same values.
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options, REGSAM access,
+                        const void* security, PHKEY result, LPDWORD disposition);
+LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, DWORD type, const BYTE* data, DWORD data_size);
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD data_size);
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR value_name);
+LSTATUS RegDeleteKeyA(HKEY key, LPCSTR sub_key);
 }
 
 namespace win32 {

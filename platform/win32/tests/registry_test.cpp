@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
@@ -195,6 +196,49 @@ TEST_F(Registry, DamagedFileIsReportedAndLeftAlone)
     std::ifstream in(file, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(after, bytes.substr(0, bytes.size() - 3));
+}
+
+}  // namespace
+
+namespace {
+
+class RegistryAnsi : public Registry {};
+
+TEST_F(RegistryAnsi, StringsAreSharedWithTheWideForm)
+{
+    win32::set_ansi_code_page(932);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ansi", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char text[] = "\x82\xA0" "b";  // a double-byte character and an ASCII one
+    ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+
+    WCHAR wide[8] = {};
+    DWORD size = sizeof wide;
+    ASSERT_EQ(RegQueryValueExW(key, u"NAME", nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(wide), u"\u3042b");
+    EXPECT_EQ(size, 6u);
+
+    DWORD type = 0;
+    size = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u) << "the ANSI size, terminator included";
+    char small[2];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(key, "name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    char back[8] = {};
+    size = sizeof back;
+    ASSERT_EQ(RegQueryValueExA(key, "name", nullptr, &type, reinterpret_cast<BYTE*>(back), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(back, text);
+    EXPECT_EQ(type, REG_SZ);
+
+    DWORD number = 7;
+    ASSERT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4), ERROR_SUCCESS);
+    EXPECT_EQ(get_dword(key, u"Count"), 7u);
+    EXPECT_EQ(RegDeleteValueA(key, "Count"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ansi"), ERROR_SUCCESS);
+    win32::set_ansi_code_page(0);
 }
 
 }  // namespace
