@@ -21,6 +21,10 @@ struct LmPrinterBinding {
     HANDLE printerHandle;      // the printer opened for job and port calls
     HANDLE printerOpenEvent;   // set once printerHandle is opened
     DWORD lastPrinterStatus;   // PRINTER_STATUS_* bits of the last port-status push
+    HANDLE stopEvent;          // ends the binding's watcher thread
+    HANDLE watcherThread;      // joined before the binding is freed
+    void* managerModule;       // the loaded status manager
+    int (*closeManager)(HANDLE manager);
 };
 
 // A job sent on the port and not yet finished.

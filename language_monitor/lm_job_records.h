@@ -31,5 +31,19 @@ BOOL WritePortStatus(LmPortContext* port, const DWORD* words);
 // The printer-status bits of the status words (OR of every matching row).
 DWORD PortStatusPrinterBits(const DWORD words[3]);
 
+// "PrinterExtStatus" from the port kind: 1 for a port under the monitor, 0x6 more when it is
+// bidirectional; with bindings published and pushed.
+void UpdatePrinterExtStatus(LmPortContext* port);
+// "JobStatus" bit 0x2 from the spooler's state of the port's job.
+void UpdateJobPausedBit(LmPortContext* port);
+// 1 when the spooler still knows the port's job.
+int JobExists(LmPortContext* port);
+// Back to the state between jobs after a refresh or a job poll.
+void ResetAfterJob(LmPortContext* port);
+
 LmPrinterBinding* FindBindingByPrinterName(LPCWSTR printer, LmPortContext* port);
+// Opens the binding's printer and then sets its printer-open event.
+BOOL OpenBindingPrinter(LmPrinterBinding* binding);
+// Unlinks and frees a binding after its watcher thread has ended; 0 when it is not the port's.
+int RemovePrinterBinding(LmPrinterBinding* binding, LmPortContext* port);
 void DropPendingOutput(LmPortContext* port);

@@ -62,6 +62,7 @@ void close_handle(HANDLE& handle)
 
 void destroy_port(LmPortContext* port)
 {
+    while (port->bindings != nullptr) RemovePrinterBinding(port->bindings, port);
     LmFreeJobRecords(port);
     LmFreeReplyParser(port);
     LmFreeStatusTable(port);
@@ -187,7 +188,7 @@ BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinter
     ClearJobStatus(port);
     ResetErrorValues(port, false);
     ResetDeviceValues(port, false);
-    UpdatePrinterExtStatus(port, bidirectional ? 0x7 : 0x1, 0);
+    UpdatePrinterExtStatus(port);
     LmSetPrinterStatus(port, 0, bidirectional ? 0x800 : 0x400, 0);
     LmPublishStatus(port);
     PushPortStatusAll(port);
@@ -219,7 +220,7 @@ BOOL LmClosePort(HANDLE hPort)
     EnterCriticalSection(port->channelLock);
     port->portMonitor.pfnClosePort(port->hPort);
     LeaveCriticalSection(port->channelLock);
-    UpdatePrinterExtStatus(port, 0, 0x7);
+    LmChangePrinterExtStatus(port, 0, 0x7);
     if (port->bindings != nullptr) {
         LmPublishStatus(port);
         PushPortStatusAll(port);

@@ -66,10 +66,10 @@ bool LmWriteStatusValue(LmPortContext* port, const char* name, const void* bytes
 // The stored bytes of a value, or NULL.
 const BYTE* LmStatusValue(LmPortContext* port, const char* name);
 
-// Sets and clears bits of the 32-bit values "JobStatus" and "PrinterExtStatus"; the row
-// becomes dirty only when the value changed.
+// Sets and clears bits of "PrinterExtStatus"; the row becomes dirty only when it changed.
+void LmChangePrinterExtStatus(LmPortContext* port, DWORD set, DWORD clear);
+// Sets and clears bits of the manager's "JobStatus" for the current binding.
 void UpdateJobStatusBits(LmPortContext* port, DWORD set, DWORD clear);
-void UpdatePrinterExtStatus(LmPortContext* port, DWORD set, DWORD clear);
 DWORD LmStatusWord(LmPortContext* port, const char* name);
 
 void LmSetPrinterStatus(LmPortContext* port, DWORD word0, DWORD word1, DWORD word2);

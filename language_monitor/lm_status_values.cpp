@@ -50,7 +50,7 @@ void update_bits(LmPortContext* port, const char* name, DWORD set, DWORD clear)
 }  // namespace
 
 
-void UpdatePrinterExtStatus(LmPortContext* port, DWORD set, DWORD clear)
+void LmChangePrinterExtStatus(LmPortContext* port, DWORD set, DWORD clear)
 {
     update_bits(port, "PrinterExtStatus", set, clear);
 }

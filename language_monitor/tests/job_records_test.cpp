@@ -3,8 +3,11 @@
 #include <thread>
 
 #include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
 
 #include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_module.h"
+#include "language_monitor/lm_text.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/spooler/winspool.h"
@@ -232,4 +235,68 @@ TEST_F(JobRecords, SendingJobInfoCarriesTheSpoolerJobTexts)
     port_->jobId = 999;  // a job the spooler does not know
     PublishSendingJobInfo(port_, true);
     EXPECT_NE(port_->jobFlags & LM_JOB_NO_SPOOLER_INFO, 0u);
+}
+
+TEST_F(JobRecords, ExtendedStatusFollowsThePortKind)
+{
+    UpdatePrinterExtStatus(port_);
+    EXPECT_EQ(manager_.word("PrinterExtStatus"), 0x7u);
+    LmPortContext* com = open(u"COM1");
+    UpdatePrinterExtStatus(com);
+    EXPECT_EQ(LmStatusWord(com, "PrinterExtStatus"), 0x1u);
+}
+
+TEST_F(JobRecords, PausedJobSetsItsBit)
+{
+    spooler::JobRecord job;
+    job.printer = u"Colour Laser";
+    job.status = JOB_STATUS_PAUSED;
+    port_->jobId = spooler::store_add_job(job);
+    port_->jobFlags |= LM_JOB_ACTIVE;
+    EXPECT_EQ(JobExists(port_), 1);
+    UpdateJobPausedBit(port_);
+    EXPECT_EQ(manager_.word("JobStatus") & 0x2, 0x2u);
+    port_->jobFlags &= ~LM_JOB_ACTIVE;
+    UpdateJobPausedBit(port_);
+    EXPECT_EQ(manager_.word("JobStatus") & 0x2, 0u);
+    port_->jobId = 4242;
+    EXPECT_EQ(JobExists(port_), 0);
+}
+
+TEST_F(JobRecords, ResetAfterJobKeepsOnlyTheLastingFlags)
+{
+    port_->jobFlags = 0xFFFFFFFF;
+    AddJobRecord(1, port_);
+    ResetAfterJob(port_);
+    EXPECT_EQ(port_->jobFlags, 0xF4401D4Eu);
+    EXPECT_EQ(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(LmPrinterStatusWord(port_, 2) & 0x8, 0u);
+}
+
+TEST_F(JobRecords, RemovingABindingWaitsForItsWatcher)
+{
+    auto* binding = static_cast<LmPrinterBinding*>(LmAlloc(sizeof(LmPrinterBinding)));
+    binding->printerName = LmDuplicateWide(u"Colour Laser");
+    binding->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct Watcher {
+        static DWORD run(LPVOID parameter)
+        {
+            auto* b = static_cast<LmPrinterBinding*>(parameter);
+            WaitForSingleObject(b->stopEvent, INFINITE);
+            Sleep(2000);  // still working on the binding after the stop
+            b->flags |= 0x100;
+            return 0;
+        }
+    };
+    binding->watcherThread = CreateThread(nullptr, 0, Watcher::run, binding, 0, nullptr);
+    EXPECT_TRUE(OpenBindingPrinter(binding));
+    EXPECT_NE(binding->printerHandle, nullptr);
+    binding->next = port_->bindings;
+    port_->bindings = binding;
+    port_->currentBinding = binding;
+    EXPECT_EQ(RemovePrinterBinding(binding, port_), 1);
+    EXPECT_EQ(port_->bindings, &binding_);
+    EXPECT_EQ(port_->currentBinding, nullptr);
+    EXPECT_EQ(RemovePrinterBinding(binding, port_), 0);
+    port_->currentBinding = &binding_;
 }
