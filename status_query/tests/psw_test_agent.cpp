@@ -239,6 +239,8 @@ bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_test
     options.broadcast = broadcast;
     options.communities = {"public", "tolvern"};
     options.records = records;
+    // The library's default SNMPv3 user with the default pass phrases.
+    options.users = {{"Qdrivers", "MD5", "k9WopLx2RtnB7cVsq4Ye", "DES", "Hg5MxwT8pZrN3yaKd6Lo"}};
     if (agent.start(options)) return true;
     std::fprintf(stderr, "agent: %s\n", agent.error().c_str());
     return false;
