@@ -20,48 +20,29 @@ using dm_test::OnModel;
 
 namespace {
 
-class OnPrinter : public OnModel {
+class OnPrinter : public dm_test::OnPrinterBase {
 protected:
     void SetUp() override
     {
-        OnModel::SetUp();
-        dir_ = win32::create_temporary_directory("dm_paper_state");
-        ASSERT_FALSE(dir_.empty());
-        win32::set_state_directory(dir_);
-        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
-                       data = u"c:\\drivers\\DVC5200.DDD";
-        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        OnPrinterBase::SetUp();
         build_default();
-        spooler::PrinterRecord printer_record;
-        printer_record.name = u"Office Colour";
-        printer_record.driver = u"DV-C5200";
-        printer_record.port = u"LPT1:";
         // The printer's own default: Legal.
         std::vector<BYTE> printer_default = devmode;
         printer_default.resize(1576);
         set(8, 5, printer_default.data());
         set(9, 3556, printer_default.data());
         set(10, 2159, printer_default.data());
-        printer_record.devmode = printer_default;
-        spooler::store_put_printer(printer_record);
-        std::u16string printer_name = printer_record.name;
-        ASSERT_TRUE(OpenPrinterW(printer_name.data(), &printer, nullptr));
+        add_printer(printer_default);
     }
     void TearDown() override
     {
-        ClosePrinter(printer);
-        win32::set_state_directory("");
-        win32::remove_directory_tree(dir_);
         dm_SetRuleEngine(nullptr);
-        OnModel::TearDown();
+        OnPrinterBase::TearDown();
     }
     std::u16string form_name(const void* dm = nullptr)
     {
         return reinterpret_cast<const DEVMODEW*>(dm ? dm : devmode.data())->dmFormName;
     }
-    HANDLE printer = nullptr;
-    std::string dir_;
 };
 
 TEST_F(OnPrinter, BuiltinFormsAndNames)

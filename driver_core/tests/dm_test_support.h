@@ -10,6 +10,10 @@
 #include "driver_core/ddd_context.h"
 #include "driver_core/dm_settings.h"
 #include "driver_core/tests/ddd_test_support.h"
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
 #include "settings_items/item_engine.h"
 
@@ -58,6 +62,45 @@ protected:
     DddContext* context = nullptr;
     std::vector<BYTE> devmode;
     std::vector<BYTE> settings;
+};
+
+// The model context plus a spooler printer "Office Colour" of our driver in a fresh state
+// directory, opened with full access. A test may give the printer a default DEVMODE first.
+class OnPrinterBase : public OnModel {
+protected:
+    void SetUp() override
+    {
+        OnModel::SetUp();
+        dir_ = win32::create_temporary_directory("dm_printer_state");
+        ASSERT_FALSE(dir_.empty());
+        win32::set_state_directory(dir_);
+        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                       data = u"c:\\drivers\\DVC5200.DDD";
+        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    }
+    void add_printer(const std::vector<BYTE>& printer_default = {})
+    {
+        spooler::PrinterRecord record;
+        record.name = u"Office Colour";
+        record.driver = u"DV-C5200";
+        record.port = u"LPT1:";
+        record.devmode = printer_default;
+        spooler::store_put_printer(record);
+        std::u16string printer_name = record.name;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printer_name.data(), &printer, &defaults));
+    }
+    void TearDown() override
+    {
+        if (printer)
+            ClosePrinter(printer);
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+        OnModel::TearDown();
+    }
+    HANDLE printer = nullptr;
+    std::string dir_;
 };
 
 }  // namespace dm_test
