@@ -39,3 +39,11 @@ struct LmJobRecord {
     char jcid2[81];  // the id stored when the job ends
     DWORD flags;
 };
+
+// A "PrintingJobInfo2" record waiting in the port's queue: the first entry mirrors the value
+// being published, later ones are starts that came while it was not yet ended.
+struct LmQueuedJobInfo {
+    LmQueuedJobInfo* next;
+    BYTE record[320];
+    DWORD flags;
+};

@@ -72,6 +72,30 @@ void unlink_head(LmPortContext* port)
 
 }  // namespace
 
+LmQueuedJobInfo* LmJobInfoQueue(LmPortContext* port) { return static_cast<LmQueuedJobInfo*>(port->jobInfoQueue); }
+
+bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags)
+{
+    auto* entry = static_cast<LmQueuedJobInfo*>(LmAlloc(sizeof(LmQueuedJobInfo)));
+    if (entry == nullptr) return false;
+    std::memcpy(entry->record, record, sizeof entry->record);
+    entry->flags = flags;
+    LmQueuedJobInfo** tail = reinterpret_cast<LmQueuedJobInfo**>(&port->jobInfoQueue);
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = entry;
+    return true;
+}
+
+void LmFreeJobInfoQueue(LmPortContext* port)
+{
+    for (LmQueuedJobInfo* entry = LmJobInfoQueue(port); entry != nullptr;) {
+        LmQueuedJobInfo* next = entry->next;
+        LmFree(entry);
+        entry = next;
+    }
+    port->jobInfoQueue = nullptr;
+}
+
 void SetInitialPrinterStatus(LmPortContext* port, bool publish)
 {
     LmSetPrinterStatus(port, 0, (port->portKind & LM_PORT_BIDIRECTIONAL) != 0 ? 0x800 : 0x400, 0);
@@ -225,14 +249,34 @@ bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
     row.flags &= ~LM_VAR_JOB_END;
     if (!start) return result == 0;
     row.flags &= ~LM_VAR_JOB_START;
-    LmFree(row.data);
-    row.data = nullptr;
+    // The queue moves on: the next waiting start becomes the value, or the value goes.
+    LmQueuedJobInfo* done = LmJobInfoQueue(port);
+    LmQueuedJobInfo* waiting = done != nullptr ? done->next : nullptr;
+    if (done != nullptr) {
+        port->jobInfoQueue = waiting;
+        LmFree(done);
+    }
+    bool publish_next = false;
+    if (waiting != nullptr && static_cast<LONG>(sizeof waiting->record) >= size) {
+        std::memcpy(row.data, waiting->record, static_cast<std::size_t>(size));
+        row.flags = (row.flags & ~(LM_VAR_JOB_START | LM_VAR_JOB_END | LM_VAR_KEEP)) | waiting->flags;
+        row.dirty = 1;
+        publish_next = result == 0;
+    } else {
+        LmFree(row.data);
+        row.data = nullptr;
+        row.dirty = 0;
+    }
     if (port->jobRecordsHead != nullptr && port->jobRecordsHead->jobId == job_id) {
         PopJobRecord(port);
         if ((port->portKind & LM_PORT_USB) != 0)
             while (port->jobRecordsHead != nullptr && port->jobRecordsHead->jobId == job_id) PopJobRecord(port);
     }
     if (port->jobRecordsHead == nullptr) SetJobActiveBit(port, false);
+    if (publish_next && row.data != nullptr) {
+        Sleep(kStartAndEndPauseMs);
+        PublishJobRouted(port, row, size);
+    }
     return result == 0;
 }
 
@@ -259,6 +303,7 @@ int FinishJobRecords(LmPortContext* port, bool cancel)
             end_record_published = true;
         }
     }
+    LmFreeJobInfoQueue(port);
     if (StatusVariable* printing = LookupStatusVariable("PrintingJobInfo2", port->statusVariables, port);
         printing != nullptr && printing->data != nullptr && port->jobRecordsHead != nullptr) {
         put_u32(printing->data, 320, kJobIdOffset, port->jobRecordsHead->jobId);

@@ -21,6 +21,10 @@ void PopJobRecord(LmPortContext* port);
 // 1 when a cancelled job was deleted at the spooler.
 int FinishJobRecords(LmPortContext* port, bool cancel);
 void LmFreeJobRecords(LmPortContext* port);
+// The pending job-information queue.
+bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags);
+void LmFreeJobInfoQueue(LmPortContext* port);
+LmQueuedJobInfo* LmJobInfoQueue(LmPortContext* port);
 // Publication of a job-routed value (job id at byte 288); true when done.
 bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size);
 

@@ -64,6 +64,7 @@ void destroy_port(LmPortContext* port)
 {
     while (port->bindings != nullptr) RemovePrinterBinding(port->bindings, port);
     LmFreeJobRecords(port);
+    LmFreeJobInfoQueue(port);
     LmFreeReplyParser(port);
     LmFreeStatusTable(port);
     LmFree(port->printerName);

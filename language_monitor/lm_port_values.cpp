@@ -70,6 +70,7 @@ void ResetAfterJob(LmPortContext* port)
     DropPendingOutput(port);
     ResetReplyParser(port, true);
     LmFreeJobRecords(port);
+    LmFreeJobInfoQueue(port);
     if (!port->refreshInProgress)
         for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) PushPortStatus(port, b, nullptr);
     SetJobActiveBit(port, false);

@@ -131,13 +131,32 @@ int job_name(LmPortContext* port, LmReplyParser& parser, const char* text, const
     StatusVariable* row = job_info_row(port);
     if (row == nullptr || parser.pending == nullptr) return 1;
     EnterCriticalSection(port->channelLock);
-    // A start (or a first record) becomes the value; an end replaces the value it ends.
-    const bool ends_a_value = row->data != nullptr && (parser.pendingFlags & LM_VAR_JOB_END) != 0;
+    const bool pending_end = (parser.pendingFlags & LM_VAR_JOB_END) != 0;
     std::memcpy(parser.pending + 288, &job_id, 4);
+    const bool pending_start = (parser.pendingFlags & LM_VAR_JOB_START) != 0;
+    const bool row_open_start = row->data != nullptr && (row->flags & LM_VAR_JOB_START) != 0 &&
+                                (row->flags & LM_VAR_JOB_END) == 0;
+    if ((row->data == nullptr || !pending_end) && pending_start && row_open_start) {
+        // A start while the value still holds an unended start waits in the queue.
+        if (LmJobInfoQueue(port) == nullptr) LmQueueJobInfo(port, row->data, row->flags);
+        LmQueueJobInfo(port, parser.pending, parser.pendingFlags);
+        LmFree(parser.pending);
+        parser.pending = nullptr;
+        parser.pendingFlags = 0;
+        LeaveCriticalSection(port->channelLock);
+        return 1;
+    }
+    // A start (or a first record) becomes the value and the queue's only entry; an end
+    // replaces the value it ends.
+    const bool ends_a_value = row->data != nullptr && pending_end;
     LmFree(row->data);
     row->data = parser.pending;
     row->flags = (row->flags & ~(LM_VAR_JOB_START | LM_VAR_JOB_END | LM_VAR_KEEP)) | parser.pendingFlags;
     row->dirty = 1;
+    if (!ends_a_value) {
+        LmFreeJobInfoQueue(port);
+        LmQueueJobInfo(port, row->data, row->flags);
+    }
     parser.pending = nullptr;
     parser.pendingFlags = 0;
     port->printedPages = 0;

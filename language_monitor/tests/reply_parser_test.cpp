@@ -8,6 +8,7 @@
 #include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "outside/printer_sim/pjl_responder.h"
 
@@ -235,4 +236,38 @@ TEST_F(ReplyParser, OptionListKeepsItsOrderRule)
     EXPECT_EQ(ids, (std::vector<WORD>{8001, 6001, 1}));
     EXPECT_EQ(RemovePrinterOption(6001, 6001, port_), 1);
     EXPECT_EQ(RemovePrinterOption(6001, 6001, port_), 0);
+}
+
+TEST_F(ReplyParser, SecondStartWaitsInTheQueueUntilTheFirstJobEnds)
+{
+    FakeManager manager;
+    LmPrinterBinding binding = fake_binding(manager, LM_SUPPORTED_MODEL);
+    port_->bindings = &binding;
+    port_->currentBinding = &binding;
+    AddJobRecord(1, port_);
+    AddJobRecord(2, port_);
+    auto job_ids = [&] {
+        std::vector<DWORD> ids;
+        for (const auto& [name, value] : manager.sent) {
+            if (name != "PrintingJobInfo2") continue;
+            DWORD id = 0;
+            std::memcpy(&id, value.data() + 288, 4);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    feed("@PJL USTATUS JOB\r\nSTART\r\nNAME=\"MSJOB 1\"\r\n\f");
+    EXPECT_EQ(job_ids(), std::vector<DWORD>{1});
+    feed("@PJL USTATUS JOB\r\nSTART\r\nNAME=\"MSJOB 2\"\r\n\f");
+    EXPECT_EQ(job_ids(), std::vector<DWORD>{1});  // waits: job 1 has not ended
+    feed("@PJL USTATUS JOB\r\nEND\r\nNAME=\"MSJOB 1\"\r\nPAGES=1\r\n\f");
+    // Job 1 ends (its id cleared in the end record), then job 2's start goes out.
+    EXPECT_EQ(job_ids(), (std::vector<DWORD>{1, 0, 2}));
+    ASSERT_NE(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->jobRecordsHead->jobId, 2u);
+    // The records point at this test's binding: they go with it.
+    LmFreeJobRecords(port_);
+    LmFreeJobInfoQueue(port_);
+    port_->bindings = nullptr;
+    port_->currentBinding = nullptr;
 }
