@@ -158,13 +158,7 @@ int CPSWDevice::init(int protocol, const char* address, IPSWPluginUSM* usm, unsi
     retries_ = retries;
     max_size_ = max_size;
     version_ = usm->get_version();
-    usm_.user_name = usm->get_user_name();
-    usm_.security_level = usm->get_security_level();
-    usm_.auth_protocol = usm->get_auth_protocol();
-    usm_.priv_protocol = usm->get_priv_protocol();
-    usm_.auth_pass_phrase = usm->get_auth_pass_phrase();
-    usm_.priv_pass_phrase = usm->get_priv_pass_phrase();
-    usm_.context_name = usm->get_context_name();
+    usm_ = psw_usm_param(usm);
     return PMC_OK;
 }
 

@@ -58,9 +58,7 @@ int CPSWFinder::prepare(int protocol, const char* target, IPSWPluginUSM* usm, un
     int result = m_find->get_protocol(target, &found_protocol);
     if (result != PMC_OK) return result;
     if (found_protocol != protocol) return PMC_E_INVALID_ARG;
-    PmcUsmParam param{usm->get_user_name(),        usm->get_security_level(),   usm->get_auth_protocol(),
-                      usm->get_priv_protocol(),    usm->get_auth_pass_phrase(), usm->get_priv_pass_phrase(),
-                      usm->get_context_name()};
+    const PmcUsmParam param = psw_usm_param(usm);
     const unsigned short port = protocol == 2 ? 36879 : 161;
     if (m_community[0]) m_find->set_community(m_community);
     result = m_find->init(target, protocol, port, usm->get_version(), &param, static_cast<unsigned>(timeout_ms),

@@ -98,13 +98,7 @@ long CPSWDevCommOption::Init(IPmcNetworkAddress::EProtocol protocol, const char*
     m_retries = retries;
     m_max_size = max_size;
     m_version = usm->get_version();
-    m_usm.user_name = usm->get_user_name();
-    m_usm.security_level = usm->get_security_level();
-    m_usm.auth_protocol = usm->get_auth_protocol();
-    m_usm.priv_protocol = usm->get_priv_protocol();
-    m_usm.auth_pass_phrase = usm->get_auth_pass_phrase();
-    m_usm.priv_pass_phrase = usm->get_priv_pass_phrase();
-    m_usm.context_name = usm->get_context_name();
+    m_usm = psw_usm_param(usm);
     return PMC_OK;
 }
 

@@ -55,3 +55,10 @@ void CPSWDefaultUSM::set(int version, const PSWSnmpV3Param* param)
     if (field(param->context, sizeof param->context)) psw_copy_text(context_name_, text);
     OPENSSL_cleanse(text, sizeof text);
 }
+
+PmcUsmParam psw_usm_param(IPSWPluginUSM* usm)
+{
+    return {usm->get_user_name(),     usm->get_security_level(),   usm->get_auth_protocol(),
+            usm->get_priv_protocol(), usm->get_auth_pass_phrase(), usm->get_priv_pass_phrase(),
+            usm->get_context_name()};
+}

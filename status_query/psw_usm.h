@@ -1,6 +1,7 @@
 // The SNMPv3 user object: the interface the option classes take, and the context's default one.
 #pragma once
 
+#include "snmp/client/pmc_get_data.h"
 #include "status_query/psw_records.h"
 
 // Slot order is part of the exported class interface: do not reorder.
@@ -48,3 +49,6 @@ private:
     char priv_pass_phrase_[64];
     char context_name_[512];
 };
+
+// The client parameters of a user object; the texts point into the object.
+PmcUsmParam psw_usm_param(IPSWPluginUSM* usm);

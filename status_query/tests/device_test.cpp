@@ -269,6 +269,10 @@ TEST_F(AgentDevice, CancelUsesTheWriteCommunity)
     open(psw_testing::printer_records(), 500, 0);
     // The default write community is served by the agent and may write the cancel column.
     EXPECT_EQ(device.cancel_job("AB"), PMC_OK);
+    const PSWRequestTarget written = {agent.address().c_str(), 1, 161, 1, nullptr, 500, 0, 0, "tolvern"};
+    long value = 0;
+    EXPECT_EQ(psw_get_long(written, "1.3.6.1.4.1.64781.8.76.3.2.1.1.101.2.65.66", false, &value), PMC_OK);
+    EXPECT_EQ(value, 1414);
     // Another job has no writable row: the agent refuses.
     EXPECT_NE(device.cancel_job("ZZ"), PMC_OK);
     // A community the agent does not serve gets no answer at all.
@@ -285,6 +289,17 @@ TEST_F(AgentDevice, WalkStoppedPartWayLeavesNoRows)
     EXPECT_EQ(count, -1);
     PSWAlertInfo alert;
     EXPECT_EQ(device.get_alert(0, &alert), PMC_E_INDEX_RANGE);
+}
+
+TEST_F(AgentDevice, JobReadingStoppedPartWayLeavesNoRows)
+{
+    open(psw_testing::stopping_agent_records(), 500, 0);
+    int count = -1;
+    // The first job is complete before the second one's text times out; it is not left behind.
+    EXPECT_EQ(device.count_jobs(0, &count), PMC_E_TIMEOUT);
+    EXPECT_EQ(count, -1);
+    PSWJobInfo job;
+    EXPECT_EQ(device.get_job(0, &job), PMC_E_INDEX_RANGE);
 }
 
 }  // namespace

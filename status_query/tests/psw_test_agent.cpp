@@ -85,12 +85,12 @@ void input_tray(std::vector<Line>& l, int n, int type, int feed, int xfeed, int 
     if (name) add(l, col(13), "4", name);
 }
 
-void job(std::vector<Line>& l, const std::string& row, int kind, int state, const char* text)
+void job(std::vector<Line>& l, const std::string& row, int kind, int state, const char* text, int text_5 = 7)
 {
     auto col = [&](const char* c) { return JOB + std::string(c) + "." + row; };
     add(l, col("6.1.1.3"), "4", text);
     add(l, col("6.1.1.4"), "6", "1.3.6.1.4.1.64781.8.58.2." + std::to_string(kind));
-    add(l, col("6.1.1.5"), "2", "7");
+    add(l, col("6.1.1.5"), "2", std::to_string(text_5));
     add(l, col("6.1.1.6"), "2", "8");
     add(l, col("6.1.1.9"), "2", std::to_string(state));
     add(l, col("6.1.1.10"), "2", "42");
@@ -225,7 +225,16 @@ std::vector<snmp_testing::AgentRecord> stopping_agent_records()
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.1", "2", "4");
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.2", "2:delay", "value=3,wait=3000");
     add(l, "1.3.6.1.2.1.43.18.1.1.2.1.3", "2", "5");
-    add(l, "1.3.6.1.4.1.64781.8.99.0", "2", "0");
+    // Two jobs; the second one's localized text answers too late.
+    add(l, "1.3.6.1.4.1.64781.8.51.3.1.1.1.1", "2", "2");
+    add(l, "1.3.6.1.4.1.64781.8.51.4.1.1.7.1.2", "2", "106");
+    add(l, "1.3.6.1.4.1.64781.8.51.5.1.1.4.1.7.106", "4", "Printing");
+    add(l, "1.3.6.1.4.1.64781.8.51.5.1.1.4.1.8.106", "4", "Owner");
+    add(l, "1.3.6.1.4.1.64781.8.51.5.1.1.4.1.9.106", "4", "Document");
+    add(l, "1.3.6.1.4.1.64781.8.51.5.1.1.4.1.17.106", "4:delay", "value=Late,wait=3000");
+    job(l, "1.5.74.79.66.48.49", 3, 5, "report.pdf");
+    job(l, "1.5.74.79.66.48.50", 3, 5, "letter.txt", 17);
+    for (int n = 1; n <= 10; ++n) add(l, "1.3.6.1.4.1.64781.8.99." + std::to_string(n), "2", "0");
     return sorted(std::move(l));
 }
 

@@ -20,8 +20,8 @@ std::vector<snmp_testing::AgentRecord> printer_records();
 // A device of another model ("...52.55.481") with 22 input trays whose NetWare name answers too late.
 std::vector<snmp_testing::AgentRecord> odd_device_records();
 
-// Our printer with an alert row that the agent answers only after 3 seconds, so that a walk
-// stops part-way.
+// Our printer with an alert row and a job's localized text that the agent answers only after
+// 3 seconds, so that a reading stops part-way.
 std::vector<snmp_testing::AgentRecord> stopping_agent_records();
 
 // Starts an agent on port 161 of a fresh address of this process; false (with the reason printed).
