@@ -1,4 +1,5 @@
 // Option classes: media size and level rules, option lookup, the model check and the nine refresh steps.
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,6 +26,44 @@ public:
     bool last_output_not_center() const { return m_last_output_not_center; }
     int version(int k) const { return k == 0 ? m_version_major : k == 1 ? m_version_minor : m_version_patch; }
 };
+
+// The vtable slot of a virtual member function (Itanium C++ ABI: its pointer holds 1 + offset).
+template <class F>
+std::size_t slot_of(F function)
+{
+    struct {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjust;
+    } raw;
+    static_assert(sizeof raw == sizeof function);
+    std::memcpy(&raw, &function, sizeof raw);
+    return (raw.pointer - 1) / sizeof(void*);
+}
+
+TEST(OptionInterface, VirtualSlotsKeepTheirOrder)
+{
+    using C = CPSWDevCommOption;
+    EXPECT_EQ(slot_of(&C::destroy), 0u);
+    EXPECT_EQ(slot_of(&C::SetCommunityStr), 1u);
+    EXPECT_EQ(slot_of(&C::refresh_options), 2u);
+    EXPECT_EQ(slot_of(&C::Init), 3u);
+    EXPECT_EQ(slot_of(&C::is_supported_OID), 4u);
+    EXPECT_EQ(slot_of(static_cast<long (C::*)(const char*, const char**, int) const>(&C::get_option)), 5u);
+    EXPECT_EQ(slot_of(static_cast<long (C::*)(const char*, unsigned long*, int) const>(&C::get_option)), 6u);
+    EXPECT_EQ(slot_of(static_cast<long (C::*)(const char*, long*, int) const>(&C::get_option)), 7u);
+    EXPECT_EQ(slot_of(static_cast<long (C::*)(const char*, bool*, int) const>(&C::get_option)), 8u);
+    using D = CPSWSolvaVTCQXOption;
+    EXPECT_EQ(slot_of(&D::Init), 3u);
+    EXPECT_EQ(slot_of(static_cast<long (D::*)(const char*, bool*, int) const>(&D::get_option)), 8u);
+
+    using U = IPSWPluginUSM;
+    EXPECT_EQ(slot_of(&U::set), 0u);
+    EXPECT_EQ(slot_of(&U::release), 1u);
+    EXPECT_EQ(slot_of(&U::get_version), 2u);
+    EXPECT_EQ(slot_of(&U::get_user_name), 3u);
+    EXPECT_EQ(slot_of(&U::get_priv_protocol), 6u);
+    EXPECT_EQ(slot_of(&U::get_context_name), 9u);
+}
 
 TEST(OptionMedia, SizeFromChosenDimensions)
 {
