@@ -12,6 +12,7 @@
 #include "snmp/transport/pmc_network_address.h"
 #include "status_query/psw_api.h"
 #include "status_query/psw_context.h"
+#include "status_query/psw_settings.h"
 
 namespace {
 
@@ -64,8 +65,16 @@ TEST(PswUserObject, DefaultsAndTheCallersBlock)
     EXPECT_STREQ(usm.get_priv_pass_phrase(), "Hg5MxwT8pZrN3yaKd6Lo");
 }
 
-TEST(PswUserObject, PassPhrasesComeFromTheSettings)
+TEST(PswSettings, WriteCommunityAndPassPhrasesComeFromTheSettings)
 {
+    char community[256];
+    psw_setting_write_community(community, sizeof community);
+    EXPECT_STREQ(community, "tolvern");
+    ::setenv("PSW_SNMP_WRITE_COMMUNITY", "site-write", 1);
+    psw_setting_write_community(community, sizeof community);
+    EXPECT_STREQ(community, "site-write");
+    ::unsetenv("PSW_SNMP_WRITE_COMMUNITY");
+
     ::setenv("PSW_SNMPV3_AUTH_PASS_PHRASE", "configured auth", 1);
     ::setenv("PSW_SNMPV3_PRIV_PASS_PHRASE", "configured priv", 1);
     CPSWDefaultUSM usm;
