@@ -1,0 +1,372 @@
+// Paper margins of a user, stamps, favourites' values and the tray table.
+#include <cstring>
+
+#include "driver_core/tests/user_store/user_store_fixture.h"
+#include "platform/win32/devmode.h"
+#include "platform/win32/last_error.h"
+
+namespace user_store_test {
+namespace {
+
+constexpr const WCHAR* kSeedBase = u"Software\\DV\\DV-C5200";
+
+TEST(MarginOrder, ByOrientation)
+{
+    const struct {
+        int orientation;
+        LONG stored[4];
+        int code;
+    } cases[] = {
+        {1, {10, 20, 40, 30}, 1},
+        {2, {30, 40, 10, 20}, 1},
+        {0, {}, -5},
+        {3, {}, -5},
+    };
+    const LONG margin[4] = {10, 20, 30, 40};  // items 1827, 1828, 1826, 1825
+    for (const auto& c : cases) {
+        LONG stored[4] = {}, back[4] = {};
+        ASSERT_EQ(mrg_ToStoredOrder(margin, c.orientation, stored), c.code) << c.orientation;
+        if (c.code != 1)
+            continue;
+        EXPECT_EQ(std::vector<LONG>(stored, stored + 4), std::vector<LONG>(c.stored, c.stored + 4));
+        ASSERT_EQ(mrg_FromStoredOrder(stored, c.orientation, back), 1);
+        EXPECT_EQ(std::vector<LONG>(back, back + 4), std::vector<LONG>(margin, margin + 4));
+    }
+    LONG defaults[4];
+    EXPECT_EQ(mrg_GetDefaultMargins(defaults, 2), 1);
+    EXPECT_EQ(std::vector<LONG>(defaults, defaults + 4), std::vector<LONG>(4, 46));
+}
+
+TEST_F(UserStore, UserMarginsPerPaperSurviveARestartAndStayPerPrinter)
+{
+    LONG margin[4];
+    EXPECT_EQ(mrg_GetUserMargin(printer, context, kSeedBase, 9, margin, 1), -2) << "no value yet";
+    const LONG mine[4] = {1, 2, 3, 4};
+    ASSERT_EQ(mrg_WriteUserMargin(printer, context, kSeedBase, 9, mine, 2), 1);
+    EXPECT_EQ(mrg_WriteUserMargin(printer, context, kSeedBase, 9, mine, 7), -5);
+    restart();
+    ASSERT_EQ(mrg_GetUserMargin(printer, context, kSeedBase, 9, margin, 2), 1);
+    EXPECT_EQ(std::vector<LONG>(margin, margin + 4), std::vector<LONG>(mine, mine + 4));
+    LONG stored[4];
+    ASSERT_EQ(mrg_ReadUserMargin(printer, context, kSeedBase, 9, stored), 1);
+    EXPECT_EQ(stored[0], 3);
+    EXPECT_EQ(mrg_GetUserMargin(other, context, kSeedBase, 9, margin, 2), -2);
+    // The value is the 20-byte entry: paper number, two zero bytes, the stored rectangle.
+    HKEY key = nullptr;
+    ASSERT_EQ(mrg_OpenUserMarginKey(printer, context, kSeedBase, &key), 1);
+    BYTE entry[32] = {};
+    DWORD type = 0, size = sizeof entry;
+    ASSERT_EQ(RegQueryValueExW(key, u"9", nullptr, &type, entry, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(size, kMarginEntryBytes);
+    EXPECT_EQ(entry[0], 9);
+    EXPECT_EQ(entry[4], 3);
+}
+
+TEST_F(UserStore, MarginKeyIsSeededFromTheMachineOnceAndAResetLeavesItEmpty)
+{
+    HKEY seed = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\DV\\DV-C5200\\Paper Margin", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &seed, nullptr),
+              ERROR_SUCCESS);
+    BYTE entry[kMarginEntryBytes] = {5, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0, 14, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExW(seed, u"5", 0, REG_BINARY, entry, sizeof entry), ERROR_SUCCESS);
+    RegCloseKey(seed);
+    LONG stored[4];
+    ASSERT_EQ(mrg_ReadUserMargin(printer, context, kSeedBase, 5, stored), 1);
+    EXPECT_EQ(stored[0], 11);
+    EXPECT_EQ(stored[3], 14);
+    EXPECT_EQ(mrg_ResetUserMargins(printer, context, kSeedBase), 1);
+    EXPECT_EQ(mrg_ReadUserMargin(printer, context, kSeedBase, 5, stored), -2) << "empty after the reset";
+    restart();
+    EXPECT_EQ(mrg_ReadUserMargin(printer, context, kSeedBase, 5, stored), -2) << "and the seed stays out";
+}
+
+TEST_F(UserStore, FreshUserGetsTheBuiltInStampsAndTheVersionText)
+{
+    int count = 0;
+    ASSERT_EQ(stamp_CountStamps(printer, &count, context, kSeedBase), STAMP_DONE);
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, kBuiltInStampCount);
+    HKEY others = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (key_path(printer) + u"\\Stamps\\Others").c_str(), 0, KEY_READ,
+                            &others),
+              ERROR_SUCCESS);
+    BYTE text[16] = {};
+    DWORD type = 0, size = sizeof text;
+    ASSERT_EQ(RegQueryValueExW(others, u"Stamp Version", nullptr, &type, text, &size), ERROR_SUCCESS);
+    RegCloseKey(others);
+    EXPECT_EQ(type, REG_SZ);
+    ASSERT_EQ(size, 8u) << "four characters and no terminator";
+    EXPECT_EQ(std::memcmp(text, u"0.01", 8), 0);
+}
+
+TEST_F(UserStore, MachineStampsSeedTheUserKeyInsteadOfTheBuiltInSet)
+{
+    HKEY seed = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\DV\\DV-C5200\\Stamps", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &seed, nullptr),
+              ERROR_SUCCESS);
+    BYTE record[kStampRecordBytes] = {};
+    std::memcpy(record, u"Company", 16);
+    ASSERT_EQ(RegSetValueExW(seed, u"Company", 0, REG_BINARY, record, sizeof record), ERROR_SUCCESS);
+    RegCloseKey(seed);
+    int count = 0;
+    ASSERT_EQ(stamp_CountStamps(printer, &count, context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(stamp_Exists(printer, u"Company", context, kSeedBase), 1);
+}
+
+class Stamps : public UserStore {
+protected:
+    static std::vector<BYTE> stamp(const std::u16string& name, const std::u16string& text)
+    {
+        std::vector<BYTE> r(kStampRecordBytes, 0);
+        std::memcpy(r.data(), name.c_str(), name.size() * 2);
+        std::memcpy(r.data() + kStampTextOffset, text.c_str(), text.size() * 2);
+        r[196] = 0xFF;
+        LOGFONTW font{};
+        font.lfHeight = 40;
+        font.lfQuality = 2;
+        std::memcpy(font.lfFaceName, u"Serif", 12);
+        std::memcpy(r.data() + kStampFontOffset, &font, sizeof font);
+        return r;
+    }
+    int stored_count()
+    {
+        int count = -1;
+        EXPECT_EQ(stamp_CountStamps(printer, &count, context, kSeedBase), STAMP_DONE);
+        return count;
+    }
+};
+
+TEST_F(Stamps, ThirtyTwoAtMostAndRewritingByExactNameStillWorks)
+{
+    int n = stored_count();
+    for (int i = n; i < kStampMaxCount; ++i) {
+        std::u16string name = u"S" + win32::utf8_to_wide(std::to_string(i));
+        ASSERT_EQ(stamp_WriteStamp(printer, stamp(name, u"t").data(), context, kSeedBase), STAMP_DONE) << i;
+    }
+    EXPECT_EQ(stored_count(), kStampMaxCount);
+    EXPECT_EQ(stamp_WriteStamp(printer, stamp(u"One more", u"t").data(), context, kSeedBase), STAMP_NO_ROOM);
+    EXPECT_EQ(stamp_FindStamp(printer, u"One more", context, 0, kSeedBase), STAMP_NO_ROOM);
+    std::u16string last = u"S" + win32::utf8_to_wide(std::to_string(kStampMaxCount - 1));
+    EXPECT_EQ(stamp_WriteStamp(printer, stamp(last, u"new").data(), context, kSeedBase), STAMP_DONE);
+    BYTE read[kStampRecordBytes];
+    ASSERT_EQ(stamp_ReadStamp(printer, last.c_str(), read, 0, context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(std::memcmp(read + kStampTextOffset, u"new", 8), 0);
+    // The list holds every stored name, and a short buffer gets what fits whole and 12.
+    DWORD size = 0;
+    int count = 0;
+    EXPECT_EQ(stamp_ListNames(printer, nullptr, &count, &size, context, kSeedBase), STAMP_BUFFER_SMALL);
+    std::vector<WCHAR> names(size / 2, 0xFFFF);
+    ASSERT_EQ(stamp_ListNames(printer, names.data(), &count, &size, context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(count, kStampMaxCount);
+    EXPECT_EQ(names.back(), 0);
+    DWORD small = 6;
+    std::vector<WCHAR> few(3, 0xFFFF);
+    EXPECT_EQ(stamp_ListNames(printer, few.data(), &count, &small, context, kSeedBase), STAMP_BUFFER_SMALL);
+    EXPECT_EQ(small, size);
+}
+
+TEST_F(Stamps, NamesThatDifferOnlyInCase)
+{
+    ASSERT_EQ(stamp_WriteStamp(printer, stamp(u"ABC", u"kept").data(), context, kSeedBase), STAMP_DONE);
+    // The registry's value names are case-blind: "abc" would overwrite "ABC".
+    EXPECT_EQ(stamp_WriteStamp(printer, stamp(u"abc", u"lost").data(), context, kSeedBase), STAMP_NAME_TAKEN);
+    BYTE read[kStampRecordBytes];
+    ASSERT_EQ(stamp_ReadStamp(printer, u"ABC", read, 0, context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(std::memcmp(read + kStampTextOffset, u"kept", 10), 0);
+    EXPECT_EQ(stamp_ReadStamp(printer, u"abc", read, 0, context, kSeedBase), STAMP_MISSING);
+    EXPECT_EQ(stamp_DeleteStamp(printer, u"abc", context, kSeedBase), STAMP_MISSING);
+    const struct {
+        int kind;
+        const char16_t* text;
+        int code;
+    } cases[] = {
+        {1, u"kept", STAMP_TAKEN_WITH_TEXT}, {2, u"kept", STAMP_NAME_TAKEN}, {0, u"kept", STAMP_NAME_TAKEN},
+        {1, u"", STAMP_NAME_TAKEN},          {2, u"", STAMP_TAKEN_EMPTY},    {0, u"", STAMP_NAME_TAKEN},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(stamp_WriteStamp(printer, stamp(u"ABC", c.text).data(), context, kSeedBase), STAMP_DONE);
+        EXPECT_EQ(stamp_FindStamp(printer, u"aBc", context, c.kind, kSeedBase), c.code) << c.kind;
+    }
+    EXPECT_EQ(stamp_FindStamp(printer, u"Fresh", context, 1, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(stamp_FindStamp(printer, nullptr, context, 1, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(stamp_DeleteStamp(printer, u"ABC", context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(stamp_Exists(printer, u"ABC", context, kSeedBase), 0);
+}
+
+TEST_F(Stamps, BuiltInNamesCannotBeDeletedOrTaken)
+{
+    BYTE builtin[kStampRecordBytes];
+    ASSERT_EQ(stamp_LoadBuiltIn(builtin, 1), 1);
+    std::u16string name(reinterpret_cast<const char16_t*>(builtin));
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(stamp_IsBuiltInName(name.c_str()), 1);
+    EXPECT_EQ(stamp_DeleteStamp(printer, name.c_str(), context, kSeedBase), STAMP_BUILT_IN);
+    EXPECT_EQ(stamp_FindStamp(printer, name.c_str(), context, 1, kSeedBase), STAMP_BUILT_IN_NAME);
+    EXPECT_EQ(stamp_FindStamp(printer, name.c_str(), context, 2, kSeedBase), STAMP_NAME_TAKEN);
+    BYTE read[kStampRecordBytes];
+    ASSERT_EQ(stamp_ReadStamp(printer, name.c_str(), read, 1, context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(std::memcmp(read, builtin, kStampRecordBytes), 0);
+    EXPECT_EQ(read[308] | read[309] << 8, 1000);
+    EXPECT_EQ(read[210] | read[211] << 8, 514);
+    // No name: the default stamp.
+    BYTE fallback[kStampRecordBytes];
+    ASSERT_EQ(stamp_ReadStamp(printer, nullptr, read, 0, context, kSeedBase), STAMP_DONE);
+    ASSERT_EQ(stamp_LoadBuiltIn(fallback, 0), 1);
+    EXPECT_EQ(std::memcmp(read, fallback, kStampRecordBytes), 0);
+    LOGFONTW font;
+    ASSERT_EQ(stamp_InitDefault(&font), 1);
+    EXPECT_EQ(font.lfWeight, 400);
+    EXPECT_EQ(font.lfQuality, 2);
+}
+
+TEST_F(Stamps, UnchangedIgnoresQualityAndTheFieldAt308)
+{
+    std::vector<BYTE> mine = stamp(u"Mine", u"text");
+    ASSERT_EQ(stamp_WriteStamp(printer, mine.data(), context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(stamp_IsUnchanged(printer, stamp(u"Other", u"text").data(), context, kSeedBase), STAMP_NOT_STORED);
+    std::vector<BYTE> same = mine;
+    same[kStampFontOffset + offsetof(LOGFONTW, lfQuality)] = 5;
+    same[308] = 1;
+    EXPECT_EQ(stamp_IsUnchanged(printer, same.data(), context, kSeedBase), STAMP_DONE);
+    const struct {
+        std::size_t offset;
+        const char* what;
+    } changes[] = {
+        {kStampTextOffset, "text"},
+        {196, "number at 196"},
+        {212, "flag at 212"},
+        {kStampFontOffset + offsetof(LOGFONTW, lfWeight), "weight"},
+        {kStampFontOffset + offsetof(LOGFONTW, lfFaceName), "face name"},
+    };
+    for (const auto& c : changes) {
+        std::vector<BYTE> changed = mine;
+        changed[c.offset] ^= 0x41;
+        EXPECT_EQ(stamp_IsUnchanged(printer, changed.data(), context, kSeedBase), STAMP_CHANGED) << c.what;
+    }
+}
+
+TEST_F(UserStore, StampsAndMarginsStayApartBetweenPrinters)
+{
+    BYTE record[kStampRecordBytes] = {};
+    std::memcpy(record, u"Only here", 20);
+    ASSERT_EQ(stamp_WriteStamp(printer, record, context, kSeedBase), STAMP_DONE);
+    restart();
+    EXPECT_EQ(stamp_Exists(printer, u"Only here", context, kSeedBase), 1);
+    EXPECT_EQ(stamp_Exists(other, u"Only here", context, kSeedBase), 0);
+}
+
+TEST(Trays, LinkedItemsByPaperSource)
+{
+    const struct {
+        WORD source;
+        int code;
+        WORD items[5];
+    } cases[] = {
+        {273, 1, {6220, 6235, 6250, 6265, 6280}},
+        {257, 1, {6148, 6163, 6178, 6193, 6208}},
+        {1, 1, {6145, 6160, 6175, 6190, 6205}},
+        {271, 1, {6159, 6174, 6189, 6204, 6219}},
+        {4, 0, {}},
+    };
+    for (const auto& c : cases) {
+        WORD items[5] = {};
+        ASSERT_EQ(rule_GetLinkedItems(c.source, items), c.code) << c.source;
+        if (c.code)
+            EXPECT_EQ(std::vector<WORD>(items, items + 5), std::vector<WORD>(c.items, c.items + 5)) << c.source;
+    }
+    WORD fourth = 0, fifth = 0;
+    ASSERT_EQ(tray_GetLinkedPair(6148, &fourth, &fifth), 1);
+    EXPECT_EQ(fourth, 6193);
+    EXPECT_EQ(fifth, 6208);
+    EXPECT_EQ(tray_GetLinkedPair(6163, &fourth, &fifth), 0);
+}
+
+TEST(Favorites, FreeNumberAndPresetTextSplit)
+{
+    const WORD a[] = {1, 2, 4, 0, 0};
+    EXPECT_EQ(fav_FindFreeIndex(a, 5), 3);
+    const WORD b[] = {1, 2, 3};
+    EXPECT_EQ(fav_FindFreeIndex(b, 3), -1);
+    const WORD c[] = {0, 1};
+    EXPECT_EQ(fav_FindFreeIndex(c, 2), 1) << "entries end at the first 0";
+    EXPECT_EQ(fav_FindFreeIndex(nullptr, 3), -1);
+    const struct {
+        const char16_t* text;
+        const char16_t* name;
+        const char16_t* comment;
+    } cases[] = {
+        {u"A\rB\rC", u"A\rB", u"C"},
+        {u"Just a name", u"Just a name", u""},
+        {u"Name\r", u"Name", u""},
+    };
+    for (const auto& t : cases) {
+        WCHAR name[kFavoriteNameChars], comment[kFavoriteCommentChars];
+        fav_SplitPresetText(t.text, name, comment);
+        EXPECT_EQ(std::u16string(name), t.name);
+        EXPECT_EQ(std::u16string(comment), t.comment);
+    }
+    std::u16string longer(100, u'x');
+    WCHAR name[kFavoriteNameChars];
+    fav_SplitPresetText(longer.c_str(), name, nullptr);
+    EXPECT_EQ(std::u16string(name).size(), kFavoriteNameChars - 1);
+}
+
+TEST_F(UserStore, FavoritesKeepTheirValuesOrderAndMargins)
+{
+    std::vector<BYTE> devmode(5552, 0x5A);
+    DWORD flag = 1;
+    ASSERT_EQ(fav_WriteFavorite(printer, context, 3, devmode.data(), u"Draft", u"Two-sided", &flag), 1);
+    DWORD preset = 0;
+    ASSERT_EQ(fav_WriteFavorite(printer, context, 1, nullptr, u"Draft", nullptr, &preset), 1);
+    WORD order[4] = {1, 3, 0, 0};
+    ASSERT_EQ(fav_WriteUserIndex(printer, context, order, 4), 1);
+    restart();
+    WORD read_order[4] = {9, 9, 9, 9};
+    ASSERT_EQ(fav_ReadUserIndex(printer, context, read_order, 4), 1);
+    EXPECT_EQ(std::vector<WORD>(read_order, read_order + 4), std::vector<WORD>(order, order + 4));
+    WCHAR name[kFavoriteNameChars], comment[kFavoriteCommentChars];
+    DWORD read_flag = 0;
+    ASSERT_EQ(fav_ReadFavoriteValues(printer, context, 3, name, comment, &read_flag), 1);
+    EXPECT_EQ(std::u16string(name), u"Draft");
+    EXPECT_EQ(std::u16string(comment), u"Two-sided");
+    EXPECT_EQ(read_flag, 1u);
+    EXPECT_EQ(fav_FindByName(printer, context, order, 4, u"Draft", 1), 3);
+    EXPECT_EQ(fav_FindByName(printer, context, order, 4, u"Draft", 0), 1);
+    EXPECT_EQ(fav_FindByName(printer, context, order, 4, u"draft", 1), -1) << "names compare exactly";
+    EXPECT_EQ(fav_ReadFavoriteValues(other, context, 3, name, nullptr, nullptr), 0);
+    BYTE* raw = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(usr_ReadUserValueAlloc(printer, context, &raw, &size, u"Favorite\\UserSel03", u"DEVMODE"), 0);
+    EXPECT_EQ(size, 5552u);
+    std::free(raw);
+
+    const LONG margin[4] = {10, 20, 30, 40};
+    ASSERT_EQ(fav_WriteMargin(printer, context, 3, 2, u"9", margin), 1);
+    ASSERT_EQ(fav_WriteMarginCount(printer, context, 3, 1), 1);
+    EXPECT_EQ(fav_ReadMarginCount(printer, context, 3), 1u);
+    HKEY key = nullptr;
+    ASSERT_EQ(usr_OpenUserKey(printer, context, u"Favorite\\UserSel03\\PaperMargin", &key), 1);
+    LONG back[4] = {};
+    ASSERT_EQ(mrg_QueryMarginValue(key, u"9", 2, back), 1);
+    EXPECT_EQ(std::vector<LONG>(back, back + 4), std::vector<LONG>(margin, margin + 4));
+    // Of the two values only the rectangle enumerates; "Num" is not one.
+    int rectangles = 0;
+    for (DWORD index = 0; index < 3; ++index) {
+        WCHAR value[256];
+        if (!mrg_EnumMarginValue(key, index, 2, value, back))
+            continue;
+        ++rectangles;
+        EXPECT_EQ(std::u16string(value), u"9");
+    }
+    EXPECT_EQ(rectangles, 1);
+    RegCloseKey(key);
+    EXPECT_EQ(fav_DeleteMarginKey(printer, context, 3), 1);
+    EXPECT_EQ(fav_ReadMarginCount(printer, context, 3), 0u);
+}
+
+}  // namespace
+}  // namespace user_store_test

@@ -1,0 +1,94 @@
+// Shared fixture of the per-user store tests: a fresh state directory, two printers and our model's context.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver_core/ddd_context.h"
+#include "driver_core/ddd_resource.h"
+#include "driver_core/usr_store.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
+
+namespace user_store_test {
+
+inline std::filesystem::path bin_dir()
+{
+    const char* dir = std::getenv("PACKAGE_BIN_DIR");
+    return dir ? dir : "bin";
+}
+
+inline std::u16string wide(const std::string& text) { return win32::utf8_to_wide(text); }
+
+// Two queues whose names share their first half.
+inline const char16_t* const kFirstPrinter = u"Office Colour A";
+inline const char16_t* const kSecondPrinter = u"Office Colour B";
+
+class UserStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = win32::create_temporary_directory("user_store");
+        ASSERT_FALSE(dir_.empty());
+        win32::set_state_directory(dir_);
+        for (const char16_t* name : {kFirstPrinter, kSecondPrinter}) {
+            spooler::PrinterRecord printer;
+            printer.name = name;
+            printer.driver = u"DV-C5200";
+            printer.port = u"LPT1:";
+            spooler::store_put_printer(printer);
+        }
+        printer = open(kFirstPrinter);
+        other = open(kSecondPrinter);
+        ASSERT_NE(printer, nullptr);
+        ASSERT_NE(other, nullptr);
+        ddd_SetModuleDirectory(wide(bin_dir().string()));
+        std::u16string path = wide((bin_dir() / "DVC5200.DDD").string());
+        context = ddd_OpenContextForFile(path.c_str());
+        ASSERT_NE(context, nullptr);
+    }
+    void TearDown() override
+    {
+        if (context)
+            ddd_CloseContext(context);
+        if (printer)
+            ClosePrinter(printer);
+        if (other)
+            ClosePrinter(other);
+        win32::registry_set_machine_writable(true);
+        spooler::set_user_is_administrator(true);
+        spooler::printer_data_fail_write(0);
+        win32::set_state_directory("");
+        std::filesystem::remove_all(dir_);
+    }
+    static HANDLE open(const char16_t* name, DWORD access = PRINTER_ALL_ACCESS)
+    {
+        std::u16string n = name;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE handle = nullptr;
+        return OpenPrinterW(n.data(), &handle, &defaults) ? handle : nullptr;
+    }
+    // The process starting again: state kept in memory is read back from the files.
+    void restart() { win32::set_state_directory(dir_); }
+    std::u16string key_path(HANDLE h, const WCHAR* subkey = nullptr)
+    {
+        WCHAR path[kKeyPathChars] = {};
+        EXPECT_EQ(usr_GetKeyPath(h, context, subkey, 1, path, kKeyPathChars), 1);
+        return path;
+    }
+
+    std::string dir_;
+    HANDLE printer = nullptr;
+    HANDLE other = nullptr;
+    DddContext* context = nullptr;
+};
+
+}  // namespace user_store_test
