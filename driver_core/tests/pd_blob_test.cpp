@@ -8,6 +8,8 @@
 #include "driver_core/fax_destinations.h"
 #include "driver_core/pd_blob.h"
 #include "driver_core/pd_docprop.h"
+#include "driver_core/pd_fonts_forms.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/state_dir.h"
@@ -372,6 +374,59 @@ TEST_F(Blobs, StoredBlockOfAnotherVersionGivesWayToDefaults)
 // ---- Fax destination blocks ----------------------------------------------------------------
 
 std::vector<BYTE> fax_block(WORD count, WORD claimed);
+
+// ---- Font substitution table and forms -------------------------------------------------------
+
+TEST_F(Blobs, FontTableFromTheModelThenFromThePrinter)
+{
+    WCHAR* model = ddd_BuildStringList(context);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model[0], 0);  // our model has text lists
+    const WCHAR* first_value = model + lstrlenW(model) + 1;
+    EXPECT_EQ(FindInStringList(model, model), first_value);
+
+    EXPECT_EQ(ReadFontSubTableBlob(printer), nullptr);
+    WCHAR* table = GetFontSubTable(printer, context);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(StringListBytes(table), StringListBytes(model));
+    std::free(table);
+    ASSERT_EQ(InitFontSubTable(printer, context), 1);
+    WCHAR* changed = MergeStringLists(model, u"Extra Face", u"Arial");
+    ASSERT_EQ(WriteFontSubTable(printer, changed), 1);
+    ASSERT_EQ(InitFontSubTable(printer, context), 1);  // a stored table stays
+    table = GetFontSubTable(printer, context);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::u16string(FindInStringList(table, u"Extra Face")), u"Arial");
+    std::free(table);
+    std::free(changed);
+    std::free(model);
+}
+
+TEST_F(Blobs, FormsNamesAndModelPapers)
+{
+    FORM_INFO_1W* forms = nullptr;
+    DWORD needed = 0, count = 0;
+    ASSERT_EQ(EnumPrinterForms(printer, &forms, &needed, &count), 1);
+    EXPECT_GT(count, 9u);
+    GlobalFree(forms);
+    WCHAR* name = nullptr;
+    ASSERT_EQ(CopyFormName(printer, 9, &name), 1);
+    EXPECT_EQ(std::u16string(name), u"A4");
+    GlobalFree(name);
+    EXPECT_EQ(CopyFormName(printer, static_cast<int>(count) + 1, &name), 2);
+    EXPECT_EQ(CopyFormName(printer, 0, &name), 10);
+    WORD paper = 7;
+    ASSERT_EQ(MapFormToPaper(printer, context, 9, &paper), 1);
+    EXPECT_EQ(paper, 9);
+    EXPECT_EQ(MapFormToPaper(printer, nullptr, 1000, &paper), 10);
+    BYTE* info = GetPrinterInfo(printer, 2);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(info)->pPrinterName), u"Office Colour");
+    GlobalFree(info);
+    BYTE* driver = GetPrinterDriverInfo(printer, 2);
+    ASSERT_NE(driver, nullptr);
+    GlobalFree(driver);
+}
 
 // ---- Document-property data -----------------------------------------------------------------
 
