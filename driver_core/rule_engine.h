@@ -86,6 +86,7 @@ struct RangeCheckInfo {
     WORD input_flags;  // 1 convert to the shown unit, 2 0.01 inch when unit is 1, 4 fixed range
     DWORD unit;
     LONG decimals;
+    UINT text_id;  // the resource the text came from, 0 for none
 };
 
 struct PromptAssignment {

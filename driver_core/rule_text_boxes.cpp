@@ -400,6 +400,9 @@ WCHAR* rule_BuildRangeWarning(HINSTANCE resources, const RuleContext* ctx, WORD 
         if (n >= RULE_TEXT_CHARS)
             return nullptr;
         std::memcpy(shown_name, name, (n + 1) * sizeof(WCHAR));
+    } else if (info->text_id) {
+        if (LoadStringW(resources, info->text_id, shown_name, RULE_TEXT_CHARS) <= 0)
+            return nullptr;
     } else if (!ctx || !rule_GetDisplayText(0, resources, ctx, shown_name, func_id, nullptr, units)) {
         return nullptr;
     }
