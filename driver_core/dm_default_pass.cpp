@@ -84,6 +84,17 @@ OptionList* BuildOptionList(HANDLE, DddContext* context, WORD func_id, HINSTANCE
     return list;
 }
 
+OptionList* BuildSheetOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
+                                 const void* devmode, const void* settings_block, const void* caller_data)
+{
+    OptionList* list = BuildOptionList(printer, context, func_id, resources, caller_data);
+    if (list && !OptionList_AddDisplay(context, list, resources, devmode, settings_block, caller_data)) {
+        OptionList_Free(list);
+        return nullptr;
+    }
+    return list;
+}
+
 int ResolveDriverDefaults(HINSTANCE resources, HANDLE printer, DddContext* context, void* devmode,
                           void* settings_block, const void* caller_data, HWND owner, TrackedItem* tracked,
                           WORD* last_restart)

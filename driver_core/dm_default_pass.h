@@ -25,6 +25,10 @@ const RuleEngine* dm_GetRuleEngine();
 OptionList* BuildOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
                             const void* caller_data);
 
+// The list with its items' values and names for a property page (OptionList_AddDisplay).
+OptionList* BuildSheetOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
+                                 const void* devmode, const void* settings_block, const void* caller_data);
+
 struct TrackedItem {
     WORD func_id;
     DWORD flag;

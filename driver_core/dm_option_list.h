@@ -1,6 +1,7 @@
 // The list of selectable values of one setting that a property page shows.
 #pragma once
 
+#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 struct DddContext;
@@ -39,3 +40,13 @@ LONG OptionList_FindName(const OptionList* list, const WCHAR* text);
 // Sizes the item array for count items (all zero); false when memory is short.
 bool OptionList_AllocItems(OptionList* list, LONG count);
 void OptionList_Free(OptionList* list);
+
+// The display name of a paper with its size in millimetres: the option name, resource text
+// 2009 and the size (format resource text 703, "%u x %u mm" without resources). std::free.
+WCHAR* FormatPaperSizeText(HINSTANCE resources, const WCHAR* name, LONG width, LONG length);
+// Values, names (and no icons yet) for every item of a built header; paper lists get the
+// sizes of the free size and of the custom slots. False on failure.
+bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE resources, const void* devmode,
+                           const void* settings_block, const void* caller_data);
+bool OptionList_AddCustomPaperSizes(OptionList* list, HINSTANCE resources, const void* devmode,
+                                    const void* settings_block);

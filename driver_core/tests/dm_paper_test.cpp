@@ -15,6 +15,7 @@
 #include "platform/win32/devmode.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
 
 using dm_test::OnModel;
 
@@ -169,6 +170,53 @@ TEST_F(OnPrinter, StampListNeedsStoredStamps)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 3);
     OptionList_Free(list);
+}
+
+TEST_F(OnPrinter, SheetListsShowValuesNamesAndPaperSizes)
+{
+    OptionList* copies = BuildSheetOptionList(printer, context, 12, nullptr, devmode.data(), settings.data(), nullptr);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies->count, 3);
+    EXPECT_EQ(copies->items[0].value, 1u);
+    EXPECT_EQ(copies->items[1].value, static_cast<ULONG_PTR>(ddd_GetInfoItem4(context)));
+    OptionList_Free(copies);
+
+    set(1863, 1234);
+    set(1864, 2345);
+    set(5889 + 5, 1000);
+    set(5909 + 5, 1500);
+    OptionList* papers = BuildSheetOptionList(printer, context, 8, nullptr, devmode.data(), settings.data(), nullptr);
+    ASSERT_NE(papers, nullptr);
+    ASSERT_GT(papers->count, 0);
+    bool a4 = false;
+    for (LONG i = 0; i < papers->count; ++i) {
+        ASSERT_NE(papers->items[i].name, nullptr) << i;
+        std::u16string name = papers->items[i].name;
+        if (papers->items[i].value == 9)
+            a4 = name.find(u"mm") == std::u16string::npos;  // plain papers keep their names
+        if (papers->items[i].value == 256)
+            EXPECT_NE(name.find(u"(123 x 234 mm)"), std::u16string::npos) << win32::wide_to_utf8(name.c_str());
+        if (papers->items[i].value == 287)
+            EXPECT_NE(name.find(u"(100 x 150 mm)"), std::u16string::npos);
+    }
+    EXPECT_TRUE(a4);
+    OptionList_Free(papers);
+
+    // A list of our own with a custom slot's entry: its size is shown beside its name.
+    OptionList* own = OptionList_New();
+    ASSERT_TRUE(OptionList_AllocItems(own, 2));
+    own->items[0] = {9, static_cast<WCHAR*>(std::calloc(3, sizeof(WCHAR))), nullptr, nullptr};
+    std::memcpy(own->items[0].name, u"A4", 6);
+    own->items[1] = {287, static_cast<WCHAR*>(std::calloc(8, sizeof(WCHAR))), nullptr, nullptr};
+    std::memcpy(own->items[1].name, u"Custom6", 16);
+    ASSERT_TRUE(OptionList_AddCustomPaperSizes(own, nullptr, devmode.data(), settings.data()));
+    EXPECT_EQ(std::u16string(own->items[0].name), u"A4");
+    EXPECT_EQ(std::u16string(own->items[1].name), u"Custom6 (100 x 150 mm)");
+    OptionList_Free(own);
+
+    WCHAR* text = FormatPaperSizeText(nullptr, u"A4", 2100, 2970);
+    EXPECT_EQ(std::u16string(text), u"A4 (210 x 297 mm)");
+    std::free(text);
 }
 
 // A rule engine whose answers a test scripts: which items change others, how often.
