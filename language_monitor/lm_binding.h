@@ -25,6 +25,14 @@ struct LmPrinterBinding {
     HANDLE watcherThread;      // joined before the binding is freed
     void* managerModule;       // the loaded status manager
     int (*closeManager)(HANDLE manager);
+    // Status-manager entry points the watcher and the binding code use.
+    int (*openManager)(LPCWSTR printer, LPCWSTR client, DWORD mode, HANDLE* manager);
+    int (*getPrinterStatusW)(HANDLE manager, LPCWSTR name, LPBYTE buffer, DWORD size, LPDWORD needed);
+    int (*setNotificationEventEx)(HANDLE manager, DWORD count, LPCSTR names, const HANDLE* events, LPDWORD cookie);
+    int (*killNotificationEvent)(HANDLE manager, DWORD cookie);
+    struct LmPortContext* port;  // the port the binding belongs to
+    DWORD watcherThreadId;
+    LONG watcherRemoving;  // the watcher unlinks the binding itself and must not be joined by it
 };
 
 // A job sent on the port and not yet finished.

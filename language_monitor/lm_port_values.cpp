@@ -8,6 +8,7 @@
 #include "platform/spooler/winspool.h"
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
 
 namespace {
 
@@ -86,14 +87,18 @@ BOOL OpenBindingPrinter(LmPrinterBinding* binding)
 
 int RemovePrinterBinding(LmPrinterBinding* binding, LmPortContext* port)
 {
+    EnterCriticalSection(port->channelLock);
     LmPrinterBinding** link = &port->bindings;
     while (*link != nullptr && *link != binding) link = &(*link)->next;
-    if (*link == nullptr) return 0;
-    *link = binding->next;
+    const bool listed = *link != nullptr;
+    if (listed) *link = binding->next;
+    LeaveCriticalSection(port->channelLock);
+    if (!listed) return 0;
     if (binding->stopEvent != nullptr) SetEvent(binding->stopEvent);
-    // The watcher uses the binding until it ends: it is joined before anything is freed.
+    // The watcher uses the binding until it ends: it is joined before anything is freed,
+    // unless the watcher itself removes its binding as its last act.
     if (binding->watcherThread != nullptr) {
-        WaitForSingleObject(binding->watcherThread, INFINITE);
+        if (binding->watcherThreadId != GetCurrentThreadId()) WaitForSingleObject(binding->watcherThread, INFINITE);
         CloseHandle(binding->watcherThread);
     }
     PushPortStatus(port, binding, nullptr);
