@@ -195,21 +195,10 @@ WORD rule_RunAction(HWND window, HINSTANCE resources, const RuleContext* ctx, co
         return RULE_NOT_MADE;
     case 3:
         return rule_AskConflict(window, resources, ctx, ref, list, first, second) == 0 ? RULE_GO_AHEAD : RULE_NOT_MADE;
-    case 5: {
-        // The value question lists what the change brings along.
-        DWORD units[2];
-        SheetState* state = window ? GetPageSheetState(window) : nullptr;
-        if (!state || !GetUnitFlags(state, units))
-            return RULE_NOT_MADE;
-        WCHAR* text = rule_BuildConflictText(resources, ctx, ref, list, first, second, true, units);
-        if (!text)
-            return RULE_NOT_MADE;
-        int answer = rule_ShowBox(window, resources, text, MB_ICONINFORMATION | MB_OKCANCEL);
-        std::free(text);
-        return answer == IDOK ? RULE_GO_AHEAD : RULE_NOT_MADE;
-    }
+    case 5:
+        return rule_AskValueQuestion(window, resources, ctx, ref, list) == 0 ? RULE_GO_AHEAD : RULE_NOT_MADE;
     case 7:
-        rule_ShowConflictWarning(window, resources, ctx, ref, list, first, second);
+        rule_ShowStopBox(window, resources, ctx, ref, list);
         return RULE_STOPPED;
     case 8:
         return rule_AskConflict(window, resources, ctx, ref, list, first, second) == 0 ? RULE_GO_AHEAD : RULE_STOPPED;

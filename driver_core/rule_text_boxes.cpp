@@ -333,6 +333,55 @@ WCHAR* rule_BuildConflictText(HINSTANCE resources, const RuleContext* ctx, const
     return ok ? text : nullptr;
 }
 
+WCHAR* rule_BuildStopText(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                          const ChangeList* list, const DWORD units[2])
+{
+    if (!ctx || !ref || !list)
+        return nullptr;
+    WORD skip[kSkipSlots] = {};
+    WCHAR conflicting[RULE_LIST_CHARS] = {};
+    if (list_conflicting(list->involved != 0, resources, ctx, ref->func_id, list->list1, list->count1, skip, units,
+                         conflicting) < 0)
+        return nullptr;
+    WCHAR name[RULE_TEXT_CHARS];
+    if (!rule_GetDisplayText(0, resources, ctx, name, ref->func_id, nullptr, units))
+        return nullptr;
+    WCHAR* text = nullptr;
+    return rule_FormatString(resources, &text, 0, 710, name, conflicting) ? text : nullptr;
+}
+
+WCHAR* rule_BuildValueQuestion(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                               const ChangeList* list, const DWORD units[2])
+{
+    if (!ctx || !ref || !list)
+        return nullptr;
+    // The related setting: the first condition on 267 or 320 whose stored value has a text.
+    WCHAR related[RULE_TEXT_CHARS] = {};
+    for (WORD k = 0; k < list->count1 && !related[0]; ++k) {
+        DddRuleRecord* rule = nullptr;
+        if (rule_ReadRule(ctx->ddd, 7, list->list1[k], &rule))
+            return nullptr;
+        for (WORD i = 0; i < rule->conditions.count && !related[0]; ++i) {
+            WORD id = static_cast<WORD>(rule->conditions.items[i].func_id);
+            RuleValue v;
+            if ((id == 267 || id == 320) && rule_ReadSetting(ctx, id, &v) == 0 &&
+                !rule_GetDisplayText(0, resources, ctx, related, id, v.cell, units))
+                related[0] = 0;
+        }
+        rule_FreeRule(rule);
+    }
+    if (!related[0])
+        return nullptr;
+    WCHAR lines[RULE_LIST_CHARS] = {};
+    if (rule_ListAssignments(list->involved != 0, resources, ctx, list->list1, list->count1, units, lines) < 0)
+        return nullptr;
+    WCHAR name[RULE_TEXT_CHARS], value[RULE_TEXT_CHARS];
+    if (!name_and_value(resources, ctx, ref, units, name, value))
+        return nullptr;
+    WCHAR* text = nullptr;
+    return rule_FormatString(resources, &text, 0, 709, name, value, related, lines) ? text : nullptr;
+}
+
 WCHAR* rule_BuildOptionWarning(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref, WORD outcome,
                                const DWORD units[2])
 {
@@ -491,6 +540,24 @@ int rule_AskConflict(HWND window, HINSTANCE resources, const RuleContext* ctx, c
         return 1;
     return asked(show_and_free(window, resources,
                                rule_BuildConflictText(resources, ctx, ref, list, first, second, true, units), kQuestion));
+}
+
+int rule_AskValueQuestion(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                          const ChangeList* list)
+{
+    DWORD units[2];
+    if (!page_units(window, units))
+        return 1;
+    return asked(show_and_free(window, resources, rule_BuildValueQuestion(resources, ctx, ref, list, units), kQuestion));
+}
+
+int rule_ShowStopBox(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                     const ChangeList* list)
+{
+    DWORD units[2];
+    if (!page_units(window, units))
+        return 1;
+    return shown(show_and_free(window, resources, rule_BuildStopText(resources, ctx, ref, list, units), kWarning));
 }
 
 int rule_ShowOptionWarning(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,

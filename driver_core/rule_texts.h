@@ -51,6 +51,10 @@ WCHAR* rule_BuildOptionWarning(HINSTANCE resources, const RuleContext* ctx, cons
 WCHAR* rule_BuildConflictText(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
                               const ChangeList* list, const WCHAR* first_prompt, const WCHAR* second_prompt,
                               bool question, const DWORD units[2]);
+WCHAR* rule_BuildStopText(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                          const ChangeList* list, const DWORD units[2]);
+WCHAR* rule_BuildValueQuestion(HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                               const ChangeList* list, const DWORD units[2]);
 WCHAR* rule_BuildRuleNote(HINSTANCE resources, const RuleContext* ctx, const ChangeList* list, const DWORD units[2]);
 WCHAR* rule_BuildChangedList(HINSTANCE resources, const RuleContext* ctx, const WORD* ids, const DWORD units[2]);
 // M = -3: the lines themselves; any other M: format M with the lines.
@@ -64,6 +68,10 @@ int rule_ShowConflictWarning(HWND window, HINSTANCE resources, const RuleContext
                              const ChangeList* list, const WCHAR* first, const WCHAR* second);
 int rule_AskConflict(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
                      const ChangeList* list, const WCHAR* first, const WCHAR* second);
+int rule_AskValueQuestion(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                          const ChangeList* list);
+int rule_ShowStopBox(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
+                     const ChangeList* list);
 int rule_ShowOptionWarning(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
                            WORD outcome);
 int rule_ShowRuleNote(HWND window, HINSTANCE resources, const RuleContext* ctx, const ChangeList* list);

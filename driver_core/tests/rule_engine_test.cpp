@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/dm_default_pass.h"
 #include "driver_core/rule_engine.h"
 #include "driver_core/tests/dm_test_support.h"
 
@@ -358,6 +359,33 @@ TEST_F(RuleEngine, SetItemAndTestCondition)
     EXPECT_EQ(rule_TestCondition(&ctx, &ref), RULE_CMP_FAILS);
     SettingValueRef bad{8, 9, &paper};
     EXPECT_EQ(rule_SetItem(&ctx, &bad), 1);
+}
+
+TEST_F(RuleEngine, DefaultsModeLeavesAHiddenSettingAlone)
+{
+    LONG value = 1;
+    WORD* out = reinterpret_cast<WORD*>(1);
+    ASSERT_EQ(rule_ApplySetting(1, kPrinter, context, devmode.data(), settings.data(), nullptr, 1284, 1, &value, list,
+                                &out, 0),
+              0);
+    EXPECT_EQ(list->outcome, 0);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(RuleEngine, DefaultPassRunsTheRealRules)
+{
+    rule_RegisterEngine();
+    set(4098, 0);
+    set(13, 260);  // tray 3 chosen but not installed
+    TrackedItem tracked[kTrackedItems] = {};
+    WORD last = 0;
+    int result = 2;
+    for (int round = 0; round < 5 && result == 2; ++round)
+        result = ResolveDriverDefaults(nullptr, kPrinter, context, devmode.data(), settings.data(), nullptr, nullptr,
+                                       tracked, &last);
+    dm_SetRuleEngine(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(get(13), 7) << "the tray rule moved the source";
 }
 
 }  // namespace

@@ -189,4 +189,43 @@ TEST_F(RuleTexts, BoxesNeedAPageAndNeverWaitWithoutOne)
     rule_FreeChangeList(list);
 }
 
+TEST_F(RuleTexts, StopTextListsOnlyTheConditionsThatHold)
+{
+    set(270, 2);
+    set(15, 1);
+    set(18, 1);
+    LONG on = 1;
+    SettingValueRef ref{301, 1, &on};
+    ChangeList* list = rule_CreateChangeList();
+    rule_AddToList1(list, 5);
+    list->outcome = 7;
+    WCHAR* text = rule_BuildStopText(resources, &ctx, &ref, list, metric);
+    ASSERT_NE(text, nullptr);
+    const std::u16string t = text;
+    EXPECT_EQ(t.rfind(u"Toner Save cannot be changed while these settings are in use:\n", 0), 0u)
+        << win32::wide_to_utf8(t);
+    EXPECT_NE(t.find(u"Color Mode: "), std::u16string::npos);
+    EXPECT_NE(t.find(u"Collate: "), std::u16string::npos);
+    EXPECT_EQ(t.find(u"Color: "), std::u16string::npos) << "a term that does not hold is not listed";
+    std::free(text);
+    rule_FreeChangeList(list);
+}
+
+TEST_F(RuleTexts, ListsSkipExcludedAndRepeatedSettings)
+{
+    set(8, 9);
+    const WORD ids[] = {8, 342, 8, 16, 0};
+    WCHAR out[RULE_LIST_CHARS];
+    EXPECT_EQ(rule_ListSettingValues(resources, &ctx, ids, 0, metric, out), 2);
+    const std::u16string t = out;
+    EXPECT_EQ(t.find(u"Paper Size: "), 0u);
+    EXPECT_EQ(t.find(u"Paper Size: ", 1), std::u16string::npos);
+    EXPECT_NE(t.find(u"2-sided Printing: "), std::u16string::npos);
+    WORD skip[20] = {};
+    for (WORD id = 1; id <= 25; ++id)
+        rule_AddToZeroList(skip, id);
+    EXPECT_EQ(skip[18], 19);
+    EXPECT_EQ(skip[19], 0) << "19 entries and the terminator";
+}
+
 }  // namespace
