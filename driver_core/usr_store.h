@@ -190,6 +190,11 @@ int stamp_LoadBuiltIn(BYTE* record, int row);
 int stamp_LoadFontRow(LOGFONTW* font, int row);
 int stamp_InitDefault(LOGFONTW* font);
 
+// ---- Rights (usr_admin.cpp) ------------------------------------------------------------------
+
+// 1 when the Administrators group is enabled (and not deny-only) in the process token.
+int IsUserAdmin();
+
 // ---- Trays (tray_links.cpp) --------------------------------------------------------------------
 
 int rule_GetLinkedItems(WORD source, WORD out[5]);
