@@ -1,0 +1,56 @@
+// The supported-model table and the model check of a device id.
+#include <strings.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "language_monitor/lm_device_id.h"
+#include "language_monitor/lm_status.h"
+
+namespace {
+
+struct SupportedModel {
+    const char* deviceModel;
+    DWORD deviceModelLength;
+    const char* driverName;
+    DWORD driverNameLength;
+    ULONGLONG mask;
+};
+
+static const SupportedModel kSupportedModels[] = {
+    {"QX-M470", 7, "QUARN QX-M470", 13, 0x0000001000000000ULL},
+    {nullptr, 0, nullptr, 0, 0},
+};
+
+}  // namespace
+
+BOOL CheckDeviceModel(LmPortContext* port, const char* id, std::size_t length)
+{
+    static const char* const kModelKeys[] = {"MODEL:", "MDL:"};
+    std::size_t n = 0;
+    const char* model = LmDeviceIdValue(id, length, kModelKeys, std::size(kModelKeys), &n);
+    if (model == nullptr) return FALSE;
+    // A printer without a driver mask yet is taken for the package's one model.
+    const ULONGLONG driverMask = port->driverModelMask != 0 ? port->driverModelMask : LM_SUPPORTED_MODEL;
+    const ULONGLONG before = port->modelMask;
+    BOOL found = FALSE;
+    ULONGLONG mask = 0;
+    for (const SupportedModel* row = kSupportedModels; row->deviceModel != nullptr; ++row) {
+        if (row->deviceModelLength != n || strncasecmp(row->deviceModel, model, n) != 0) continue;
+        if (row->mask == driverMask) {
+            port->supportedModel = 1;
+            mask = row->mask;
+            found = TRUE;
+            break;
+        }
+        port->supportedModel = 0;
+    }
+    port->modelMask = mask;
+    if (!found) port->supportedModel = 0;
+    if (port->modelMask != before && (port->jobFlags & LM_JOB_ACTIVE) == 0 && port->jobRecordsHead == nullptr &&
+        port->statusVariables != nullptr) {
+        MarkAllForRepublish(port->statusVariables);
+        LmPublishStatus(port);
+    }
+    return found;
+}
