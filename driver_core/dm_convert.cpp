@@ -8,6 +8,7 @@
 #include "driver_core/dm_paper.h"
 #include "driver_core/dm_settings.h"
 #include "driver_core/pd_blob.h"
+#include "driver_core/usr_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "settings_items/item_types.h"
@@ -16,28 +17,6 @@ namespace {
 
 constexpr DWORD kExtensionBytes = kDevmodeBufferSize - kPublicDevmodeBytes;  // 3976
 constexpr WORD kExtensionFormatItem = 1793;
-
-// The spooler's level 1 printer record.
-struct PrinterInfo1 {
-    DWORD flags;
-    LPWSTR description;
-    LPWSTR name;
-    LPWSTR comment;
-};
-static_assert(sizeof(PrinterInfo1) == 32);
-
-std::u16string printer_name_of(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 1, nullptr, 0, &needed);
-    if (needed < sizeof(PrinterInfo1))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 1, buffer.data(), needed, &needed))
-        return {};
-    const auto* info = reinterpret_cast<const PrinterInfo1*>(buffer.data());
-    return info->name ? std::u16string(info->name) : std::u16string();
-}
 
 WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
@@ -93,22 +72,17 @@ int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void
     }
 }
 
-int dm_MigrateFavoriteDevmode(HANDLE printer, const void* source, DWORD source_bytes, void* destination)
+int dm_MigrateFavoriteImage(DddContext* context, const WCHAR* printer_name, const void* source, DWORD source_bytes,
+                            void* destination)
 {
-    if (!source || !destination)
-        return MIGRATE_FAILED;
-    std::u16string name = printer_name_of(printer);
-    if (name.empty())
-        return MIGRATE_FAILED;
-    DddContext* context = ddd_OpenContext(printer);
-    if (!context)
+    if (!context || !printer_name || !source || !destination)
         return MIGRATE_FAILED;
     auto* out = static_cast<BYTE*>(destination);
     const auto* src = static_cast<const BYTE*>(source);
-    int code = dm_MigrateDevmode(source, source_bytes, destination, name.c_str(), context);
+    int code = dm_MigrateDevmode(source, source_bytes, destination, printer_name, context);
     if (code == MIGRATE_CONVERTED || code == MIGRATE_DEFAULTS) {
         std::vector<BYTE> defaults(kDevmodeBufferSize, 0), block(kSettingsBlockSize, 0);
-        BuildDefaultDevmode(context, defaults.data(), block.data(), name.c_str());
+        BuildDefaultDevmode(context, defaults.data(), block.data(), printer_name);
         std::memcpy(out + kPublicDevmodeBytes, defaults.data() + kPublicDevmodeBytes, kExtensionBytes);
         if (code == MIGRATE_CONVERTED && source_bytes >= 72) {
             // The favourite's own extension follows its public and private parts.
@@ -126,6 +100,18 @@ int dm_MigrateFavoriteDevmode(HANDLE printer, const void* source, DWORD source_b
             std::memcpy(out + kPublicDevmodeBytes, src + kPublicDevmodeBytes, n < kExtensionBytes ? n : kExtensionBytes);
         }
     }
+    return code;
+}
+
+int dm_MigrateFavoriteDevmode(HANDLE printer, const void* source, DWORD source_bytes, void* destination)
+{
+    std::u16string name = usr_PrinterName(printer);
+    if (name.empty())
+        return MIGRATE_FAILED;
+    DddContext* context = ddd_OpenContext(printer);
+    if (!context)
+        return MIGRATE_FAILED;
+    int code = dm_MigrateFavoriteImage(context, name.c_str(), source, source_bytes, destination);
     ddd_CloseContext(context);
     return code;
 }

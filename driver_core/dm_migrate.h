@@ -32,6 +32,9 @@ int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void
 // A favourite's whole 5552-byte DevmodeBuffer into `destination`; -1 without the printer's
 // name or a model context.
 int dm_MigrateFavoriteDevmode(HANDLE printer, const void* source, DWORD source_bytes, void* destination);
+// The same with the caller's model context and the printer's name.
+int dm_MigrateFavoriteImage(DddContext* context, const WCHAR* printer_name, const void* source, DWORD source_bytes,
+                            void* destination);
 // Items that are the model's defaults.
 int dm_TakeDefault(DddContext* context, void* devmode, void* settings_block, WORD func_id);
 // The default of item 5137 (the model id), or -1 when the model has none.

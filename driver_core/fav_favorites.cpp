@@ -21,14 +21,18 @@ std::u16string widen(const char* text)
     return out;
 }
 
-std::u16string favorite_key(int number)
+}  // namespace
+
+std::u16string fav_KeyName(int number)
 {
     char text[32];
     std::snprintf(text, sizeof text, "Favorite\\UserSel%02d", number);
     return widen(text);
 }
 
-std::u16string margin_key(int number) { return favorite_key(number) + u"\\PaperMargin"; }
+namespace {
+
+std::u16string margin_key(int number) { return fav_KeyName(number) + u"\\PaperMargin"; }
 
 DWORD text_bytes(const WCHAR* text)
 {
@@ -56,7 +60,7 @@ int read_text(HANDLE printer, DddContext* context, const std::u16string& key, co
 int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const void* devmode, const WCHAR* name,
                       const WCHAR* comment, const DWORD* flag)
 {
-    std::u16string key = favorite_key(number);
+    std::u16string key = fav_KeyName(number);
     if (devmode && !usr_WriteUserValue(printer, context, devmode, kDevmodeBufferSize, REG_BINARY, key.c_str(),
                                        u"DEVMODE"))
         return 0;
@@ -73,7 +77,7 @@ int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const voi
 int fav_ReadFavoriteValues(HANDLE printer, DddContext* context, int number, WCHAR* name, WCHAR* comment,
                            DWORD* flag)
 {
-    std::u16string key = favorite_key(number);
+    std::u16string key = fav_KeyName(number);
     if (name && !read_text(printer, context, key, u"Name", name, kFavoriteNameChars))
         return 0;
     if (comment && !read_text(printer, context, key, u"Comment", comment, kFavoriteCommentChars))

@@ -24,8 +24,10 @@ struct PrinterInfo1 {
 };
 static_assert(sizeof(PrinterInfo1) == 32);
 
+}  // namespace
+
 // The name field of the printer's level 1 record, or empty when it cannot be read.
-std::u16string printer_name(HANDLE printer)
+std::u16string usr_PrinterName(HANDLE printer)
 {
     DWORD needed = 0;
     GetPrinterW(printer, 1, nullptr, 0, &needed);
@@ -38,13 +40,11 @@ std::u16string printer_name(HANDLE printer)
     return info->name ? std::u16string(info->name) : std::u16string();
 }
 
-}  // namespace
-
 int usr_CreatePRNID(HANDLE printer, BYTE out[kPrnidBytes])
 {
     if (!out)
         return 0;
-    std::u16string name = printer_name(printer);
+    std::u16string name = usr_PrinterName(printer);
     if (name.empty())
         return 0;
     // Every byte of the name and a random value: two queues made in the same second, or whose

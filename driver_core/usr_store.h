@@ -15,6 +15,8 @@ constexpr DWORD kKeyPathChars = 520;  // room for the base key, the 32 digits an
 
 // ---- Identity (usr_identity.cpp) ------------------------------------------------------------
 
+// The name field of the printer's level 1 record, or empty when it cannot be read.
+std::u16string usr_PrinterName(HANDLE printer);
 // A new identity from the time, every byte of the printer's name and a random value; 0 when
 // the name cannot be read.
 int usr_CreatePRNID(HANDLE printer, BYTE out[kPrnidBytes]);
@@ -79,11 +81,20 @@ void usr_BlankSharedFields(BYTE* record);
 constexpr DWORD kFavoriteNameChars = 40;
 constexpr DWORD kFavoriteCommentChars = 296;
 
+// "Favorite\UserSel%02d" of a favourite number.
+std::u16string fav_KeyName(int number);
 int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const void* devmode, const WCHAR* name,
                       const WCHAR* comment, const DWORD* flag);
 // Name and comment buffers hold kFavoriteNameChars and kFavoriteCommentChars characters.
 int fav_ReadFavoriteValues(HANDLE printer, DddContext* context, int number, WCHAR* name, WCHAR* comment,
                            DWORD* flag);
+// A favourite converted to this printer's current layout (5552 bytes) with its values; a
+// preset favourite of another model makes the presets again. 1 done, 0 failed.
+int fav_ReadFavorite(HANDLE printer, DddContext* context, const void* current_devmode, const void* current_block,
+                     int number, void* devmode, WCHAR* name, WCHAR* comment, DWORD* flag, int capacity);
+// Makes or refreshes the preset favourites of the model data and writes the order list.
+int fav_CreatePresetFavorites(HANDLE printer, DddContext* context, const WCHAR* device_name, WORD* list,
+                              int capacity);
 int fav_WriteUserIndex(HANDLE printer, DddContext* context, const WORD* list, int capacity);
 int fav_ReadUserIndex(HANDLE printer, DddContext* context, WORD* list, int capacity);
 int fav_FindFreeIndex(const WORD* list, int capacity);
