@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver_core/ddd_context.h"
+#include "driver_core/dm_migrate.h"
 #include "driver_core/dm_settings.h"
 #include "driver_core/dme_config.h"
 #include "driver_core/pd_blob.h"
@@ -17,8 +18,6 @@
 #include "settings_items/user_setting_info.h"
 
 namespace {
-
-constexpr WORD kCurrentVersion = 4103;
 
 WORD load16(const BYTE* p)
 {
@@ -80,13 +79,15 @@ int LoadSettingsBlock(HANDLE printer, BYTE* block, DddContext* context)
         DWORD room = stored > kSettingsBlockSize ? stored : static_cast<DWORD>(kSettingsBlockSize);
         std::vector<BYTE> buffer(room, 0);
         DWORD size = room;
-        // A stored block of another version would go through the migration of older formats;
-        // until there is one, such a block gives way to the model defaults.
-        if (ReadIndexedBlob(printer, BLOB_PRINTER_DATA, buffer.data(), &size) &&
-            load16(buffer.data() + 4) == kCurrentVersion) {
-            std::memcpy(block, buffer.data(), kSettingsBlockSize);
-            loaded = true;
-            result = 1;
+        if (ReadIndexedBlob(printer, BLOB_PRINTER_DATA, buffer.data(), &size)) {
+            if (load16(buffer.data() + 4) == kCurrentVersion) {
+                std::memcpy(block, buffer.data(), kSettingsBlockSize);
+                loaded = true;
+            } else {
+                // Another version is migrated; a block that cannot be gives way to the defaults.
+                loaded = dm_MigrateSettingsBlock(buffer.data(), size, block, context) != MIGRATE_FAILED;
+            }
+            result = loaded ? 1 : 0;
         }
     }
     if (!loaded)

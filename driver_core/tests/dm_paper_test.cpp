@@ -13,6 +13,7 @@
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/devmode.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
@@ -217,6 +218,21 @@ TEST_F(OnPrinter, SheetListsShowValuesNamesAndPaperSizes)
     WCHAR* text = FormatPaperSizeText(nullptr, u"A4", 2100, 2970);
     EXPECT_EQ(std::u16string(text), u"A4 (210 x 297 mm)");
     std::free(text);
+}
+
+TEST_F(OnPrinter, PrinterDefaultComesBackCurrentWithTheRecord)
+{
+    std::vector<BYTE> out(1576, 0);
+    BOOL converted = TRUE;
+    EXPECT_EQ(dm_ValidateForPrinter(nullptr, context, out.data(), 1576, &converted), nullptr);
+    EXPECT_FALSE(converted);
+    PRINTER_INFO_2W* record = dm_ValidateForPrinter(printer, context, out.data(), 1576, &converted);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(static_cast<void*>(record->pDevMode), static_cast<void*>(out.data()));
+    EXPECT_EQ(get(8, out.data()), 5);  // the printer's own default paper
+    EXPECT_TRUE(IsDriverDevmode(context, out.data(), settings.data()));
+    GlobalFree(record);
 }
 
 // A rule engine whose answers a test scripts: which items change others, how often.

@@ -358,16 +358,18 @@ TEST_F(Blobs, FailedSaveKeepsTheUsersValues)
     EXPECT_EQ(settings, before);
 }
 
-TEST_F(Blobs, StoredBlockOfAnotherVersionGivesWayToDefaults)
+TEST_F(Blobs, StoredBlockOfAnotherVersionComesBackCurrent)
 {
-    std::vector<BYTE> stored(kSettingsBlockSize, 0);
-    WORD header[3] = {5432, 21048, 4102};
-    std::memcpy(stored.data(), header, sizeof header);
-    stored[100] = 0x5A;
-    ASSERT_EQ(WriteIndexedBlob(printer, stored.data(), 5432, BLOB_PRINTER_DATA), 1);
-    ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1);
-    EXPECT_EQ(get(8203), 4103);
-    EXPECT_NE(settings[100], 0x5A);
+    for (WORD version : {4102, 4096, 0}) {
+        std::vector<BYTE> stored(kSettingsBlockSize, 0);
+        WORD header[3] = {5432, 21048, version};
+        std::memcpy(stored.data(), header, sizeof header);
+        ASSERT_EQ(WriteIndexedBlob(printer, stored.data(), 5432, BLOB_PRINTER_DATA), 1);
+        settings.assign(kSettingsBlockSize, 0);
+        ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1) << version;
+        EXPECT_EQ(get(8203), 4103) << version;
+        EXPECT_EQ(get(8202), 5432) << version;
+    }
     EXPECT_EQ(LoadSettingsBlock(nullptr, settings.data(), context), 0);
 }
 
