@@ -184,9 +184,7 @@ int fav_WriteMargin(HANDLE printer, DddContext* context, int number, int orienta
     if (!margin || !value_name || mrg_ToStoredOrder(margin, orientation, stored) != 1)
         return 0;
     BYTE bytes[16];
-    for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * i + b] = static_cast<BYTE>(static_cast<DWORD>(stored[i]) >> (8 * b));
+    mrg_WriteRect(bytes, stored);
     return usr_WriteUserValue(printer, context, bytes, sizeof bytes, REG_BINARY, margin_key(number).c_str(),
                               value_name);
 }
@@ -196,10 +194,7 @@ namespace {
 int margin_from_bytes(const BYTE* bytes, int orientation, LONG margin[4])
 {
     LONG stored[4];
-    for (int i = 0; i < 4; ++i)
-        stored[i] = static_cast<LONG>(static_cast<DWORD>(bytes[4 * i]) | static_cast<DWORD>(bytes[4 * i + 1]) << 8 |
-                                      static_cast<DWORD>(bytes[4 * i + 2]) << 16 |
-                                      static_cast<DWORD>(bytes[4 * i + 3]) << 24);
+    mrg_ReadRect(bytes, stored);
     return mrg_FromStoredOrder(stored, orientation, margin) == 1 ? 1 : 0;
 }
 

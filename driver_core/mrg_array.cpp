@@ -7,19 +7,6 @@
 
 namespace {
 
-LONG load32(const BYTE* at)
-{
-    return static_cast<LONG>(static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 |
-                             static_cast<DWORD>(at[2]) << 16 | static_cast<DWORD>(at[3]) << 24);
-}
-
-void store32(BYTE* at, LONG value)
-{
-    auto v = static_cast<DWORD>(value);
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 BYTE* find_entry(const MarginArray* array, WORD paper)
 {
     if (!array || !array->entries)
@@ -79,8 +66,7 @@ int mrg_GetMargin(const MarginArray* array, WORD paper, LONG stored[4])
     const BYTE* entry = find_entry(array, paper);
     if (!entry || !stored)
         return -100;
-    for (int i = 0; i < 4; ++i)
-        stored[i] = load32(entry + 4 + 4 * i);
+    mrg_ReadRect(entry + 4, stored);
     return 1;
 }
 
@@ -101,8 +87,7 @@ int mrg_StoreArrayMargin(MarginArray* array, WORD paper, const LONG stored[4])
     std::memset(entry, 0, kMarginEntryBytes);
     entry[0] = static_cast<BYTE>(paper);
     entry[1] = static_cast<BYTE>(paper >> 8);
-    for (int i = 0; i < 4; ++i)
-        store32(entry + 4 + 4 * i, stored[i]);
+    mrg_WriteRect(entry + 4, stored);
     return 1;
 }
 

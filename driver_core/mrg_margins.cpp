@@ -20,20 +20,21 @@ void value_name(WORD paper, WCHAR out[8])
     out[i] = 0;
 }
 
-LONG load32(const BYTE* at)
-{
-    return static_cast<LONG>(static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 |
-                             static_cast<DWORD>(at[2]) << 16 | static_cast<DWORD>(at[3]) << 24);
-}
-
-void store32(BYTE* at, LONG value)
-{
-    auto v = static_cast<DWORD>(value);
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 }  // namespace
+
+void mrg_ReadRect(const BYTE* at, LONG out[4])
+{
+    for (int i = 0; i < 4; ++i, at += 4)
+        out[i] = static_cast<LONG>(static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 |
+                                   static_cast<DWORD>(at[2]) << 16 | static_cast<DWORD>(at[3]) << 24);
+}
+
+void mrg_WriteRect(BYTE* at, const LONG in[4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            at[4 * i + b] = static_cast<BYTE>(static_cast<DWORD>(in[i]) >> (8 * b));
+}
 
 // The caller's order is items 1827, 1828, 1826, 1825; the stored order depends on dmOrientation.
 int mrg_ToStoredOrder(const LONG in[4], int orientation, LONG out[4])
@@ -114,8 +115,7 @@ int mrg_ReadUserMargin(HANDLE printer, DddContext* context, const WCHAR* seed_ba
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_BINARY || size != kMarginEntryBytes)
         return -2;
-    for (int i = 0; i < 4; ++i)
-        stored[i] = load32(entry + 4 + 4 * i);
+    mrg_ReadRect(entry + 4, stored);
     return 1;
 }
 
@@ -131,8 +131,7 @@ int mrg_StoreUserMargin(HANDLE printer, DddContext* context, const WCHAR* seed_b
     BYTE entry[kMarginEntryBytes] = {};
     entry[0] = static_cast<BYTE>(paper);
     entry[1] = static_cast<BYTE>(paper >> 8);
-    for (int i = 0; i < 4; ++i)
-        store32(entry + 4 + 4 * i, stored[i]);
+    mrg_WriteRect(entry + 4, stored);
     LSTATUS status = RegSetValueExW(key, name, 0, REG_BINARY, entry, sizeof entry);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? 1 : -3;

@@ -106,6 +106,16 @@ int open_and_list(HANDLE printer, DddContext* context, const WCHAR* seed_base, H
     return STAMP_DONE;
 }
 
+// The same, the key closed again.
+int read_stamps(HANDLE printer, DddContext* context, const WCHAR* seed_base, std::vector<StoredStamp>* stamps)
+{
+    HKEY key = nullptr;
+    int code = open_and_list(printer, context, seed_base, &key, stamps);
+    if (code == STAMP_DONE)
+        RegCloseKey(key);
+    return code;
+}
+
 }  // namespace
 
 int stamp_OpenKey(HKEY* out, HANDLE printer, DddContext* context, const WCHAR* seed_base)
@@ -166,12 +176,10 @@ int stamp_CountStamps(HANDLE printer, int* count, DddContext* context, const WCH
     if (!count)
         return STAMP_MISSING;
     *count = 0;
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    int code = open_and_list(printer, context, seed_base, &key, &stamps);
+    int code = read_stamps(printer, context, seed_base, &stamps);
     if (code != STAMP_DONE)
         return code;
-    RegCloseKey(key);
     *count = static_cast<int>(stamps.size());
     return STAMP_DONE;
 }
@@ -235,14 +243,12 @@ int stamp_ListNames(HANDLE printer, WCHAR* buffer, int* count, DWORD* size, DddC
 {
     if (!size)
         return STAMP_MISSING;
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    int code = open_and_list(printer, context, seed_base, &key, &stamps);
+    int code = read_stamps(printer, context, seed_base, &stamps);
     if (code == STAMP_NO_KEY)
         return stamp_ListBuiltInNames(buffer, count, size);
     if (code != STAMP_DONE)
         return code;
-    RegCloseKey(key);
     std::vector<std::u16string> names;
     for (const StoredStamp& s : stamps)
         if (names.size() < kStampMaxCount)
@@ -265,9 +271,8 @@ int stamp_ReadStamp(HANDLE printer, const WCHAR* name, BYTE* record, int built_i
         }
         return stamp_LoadBuiltIn(record, 0);
     }
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    int code = open_and_list(printer, context, seed_base, &key, &stamps);
+    int code = read_stamps(printer, context, seed_base, &stamps);
     if (code == STAMP_NO_KEY) {
         if (!stamp_IsBuiltInName(name))
             return STAMP_NO_KEY;
@@ -275,7 +280,6 @@ int stamp_ReadStamp(HANDLE printer, const WCHAR* name, BYTE* record, int built_i
     }
     if (code != STAMP_DONE)
         return code;
-    RegCloseKey(key);
     const StoredStamp* found = find_exact(stamps, name);
     if (!found)
         return STAMP_MISSING;
@@ -287,11 +291,9 @@ int stamp_Exists(HANDLE printer, const WCHAR* name, DddContext* context, const W
 {
     if (!name)
         return 0;
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    if (open_and_list(printer, context, seed_base, &key, &stamps) != STAMP_DONE)
+    if (read_stamps(printer, context, seed_base, &stamps) != STAMP_DONE)
         return 0;
-    RegCloseKey(key);
     return find_exact(stamps, name) ? 1 : 0;
 }
 
@@ -301,12 +303,10 @@ int stamp_FindStamp(HANDLE printer, const WCHAR* name, DddContext* context, int 
         return STAMP_DONE;
     if (stamp_IsBuiltInName(name))
         return kind == 1 ? STAMP_BUILT_IN_NAME : STAMP_NAME_TAKEN;
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    int code = open_and_list(printer, context, seed_base, &key, &stamps);
+    int code = read_stamps(printer, context, seed_base, &stamps);
     if (code != STAMP_DONE)
         return code;
-    RegCloseKey(key);
     if (const StoredStamp* found = find_nocase(stamps, name)) {
         bool empty = record_text(found->record.data()).empty();
         if (kind == 1)
@@ -371,12 +371,10 @@ int stamp_IsUnchanged(HANDLE printer, const BYTE* record, DddContext* context, c
 {
     if (!record)
         return STAMP_MISSING;
-    HKEY key = nullptr;
     std::vector<StoredStamp> stamps;
-    int code = open_and_list(printer, context, seed_base, &key, &stamps);
+    int code = read_stamps(printer, context, seed_base, &stamps);
     if (code != STAMP_DONE)
         return code;
-    RegCloseKey(key);
     const StoredStamp* found = find_exact(stamps, record_name(record));
     if (!found)
         return STAMP_NOT_STORED;

@@ -119,6 +119,9 @@ std::u16string usr_SeedKeyPath(const WCHAR* seed_base, const WCHAR* subkey);
 constexpr LONG kDefaultMargin = 46;
 constexpr DWORD kMarginEntryBytes = 20;
 
+// Four little-endian 32-bit margins at `at` (16 bytes).
+void mrg_ReadRect(const BYTE* at, LONG out[4]);
+void mrg_WriteRect(BYTE* at, const LONG in[4]);
 // Between the caller's order and the stored order: 1, or -5 for an orientation not 1 or 2.
 int mrg_ToStoredOrder(const LONG in[4], int orientation, LONG out[4]);
 int mrg_FromStoredOrder(const LONG in[4], int orientation, LONG out[4]);
