@@ -11,22 +11,13 @@
 
 namespace {
 
-bool read_long(const RuleContext* ctx, WORD id, LONG* out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v))
-        return false;
-    *out = rule_ValueAsLong(v.type, v.cell);
-    return true;
-}
-
 bool value_of(const RuleContext* ctx, const SettingValueRef* changed, WORD id, LONG* out)
 {
     if (changed && changed->func_id == id && changed->value) {
         *out = rule_ValueAsLong(changed->type, changed->value);
         return true;
     }
-    return read_long(ctx, id, out);
+    return rule_ReadLong(ctx, id, out);
 }
 
 LONG clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
@@ -79,29 +70,10 @@ WORD run_record_rules(const RuleContext* ctx, HANDLE printer, WORD id, const Rul
         return 0;
     if (code != DDD_OK)
         return 1;
-    const DddList* r7 = nullptr;
-    const DddList* r8 = nullptr;
-    if (record->kind == 3 || record->kind == 4) {
-        r7 = &reinterpret_cast<DddSettingRecord*>(record)->rules7;
-        r8 = &reinterpret_cast<DddSettingRecord*>(record)->rules8;
-    } else if (record->kind == 13 || record->kind == 14) {
-        r7 = &reinterpret_cast<DddOptionRecord*>(record)->rules7;
-        r8 = &reinterpret_cast<DddOptionRecord*>(record)->rules8;
-    }
     WORD answer = 0;
-    if (r7) {
+    if (rule_RecordRules(record, 7)) {
         RuleRun run{RULE_MODE_CONSISTENCY, printer, *ctx, {id, value->type, value->cell}, record, nullptr, changed};
-        for (const DddList* l : {r7, r8}) {
-            WORD numbers[64];
-            WORD n = l->count > 64 ? 64 : l->count;
-            for (WORD i = 0; i < n; ++i)
-                numbers[i] = static_cast<WORD>(l->items[i].a);
-            int k = l == r7 ? 7 : 8;
-            if (rule_RunRuleList(&run, k, numbers, n) == 1) {
-                answer = 1;
-                break;
-            }
-        }
+        answer = rule_RunRecordRules(&run, record, 7) == 1 || rule_RunRecordRules(&run, record, 8) == 1 ? 1 : 0;
     }
     ddd_FreeRecordByKind(&record, -1);
     return answer;
@@ -144,7 +116,7 @@ WORD rule_CheckPosterFit(const RuleContext* ctx, const SettingValueRef* changed,
         return 1;
     if (poster != 1)
         return 0;
-    if (!read_long(ctx, 1281, &on1281))
+    if (!rule_ReadLong(ctx, 1281, &on1281))
         return 1;
     if (!on1281)
         return 0;
@@ -260,7 +232,7 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
     for (const Derived& d : kDerived) {
         LONG value = 0, stored = 0;
         WORD code = d.id == 267 ? EvalLayoutKindRule(ctx, &value) : EvalFuncRule(ctx, d.id, &value);
-        if (code || !read_long(ctx, d.id, &stored))
+        if (code || !rule_ReadLong(ctx, d.id, &stored))
             return 1;
         if (value == stored)
             continue;
@@ -273,7 +245,7 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
 WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
 {
     LONG paper = 0;
-    if (!ctx || !read_long(ctx, 8, &paper))
+    if (!ctx || !rule_ReadLong(ctx, 8, &paper))
         return 1;
     WORD key = static_cast<WORD>(paper);
     if (IsBuiltinForm(printer, paper) && ddd_IsValueInModel(ctx->ddd, 8, &key))
@@ -326,14 +298,14 @@ WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
 WORD rule_CheckPaperAndMedia(int repair, HANDLE printer, const RuleContext* ctx, IdList* changed)
 {
     LONG paper = 0;
-    if (!ctx || !read_long(ctx, 8, &paper))
+    if (!ctx || !rule_ReadLong(ctx, 8, &paper))
         return 1;
     bool to_default = false;
     if (paper == 256 && has_both_dimensions(ctx->devmode)) {
         if (dm_GetSetting5200(ctx->devmode, ctx->settings) && !dm_SetCustomSize(1, ctx->devmode, ctx->settings))
             return 1;
     } else if (repair) {
-        to_default = rule_FixPaperSize(printer, ctx) != 0 || !read_long(ctx, 8, &paper);
+        to_default = rule_FixPaperSize(printer, ctx) != 0 || !rule_ReadLong(ctx, 8, &paper);
     }
     if (!to_default) {
         WORD key = static_cast<WORD>(paper);

@@ -5,15 +5,6 @@
 
 namespace {
 
-bool read_long(const RuleContext* ctx, WORD id, LONG* out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v))
-        return false;
-    *out = rule_ValueAsLong(v.type, v.cell);
-    return true;
-}
-
 struct Pair {
     LONG from;
     LONG state_a;
@@ -48,7 +39,7 @@ WORD by_state(const Pair (&table)[N], LONG from, LinkState state, LONG* out)
 bool link_state(const RuleContext* ctx, LinkState* state)
 {
     LONG orientation = 0, item295 = 0;
-    if (!read_long(ctx, 7, &orientation) || !read_long(ctx, 295, &item295))
+    if (!rule_ReadLong(ctx, 7, &orientation) || !rule_ReadLong(ctx, 295, &item295))
         return false;
     *state = dma_MatchLinkRule(static_cast<SHORT>(orientation), static_cast<DWORD>(item295));
     return true;
@@ -106,15 +97,15 @@ WORD rule_DeriveItem266(const RuleContext* ctx, WORD* out)
         return 1;
     Item266Inputs in{};
     LONG c = 0, g = 0, i = 0, item341 = 0;
-    if (!read_long(ctx, 4359, &in.a4359) || !read_long(ctx, 444, &in.b444) || !read_long(ctx, 4098, &c) ||
-        !read_long(ctx, 331, &in.d331) || !read_long(ctx, 320, &in.e320) || !read_long(ctx, 321, &in.f321) ||
-        !read_long(ctx, 448, &in.h448) || !read_long(ctx, 4126, &i) || !read_long(ctx, 341, &item341))
+    if (!rule_ReadLong(ctx, 4359, &in.a4359) || !rule_ReadLong(ctx, 444, &in.b444) || !rule_ReadLong(ctx, 4098, &c) ||
+        !rule_ReadLong(ctx, 331, &in.d331) || !rule_ReadLong(ctx, 320, &in.e320) || !rule_ReadLong(ctx, 321, &in.f321) ||
+        !rule_ReadLong(ctx, 448, &in.h448) || !rule_ReadLong(ctx, 4126, &i) || !rule_ReadLong(ctx, 341, &item341))
         return 1;
     if (ddd_HasModelFlag(ctx->ddd, 0xFFFF0000u + 45)) {
-        if (!read_long(ctx, 465, &g))
+        if (!rule_ReadLong(ctx, 465, &g))
             return 1;
         g = g == 2;
-    } else if (!read_long(ctx, 1328, &g)) {
+    } else if (!rule_ReadLong(ctx, 1328, &g)) {
         return 1;
     }
     in.c4098 = c != 0;
@@ -141,7 +132,7 @@ WORD EvalLayoutKindRule(const RuleContext* ctx, LONG* out)
 {
     LONG from = 0;
     LinkState state = LINK_NO_STATE;
-    if (!ctx || !out || !read_long(ctx, 325, &from) || !link_state(ctx, &state))
+    if (!ctx || !out || !rule_ReadLong(ctx, 325, &from) || !link_state(ctx, &state))
         return 1;
     return by_state(k267, from, state, out);
 }
@@ -152,7 +143,7 @@ WORD EvalFuncRule(const RuleContext* ctx, WORD func_id, LONG* out)
         return 1;
     LONG from = 0;
     LinkState state = LINK_NO_STATE;
-    if (!read_long(ctx, func_id == 320 ? 326 : 344, &from) || !link_state(ctx, &state))
+    if (!rule_ReadLong(ctx, func_id == 320 ? 326 : 344, &from) || !link_state(ctx, &state))
         return 1;
     return func_id == 320 ? by_state(k320, from, state, out) : by_state(k341, from, state, out);
 }
@@ -163,7 +154,7 @@ WORD rule_ReapplyLinkedRules(DddContext* ddd, void* devmode, void* settings)
         return 1;
     RuleContext ctx{ddd, devmode, settings};
     LONG kind = 0;
-    if (!read_long(&ctx, 4359, &kind))
+    if (!rule_ReadLong(&ctx, 4359, &kind))
         return 0;
     if (kind == 15)
         return 1;
@@ -179,21 +170,12 @@ WORD rule_ReapplyLinkedRules(DddContext* ddd, void* devmode, void* settings)
         return 0;
     if (code != DDD_OK || !record)
         return 1;
-    const DddList* rules = nullptr;
-    if (record->kind == 3 || record->kind == 4)
-        rules = &reinterpret_cast<DddSettingRecord*>(record)->rules7;
-    else if (record->kind == 13 || record->kind == 14)
-        rules = &reinterpret_cast<DddOptionRecord*>(record)->rules7;
     WORD answer = 1;
-    if (rules) {
+    if (rule_RecordRules(record, 7)) {
         IdList changed;
         rule_InitIdList(&changed, 5);
-        WORD numbers[64];
-        WORD n = rules->count > 64 ? 64 : rules->count;
-        for (WORD i = 0; i < n; ++i)
-            numbers[i] = static_cast<WORD>(rules->items[i].a);
         RuleRun run{RULE_MODE_CONSISTENCY, nullptr, ctx, ref, record, nullptr, &changed};
-        answer = rule_RunRuleList(&run, 7, numbers, n) == 1 ? 0 : 1;
+        answer = rule_RunRecordRules(&run, record, 7) == 1 ? 0 : 1;
         rule_FreeIdList(&changed);
     }
     ddd_FreeRecordByKind(&record, -1);

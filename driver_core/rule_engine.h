@@ -7,6 +7,7 @@ struct DddContext;
 struct DddRecord;
 struct DddRuleRecord;
 struct DddElement;
+struct DddList;
 
 // Results shared by the rule operations.
 constexpr WORD RULE_OK = 0;
@@ -132,6 +133,10 @@ struct RuleValue {
 // 0 read, 1 failure, 3 the id is not a setting.
 WORD rule_ReadSetting(const RuleContext* ctx, WORD func_id, RuleValue* out);
 LONG rule_ValueAsLong(WORD type, const void* value);
+// The stored value as a number, or a wide string's text (which points into the buffers).
+bool rule_ReadLong(const RuleContext* ctx, WORD func_id, LONG* out);
+bool rule_ReadText(const RuleContext* ctx, WORD func_id, const WCHAR** out);
+inline bool rule_IsEmptyText(const WCHAR* text) { return !text || text[0] == 0; }
 const WCHAR* rule_ValueText(const void* value);  // type 6: the string behind the pointer
 WORD rule_SetItem(const RuleContext* ctx, const SettingValueRef* ref);
 WORD rule_TestCondition(const RuleContext* ctx, const SettingValueRef* ref);
@@ -173,6 +178,9 @@ struct RuleRun {
 };
 WORD rule_EvalModelRules(RuleRun* run, const WORD* restriction, const ChangeList* saved, int record_selector);
 WORD rule_RunRuleList(RuleRun* run, int kind, const WORD* numbers, WORD n);
+// The kind 7 or 8 rule list of a setting or option record (none for another record), and its run.
+const DddList* rule_RecordRules(const DddRecord* record, int kind);
+WORD rule_RunRecordRules(RuleRun* run, const DddRecord* record, int kind);
 WORD rule_EvalRule(RuleRun* run, int kind, const DddRuleRecord* rule, const void* head_value, WORD head_type);
 WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, WORD* involved);
 WORD rule_EvalCondition(RuleRun* run, const DddElement* term, WORD* bits);

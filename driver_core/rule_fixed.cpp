@@ -29,27 +29,6 @@ struct FixedAnswer {
     WORD affected[2] = {0, 0};
 };
 
-WORD read_long(const RuleContext* ctx, WORD id, LONG* out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v))
-        return 1;
-    *out = rule_ValueAsLong(v.type, v.cell);
-    return 0;
-}
-
-// Reads a wide-string setting; empty means its first character is 0.
-WORD read_text(const RuleContext* ctx, WORD id, const WCHAR** out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v) || v.type != 6)
-        return 1;
-    *out = rule_ValueText(v.cell);
-    return 0;
-}
-
-bool empty(const WCHAR* text) { return !text || text[0] == 0; }
-
 int stored_stamps(HANDLE printer)
 {
     return g_stamps && g_stamps->count_stored ? g_stamps->count_stored(printer) : 0;
@@ -62,17 +41,17 @@ WORD stamp_rows(HANDLE printer, const RuleContext* ctx, const SettingValueRef* r
     LONG l321 = 0, l1333 = 0;
     const WCHAR* s297 = nullptr;
     if (f == 8 || f == 321) {
-        if (read_text(ctx, 297, &s297))
+        if (!rule_ReadText(ctx, 297, &s297))
             return 1;
         bool hit = f == 8 ? (v >= 307 && v <= 310) : v == 1;
-        if (ref->value && !empty(s297) && hit) {
+        if (ref->value && !rule_IsEmptyText(s297) && hit) {
             a->outcome = 3;
             a->affected[0] = 297;
         }
         return 0;
     }
     if (f == 298) {
-        if (read_long(ctx, 1333, &l1333) || read_long(ctx, 321, &l321) || read_text(ctx, 297, &s297))
+        if (!rule_ReadLong(ctx, 1333, &l1333) || !rule_ReadLong(ctx, 321, &l321) || !rule_ReadText(ctx, 297, &s297))
             return 1;
         WORD field = 0;
         const WCHAR* name = ref->value && ref->type == 6 ? rule_ValueText(ref->value) : nullptr;
@@ -87,10 +66,10 @@ WORD stamp_rows(HANDLE printer, const RuleContext* ctx, const SettingValueRef* r
     int count = 0;
     if (f == 0x9001) {
         count = stored_stamps(printer);
-        if (count < 0 || read_long(ctx, 1333, &l1333))
+        if (count < 0 || !rule_ReadLong(ctx, 1333, &l1333))
             return 1;
     }
-    if (read_long(ctx, 321, &l321) || read_text(ctx, 297, &s297))
+    if (!rule_ReadLong(ctx, 321, &l321) || !rule_ReadText(ctx, 297, &s297))
         return 1;
     if (f == 0x9001) {
         if (!ref->value && l321 == 1) {
@@ -104,7 +83,7 @@ WORD stamp_rows(HANDLE printer, const RuleContext* ctx, const SettingValueRef* r
     }
     if (ref->value)
         return 0;
-    bool off = l321 == 1 || empty(s297);
+    bool off = l321 == 1 || rule_IsEmptyText(s297);
     if (f == 0x9003 && !off)
         off = !(g_stamps && g_stamps->is_stored && g_stamps->is_stored(printer, s297));
     if (off) {
@@ -150,13 +129,13 @@ WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* re
     case 1333: {
         const WCHAR* s1857 = nullptr;
         LONG l1321 = 0;
-        if (read_text(ctx, 1857, &s1857) || read_long(ctx, 1321, &l1321))
+        if (!rule_ReadText(ctx, 1857, &s1857) || !rule_ReadLong(ctx, 1321, &l1321))
             return 1;
         if (ref->value) {
             if (rule_ValueAsLong(ref->type, ref->value) != 0 && l1321 && rule_DocmonFeatureAvailable(ctx->ddd)) {
                 a->outcome = 3;
                 a->affected[0] = 1321;
-                a->affected[1] = empty(s1857) ? 0 : 298;
+                a->affected[1] = rule_IsEmptyText(s1857) ? 0 : 298;
                 return 0;
             }
         } else if (enforced_334(ctx)) {
@@ -169,7 +148,7 @@ WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* re
     }
     case 5163: case 5186: {
         LONG l5186 = 0;
-        if (ref->func_id == 5163 && read_long(ctx, 5186, &l5186))
+        if (ref->func_id == 5163 && !rule_ReadLong(ctx, 5186, &l5186))
             return 1;
         int installed = 0;
         if (!ProbeComFeature(ctx->ddd, &installed))
@@ -189,7 +168,7 @@ WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* re
         WORD partner = ref->func_id == 301 ? 300 : ref->func_id == 303 ? 1288 : 1333;
         LONG ignored = 0;
         a->outcome = kNoRule;
-        return read_long(ctx, partner, &ignored);
+        return !rule_ReadLong(ctx, partner, &ignored);
     }
     default:
         a->outcome = kNoRule;

@@ -417,6 +417,36 @@ WORD rule_RunRuleList(RuleRun* run, int kind, const WORD* numbers, WORD n)
     return 0;
 }
 
+const DddList* rule_RecordRules(const DddRecord* record, int kind)
+{
+    if (!record)
+        return nullptr;
+    if (record->kind == 3 || record->kind == 4) {
+        auto* r = reinterpret_cast<const DddSettingRecord*>(record);
+        return kind == 7 ? &r->rules7 : &r->rules8;
+    }
+    if (record->kind == 13 || record->kind == 14) {
+        auto* r = reinterpret_cast<const DddOptionRecord*>(record);
+        return kind == 7 ? &r->rules7 : &r->rules8;
+    }
+    return nullptr;
+}
+
+WORD rule_RunRecordRules(RuleRun* run, const DddRecord* record, int kind)
+{
+    const DddList* list = rule_RecordRules(record, kind);
+    if (!list || list->count == 0)
+        return 0;
+    auto* numbers = static_cast<WORD*>(std::malloc(sizeof(WORD) * list->count));
+    if (!numbers)
+        return 2;
+    for (WORD i = 0; i < list->count; ++i)
+        numbers[i] = static_cast<WORD>(list->items[i].a);
+    WORD code = rule_RunRuleList(run, kind, numbers, list->count);
+    std::free(numbers);
+    return code;
+}
+
 WORD rule_EvalModelRules(RuleRun* run, const WORD* restriction, const ChangeList* saved, int record_selector)
 {
     if (restriction && restriction[0]) {
@@ -443,27 +473,11 @@ WORD rule_EvalModelRules(RuleRun* run, const WORD* restriction, const ChangeList
                                   &kind, &record, nullptr) != DDD_OK || !record)
         return RULE_NONE;
     WORD code = 0;
-    const DddList* r7 = nullptr;
-    const DddList* r8 = nullptr;
-    if (record->kind == 3 || record->kind == 4) {
-        r7 = &reinterpret_cast<DddSettingRecord*>(record)->rules7;
-        r8 = &reinterpret_cast<DddSettingRecord*>(record)->rules8;
-    } else if (record->kind == 13 || record->kind == 14) {
-        r7 = &reinterpret_cast<DddOptionRecord*>(record)->rules7;
-        r8 = &reinterpret_cast<DddOptionRecord*>(record)->rules8;
-    }
-    if (r7) {
+    if (rule_RecordRules(record, 7)) {
         run->owner = record;
-        WORD numbers[64];
-        auto run_list = [&](const DddList* l, int k) {
-            WORD n = l->count > 64 ? 64 : l->count;
-            for (WORD i = 0; i < n; ++i)
-                numbers[i] = static_cast<WORD>(l->items[i].a);
-            return rule_RunRuleList(run, k, numbers, n);
-        };
-        code = run_list(r7, 7);
+        code = rule_RunRecordRules(run, record, 7);
         if (code == 0)
-            code = run_list(r8, 8);
+            code = rule_RunRecordRules(run, record, 8);
         run->owner = nullptr;
     }
     ddd_FreeRecordByKind(&record, -1);

@@ -27,15 +27,6 @@ constexpr int kStampLimit = 32;
 
 LONG widen(WORD type, const void* value) { return rule_ValueAsLong(type, value); }
 
-bool read_long(const RuleContext* ctx, WORD id, LONG* out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v))
-        return false;
-    *out = rule_ValueAsLong(v.type, v.cell);
-    return true;
-}
-
 bool option_bound(const RuleContext* ctx, WORD func_id, WORD position, LONG* out)
 {
     WCHAR* name = nullptr;
@@ -90,7 +81,7 @@ WORD rule_CheckRange(const RuleContext* ctx, const SettingValueRef* ref, const C
     }
     if (ref->func_id == 263) {
         LONG on = 0;
-        if (!read_long(ctx, 1281, &on))
+        if (!rule_ReadLong(ctx, 1281, &on))
             return 1;
         if (!on)
             return RULE_GO_AHEAD;
@@ -326,17 +317,6 @@ WORD prompt_clear_1333(HINSTANCE resources, const RuleContext* ctx, ConflictProm
     return fill_prompt(prompt, line_of(resources, name, on), line_of(resources, name, off), 1, kIds, 1, &zero);
 }
 
-bool read_text(const RuleContext* ctx, WORD id, const WCHAR** out)
-{
-    RuleValue v;
-    if (rule_ReadSetting(ctx, id, &v) || v.type != 6)
-        return false;
-    *out = rule_ValueText(v.cell);
-    return true;
-}
-
-bool empty(const WCHAR* t) { return !t || !t[0]; }
-
 }  // namespace
 
 WORD rule_BuildConflictPrompt(HANDLE printer, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
@@ -350,9 +330,9 @@ WORD rule_BuildConflictPrompt(HANDLE printer, HINSTANCE resources, const RuleCon
     LONG l1333 = 0, l1321 = 0;
     switch (f) {
     case 8: case 296: case 321:
-        if (!read_text(ctx, 297, &stamp))
+        if (!rule_ReadText(ctx, 297, &stamp))
             return 1;
-        if (empty(stamp))
+        if (rule_IsEmptyText(stamp))
             return 0;
         if (f == 8 && !(ref->value && v >= 307 && v <= 310))
             return 0;
@@ -360,7 +340,7 @@ WORD rule_BuildConflictPrompt(HANDLE printer, HINSTANCE resources, const RuleCon
             return 0;
         return prompt_clear_stamp(resources, stamp, prompt);
     case 298: {
-        if (!read_long(ctx, 1333, &l1333))
+        if (!rule_ReadLong(ctx, 1333, &l1333))
             return 1;
         const RuleStampServices* stamps = rule_GetStampServices();
         const WCHAR* name = ref->value && ref->type == 6 ? rule_ValueText(ref->value) : nullptr;
@@ -371,20 +351,20 @@ WORD rule_BuildConflictPrompt(HANDLE printer, HINSTANCE resources, const RuleCon
         return prompt_clear_1333(resources, ctx, prompt);
     }
     case 1321:
-        if (!read_long(ctx, 1333, &l1333))
+        if (!rule_ReadLong(ctx, 1333, &l1333))
             return 1;
         if (!ref->value || !v || !l1333 || !rule_DocmonFeatureAvailable(ctx->ddd))
             return 0;
         return prompt_clear_1333(resources, ctx, prompt);
     case 1333: {
         const WCHAR* s1857 = nullptr;
-        if (!read_long(ctx, 1321, &l1321) || !read_text(ctx, 1857, &s1857))
+        if (!rule_ReadLong(ctx, 1321, &l1321) || !rule_ReadText(ctx, 1857, &s1857))
             return 1;
         if (!ref->value || !v)
             return 0;
-        if (!empty(s1857)) {
+        if (!rule_IsEmptyText(s1857)) {
             // A stored job name needs the stamp cleared first; this prompt takes the other's place.
-            if (!read_text(ctx, 297, &stamp))
+            if (!rule_ReadText(ctx, 297, &stamp))
                 return 1;
             return prompt_clear_stamp(resources, stamp, prompt);
         }

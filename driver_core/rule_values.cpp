@@ -17,6 +17,24 @@ WORD rule_ReadSetting(const RuleContext* ctx, WORD func_id, RuleValue* out)
     return code == ITEM_NOT_IN_RANGE ? 3 : 1;
 }
 
+bool rule_ReadLong(const RuleContext* ctx, WORD func_id, LONG* out)
+{
+    RuleValue v;
+    if (!out || rule_ReadSetting(ctx, func_id, &v))
+        return false;
+    *out = rule_ValueAsLong(v.type, v.cell);
+    return true;
+}
+
+bool rule_ReadText(const RuleContext* ctx, WORD func_id, const WCHAR** out)
+{
+    RuleValue v;
+    if (!out || rule_ReadSetting(ctx, func_id, &v) || v.type != 6)
+        return false;
+    *out = rule_ValueText(v.cell);
+    return true;
+}
+
 const WCHAR* rule_ValueText(const void* value)
 {
     if (!value)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver_core/rule_reactions.h"
-#include "driver_core/tests/dm_test_support.h"
+#include "driver_core/tests/rule_test_support.h"
 #include "driver_core/ui_services.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
@@ -60,36 +60,17 @@ TEST(RuleDerived, Item266FromTheFinishingSettings)
         EXPECT_EQ(rule_Derive266Value(&cases[k].in), cases[k].expected) << "case " << k;
 }
 
-class RuleReactions : public dm_test::OnModel {
+class RuleReactions : public rule_test::OnResources {
 protected:
-    void SetUp() override
-    {
-        OnModel::SetUp();
-        build_default();
-        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
-        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(resources, nullptr);
-        ctx = {context, devmode.data(), settings.data()};
-        win32::message_box_take();
-    }
     void TearDown() override
     {
         ui_SetPageSheetState(page, nullptr);
-        if (resources)
-            FreeLibrary(resources);
-        OnModel::TearDown();
-    }
-    void set_text(WORD id, const std::u16string& text)
-    {
-        const WCHAR* p = text.c_str();
-        ASSERT_EQ(dm_SetValue(id, devmode.data(), settings.data(), 6, static_cast<LONG>((text.size() + 1) * 2), &p), 0)
-            << id;
+        OnResources::TearDown();
     }
     std::u16string text_of(WORD id)
     {
-        RuleValue v;
-        EXPECT_EQ(rule_ReadSetting(&ctx, id, &v), 0);
-        const WCHAR* t = rule_ValueText(v.cell);
+        const WCHAR* t = nullptr;
+        EXPECT_TRUE(rule_ReadText(&ctx, id, &t));
         return t ? t : u"";
     }
     void open_page()
@@ -97,8 +78,6 @@ protected:
         state.ddd = context;
         ui_SetPageSheetState(page, &state);
     }
-    HMODULE resources = nullptr;
-    RuleContext ctx{};
     HWND page = reinterpret_cast<HWND>(static_cast<intptr_t>(0x778));
     SheetState state{};
 };

@@ -6,7 +6,7 @@
 
 #include "driver_core/dm_devmode.h"
 #include "driver_core/rule_texts.h"
-#include "driver_core/tests/dm_test_support.h"
+#include "driver_core/tests/rule_test_support.h"
 #include "driver_core/ui_services.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
@@ -15,26 +15,8 @@ namespace {
 
 std::u16string text_of(const WCHAR* t) { return t ? std::u16string(t) : std::u16string(u"<none>"); }
 
-class RuleTexts : public dm_test::OnModel {
+class RuleTexts : public rule_test::OnResources {
 protected:
-    void SetUp() override
-    {
-        OnModel::SetUp();
-        build_default();
-        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
-        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(resources, nullptr);
-        ctx = {context, devmode.data(), settings.data()};
-        win32::message_box_take();
-    }
-    void TearDown() override
-    {
-        if (resources)
-            FreeLibrary(resources);
-        OnModel::TearDown();
-    }
-    HMODULE resources = nullptr;
-    RuleContext ctx{};
     const DWORD metric[2] = {0, 0};
 };
 

@@ -1,0 +1,42 @@
+// Shared fixture of the rule text and reaction tests: our model's defaults and the built resource module.
+#pragma once
+
+#include <string>
+
+#include "driver_core/rule_engine.h"
+#include "driver_core/tests/dm_test_support.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/module.h"
+#include "platform/win32/state_dir.h"
+
+namespace rule_test {
+
+class OnResources : public dm_test::OnModel {
+protected:
+    void SetUp() override
+    {
+        OnModel::SetUp();
+        build_default();
+        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
+        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(resources, nullptr);
+        ctx = {context, devmode.data(), settings.data()};
+        win32::message_box_take();
+    }
+    void TearDown() override
+    {
+        if (resources)
+            FreeLibrary(resources);
+        OnModel::TearDown();
+    }
+    void set_text(WORD id, const std::u16string& text)
+    {
+        const WCHAR* p = text.c_str();
+        ASSERT_EQ(dm_SetValue(id, devmode.data(), settings.data(), 6, static_cast<LONG>((text.size() + 1) * 2), &p), 0)
+            << id;
+    }
+    HMODULE resources = nullptr;
+    RuleContext ctx{};
+};
+
+}  // namespace rule_test
