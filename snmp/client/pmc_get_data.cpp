@@ -83,8 +83,8 @@ public:
             community_target_ = target = community_target;
             target->set_timeout(static_cast<long>(timeout_ms));
             target->set_retries(static_cast<long>(retries));
-            // Version 0 and 1 both go out as SNMPv1.
-            target->set_version(PMS_SNMP_V1);
+            // A caller asking for SNMPv2c gets SNMPv2c messages; every other code is SNMPv1.
+            target->set_version(version == PMS_SNMP_V2C ? PMS_SNMP_V2C : PMS_SNMP_V1);
             if ((result = static_cast<int>(community_target->set_community(community_))) != PMC_OK) return result;
             if ((result = static_cast<int>(target->set_address(peer_))) != PMC_OK) return result;
         }
@@ -177,6 +177,19 @@ int compare_numerically(const char* a, const char* b)
     return 0;
 }
 
+bool is_exception_value(const IPmsValue* value)
+{
+    return value && value->get_type() >= PMS_TYPE_NO_SUCH_OBJECT && value->get_type() <= PMS_TYPE_END_OF_MIB_VIEW;
+}
+
+// A GET answer that carries values: an agent's refusal (an error status such as noSuchName)
+// is a failure, not an empty success.
+int check_get_answer(int result, const IPmsPdu* answer)
+{
+    if (result != PMC_OK) return result;
+    return answer->get_error_status() == 0 ? PMC_OK : PMC_E_NO_VALUE;
+}
+
 // The value of the answer's first varbind, taken out of the PDU (the caller releases it).
 IPmsValue* take_first_value(IPmsPdu* pdu)
 {
@@ -223,9 +236,13 @@ public:
     {
         const int result = state_.request(PMS_PDU_SET);
         if (result != PMC_OK) return result;
-        // Every refusal of the agent is a failure, not only noSuchName and noAccess.
-        const long status = state_.pdu()->get_error_status();
-        return status == 0 ? PMC_OK : PMC_E_NO_VALUE;
+        // Every refusal of the agent is a failure, not only noSuchName and noAccess; an agent
+        // may also refuse one object by an exception value in its place.
+        if (state_.pdu()->get_error_status() != 0) return PMC_E_NO_VALUE;
+        const IPmsVarBindList* varbinds = state_.pdu()->get_varbind_list();
+        for (std::size_t k = 0; varbinds && k < varbinds->get_count(); ++k)
+            if (is_exception_value(varbinds->at(k)->get_value())) return PMC_E_NO_VALUE;
+        return PMC_OK;
     }
 
     int get_data(IPmcPtrList<IPmsPdu>* list, const char* prefix_text) override
@@ -247,9 +264,7 @@ public:
             // The end of the agent's MIB: noSuchName (v1) or an endOfMibView value, both
             // with the request's own name, which still lies under the prefix.
             if (state_.pdu()->get_error_status() != 0) return PMC_OK;
-            const IPmsValue* value = first->get_value();
-            if (value && value->get_type() >= PMS_TYPE_NO_SUCH_OBJECT && value->get_type() <= PMS_TYPE_END_OF_MIB_VIEW)
-                return PMC_OK;
+            if (is_exception_value(first->get_value())) return PMC_OK;
             long compare_error = 0;
             const long relation = first->get_oid()->compare(prefix.get(), &compare_error);
             if (compare_error != PMC_OK) return static_cast<int>(compare_error);
@@ -269,10 +284,14 @@ public:
     int get_data(char* text) override
     {
         if (!text) return PMC_E_INVALID_ARG;
-        const int result = state_.request(PMS_PDU_GET);
+        const int result = check_get_answer(state_.request(PMS_PDU_GET), state_.pdu());
         if (result != PMC_OK) return result;
         IPmsValue* value = take_first_value(state_.pdu());
         if (!value) return PMC_E_NO_VALUE;
+        if (is_exception_value(value)) {
+            value->release();
+            return PMC_E_NO_VALUE;
+        }
         long error = 0;
         CPmcByteString* form = value->to_text(&error);
         value->release();
@@ -289,11 +308,15 @@ public:
     int get_data(long* values, int count) override
     {
         if (!values || count < 0) return PMC_E_INVALID_ARG;
-        const int result = state_.request(PMS_PDU_GET);
+        const int result = check_get_answer(state_.request(PMS_PDU_GET), state_.pdu());
         if (result != PMC_OK) return result;
         for (int k = 0; k < count; ++k) {
             IPmsValue* value = take_first_value(state_.pdu());
             if (!value) return PMC_E_NO_VALUE;
+            if (is_exception_value(value)) {
+                value->release();
+                return PMC_E_NO_VALUE;
+            }
             long error = 0;
             values[k] = value->get_long(&error);
             value->release();

@@ -98,7 +98,7 @@ Client responder_client(const Responder& peer)
 
 }  // namespace
 
-TEST(GetData, InitLimitsPacketSizeAndSendsVersionOne)
+TEST(GetData, InitLimitsPacketSizeAndKeepsTheCommunityVersion)
 {
     struct Case {
         const char* address;
@@ -115,9 +115,12 @@ TEST(GetData, InitLimitsPacketSizeAndSendsVersionOne)
         IPmsSnmpTarget* target = pmc_client_target(get.get());
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->get_max_size(), c.limit) << c.address << " " << c.max_bytes;
-        EXPECT_EQ(target->get_version(), PMS_SNMP_V1);
+        EXPECT_EQ(target->get_version(), PMS_SNMP_V2C);
         EXPECT_EQ(target->get_kind(), PMS_TARGET_COMMUNITY);
     }
+    Client v1 = client();
+    ASSERT_EQ(v1->init("10.0.0.1", 1, 161, 0, nullptr, 3000, 1, 0), PMC_OK);
+    EXPECT_EQ(pmc_client_target(v1.get())->get_version(), PMS_SNMP_V1);
     Client bad = client();
     EXPECT_EQ(bad->init("printer", 1, 161, 0, nullptr, 3000, 1, 0), PMC_E_FAILED);  // names are not addresses
 }
@@ -194,6 +197,25 @@ TEST(GetData, ReadsTextsAndIntegersFromTheAgent)
     EXPECT_EQ(none->add_oid_string("1.3.6.x", false), PMC_E_INVALID_ARG);
     Client not_ready = client();
     EXPECT_EQ(not_ready->add_oid_string("1.3.6.1", false), PMC_E_NOT_READY);
+}
+
+// An object the agent does not have is a failure over both versions (noSuchName in v1, an
+// exception value in v2c), never an empty text or a made-up number.
+TEST(GetData, MissingObjectIsAFailureOverV1AndV2c)
+{
+    for (int version : {0, 1}) {
+        Client text = agent_client(version);
+        ASSERT_TRUE(text);
+        ASSERT_EQ(text->add_oid_string("1.3.6.1.2.1.1.99", true), PMC_OK);
+        char buffer[PMC_TEXT_BUFFER_SIZE] = "unchanged";
+        EXPECT_EQ(text->get_data(buffer), PMC_E_NO_VALUE) << "version " << version;
+
+        Client number = agent_client(version);
+        ASSERT_EQ(number->add_oid_string("1.3.6.1.2.1.43.11.1.1.9.1.99", false), PMC_OK);
+        long level = 12345;
+        EXPECT_EQ(number->get_data(&level), PMC_E_NO_VALUE) << "version " << version;
+        EXPECT_EQ(level, 12345) << "version " << version;
+    }
 }
 
 TEST(GetData, WalksATableColumnAndStopsAtItsEnd)
