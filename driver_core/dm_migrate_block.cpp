@@ -227,6 +227,9 @@ bool convert_old_block(const BlockHeader& h, const BYTE* source, DWORD source_by
     }
     if (!put(8202, block, kSettingsBlockSize))
         return false;
+    // The oldest blocks lack this device setting; the model data's device mask tells it.
+    if (h.format == 256 && ddd_TestDeviceMask(&context->primary, &context->base, 4103) == 0 && !put(4103, block, 1))
+        return false;
     const LONG id = dm_CurrentModelId(context);
     if ((h.format == 16385 || h.format == 16386 || (h.format == 16389 && id == 115)) && !put(5137, block, id))
         return false;

@@ -259,6 +259,18 @@ TEST_F(BlockMigration, OldBlocksBringTheirCustomPapers)
     ULONG_PTR text = 0;
     ASSERT_EQ(dm_GetValue(5929 + 4, nullptr, out.data(), &type, &bytes, &text), ITEM_DONE);
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(text)), u"e");
+    // The oldest format has no model id of its own and takes the device setting 4103 from
+    // the model data's device mask.
+    std::vector<BYTE> oldest(1200, 0);
+    put16(oldest, 0, 1200);
+    put16(oldest, 2, 256);
+    put16(oldest, 4, 1);
+    put16(oldest, 1188, static_cast<WORD>(id + 1));
+    ASSERT_EQ(migrate_block(oldest, &out), MIGRATE_CONVERTED);
+    LONG device = -1;
+    ASSERT_TRUE(dm_ReadNumber(4103, nullptr, out.data(), &device));
+    if (ddd_TestDeviceMask(&context->primary, &context->base, 4103) == 0)
+        EXPECT_EQ(device, 1);
     std::vector<BYTE> cut(early.begin(), early.begin() + 1500);
     EXPECT_EQ(migrate_block(cut, &out), MIGRATE_DEFAULTS) << "its size says 2000 bytes";
 }
