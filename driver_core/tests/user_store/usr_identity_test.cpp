@@ -93,25 +93,28 @@ TEST_F(UserStore, QueuesWithSimilarNamesNeverShareAKey)
 
 TEST_F(UserStore, ConcurrentFirstUsesAgreeOnOneIdentity)
 {
+    // Each thread with a handle of its own, as separate processes would be.
     constexpr int kThreads = 6;
-    std::u16string paths[kThreads];
+    std::string ids[kThreads];
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([this, i, &paths] {
+        threads.emplace_back([i, &ids] {
             HANDLE h = open(kFirstPrinter);
-            WCHAR path[kKeyPathChars] = {};
-            if (h && usr_GetKeyPath(h, context, nullptr, 1, path, kKeyPathChars))
-                paths[i] = path;
+            BYTE id[kPrnidBytes];
+            if (h && usr_EnsurePRNID(h, id))
+                ids[i] = hex(id, kPrnidBytes);
             ClosePrinter(h);
         });
     }
     for (std::thread& t : threads)
         t.join();
     for (int i = 0; i < kThreads; ++i) {
-        ASSERT_FALSE(paths[i].empty()) << i;
-        EXPECT_EQ(paths[i], paths[0]) << i;
+        ASSERT_FALSE(ids[i].empty()) << i;
+        EXPECT_EQ(ids[i], ids[0]) << i;
     }
-    EXPECT_EQ(key_path(printer), paths[0]);
+    BYTE stored[kPrnidBytes];
+    ASSERT_EQ(usr_ReadPRNID(printer, stored), 1);
+    EXPECT_EQ(hex(stored, kPrnidBytes), ids[0]) << "every thread uses the stored identity";
 }
 
 TEST_F(UserStore, IdentityNeedsAStoreThatWorks)
