@@ -4,6 +4,7 @@
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_device_id.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
 #include "platform/win32/clock.h"
 
@@ -90,10 +91,15 @@ void show_unanswered(LmPortContext* port, DWORD word1, DWORD word2)
 int no_answer(LmPortContext* port, DWORD word1, bool localPort)
 {
     const bool firstFailure = (port->jobFlags & LM_JOB_DEVICE_ERROR) == 0;
-    if (firstFailure) show_unanswered(port, word1, localPort ? (LmPrinterStatusWord(port, 2) & 0x8) : 0);
-    if (device_gone_for_good(port)) give_up_job(port);
+    if (firstFailure || !localPort) show_unanswered(port, word1, localPort ? (LmPrinterStatusWord(port, 2) & 0x8) : 0);
+    if (device_gone_for_good(port)) {
+        if (localPort)
+            give_up_job(port);
+        else
+            DropPendingOutput(port);
+    }
     port->jobFlags |= LM_JOB_DEVICE_ERROR;
-    if (!localPort || (port->jobFlags & LM_JOB_ACTIVE) == 0) port->myPortMode = 0;
+    if ((port->jobFlags & LM_JOB_ACTIVE) == 0) port->myPortMode = 0;
     port->jobFlags &= ~(LM_JOB_PARSER_IN_JOB | LM_JOB_PARSER_JOB_PENDING | LM_JOB_DEVICE_READY);
     return 0;
 }
@@ -129,9 +135,25 @@ int LmDecodePolledId(LmPortContext* port, const char* id, std::size_t length, bo
     return answered(port, id, length, localPort);
 }
 
+int PollNetworkDeviceStatus(LmPortContext* port)
+{
+    char id[PMC_TEXT_BUFFER_SIZE] = {};
+    EnterCriticalSection(port->channelLock);
+    SnmpPluginClient* client = LmPortSnmpClient(port);
+    const bool read = client != nullptr && SnmpGetValue(client, id, sizeof id, nullptr, LM_DEVICE_ID_OID) == 1;
+    LeaveCriticalSection(port->channelLock);
+    const std::size_t length = std::strlen(id);
+    if (read && length != 0) {
+        port->jobFlags &= ~LM_JOB_DEVICE_ERROR;
+        return LmDecodePolledId(port, id, length, false);
+    }
+    return no_answer(port, 0x10000, false);
+}
+
 int PollDeviceStatus(LmPortContext* port)
 {
     if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0) return 1;
+    if ((port->portKind & LM_PORT_STANDARD_TCP) != 0) return PollNetworkDeviceStatus(port);
     DeviceIdBuffer buffer;
     buffer.bytes = static_cast<BYTE*>(LmAlloc(LM_DEVICE_ID_BUFFER));
     if (buffer.bytes == nullptr) return 0;
