@@ -107,6 +107,8 @@ DWORD fav_ReadMarginCount(HANDLE printer, DddContext* context, int number);
 int fav_DeleteMarginKey(HANDLE printer, DddContext* context, int number);
 int fav_WriteMargin(HANDLE printer, DddContext* context, int number, int orientation, const WCHAR* value_name,
                     const LONG margin[4]);
+// Rewrites the favourite's margin key from the printer's effective margins (fav_margins.cpp).
+int fav_SaveMargins(HANDLE printer, DddContext* context, int per_user, int number, int orientation);
 int mrg_EnumMarginValue(HKEY key, DWORD index, int orientation, WCHAR* name, LONG margin[4]);
 int mrg_QueryMarginValue(HKEY key, const WCHAR* value_name, int orientation, LONG margin[4]);
 

@@ -1,6 +1,7 @@
 // Paper margins of a user, stamps, favourites' values and the tray table.
 #include <cstring>
 
+#include "driver_core/ddd_reader.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/last_error.h"
@@ -366,6 +367,33 @@ TEST_F(UserStore, FavoritesKeepTheirValuesOrderAndMargins)
     RegCloseKey(key);
     EXPECT_EQ(fav_DeleteMarginKey(printer, context, 3), 1);
     EXPECT_EQ(fav_ReadMarginCount(printer, context, 3), 0u);
+}
+
+TEST_F(UserStore, FavoriteMarginsAreThePapersThatDifferFromTheDefault)
+{
+    ASSERT_GT(ddd_GetRecordCount(&context->primary, 10), 0);
+    DddRecord* record = nullptr;
+    ASSERT_EQ(ddd_GetRecordByIndex(DDD_FULL, &context->primary, &context->base, 10, 1, &record), DDD_OK);
+    const WORD paper = record->id;
+    ddd_FreeRecordByKind(&record, 10);
+    const LONG own[4] = {11, 12, 13, 14};
+    ASSERT_EQ(mrg_WriteUserMargin(printer, context, kSeedBase, paper, own, 1), 1);
+    ASSERT_EQ(fav_SaveMargins(printer, context, 1, 4, 1), 1);
+    EXPECT_EQ(fav_ReadMarginCount(printer, context, 4), 1u);
+    HKEY key = nullptr;
+    ASSERT_EQ(usr_OpenUserKey(printer, context, u"Favorite\\UserSel04\\PaperMargin", &key), 1);
+    LONG back[4] = {};
+    std::u16string name = win32::utf8_to_wide(std::to_string(paper));
+    ASSERT_EQ(mrg_QueryMarginValue(key, name.c_str(), 1, back), 1);
+    RegCloseKey(key);
+    EXPECT_EQ(std::vector<LONG>(back, back + 4), std::vector<LONG>(own, own + 4));
+    // Without the per-user switch every paper has the default, and the old values go.
+    ASSERT_EQ(fav_SaveMargins(printer, context, 0, 4, 1), 1);
+    EXPECT_EQ(fav_ReadMarginCount(printer, context, 4), 0u);
+    ASSERT_EQ(usr_OpenUserKey(printer, context, u"Favorite\\UserSel04\\PaperMargin", &key), 1);
+    EXPECT_EQ(mrg_QueryMarginValue(key, name.c_str(), 1, back), 0);
+    RegCloseKey(key);
+    EXPECT_EQ(fav_SaveMargins(printer, context, 0, 4, 3), 0) << "orientation 3";
 }
 
 }  // namespace
