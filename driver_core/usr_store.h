@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "platform/win32/devmode.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/types.h"
 
 struct DddContext;
-struct LOGFONTW;
 
 constexpr DWORD kPrnidBytes = 16;
 constexpr DWORD kKeyPathChars = 520;  // room for the base key, the 32 digits and a subkey
@@ -205,6 +205,25 @@ int stamp_IsBuiltInName(const WCHAR* name);
 int stamp_LoadBuiltIn(BYTE* record, int row);
 int stamp_LoadFontRow(LOGFONTW* font, int row);
 int stamp_InitDefault(LOGFONTW* font);
+
+// The stamp editor's font list (stamp_fonts.cpp): distinct TrueType full names.
+constexpr DWORD kStampFullNameChars = 64;
+// The enumeration record of a font: its LOGFONTW, then its full name and style.
+struct StampEnumLogFont {
+    LOGFONTW font;
+    WCHAR full_name[kStampFullNameChars];
+    WCHAR style[32];
+};
+static_assert(sizeof(StampEnumLogFont) == 284);
+struct StampFontList {
+    WCHAR** names;
+    DWORD count;
+    DWORD total_bytes;  // every name with its terminator
+    int complete;       // cleared when memory ran short
+};
+// The font callback of the enumeration (`list_address` is the StampFontList): 1 goes on, 0 stops.
+int stamp_AddFontName(const LOGFONTW* font, const void* metrics, DWORD font_type, LPARAM list_address);
+void stamp_FreeFontList(StampFontList* list);
 
 // ---- Rights (usr_admin.cpp) ------------------------------------------------------------------
 

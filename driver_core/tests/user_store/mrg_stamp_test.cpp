@@ -398,3 +398,33 @@ TEST_F(UserStore, FavoriteMarginsAreThePapersThatDifferFromTheDefault)
 
 }  // namespace
 }  // namespace user_store_test
+
+namespace user_store_test {
+namespace {
+
+TEST(StampFonts, DistinctTrueTypeNamesWithTheirTotalSize)
+{
+    StampFontList list{nullptr, 0, 0, 1};
+    const struct {
+        const char16_t* name;
+        DWORD type;
+    } fonts[] = {
+        {u"Serif Bold", 4}, {u"Serif Bold", 4}, {u"Raster", 1}, {u"serif bold", 4}, {u"Mono", 4 | 2},
+    };
+    for (const auto& f : fonts) {
+        StampEnumLogFont record{};
+        std::memcpy(record.full_name, f.name, std::char_traits<char16_t>::length(f.name) * 2);
+        EXPECT_EQ(stamp_AddFontName(&record.font, nullptr, f.type, reinterpret_cast<LPARAM>(&list)), 1);
+    }
+    ASSERT_EQ(list.count, 3u) << "exact duplicates once, raster fonts never";
+    EXPECT_EQ(std::u16string(list.names[0]), u"Serif Bold");
+    EXPECT_EQ(std::u16string(list.names[1]), u"serif bold");
+    EXPECT_EQ(list.total_bytes, (11u + 11u + 5u) * 2);
+    EXPECT_EQ(list.complete, 1);
+    stamp_FreeFontList(&list);
+    EXPECT_EQ(list.count, 0u);
+    EXPECT_EQ(list.names, nullptr);
+}
+
+}  // namespace
+}  // namespace user_store_test
