@@ -1,5 +1,6 @@
 // Migration of DEVMODEs and settings blocks, and the spooler's conversion entry.
 #include <cstring>
+#include <memory>
 
 #include "driver_core/dm_migrate.h"
 #include "driver_core/dm_settings.h"
@@ -122,6 +123,32 @@ TEST_F(Migration, OlderVersionIsConvertedWithinTheSourcesOwnBytes)
     std::vector<BYTE> old = image;
     put16(old, 220, 20482);
     ASSERT_EQ(migrate(old, &out), MIGRATE_DEFAULTS);
+}
+
+TEST_F(Migration, ImagesCutAnywhereAreReadOnlyWithinTheirBytes)
+{
+    std::vector<BYTE> image = source(kPublicDevmodeBytes);
+    put16(image, 222, 4102);
+    put16(image, 220, 20500);
+    std::vector<BYTE> block_image(kSettingsBlockSize, 0);
+    BuildDefaultDevmode(context, current.data(), block_image.data(), u"DummyName");
+    put16(block_image, 4, 4000);
+    put16(block_image, 2, 16390);
+    for (std::size_t n : {0, 1, 71, 72, 219, 220, 223, 224, 250, 1000, 1575, 1608, 1900, 5431}) {
+        // Heap buffers of exactly n bytes: a read past them is a fault the sanitizer reports.
+        std::unique_ptr<BYTE[]> exact(new BYTE[n ? n : 1]);
+        std::memcpy(exact.get(), image.data(), std::min(n, image.size()));
+        std::vector<BYTE> out(kPublicDevmodeBytes, 0);
+        EXPECT_EQ(dm_MigrateDevmode(exact.get(), static_cast<DWORD>(n), out.data(), kFirstPrinter, context),
+                  n >= kPublicDevmodeBytes ? MIGRATE_CONVERTED : MIGRATE_DEFAULTS)
+            << n;
+        std::memcpy(exact.get(), block_image.data(), std::min(n, block_image.size()));
+        std::vector<BYTE> block_out(kSettingsBlockSize, 0);
+        // An old block needs its first 1608 bytes and the ten paper records behind them.
+        EXPECT_EQ(dm_MigrateSettingsBlock(exact.get(), static_cast<DWORD>(n), block_out.data(), context),
+                  n >= 1608 + 10 * 34 ? MIGRATE_CONVERTED : MIGRATE_DEFAULTS)
+            << n;
+    }
 }
 
 TEST_F(Migration, EarlyFormatsTakeTheSplitBitsAndThePrintersItemsWithoutWritingItsData)
