@@ -94,6 +94,22 @@ int bind(PjlHeaderContext* header, const char* name, Function* out)
     return 0;
 }
 
+// One attribute text from the library, in a buffer of N bytes, written as an attribute line.
+template <typename Function, size_t N, typename Call>
+int library_attribute(PjlHeaderContext* header, const char* name, Call call)
+{
+    Function function = nullptr;
+    if (int code = bind(header, name, &function); code < 0)
+        return code;
+    char text[N] = {};
+    DWORD size = N;
+    DWORD extra = 0;
+    if (!call(function, text, &size, &extra))
+        return PJL_E_JOB_CONTROL;
+    text[N - 1] = 0;
+    return put_attribute(header, text);
+}
+
 bool host_attributes_allowed(const JobHeaderRequest* r)
 {
     return pjl_Item(r, 5203) == 1 || pjl_Item(r, 1333) != 1;
@@ -195,48 +211,28 @@ int pjl_WriteNupAttr(PjlHeaderContext* header)
         ;
     else if (!map_code(kPagesLayouts, pjl_Item(r, 295), &layout))
         return 0;
-    NupFunction nup = nullptr;
-    if (int code = bind(header, "DHGetQJCLStringOfNup", &nup); code < 0)
-        return code;
-    char text[18] = {};
-    DWORD size = sizeof text;
-    DWORD extra = 0;
-    if (!nup(static_cast<int>(layout), text, &size, &extra))
-        return PJL_E_JOB_CONTROL;
-    text[sizeof text - 1] = 0;
-    return put_attribute(header, text);
+    return library_attribute<NupFunction, 18>(header, "DHGetQJCLStringOfNup",
+                                              [layout](NupFunction f, char* text, DWORD* size, DWORD* extra) {
+                                                  return f(static_cast<int>(layout), text, size, extra);
+                                              });
 }
 
 int pjl_WriteHostAddressAttr(PjlHeaderContext* header)
 {
     if (!host_attributes_allowed(header->request))
         return 0;
-    HostAddressFunction address = nullptr;
-    if (int code = bind(header, "DHGetQJCLStringOfHostAddress", &address); code < 0)
-        return code;
-    char text[48] = {};
-    DWORD size = sizeof text;
-    DWORD extra = 0;
-    if (!address(text, &size, &extra))
-        return PJL_E_JOB_CONTROL;
-    text[sizeof text - 1] = 0;
-    return put_attribute(header, text);
+    return library_attribute<HostAddressFunction, 48>(
+        header, "DHGetQJCLStringOfHostAddress",
+        [](HostAddressFunction f, char* text, DWORD* size, DWORD* extra) { return f(text, size, extra); });
 }
 
 int pjl_WriteHostNameAttr(PjlHeaderContext* header)
 {
     if (!host_attributes_allowed(header->request))
         return 0;
-    HostNameFunction host = nullptr;
-    if (int code = bind(header, "DHGetQJCLStringOfHostNameEx", &host); code < 0)
-        return code;
-    char text[47] = {};
-    DWORD size = sizeof text;
-    DWORD extra = 0;
-    if (!host(32, text, &size, 0, &extra))
-        return PJL_E_JOB_CONTROL;
-    text[sizeof text - 1] = 0;
-    return put_attribute(header, text);
+    return library_attribute<HostNameFunction, 47>(
+        header, "DHGetQJCLStringOfHostNameEx",
+        [](HostNameFunction f, char* text, DWORD* size, DWORD* extra) { return f(32, text, size, 0, extra); });
 }
 
 int pjl_WriteOwnerAttr(PjlHeaderContext* header)
@@ -278,32 +274,22 @@ int pjl_WriteOwnerAttr(PjlHeaderContext* header)
         if (k == 2 || k > 7 || k < 0)
             return 0;
         if (k == 0 || k == 3) {
-            OwnerFromUserHostFunction from_user = nullptr;
-            if (int code = bind(header, "DHGetQJCLStringOfJobOwnerStringFromUserHostName", &from_user); code < 0)
-                return code;
-            char text[47] = {};
-            DWORD size = sizeof text;
-            DWORD extra = 0;
-            if (!from_user(owner_kind, static_cast<int>(layout), static_cast<int>(tray), text, &size, &extra))
-                return PJL_E_JOB_CONTROL;
-            text[sizeof text - 1] = 0;
-            return put_attribute(header, text);
+            return library_attribute<OwnerFromUserHostFunction, 47>(
+                header, "DHGetQJCLStringOfJobOwnerStringFromUserHostName",
+                [&](OwnerFromUserHostFunction f, char* text, DWORD* size, DWORD* extra) {
+                    return f(owner_kind, static_cast<int>(layout), static_cast<int>(tray), text, size, extra);
+                });
         }
         const WORD item = (k == 1 || k == 4) ? 5121 : (k == 5 || k == 6) ? 5150 : (s ? 5150 : 5121);
         owner = pjl_ToAnsi(pjl_ItemText(r, item).c_str());
     }
     // The owner is text of the user's choosing: nothing in it may end the attribute early.
     owner = pjl_CleanAnsi(owner, true);
-    OwnerFromInputFunction from_input = nullptr;
-    if (int code = bind(header, "DHGetQJCLStringOfJobOwnerFromInputA", &from_input); code < 0)
-        return code;
-    char text[47] = {};
-    DWORD size = sizeof text;
-    DWORD extra = 0;
-    if (!from_input(owner_kind, owner.c_str(), static_cast<int>(layout), static_cast<int>(tray), text, &size, &extra))
-        return PJL_E_JOB_CONTROL;
-    text[sizeof text - 1] = 0;
-    return put_attribute(header, text);
+    return library_attribute<OwnerFromInputFunction, 47>(
+        header, "DHGetQJCLStringOfJobOwnerFromInputA",
+        [&](OwnerFromInputFunction f, char* text, DWORD* size, DWORD* extra) {
+            return f(owner_kind, owner.c_str(), static_cast<int>(layout), static_cast<int>(tray), text, size, extra);
+        });
 }
 
 int pjl_WriteAttributes(PjlHeaderContext* header)

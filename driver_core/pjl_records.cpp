@@ -39,7 +39,7 @@ struct ItemValue {
     WORD type;
     LONG length;
     long long number;
-    const WCHAR* text;
+    std::u16string text;
 };
 
 // 1 holds, 0 does not, or a negative error.
@@ -74,7 +74,7 @@ int compare_one(const ItemValue& item, const DddElement& term, const BYTE* value
         if (type == 1) {
             equal = (item.number != 0) == (stored_number(value, stride, 5) != 0);
         } else {
-            std::u16string a = item.text ? item.text : u"";
+            const std::u16string& a = item.text;
             std::u16string b;
             for (DWORD i = 0; i + 1 < stride; i += 2) {
                 WCHAR c = static_cast<WCHAR>(value[i] | (value[i + 1] << 8));
@@ -107,10 +107,9 @@ int read_item(const JobHeaderRequest* request, WORD func_id, ItemValue* item)
         return PJL_E_ITEM_RANGE;
     if (code != ITEM_DONE)
         return PJL_E_ITEM;
-    item->text = nullptr;
     item->number = 0;
     if (item->type == VALUE_WTEXT) {
-        std::memcpy(&item->text, cell, sizeof item->text);
+        item->text = pjl_ItemText(request, func_id);
     } else if (item->length > 0 && item->length <= 8) {
         item->number = stored_number(cell, static_cast<DWORD>(item->length), item->type);
     }

@@ -297,11 +297,18 @@ std::u16string pjl_ItemText(const JobHeaderRequest* request, WORD func_id)
     if (dm_GetValue(func_id, request->devmode, request->settings_block, &type, &length, cell) != ITEM_DONE ||
         type != VALUE_WTEXT)
         return {};
-    const WCHAR* text = nullptr;
-    std::memcpy(&text, cell, sizeof text);
-    // The field holds at most length bytes; stop there even without a terminator.
-    const int chars = length > 0 ? static_cast<int>(length / 2) : 0;
-    return text ? std::u16string(text, static_cast<size_t>(WcsnLen(text, chars))) : std::u16string();
+    const BYTE* field = nullptr;
+    std::memcpy(&field, cell, sizeof field);
+    // Some text fields lie at odd offsets: read them byte by byte, and stop at the field's end
+    // even without a terminator.
+    std::u16string text;
+    for (LONG i = 0; field && i + 1 < length; i += 2) {
+        const WCHAR c = static_cast<WCHAR>(field[i] | (field[i + 1] << 8));
+        if (!c)
+            break;
+        text += c;
+    }
+    return text;
 }
 
 int pjl_WriteItem(PjlHeaderContext* header, const std::u16string& prefix, WORD func_id, bool quoted)

@@ -9,8 +9,12 @@
 #include "driver_core/dm_settings.h"
 #include "driver_core/pjl_header.h"
 #include "driver_core/runtime_locks.h"
+#include "driver_core/runtime_messages.h"
 #include "driver_core/runtime_module.h"
 #include "driver_core/tests/ddd_test_support.h"
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
@@ -235,6 +239,24 @@ TEST_F(PjlHeader, ConditionConnectors)
     }
 }
 
+TEST_F(PjlHeader, TextConditionsCompareTheWholeText)
+{
+    auto text_term = [](int op, const char* value) {
+        return json{{"first", 0}, {"op", op}, {"func", 329}, {"value", {{"type", 6}, {"value", value}}}, {"connector", 4}};
+    };
+    model["records"]["15"].push_back(pjl(2, 0, "@PJL SET SAME=", "1", {text_term(1, "abc")}));
+    model["records"]["15"].push_back(pjl(3, 0, "@PJL SET OTHER=", "1", {text_term(2, "ab")}));
+    model["records"]["15"].push_back(pjl(4, 0, "@PJL SET BAD=", "1", {text_term(3, "abc")}));
+    open();
+    set(1321, 1);  // keeps the one-time text out of the header
+    set_text(329, u"abc");
+    EXPECT_EQ(write(), "error -175");
+    model["records"]["15"].erase(3);
+    ddd_CloseContext(context);
+    open();
+    EXPECT_EQ(body(write()), "@PJL SET SAME=1\n@PJL SET OTHER=1\n");
+}
+
 TEST_F(PjlHeader, ConditionErrorsEndTheHeader)
 {
     struct Row {
@@ -298,6 +320,84 @@ TEST_F(PjlHeader, ValueSources)
     EXPECT_NE(on_time.find("@PJL SET TIME=2026:12:31:08:30\n"), std::string::npos) << on_time;
 }
 
+TEST_F(PjlHeader, OneTimeTextIsClearedAfterWriting)
+{
+    model["records"]["15"].push_back(pjl(2, 329, "@PJL SET NOTE=", ""));
+    open();
+    set_text(329, u"hello\r\nworld");
+    EXPECT_EQ(body(write()), "@PJL SET NOTE=helloworld\n");
+    EXPECT_EQ(body(write()), "");  // cleared by the first header
+    set_text(329, u"again");
+    set(1321, 1);
+    EXPECT_EQ(body(write()), "");
+}
+
+TEST_F(PjlHeader, FeedDirectionAndLeadingZeros)
+{
+    model["records"]["15"].push_back(pjl(2, 412, "@PJL SET FEED=", ""));
+    model["records"]["15"].push_back(pjl(3, 435, "@PJL SET ID=", ""));
+    open();
+    struct Row {
+        LONG source_on, feed_kind, item412, item438;
+        std::u16string id;
+        const char* expected;
+    } rows[] = {
+        {1, 4, 2, 1, u"0042", "@PJL SET FEED=SEF\n@PJL SET ID=42\n"},
+        {1, 4, 1, 2, u"7", "@PJL SET FEED=LEF\n@PJL SET ID=7\n"},
+        {0, 4, 1, 2, u"000", "@PJL SET FEED=SEF\n@PJL SET ID=0\n"},
+        {0, 0, 2, 1, u"", "@PJL SET FEED=LEF\n"},
+    };
+    for (const Row& row : rows) {
+        set(406, row.source_on);
+        set(409, row.feed_kind);
+        set(412, row.item412);
+        set(438, row.item438);
+        set_text(435, row.id);
+        EXPECT_EQ(body(write()), row.expected);
+    }
+}
+
+TEST_F(PjlHeader, PaperNamesAndCustomForms)
+{
+    const std::string state = win32::create_temporary_directory("pjl_header");
+    win32::set_state_directory(state);
+    spooler::PrinterRecord printer_record;
+    printer_record.name = u"Colour Office";
+    printer_record.driver = u"DV-C5200";
+    spooler::store_put_printer(printer_record);
+    std::u16string printer_name = printer_record.name;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printer_name.data(), &printer, nullptr));
+    WCHAR form_name[64] = {};
+    ASSERT_EQ(MakeCustomPaperName(0, form_name), 1);
+    FORM_INFO_1W form{FORM_USER, form_name, {210000, 297000}, {0, 0, 210000, 297000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    model["records"]["15"].push_back(pjl(2, 410, "@PJL SET PAPER=", ""));
+    open();
+    request.printer = printer;
+    struct Row {
+        LONG paper, feed_kind, feed;
+        const char* expected;
+    } rows[] = {
+        {9, 0, 0, "@PJL SET PAPER=A4\n"},
+        {43, 0, 0, "@PJL SET PAPER=HAGAKI\n"},
+        {262, 4, 2, "@PJL SET PAPER=UNFIXED:210:297\n"},
+        {262, 4, 1, "@PJL SET PAPER=UNFIXED:297:210\n"},
+        {262, 7, 2, "error -610"},
+        {10, 0, 0, "error -610"},
+    };
+    for (const Row& row : rows) {
+        set(410, row.paper);
+        set(409, row.feed_kind);
+        set(412, row.feed);
+        std::string h = write();
+        EXPECT_EQ(h.rfind("error", 0) == 0 ? h : body(h), row.expected) << row.paper;
+    }
+    ClosePrinter(printer);
+    win32::set_state_directory("");
+    win32::remove_directory_tree(state);
+}
+
 TEST_F(PjlHeader, SideTwoStartLine)
 {
     model["info"]["26"] = 1 << 55 % 32;  // flag 55 lies in word 1
@@ -355,6 +455,30 @@ TEST_F(PjlHeader, PagesPerSheetLayoutCodes)
         else
             EXPECT_EQ(b, "");
     }
+}
+
+TEST_F(PjlHeader, OwnerAttributeFromTheSettingsOrTheLibrary)
+{
+    model["info"]["26"] = 0x2000000;
+    model["records"]["15"].push_back(pjl(2, 0, "%", ""));
+    open();
+    request.attributes_wanted = 1;
+    set(5203, 1);
+    set(295, 2);
+    set(265, 3);  // tray code 2
+    set(5127, 0);
+    EXPECT_EQ(body(write()), "@OWNER=3:2:2:TESTUSER@TESTHOST\n");
+    EXPECT_NE(calls().find("DHGetQJCLStringOfJobOwnerStringFromUserHostName(3,2,2,47)"), std::string::npos) << calls();
+    // A text of the user's own cannot end the attribute or the line.
+    set(5164, 1);
+    set_text(5174, u"a\"b\r\nc");
+    EXPECT_EQ(body(write()), "@OWNER=3:2:2:abc\n");
+    set(5127, 4);
+    set(265, 4);  // manual feed: the tray comes from item 388
+    set(388, 3);
+    EXPECT_EQ(body(write()), "@OWNER=4:2:9:abc\n");
+    set(5127, 2);
+    EXPECT_EQ(body(write()), "");
 }
 
 TEST_F(PjlHeader, JobControlFailuresGive510)
