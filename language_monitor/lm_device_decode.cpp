@@ -12,6 +12,7 @@ namespace {
 constexpr WORD kManualTrayId = 2001;
 constexpr std::size_t kMostIdentityText = 63;
 constexpr DWORD kReplacedBeforeUseOffset = 58;
+constexpr DWORD kEndStatePollsToFinish = 3;
 
 bool write_dword(LmPortContext* port, const char* name, DWORD value)
 {
@@ -120,12 +121,22 @@ bool decode_errors(const BYTE* record, LmPortContext* port)
     return changed;
 }
 
-bool decode_state(const BYTE* record, LmPortContext* port, LONG state)
+// Returns through `finish` whether the job records are to be finished.
+bool decode_state(const BYTE* record, LmPortContext* port, LONG state, bool* finish)
 {
     bool changed = false;
     const bool jobRunning = (port->jobFlags & LM_JOB_ACTIVE) != 0 && (port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0;
     const bool endState = state == 43 || state == 45 || state == 49 || state == 50 || state == 52;
     if (endState && !jobRunning) port->deviceEndSeen = 1;
+    // Records of jobs the device has finished go after three such polls in a row.
+    if (endState && port->jobRecordsHead != nullptr && (port->jobFlags & LM_JOB_ACTIVE) == 0) {
+        if (++port->endStatePolls >= kEndStatePollsToFinish) {
+            port->endStatePolls = 0;
+            *finish = true;
+        }
+    } else {
+        port->endStatePolls = 0;
+    }
     if (state == 7) port->deviceEndSeen = 1;
     if (record[12] == 2 && state != 40 && port->jobRecordsHead == nullptr) port->deviceEndSeen = 1;
     if (state == 4)
@@ -168,8 +179,10 @@ bool LmDecodeStatusRecordValues(const BYTE* source, LmPortContext* port)
     changed |= decode_trays(record, port, &state);
     changed |= decode_options(record, port);
     changed |= decode_errors(record, port);
-    changed |= decode_state(record, port, state);
+    bool finish = false;
+    changed |= decode_state(record, port, state, &finish);
     LeaveCriticalSection(port->channelLock);
+    if (finish) FinishJobRecords(port, false);
     return changed;
 }
 

@@ -131,4 +131,5 @@ struct LmPortContext {
     LONG refreshInProgress;  // a refresh request is being served
     DWORD unansweredPolls;      // device-id polls in a row without an answer
     DWORD unansweredSinceTick;  // tick of the first of them
+    DWORD endStatePolls;        // polls in a row that found the device past a job
 };

@@ -343,6 +343,26 @@ TEST_F(DeviceStatus, SilentDeviceDuringAJobKeepsTheJobUntilItStaysAway)
     EXPECT_NE(usb_->jobFlags & LM_JOB_STATUS_CAME_BACK, 0u);
 }
 
+TEST_F(DeviceStatus, ThirdPollPastTheJobFinishesItsRecords)
+{
+    ASSERT_NE(AddJobRecord(9, usb_), nullptr);
+    fake_device().device_id = supported_id(record_with_code(0x1300));  // state 45
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    EXPECT_NE(usb_->jobRecordsHead, nullptr);
+    // Any other state starts the count again.
+    fake_device().device_id = supported_id(record_with_code(0x0005));
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    fake_device().device_id = supported_id(record_with_code(0x1300));
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    EXPECT_NE(usb_->jobRecordsHead, nullptr);
+    EXPECT_EQ(usb_->deviceEndSeen, 1);
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    EXPECT_EQ(usb_->jobRecordsHead, nullptr);
+    EXPECT_EQ(usb_->endStatePolls, 0u);
+}
+
 TEST_F(DeviceStatus, PortsThatAreNotBidirectionalAreNotRead)
 {
     const DWORD kind = usb_->portKind;
