@@ -1,6 +1,7 @@
 // Merging a caller's DEVMODE into the driver's: standard fields, the private part, then the rules.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver_core/ddd_context.h"
 #include "driver_core/dm_devmode.h"
@@ -8,6 +9,7 @@
 #include "driver_core/dm_paper.h"
 #include "driver_core/dm_settings.h"
 #include "driver_core/dme_config.h"
+#include "driver_core/trace.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 
@@ -123,7 +125,42 @@ int MergeDevmode(DddContext* context, void* out, const void* in, void* settings_
     return MergeDevmodeCore(context, out, in, settings_block, printer, kind, 0);
 }
 
+static int merge_with_policy(DddContext* context, void* out, void* in, void* settings_block, HANDLE printer,
+                             WORD kind);
+
+namespace {
+
+// The dumps read a full-size image, never the caller's DEVMODE itself.
+void dump(const char16_t* when, const void* devmode)
+{
+    if (!devmode || !log_IsEnabled())
+        return;
+    auto* copy = static_cast<BYTE*>(std::malloc(kDevmodeBufferSize));
+    if (!copy)
+        return;
+    dm_NormalizeInput(devmode, copy, nullptr);
+    std::u16string w = when;
+    log_DumpPublicDevmode((u"\n" + w + u" DEVMODE(Public)").c_str(), reinterpret_cast<const DEVMODEW*>(copy));
+    log_DumpDmFields((u"\n" + w + u" DEVMODE(dmFields)").c_str(), reinterpret_cast<const DEVMODEW*>(copy));
+    log_DumpPrivateItem((u"\n" + w + u" DEVMODE(Private)").c_str(), copy, 270);
+    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, 388);
+    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, 453);
+    std::free(copy);
+}
+
+}  // namespace
+
 int MergeDevmodeTraced(DddContext* context, void* out, void* in, void* settings_block, HANDLE printer, WORD kind)
+{
+    dump(u"Input", in);
+    int result = merge_with_policy(context, out, in, settings_block, printer, kind);
+    dump(u"Output", out);
+    return result;
+}
+
+// The model's DME section sets the policy: item 5201 of the settings block.
+static int merge_with_policy(DddContext* context, void* out, void* in, void* settings_block, HANDLE printer,
+                             WORD kind)
 {
     LONG policy = 0;
     if (context && context->dme && dme_GetFormDbValue(context->dme) && settings_block) {

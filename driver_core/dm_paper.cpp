@@ -7,6 +7,8 @@
 #include "driver_core/dm_devmode.h"
 #include "driver_core/dm_paper.h"
 #include "driver_core/dm_settings.h"
+#include "driver_core/pd_fonts_forms.h"
+#include "platform/win32/global_memory.h"
 #include "driver_core/runtime_messages.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
@@ -82,18 +84,6 @@ bool bit_item(WORD func_id, const void* devmode)
     return dm_ReadNumber(func_id, devmode, nullptr, &v) && v != 0;
 }
 
-// The PRINTER_INFO_2 of a printer through the two-call protocol; empty on failure.
-std::vector<BYTE> printer_info(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    return buffer;
-}
 
 }  // namespace
 
@@ -255,15 +245,18 @@ int FixPaperDimensions(DddContext* context, void* out, void* in, void* settings_
 int CopyPaperFromPrinterDefault(DddContext*, void* devmode, void* settings_block, HANDLE printer)
 {
     static const WORD kPaperItems[] = {8, 9, 10, 19};
-    std::vector<BYTE> info = printer_info(printer);
-    if (info.empty())
+    BYTE* info = GetPrinterInfo(printer, 2);
+    if (!info)
         return 0;
-    const DEVMODEW* source = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    const DEVMODEW* source = reinterpret_cast<const PRINTER_INFO_2W*>(info)->pDevMode;
+    std::vector<BYTE> copy(kDevmodeBufferSize, 0);
+    if (source) {
+        size_t bytes = size_t{source->dmSize} + source->dmDriverExtra;
+        std::memcpy(copy.data(), source, bytes < kDevmodeBufferSize ? bytes : kDevmodeBufferSize);
+    }
+    GlobalFree(info);
     if (!source)
         return 0;
-    std::vector<BYTE> copy(kDevmodeBufferSize, 0);
-    size_t bytes = size_t{source->dmSize} + source->dmDriverExtra;
-    std::memcpy(copy.data(), source, bytes < kDevmodeBufferSize ? bytes : kDevmodeBufferSize);
     for (WORD id : kPaperItems) {
         WORD type = 0;
         LONG length = 0;

@@ -8,6 +8,9 @@
 #include "driver_core/dm_settings.h"
 #include "driver_core/dme_config.h"
 #include "driver_core/pd_blob.h"
+#include "driver_core/pd_fonts_forms.h"
+#include "platform/win32/global_memory.h"
+#include "driver_core/usr_store.h"
 #include "driver_core/trace.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/winspool.h"
@@ -31,40 +34,55 @@ int load_defaults(BYTE* block, DddContext* context)
     return BuildDefaultDevmode(context, nullptr, block, u"DummyName");
 }
 
-// The per-user values of the block: the items a user's UserSettingInfo carries.
-bool clear_personal_fields(BYTE* block)
+
+constexpr WORD kFirstUserFormat = 16389;
+constexpr DWORD kEmptyUserNameFlag = 0x2000000;
+
+// The per-user values of the block replaced by a blank record's.
+bool clear_personal_fields(DddContext* context, BYTE* block)
 {
-    for (const UserSettingField* group : {kUserSettingGroupA, kUserSettingGroupB}) {
-        for (const UserSettingField* f = group; f->func_id != 0; ++f) {
-            WORD type = 0;
-            LONG length = 0;
-            ULONG_PTR cell = 0;
-            if (dm_GetValue(f->func_id, nullptr, block, &type, &length, &cell) != ITEM_DONE)
-                return false;
-            static const WCHAR kEmpty[1] = {0};
-            const WCHAR* empty = kEmpty;
-            ULONG_PTR zero = 0;
-            WORD code = type == VALUE_WTEXT ? dm_SetValue(f->func_id, nullptr, block, type, 2, &empty)
-                                            : dm_SetValue(f->func_id, nullptr, block, type,
-                                                          ValueTypeSize(nullptr, type, -1), &zero);
-            if (code != ITEM_DONE && type != VALUE_LOGFONT)
-                return false;
-        }
-    }
-    return true;
+    std::vector<BYTE> blank(kUserSettingInfoSize, 0);
+    int name_empty = ddd_HasModelFlag(context, kEmptyUserNameFlag) ? 1 : 0;
+    return usr_ClearPersonalFields(name_empty, blank.data()) && usr_ApplyUserSettingInfo(block, blank.data(), 0);
 }
 
-std::vector<BYTE> printer_info(HANDLE printer)
+// Puts the current user's own values into a stored block (and, for blocks older than the
+// user store, moves the block's values to the user's store once).
+void merge_user_values(HANDLE printer, DddContext* context, BYTE* stored)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    return buffer;
+    WORD format = load16(stored + 2);
+    BYTE* info = GetPrinterInfo(printer, 2);
+    HANDLE handle = printer, own = nullptr;
+    bool may_write = true;
+    if (info) {
+        const PRINTER_INFO_2W* record = reinterpret_cast<const PRINTER_INFO_2W*>(info);
+        std::u16string name = record->pPrinterName ? record->pPrinterName : u"";
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(name.data(), &own, &defaults))
+            handle = own;
+        else if (GetLastError() == ERROR_ACCESS_DENIED)
+            may_write = false;
+        GlobalFree(info);
+    }
+    LONG flag = 0;
+    bool personal = format == kNdevFormat && dm_ReadNumber(5163, nullptr, stored, &flag) && flag == 1;
+    std::vector<BYTE> record(kUserSettingInfoSize, 0);
+    BYTE id[kPrnidBytes] = {};
+    if (format >= kFirstUserFormat) {
+        if (may_write && !usr_ReadPRNID(handle, id))
+            usr_EnsurePRNID(handle, id);
+        if (usr_LoadUserSettingInfo(handle, context, record.data(), personal ? USI_SAVE_WHOLE : USI_SAVE_SHARED, 0))
+            usr_ApplyUserSettingInfo(stored, record.data(), 0);
+    } else if (usr_ReadPRNID(handle, id) && usr_HasUserSettingInfo(handle, context)) {
+        if (usr_LoadUserSettingInfo(handle, context, record.data(), USI_SAVE_WHOLE, 1))
+            usr_ApplyUserSettingInfo(stored, record.data(), 0);
+    } else if (usr_BuildUserSettingInfo(context, stored, record.data())) {
+        usr_SaveUserSettingInfo(handle, context, record.data(), USI_SAVE_WHOLE);
+    }
+    if (own)
+        ClosePrinter(own);
 }
+
 
 }  // namespace
 
@@ -80,6 +98,7 @@ int LoadSettingsBlock(HANDLE printer, BYTE* block, DddContext* context)
         std::vector<BYTE> buffer(room, 0);
         DWORD size = room;
         if (ReadIndexedBlob(printer, BLOB_PRINTER_DATA, buffer.data(), &size)) {
+            merge_user_values(printer, context, buffer.data());
             if (load16(buffer.data() + 4) == kCurrentVersion) {
                 std::memcpy(block, buffer.data(), kSettingsBlockSize);
                 loaded = true;
@@ -104,10 +123,10 @@ int SetRenderModuleData(HANDLE printer, DddContext* context)
     WCHAR* file = nullptr;
     if (ddd_GetFileName(&context->primary, 2, &file) != DDD_OK || !file)
         return 0;
-    std::vector<BYTE> info = printer_info(printer);
+    BYTE* info = GetPrinterInfo(printer, 2);
     int result = 0;
-    if (!info.empty()) {
-        const PRINTER_INFO_2W* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (info) {
+        const PRINTER_INFO_2W* record = reinterpret_cast<const PRINTER_INFO_2W*>(info);
         std::u16string name = record->pPrinterName ? record->pPrinterName : u"";
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         HANDLE full = nullptr;
@@ -118,6 +137,7 @@ int SetRenderModuleData(HANDLE printer, DddContext* context)
                      ERROR_SUCCESS;
             ClosePrinter(full);
         }
+        GlobalFree(info);
     }
     std::free(file);
     return result;
@@ -132,7 +152,7 @@ int SaveSettingsBlock(HANDLE printer, BYTE* block, DddContext* context, int stor
         return 0;
     // The caller's block gets its own values back whatever happens to the write.
     std::vector<BYTE> personal(block, block + kSettingsBlockSize);
-    int result = clear_personal_fields(block) &&
+    int result = clear_personal_fields(context, block) &&
                  WriteIndexedBlob(printer, block, static_cast<DWORD>(kSettingsBlockSize), BLOB_PRINTER_DATA);
     std::memcpy(block, personal.data(), kSettingsBlockSize);
     return result;

@@ -113,6 +113,8 @@ TEST_F(Engine, ShortOutsideDevmodeIsReadOnlyWithinItsBytes)
     EXPECT_FALSE(IsDriverDevmode(context, block.get(), settings.data()));
     EXPECT_EQ(MergeDevmode(context, devmode.data(), block.get(), settings.data(), nullptr, 2), 1);
     EXPECT_EQ(std::memcmp(before.data(), devmode.data(), 220), 0);
+    EXPECT_EQ(MergeDevmodeTraced(context, devmode.data(), block.get(), settings.data(), nullptr, 2), 1);
+    EXPECT_EQ(std::memcmp(before.data(), devmode.data(), 220), 0);
 }
 
 TEST_F(Engine, NullAndTooShortInputsMergeNothing)

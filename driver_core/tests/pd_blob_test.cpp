@@ -16,6 +16,8 @@
 #include <filesystem>
 #include "driver_core/tests/dm_test_support.h"
 #include "driver_core/ui_services.h"
+#include "driver_core/usr_store.h"
+#include "settings_items/user_setting_info.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
@@ -343,6 +345,25 @@ TEST_F(Blobs, SettingsBlockOfANewPrinterIsBuiltSavedAndLoaded)
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm_GetValueOfType(nullptr, loaded.data(), 5129, 6))),
               u"");
+}
+
+TEST_F(Blobs, LoadingPutsTheUsersOwnValuesBack)
+{
+    ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1);
+    set(5163, 1);  // the block holds personal values
+    const char16_t* user = u"Bob";
+    ASSERT_EQ(dm_SetValue(5129, nullptr, settings.data(), 6, 8, &user), ITEM_DONE);
+    std::vector<BYTE> record(kUserSettingInfoSize, 0);
+    ASSERT_TRUE(usr_BuildUserSettingInfo(context, settings.data(), record.data()));
+    ASSERT_TRUE(usr_SaveUserSettingInfo(printer, context, record.data(), USI_SAVE_WHOLE));
+    ASSERT_EQ(SaveSettingsBlock(printer, settings.data(), context, 1), 1);
+
+    std::vector<BYTE> loaded(kSettingsBlockSize, 0);
+    ASSERT_EQ(LoadSettingsBlock(printer, loaded.data(), context), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm_GetValueOfType(nullptr, loaded.data(), 5129, 6))),
+              u"Bob");
+    BYTE id[kPrnidBytes];
+    EXPECT_TRUE(usr_ReadPRNID(printer, id));  // made on the way
 }
 
 TEST_F(Blobs, FailedSaveKeepsTheUsersValues)
