@@ -435,6 +435,23 @@ TEST_F(PjlHeader, BookletPlaceholderAndAttributes)
     EXPECT_NE(h.find("@BKTP=14\n"), std::string::npos);
 }
 
+TEST_F(PjlHeader, BookletInAttributeMode)
+{
+    model["info"]["26"] = 0x4000000 | 0x40000;
+    model["records"]["15"].push_back(pjl(2, 0, "%", ""));
+    open();
+    set(321, 2);
+    set(446, 1);
+    set(1328, 1);
+    std::string h = write();
+    ASSERT_GT(request.booklet_offset, 0u);
+    EXPECT_EQ(h.substr(request.booklet_offset, 39), std::string(38, ' ') + "\n");
+    request.booklet_value = 14;
+    EXPECT_EQ(body(write()), "@PJL SET JOBATTR=\"@BKTP=14\"\n");
+    set(1328, 0);  // the booklet is not on for this model
+    EXPECT_EQ(body(write()), "");
+}
+
 TEST_F(PjlHeader, PagesPerSheetLayoutCodes)
 {
     model["info"]["26"] = 0x4;
