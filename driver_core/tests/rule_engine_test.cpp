@@ -388,4 +388,33 @@ TEST_F(RuleEngine, DefaultPassRunsTheRealRules)
     EXPECT_EQ(get(13), 7) << "the tray rule moved the source";
 }
 
+// Custom paper against the size range of its option and the sizes its source feeds.
+TEST_F(RuleEngine, PaperChecksOfACustomSize)
+{
+    struct Case {
+        const char* what;
+        LONG width, length, source;
+        WORD outcome;
+        bool range_rule, source_rule;
+        WORD involved;
+    };
+    const Case cases[] = {
+        {"A4 from the manual feed", 2100, 2970, 7, 0, false, false, 0},
+        {"a small card from the manual feed", 1000, 1500, 7, 12, true, true, 0x0B},
+        {"A4 from a source without sizes", 2100, 2970, 9, 12, false, true, 0x0B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(262, 267);  // the output paper follows dmPaperSize
+        set(1863, c.width);
+        set(1864, c.length);
+        set(265, c.source);
+        ASSERT_EQ(run(0, 8, 2, 256), 0);
+        EXPECT_EQ(list->outcome, c.outcome);
+        EXPECT_EQ(list_has(list->list1, list->count1, 7), c.range_rule);
+        EXPECT_EQ(list_has(list->list1, list->count1, 8), c.source_rule);
+        EXPECT_EQ(list->involved & 0x0F, c.involved);
+    }
+}
+
 }  // namespace
