@@ -328,7 +328,9 @@ void SyncBindings(LmPortContext* port)
             if (lstrcmpW(p.pPortName, port->portName) != 0) continue;
             if (pass == 1 && (p.pDriverName == nullptr || p.pPrintProcessor == nullptr)) continue;
             const bool bidi = (p.Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI) != 0;
+            EnterCriticalSection(port->channelLock);
             LmPrinterBinding* binding = FindBindingByPrinterName(p.pPrinterName, port);
+            LeaveCriticalSection(port->channelLock);
             if (binding == nullptr) binding = AddPrinterBinding(p.pPrinterName, port, bidi);
             if (binding == nullptr) continue;
             EnterCriticalSection(port->channelLock);

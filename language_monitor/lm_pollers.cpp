@@ -28,10 +28,13 @@ BOOL start_poller(LmPortContext* port, LPTHREAD_START_ROUTINE body)
     LeaveCriticalSection(port->channelLock);
     if (running) return FALSE;
     // The previous poller has ended (it cleared 0x4 as its last step under the lock): join it.
-    if (port->pollerThread != nullptr) {
-        WaitForSingleObject(port->pollerThread, INFINITE);
-        CloseHandle(port->pollerThread);
-        port->pollerThread = nullptr;
+    EnterCriticalSection(port->channelLock);
+    HANDLE previous = port->pollerThread;
+    port->pollerThread = nullptr;
+    LeaveCriticalSection(port->channelLock);
+    if (previous != nullptr) {
+        WaitForSingleObject(previous, INFINITE);
+        CloseHandle(previous);
     }
     EnterCriticalSection(port->channelLock);
     port->jobFlags |= LM_JOB_POLLING_WANTED;
@@ -51,7 +54,9 @@ BOOL start_poller(LmPortContext* port, LPTHREAD_START_ROUTINE body)
         return FALSE;
     }
     SetThreadPriority(thread, (port->myPortMode & 0x2) != 0 ? THREAD_PRIORITY_BELOW_NORMAL : THREAD_PRIORITY_LOWEST);
+    EnterCriticalSection(port->channelLock);
     port->pollerThread = thread;
+    LeaveCriticalSection(port->channelLock);
     ResumeThread(thread);
     return TRUE;
 }
