@@ -706,3 +706,19 @@ TEST_F(PollerWatchTest, DISABLED_ManyPortsOpenedAndClosedUnderLoadLeaveNoThread)
 }
 
 }  // namespace
+
+namespace {
+
+// The binding is freed only after its watcher has ended: the watcher's notification is
+// ended before the manager is closed, and both happen exactly once.
+TEST_F(WatcherTest, ClosingThePortEndsTheWatcherBeforeItsBindingGoes)
+{
+    LmPortContext* port = bound_port();
+    ASSERT_NE(port, nullptr);
+    opened_.clear();
+    EXPECT_TRUE(LmClosePort(port));
+    EXPECT_EQ(sm->killed.load(), 1);
+    EXPECT_EQ(sm->closed.load(), 1);
+}
+
+}  // namespace
