@@ -362,6 +362,23 @@ void SyncBindings(LmPortContext* port)
     LeaveCriticalSection(port->channelLock);
 }
 
+bool LmPrinterHasWaitingJob(LmPrinterBinding* binding)
+{
+    if (binding->printerHandle == nullptr) return false;
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumJobsW(binding->printerHandle, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return false;
+    auto* jobs = static_cast<JOB_INFO_1W*>(LmAlloc(needed));
+    bool waiting = false;
+    if (jobs != nullptr && EnumJobsW(binding->printerHandle, 0, 0xFFFFFFFF, 1, reinterpret_cast<LPBYTE>(jobs), needed,
+                                     &needed, &count)) {
+        for (DWORD i = 0; i < count && !waiting; ++i) waiting = (jobs[i].Status & LmModuleState().queuedJobMask) == 0;
+    }
+    LmFree(jobs);
+    return waiting;
+}
+
 void StopPrinterWatcher(LmPrinterBinding* binding)
 {
     if (binding->watcherThread == nullptr) return;

@@ -24,5 +24,7 @@ void BindStatusManager(LmPortContext* port);
 void SyncBindings(LmPortContext* port);
 // The watcher thread of one binding (the parameter is the binding; its port is found from it).
 DWORD PrinterWatchThread(LPVOID binding);
+// True when the spooler holds a job of the binding's printer that waits to print.
+bool LmPrinterHasWaitingJob(LmPrinterBinding* binding);
 // Ends the binding's watcher (stop event) and waits for it; the binding stays.
 void StopPrinterWatcher(LmPrinterBinding* binding);

@@ -102,18 +102,7 @@ bool any_waiting_job(LmPortContext* port)
 {
     for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) {
         if (b->printerHandle == nullptr) OpenBindingPrinter(b);
-        if (b->printerHandle == nullptr) continue;
-        DWORD needed = 0;
-        DWORD count = 0;
-        EnumJobsW(b->printerHandle, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-        if (needed == 0) continue;
-        auto* jobs = static_cast<JOB_INFO_1W*>(LmAlloc(needed));
-        bool waiting = false;
-        if (jobs != nullptr &&
-            EnumJobsW(b->printerHandle, 0, 0xFFFFFFFF, 1, reinterpret_cast<LPBYTE>(jobs), needed, &needed, &count))
-            for (DWORD i = 0; i < count && !waiting; ++i) waiting = (jobs[i].Status & LmModuleState().queuedJobMask) == 0;
-        LmFree(jobs);
-        if (waiting) return true;
+        if (LmPrinterHasWaitingJob(b)) return true;
     }
     return false;
 }

@@ -150,31 +150,13 @@ bool follow_rename(Watch& w, LPCWSTR name)
     return true;
 }
 
-bool job_waiting(LmPrinterBinding* binding)
-{
-    if (binding->printerHandle == nullptr) return false;
-    DWORD needed = 0;
-    DWORD count = 0;
-    EnumJobsW(binding->printerHandle, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
-    auto* jobs = static_cast<JOB_INFO_1W*>(LmAlloc(needed));
-    bool waiting = false;
-    if (jobs != nullptr && EnumJobsW(binding->printerHandle, 0, 0xFFFFFFFF, 1, reinterpret_cast<LPBYTE>(jobs), needed,
-                                     &needed, &count)) {
-        for (DWORD i = 0; i < count && !waiting; ++i)
-            waiting = (jobs[i].Status & LmModuleState().queuedJobMask) == 0;
-    }
-    LmFree(jobs);
-    return waiting;
-}
-
 bool no_job_nor_poller(LmPortContext* port) { return (port->jobFlags & (LM_JOB_ACTIVE | LM_JOB_POLLER_RUNS)) == 0; }
 
 // Waiting jobs on a printer in error start the idle poller.
 void jobs_changed(Watch& w)
 {
     LmPortContext* port = w.port;
-    if (!no_job_nor_poller(port) || !job_waiting(w.binding)) return;
+    if (!no_job_nor_poller(port) || !LmPrinterHasWaitingJob(w.binding)) return;
     bool taken = false;
     if ((port->portKind & LM_PORT_REMOTE_QUEUE) == 0) {
         const HANDLE handles[] = {port->portLock, w.binding->stopEvent};

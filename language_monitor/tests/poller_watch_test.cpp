@@ -606,7 +606,9 @@ TEST_P(WatcherReaction, ReactsToItsEvent)
         EXPECT_TRUE(eventually([&] { return (port->jobFlags & LM_JOB_MANAGER_TERMINATED) == 0; }));
         EXPECT_EQ(binding_count(port), 1);
     }
-    if (c.notification == 2) EXPECT_NE(port->jobFlags & LM_JOB_MANAGER_TERMINATED, 0u);
+    if (c.notification == 2) {
+        EXPECT_NE(port->jobFlags & LM_JOB_MANAGER_TERMINATED, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
