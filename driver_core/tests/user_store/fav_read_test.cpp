@@ -56,6 +56,28 @@ TEST_F(FavoriteRead, CurrentFavoriteKeepsItsOwnExtensionAndAnOlderOneStartsFromT
         << "no such favourite";
 }
 
+TEST_F(FavoriteRead, AnotherModelsOwnFavoriteCannotBeReadAndItsPresetRemakesThePresets)
+{
+    // The caller's current settings name another model than the favourites hold.
+    std::vector<BYTE> elsewhere = current;
+    std::memcpy(elsewhere.data() + 224, u"Other model", 24);
+    const DWORD own = 1, preset = 0;
+    ASSERT_EQ(fav_WriteFavorite(printer, context, 1, current.data(), u"Own", u"", &own), 1);
+    ASSERT_EQ(fav_WriteFavorite(printer, context, 2, current.data(), u"Preset", u"", &preset), 1);
+    WORD order[4] = {1, 2, 0, 0};
+    ASSERT_EQ(fav_WriteUserIndex(printer, context, order, 4), 1);
+    std::vector<BYTE> out(kDevmodeBufferSize, 0);
+    EXPECT_EQ(fav_ReadFavorite(printer, context, elsewhere.data(), block.data(), 1, out.data(), nullptr, nullptr, nullptr, 4),
+              0);
+    WCHAR name[kFavoriteNameChars];
+    ASSERT_EQ(fav_ReadFavorite(printer, context, elsewhere.data(), block.data(), 2, out.data(), name, nullptr, nullptr, 4),
+              1);
+    EXPECT_EQ(std::u16string(name), u"Preset");
+    WORD stored[4] = {9, 9, 9, 9};
+    ASSERT_EQ(fav_ReadUserIndex(printer, context, stored, 4), 1);
+    EXPECT_EQ(stored[0], 0) << "the order list names the presets only, and this model has none";
+}
+
 TEST_F(FavoriteRead, ModelWithoutPresetsWritesTheOrderListEnded)
 {
     WORD list[4] = {2, 5, 0, 7};
