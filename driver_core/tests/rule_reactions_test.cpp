@@ -293,4 +293,46 @@ TEST_F(RuleReactions, ConsistencyPassAppliesTheModelRules)
     std::free(text);
 }
 
+TEST_F(RuleReactions, PosterCheckOfTheStoredSettings)
+{
+    struct Case {
+        LONG poster, scale;
+        WORD expected;
+    };
+    const Case cases[] = {{1, 100, 14}, {1, 250, 13}, {1, 150, 0}, {0, 250, 0}};
+    for (const Case& c : cases) {
+        set(321, c.poster);
+        set(1281, 1);
+        set(296, 0x0202);
+        set(263, c.scale);
+        set(8, 9);
+        set(262, 267);  // the output paper is the paper itself
+        WORD* ids = nullptr;
+        ASSERT_EQ(rule_CheckPosterFit(&ctx, nullptr, &ids), c.expected) << c.scale;
+        if (c.expected) {
+            ASSERT_NE(ids, nullptr);
+            EXPECT_EQ(ids[0], 8);
+            EXPECT_EQ(ids[5], 0);
+        } else {
+            EXPECT_EQ(ids, nullptr);
+            const DWORD units[2] = {0, 0};
+            WCHAR* text = nullptr;
+            EXPECT_EQ(rule_GetConflictMessage(resources, kPrinter, context, devmode.data(), settings.data(), units,
+                                              &text),
+                      12);
+            EXPECT_EQ(text, nullptr);
+        }
+        std::free(ids);
+    }
+    // The change's own setting is left out of the involved list.
+    set(321, 1);
+    LONG scale = 250;
+    SettingValueRef changed{263, 3, &scale};
+    WORD* ids = nullptr;
+    ASSERT_EQ(rule_CheckPosterFit(&ctx, &changed, &ids), 13);
+    for (int i = 0; ids[i]; ++i)
+        EXPECT_NE(ids[i], 263);
+    std::free(ids);
+}
+
 }  // namespace
