@@ -310,7 +310,11 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
             break;
         case 8: case 262:
             if (func_id == 8 && ctx->ddd->forms) {
-                ok = model_text(ctx, func_id, value, type, out);  // the form list names its papers
+                // The form list names its papers.
+                WCHAR form[64] = {};
+                WORD key = static_cast<WORD>(number);
+                ok = dme_FindForm(ctx->ddd, DME_FORM_PAPER, &key, DME_FORM_NAME, form) == 1 &&
+                     (form[63] = 0, copy_text(out, form));
             } else if (dm_IsCustomPaper(number)) {
                 RuleValue name;
                 int slot = dm_CustomPaperSlot(number);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver_core/dm_devmode.h"
+#include "driver_core/dme_config.h"
 #include "driver_core/rule_texts.h"
 #include "driver_core/tests/rule_test_support.h"
 #include "driver_core/ui_services.h"
@@ -208,6 +209,26 @@ TEST_F(RuleTexts, ListsSkipExcludedAndRepeatedSettings)
         rule_AddToZeroList(skip, id);
     EXPECT_EQ(skip[18], 19);
     EXPECT_EQ(skip[19], 0) << "19 entries and the terminator";
+}
+
+TEST_F(RuleTexts, PaperNamesComeFromTheFormListWhenThereIsOne)
+{
+    FormListEntry entry{};
+    entry.index = 3;
+    const std::u16string name = u"Office A4";
+    std::memcpy(entry.name, name.c_str(), (name.size() + 1) * 2);
+    entry.paper = 9;
+    FormList forms{1, 0, &entry};
+    FormList* saved = context->forms;
+    context->forms = &forms;
+    WCHAR out[RULE_TEXT_CHARS];
+    LONG a4 = 9, letter = 1;
+    EXPECT_EQ(rule_GetDisplayText(0, resources, &ctx, out, 8, &a4, metric), 1);
+    EXPECT_EQ(text_of(out), name);
+    EXPECT_EQ(rule_GetDisplayText(0, resources, &ctx, out, 8, &letter, metric), 0) << "a paper not in the list";
+    context->forms = saved;
+    EXPECT_EQ(rule_GetDisplayText(0, resources, &ctx, out, 8, &a4, metric), 1);
+    EXPECT_EQ(text_of(out), u"A4");
 }
 
 }  // namespace
