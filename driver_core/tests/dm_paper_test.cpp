@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "driver_core/dm_default_pass.h"
 #include "driver_core/dm_devmode.h"
@@ -233,6 +234,32 @@ TEST_F(OnPrinter, PrinterDefaultComesBackCurrentWithTheRecord)
     EXPECT_EQ(get(8, out.data()), 5);  // the printer's own default paper
     EXPECT_TRUE(IsDriverDevmode(context, out.data(), settings.data()));
     GlobalFree(record);
+}
+
+TEST_F(OnPrinter, TwoSheetsBuildStampListsAtOnce)
+{
+    // Each thread's names stay its own: list building shares no text buffer.
+    auto build = [this](const WCHAR* name, bool* clean) {
+        const WCHAR* names[] = {name, name};
+        NameListData stamps{2, names};
+        for (int i = 0; i < 200 && *clean; ++i) {
+            OptionList* list = BuildSheetOptionList(printer, context, 298, nullptr, nullptr, nullptr, &stamps);
+            if (!list || list->count != 3) {
+                *clean = false;
+            } else {
+                for (LONG k = 1; k < 3; ++k)
+                    if (!list->items[k].name || std::u16string(list->items[k].name) != name)
+                        *clean = false;
+            }
+            OptionList_Free(list);
+        }
+    };
+    bool first = true, second = true;
+    std::thread a(build, u"Confidential", &first), b(build, u"Draft copy for review", &second);
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
 }
 
 // A rule engine whose answers a test scripts: which items change others, how often.
