@@ -59,8 +59,13 @@ LM_EXPORT LPMONITOR2 InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE 
     }
     LmSetQueuedJobMask();
     block->init = pMonitorInit;
+    LmModuleState().monitorInit = pMonitorInit;
     *phMonitor = block;
     return &table;
 }
 
-void LmShutdown(HANDLE hMonitor) { LmFree(hMonitor); }
+void LmShutdown(HANDLE hMonitor)
+{
+    LmModuleState().monitorInit = nullptr;
+    LmFree(hMonitor);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "language_monitor/lm_port_context.h"
+#include "platform/spooler/monitor.h"
 
 struct LmModule {
     HANDLE heap;
@@ -12,6 +13,7 @@ struct LmModule {
     DWORD versionMinor;
     DWORD queuedJobMask;
     LONG socketsStarted;
+    PMONITORINIT monitorInit;  // the spooler's registry callbacks, from InitializePrintMonitor2
 };
 
 LmModule& LmModuleState();

@@ -8,6 +8,7 @@
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_option_cache.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
@@ -67,6 +68,7 @@ void destroy_port(LmPortContext* port)
     LmFreeJobInfoQueue(port);
     LmFreeReplyParser(port);
     LmFreeStatusTable(port);
+    LmFreeInstalledOptions(port);
     LmFree(port->printerName);
     LmFree(port->docInfo);
     LmDropPending(port);
@@ -94,6 +96,8 @@ LmPortContext* create_port(LPCWSTR portName, LPCWSTR printerName)
     if (printerName != nullptr && *printerName != 0) port->printerName = LmDuplicateWide(printerName);
     port->jobFlags = LM_JOB_STATUS_CAME_BACK;
     port->shortWriteTick = 0xFFFFFFFF;
+    port->serviceTagStatus = 1;  // no query has run yet
+    port->displayLanguageStatus = 1;
     port->portLock = CreateMutexW(nullptr, FALSE, nullptr);
     port->portStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     port->pollerEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

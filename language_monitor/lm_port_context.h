@@ -129,6 +129,7 @@ struct LmPortContext {
     DWORD finishedRecordCount;
     DWORD printedPages;      // pages the device reported for the job it prints
     LONG refreshInProgress;  // a refresh request is being served
+    void* optionCache;       // the installed options asked by the installer and the driver
     DWORD unansweredPolls;      // device-id polls in a row without an answer
     DWORD unansweredSinceTick;  // tick of the first of them
     DWORD endStatePolls;        // polls in a row that found the device past a job

@@ -1,5 +1,6 @@
-// Sends one job through dorvkzil over the USB and the Standard TCP/IP port monitors to the
-// simulated printer, and shows what the printer received and the device id it reports.
+// Sends one job through dorvkzil over the USB and the Standard TCP/IP port monitors to a
+// simulated printer of our model, and shows the PJL the printer received around the job, the
+// device id it reports and what the monitor answers to value requests.
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,14 @@ bool send_job(spooler::LoadedMonitor& language, const char* port_monitor, const 
         spooler::JobRun run;
         sent = spooler::run_job(stack, u"Colour Laser", u"demo page", job, run) != FALSE;
         if (sent) {
+            for (const char16_t* name : {u"IsWakeup", u"LM_ServiceTagStatus", u"Wake Up", u"Stop Polling"}) {
+                std::u16string value = name;
+                LONG answer = 0;
+                DWORD size = 0;
+                stack.calls()->pfnGetPrinterDataFromPort(stack.port, 0, value.data(), nullptr, 0,
+                                                         reinterpret_cast<LPWSTR>(&answer), sizeof answer, &size);
+                std::printf("  value \"%s\": %d\n", win32::wide_to_utf8(name).c_str(), static_cast<int>(answer));
+            }
             BYTE id[2048];
             DWORD returned = 0;
             if (stack.calls()->pfnGetPrinterDataFromPort(stack.port, 0x16000C, nullptr, nullptr, 0,
@@ -42,7 +51,10 @@ int main()
 {
     const std::string state = win32::create_temporary_directory("demo_print_job");
     win32::set_state_directory(state);
-    printer_sim::Printer* printer = printer_sim::start();
+    printer_sim::Options options;
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    printer_sim::Printer* printer = printer_sim::start(options);
     if (printer == nullptr) return 1;
 
     spooler::PortRecord usb;
@@ -79,11 +91,26 @@ int main()
         const bool sent = send_job(language, road.port_monitor, road.port, job);
         printer_sim::wait_received(printer, before + job.size(), 5000);
         const std::string got = printer_sim::received(printer).substr(before);
-        std::printf("  %s, %zu bytes at the printer, %s\n", sent ? "sent" : "FAILED", got.size(),
-                    got == job ? "unchanged" : "DIFFERENT");
-        if (!sent || got != job) ++failures;
+        // The job's own bytes after its universal exit arrive whole, whatever the monitor wraps around them.
+        const bool whole = got.find(job.substr(9)) != std::string::npos;
+        std::printf("  %s, %zu bytes at the printer, the job %s\n", sent ? "sent" : "FAILED", got.size(),
+                    whole ? "whole" : "DAMAGED");
+        if (!sent || !whole) ++failures;
+        std::printf("  PJL the printer received:\n");
+        std::size_t at = 0;
+        while (at < got.size()) {
+            const std::size_t end = got.find('\n', at);
+            const std::string line = got.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const std::size_t pjl = line.find("@PJL");
+            if (pjl != std::string::npos) {
+                std::string shown = line.substr(pjl);
+                if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+                std::printf("    %s\n", shown.c_str());
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
     }
-    for (const std::string& command : printer_sim::pjl_commands(printer)) std::printf("  printer saw: %s\n", command.c_str());
     spooler::monitor_unload(language);
     printer_sim::stop(printer);
     win32::set_state_directory("");

@@ -1,0 +1,21 @@
+// The job life cycle's shared tests and the small calls it makes into other parts of the monitor.
+#pragma once
+
+#include "language_monitor/lm_port_context.h"
+
+// A job is monitored on a bidirectional port with a supported model, when no duplex unit is
+// reported and the port is not Standard TCP/IP or the device answered at start, or when the
+// job's printer has an open binding.
+bool LmMonitoredJob(LmPortContext* port);
+// "MyPortMode": a missing or zero value keeps the previous nonzero mode (1 when none).
+void LmReadPortMode(LmPortContext* port);
+// "PrintingPriority" applied to the calling thread; the previous priority is kept on the port.
+void LmApplyPrintingPriority(LmPortContext* port);
+// Puts the thread of LmApplyPrintingPriority back to its previous priority.
+void LmRestorePrintingPriority(LmPortContext* port);
+// Stops the idle poller before a job takes the channel; the caller does not hold the port lock.
+void LmStopIdlePoller(LmPortContext* port);
+// Starts the job poller unless a poller runs (no poller thread exists yet: nothing happens).
+void LmStartJobPoller(LmPortContext* port);
+// Finds or creates the binding of the port's printer and makes it current (none yet: NULL).
+LmPrinterBinding* LmBindJobPrinter(LmPortContext* port);

@@ -1,0 +1,335 @@
+// Requests the status manager forwards from its clients: the status refresh and the ToolBox
+// exchange, whose replies go back through "TBValue" and "RWResult".
+#include <cstring>
+#include <string>
+
+#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_module.h"
+#include "language_monitor/lm_port_lock.h"
+#include "language_monitor/lm_reply_parser.h"
+#include "language_monitor/lm_request.h"
+#include "language_monitor/lm_status.h"
+#include "language_monitor/lm_text.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+
+namespace {
+
+constexpr DWORD kReplyBuffer = 8192;
+constexpr DWORD kReplyReadWaitMs = 300;
+constexpr int kReplyReads = 5;
+constexpr DWORD kPartialSendWaitMs = 3000;
+
+bool bidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
+bool is_tcp(const LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
+
+LmPrinterBinding* named_binding(const LmRequest& r)
+{
+    if (r.printer == nullptr || r.port->statusVariables == nullptr || !bidirectional(r.port)) return nullptr;
+    LmPrinterBinding* binding = FindBindingByPrinterName(r.printer, r.port);
+    if (binding == nullptr || binding->getPrinterStatus == nullptr) return nullptr;
+    return binding;
+}
+
+bool writable(const LmPrinterBinding* binding)
+{
+    return binding != nullptr && binding->manager != nullptr && binding->updatePrinterStatus != nullptr &&
+           (binding->flags & LM_BINDING_BIDI_OFF) == 0;
+}
+
+int write_value(LmPrinterBinding* binding, const char* name, const void* bytes, DWORD size)
+{
+    if (!writable(binding)) return LM_ANSWER_REFUSED;
+    return binding->updatePrinterStatus(binding->manager, name, static_cast<const BYTE*>(bytes), size);
+}
+
+void write_result(LmPrinterBinding* binding, LONG result) { write_value(binding, "RWResult", &result, sizeof result); }
+
+int write_reply(LmPrinterBinding* binding, const BYTE* reply, DWORD length)
+{
+    std::string text(reinterpret_cast<const char*>(reply), length);
+    return write_value(binding, "TBValue", text.c_str(), length + 1);
+}
+
+// A value of the manager, read with its size first; false when either read fails.
+bool read_value(LmPrinterBinding* binding, const char* name, std::string& value)
+{
+    DWORD needed = 0;
+    binding->getPrinterStatus(binding->manager, name, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    value.assign(needed, '\0');
+    return binding->getPrinterStatus(binding->manager, name, reinterpret_cast<LPBYTE>(value.data()), needed,
+                                     &needed) == 0;
+}
+
+bool open_document(LmPortContext* port, bool& opened)
+{
+    opened = false;
+    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0) return true;
+    if (!OpenStatusDocument(port)) return false;
+    opened = true;
+    return true;
+}
+
+void close_document(LmPortContext* port, bool opened)
+{
+    if (!opened) return;
+    if (ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
+    port->statusDocByPoller = 0;
+}
+
+// Everything the device sends in `reads` rounds; false when a read failed.
+bool read_reply(LmPortContext* port, int reads, std::string& reply)
+{
+    reply.clear();
+    DWORD size = kReplyBuffer;
+    DWORD filled = 0;
+    auto* buffer = static_cast<BYTE*>(LmAlloc(size));
+    if (buffer == nullptr) return false;
+    bool ok = true;
+    for (int i = 0; i < reads && ok; ++i) {
+        if (i > 0) Sleep(kReplyReadWaitMs);
+        ok = ReadAllFromDevice(port, &buffer, &size, &filled) != FALSE;
+    }
+    if (ok) reply.assign(reinterpret_cast<const char*>(buffer), filled);
+    LmFree(buffer);
+    return ok;
+}
+
+}  // namespace
+
+bool LmChannelTaken(const LmPortContext* port)
+{
+    return port->jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy != 0;
+}
+
+LONG LmPrinterChecks(LmPortContext* port, const LmPrinterBinding* binding)
+{
+    if (LmStatusValue(port, "PrinterStatus") == nullptr) return LM_ANSWER_REFUSED;
+    if ((LmPrinterStatusWord(port, 1) & 0x100) != 0) return LM_ANSWER_PRINTER_UNAVAILABLE;
+    if ((port->modelMask & binding->modelMask) == 0) return LM_ANSWER_OTHER_MODEL;
+    if ((LmPrinterStatusWord(port, 2) & 0x8) != 0) return LM_ANSWER_BUSY;
+    return LM_ANSWER_DONE;
+}
+
+bool LmSendRequestBytes(LmPortContext* port, const BYTE* bytes, DWORD count)
+{
+    DWORD accepted = 0;
+    const BOOL sent = SendToDevice(port, bytes, count, &accepted, FALSE);
+    if (!sent && accepted == 0) return false;
+    if (port->pendingLength > 0) Sleep(kPartialSendWaitMs);
+    while (port->pendingLength > 0) {
+        const DWORD before = port->pendingLength;
+        SendToDevice(port, nullptr, 0, &accepted, FALSE);
+        if (port->pendingLength >= before) {
+            LmDropPending(port);
+            return false;
+        }
+    }
+    return true;
+}
+
+BOOL HandleToolBoxRequest(const LmRequest& r, bool wantsReply)
+{
+    LmPortContext* port = r.port;
+    port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
+    port->publishReplies = 0;
+    LmPrinterBinding* binding = named_binding(r);
+    if (binding == nullptr) return LmAnswer(r, LM_ANSWER_REFUSED);
+    LONG result = LM_ANSWER_DONE;
+    std::string reply;
+    bool opened = false;
+    bool taken = false;
+    bool locked = false;
+    if (!LmHasBuffer(r)) {
+        result = LM_ANSWER_NO_BUFFER;
+    } else if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy) {
+        result = LM_ANSWER_BUSY;
+    } else {
+        std::string request;
+        if (!read_value(binding, wantsReply ? "TBValue" : "TBValue2", request) || LmChannelTaken(port)) {
+            result = LM_ANSWER_REFUSED;
+        } else if (!(locked = LmTakePortLock(port, taken)) || LmChannelTaken(port)) {
+            result = LM_ANSWER_BUSY;
+        } else {
+            PollDeviceStatus(port);
+            result = LmPrinterChecks(port, binding);
+            // The raw network channel is not served yet: the exchange fails on network ports.
+            if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
+            if (result == LM_ANSWER_DONE && !open_document(port, opened)) result = LM_ANSWER_REFUSED;
+            if (result == LM_ANSWER_DONE) {
+                DrainBackChannel(false, port);
+                port->publishReplies = 1;
+                const DWORD length = static_cast<DWORD>(std::strlen(request.c_str()));
+                if (!LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(request.data()), length))
+                    result = LM_ANSWER_EXCHANGE_FAILED;
+                else if (wantsReply && !read_reply(port, kReplyReads, reply))
+                    result = LM_ANSWER_EXCHANGE_FAILED;
+            }
+        }
+    }
+    int reply_written = 0;
+    if (wantsReply) reply_written = write_reply(binding, reinterpret_cast<const BYTE*>(reply.data()),
+                                                static_cast<DWORD>(reply.size()));
+    close_document(port, opened);
+    write_result(binding, result);
+    if (locked) LmReleasePortLock(port, taken);
+    if (result == LM_ANSWER_NO_BUFFER) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    return LmAnswer(r, result != LM_ANSWER_DONE ? result : reply_written);
+}
+
+BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
+{
+    LmPortContext* port = r.port;
+    port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
+    port->publishReplies = 0;
+    (void)connectionMode;  // the network connection's mode, once that channel is served
+    LmPrinterBinding* binding = named_binding(r);
+    if (binding == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LONG result = LM_ANSWER_DONE;
+    if (LmChannelTaken(port)) {
+        result = LM_ANSWER_BUSY;
+    } else {
+        PollDeviceStatus(port);
+        result = LmPrinterChecks(port, binding);
+        if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
+        if (result == LM_ANSWER_DONE) {
+            bool opened = false;
+            if (!open_document(port, opened))
+                result = LM_ANSWER_EXCHANGE_FAILED;
+            else
+                DrainBackChannel(false, port);
+            close_document(port, opened);
+        }
+    }
+    write_result(binding, result);
+    if (result == LM_ANSWER_DONE) {
+        port->channelBusy = 1;
+        return FALSE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+BOOL HandleUstatusRead(const LmRequest& r)
+{
+    LmPortContext* port = r.port;
+    port->publishReplies = 0;
+    LmPrinterBinding* binding = named_binding(r);
+    if (binding == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LONG result = LM_ANSWER_DONE;
+    std::string reply;
+    bool opened = false;
+    std::string request;
+    if (!port->channelBusy) {
+        result = LM_ANSWER_NO_EXCHANGE;
+    } else if (!read_value(binding, "ToolBoxUstatusRead", request)) {
+        result = LM_ANSWER_REFUSED;
+    } else if (port->jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0) {
+        result = LM_ANSWER_BUSY;
+    } else {
+        PollDeviceStatus(port);
+        result = LmPrinterChecks(port, binding);
+        if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
+        if (result == LM_ANSWER_DONE && !open_document(port, opened)) result = LM_ANSWER_EXCHANGE_FAILED;
+        if (result == LM_ANSWER_DONE) {
+            if (request.rfind("GetResponse", 0) == 0) {
+                if (!read_reply(port, 1, reply)) result = LM_ANSWER_EXCHANGE_FAILED;
+            } else {
+                DrainBackChannel(false, port);
+                port->publishReplies = 1;
+                const DWORD length = static_cast<DWORD>(std::strlen(request.c_str()));
+                if (!LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(request.data()), length))
+                    result = LM_ANSWER_EXCHANGE_FAILED;
+            }
+        }
+    }
+    if (result != LM_ANSWER_NO_EXCHANGE)
+        write_reply(binding, reinterpret_cast<const BYTE*>(reply.data()), static_cast<DWORD>(reply.size()));
+    close_document(port, opened);
+    write_result(binding, result);
+    if (result != LM_ANSWER_DONE) SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+BOOL HandleUstatusEnd(const LmRequest& r)
+{
+    LmPrinterBinding* binding = r.printer != nullptr ? FindBindingByPrinterName(r.printer, r.port) : nullptr;
+    if (binding != nullptr) write_result(binding, LM_ANSWER_DONE);
+    r.port->channelBusy = 0;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL HandleRefreshRequest(const LmRequest& r)
+{
+    LmPortContext* port = r.port;
+    port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
+    if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy) return LmAnswer(r, LM_ANSWER_BUSY);
+    LmPrinterBinding* binding = named_binding(r);
+    if (binding == nullptr) return LmAnswer(r, LM_ANSWER_REFUSED);
+    std::string names;
+    if (!read_value(binding, "RefreshStatus", names)) return LmAnswer(r, LM_ANSWER_REFUSED);
+    const DWORD classes = RefreshClassesOf(names.c_str(), binding, port);
+    const bool poller = (port->jobFlags & LM_JOB_POLLER_RUNS) != 0;
+    const bool status_only = (classes & (LM_REFRESH_DEVICE_STATUS | LM_REFRESH_DEVICE_CONFIG)) != 0 &&
+                             (classes & LM_REFRESH_OPTIONS) == 0;
+    if (classes == 0 || (status_only && poller) || LmChannelTaken(port)) return LmAnswer(r, LM_ANSWER_REFUSED);
+    bool taken = false;
+    if (!LmTakePortLock(port, taken)) return LmAnswer(r, LM_ANSWER_BUSY);
+    if (LmChannelTaken(port)) {
+        LmReleasePortLock(port, taken);
+        return LmAnswer(r, LM_ANSWER_REFUSED);
+    }
+    port->refreshInProgress = 1;
+    PollDeviceStatus(port);
+    LONG answer = LM_ANSWER_DONE;
+    const DWORD panel = LM_REFRESH_PANEL | LM_REFRESH_SERVICE_TAG | LM_REFRESH_PANEL_LANGUAGE;
+    if ((classes & panel) != 0 && !is_tcp(port)) {
+        answer = LmPrinterChecks(port, binding);
+        bool opened = false;
+        if (answer == LM_ANSWER_DONE && !open_document(port, opened)) answer = LM_ANSWER_REFUSED;
+        if (answer == LM_ANSWER_DONE) {
+            DrainBackChannel(false, port);
+            // One request carries every asked class, in this order.
+            std::string request = "\x1b%-12345X";
+            if ((classes & LM_REFRESH_PANEL_LANGUAGE) != 0) request += "@PJL DINQUIRE LANG\r\n";
+            if ((classes & LM_REFRESH_PANEL) != 0) request += "@PJL INFO STATUS\r\n";
+            if ((classes & LM_REFRESH_SERVICE_TAG) != 0) request += "@PJL INFO SERVICETAG\r\n";
+            request += "\x1b%-12345X";
+            port->publishReplies = 1;
+            DWORD accepted = 0;
+            SendToDevice(port, reinterpret_cast<const BYTE*>(request.data()), static_cast<DWORD>(request.size()),
+                         &accepted, FALSE);
+            if (accepted == request.size()) {
+                for (int i = 0; i < kReplyReads; ++i) {
+                    if (i > 0) Sleep(kReplyReadWaitMs);
+                    ReadDeviceReplies(port, 1);
+                }
+            } else {
+                LmDropPending(port);
+                answer = LM_ANSWER_BUSY;
+            }
+        }
+        close_document(port, opened);
+    } else if ((classes & LM_REFRESH_DEVICE_CONFIG) != 0 && (LmPrinterStatusWord(port, 1) & 0x100) != 0) {
+        answer = LM_ANSWER_PRINTER_UNAVAILABLE;
+    }
+    if (!poller) {
+        if ((classes & LM_REFRESH_DEVICE_STATUS) != 0) port->publishReplies = 1;
+        ResetAfterJob(port);
+    }
+    port->refreshInProgress = 0;
+    LmReleasePortLock(port, taken);
+    return LmAnswer(r, answer);
+}

@@ -1,0 +1,283 @@
+// Jobs through the monitor over the fake port monitor: the header in front of the job once the
+// device is ready, the job's own universal exit, refusals while the device is in error, the
+// trailer, the last-page notice and the spooler thread's priority.
+#include <cstring>
+#include <string>
+
+#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_status.h"
+#include "language_monitor/tests/fake_manager.h"
+#include "language_monitor/tests/monitor_fixture.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/thread.h"
+
+namespace {
+
+const std::string kUel = "\x1b%-12345X";
+const char kSupportedId[] = "MFG:QUARN;CMD:PJL,PCLXL;MDL:QX-M470;CLS:PRINTER;";
+
+// The spooler's registry callbacks, holding "PrintingPriority" when a test sets one.
+DWORD g_priority = 0;
+bool g_priority_set = false;
+
+LONG reg_open(HANDLE, LPCWSTR, DWORD, HANDLE* key, HANDLE)
+{
+    *key = reinterpret_cast<HANDLE>(1);
+    return ERROR_SUCCESS;
+}
+LONG reg_close(HANDLE, HANDLE) { return ERROR_SUCCESS; }
+LONG reg_query(HANDLE, LPCWSTR name, LPDWORD type, LPBYTE data, LPDWORD size, HANDLE)
+{
+    if (!g_priority_set || std::u16string(name) != u"PrintingPriority") return ERROR_FILE_NOT_FOUND;
+    *type = REG_DWORD;
+    std::memcpy(data, &g_priority, 4);
+    *size = 4;
+    return ERROR_SUCCESS;
+}
+
+class JobCycle : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        g_priority_set = false;
+        registry_.cbSize = sizeof registry_;
+        registry_.fnRegOpenKey = reg_open;
+        registry_.fnRegCloseKey = reg_close;
+        registry_.fnRegQueryValue = reg_query;
+        init_.hSpooler = reinterpret_cast<HANDLE>(1);
+        init_.hckRegistryRoot = reinterpret_cast<HKEYMONITOR>(1);
+        init_.pMonitorReg = &registry_;
+        LmModuleState().monitorInit = &init_;
+        for (const char16_t* name : {u"USB001", u"LPT1:"}) {
+            spooler::PortRecord record;
+            record.name = name;
+            record.monitor = u"USB Monitor";
+            spooler::store_put_port(record);
+        }
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Colour Laser"), &printer_, nullptr));
+        spooler::JobRecord job;
+        job.printer = u"Colour Laser";
+        job.document = u"report";
+        job_id_ = spooler::store_add_job(job);
+    }
+    void TearDown() override
+    {
+        for (LmPortContext* port : opened_) {
+            LmFreeJobRecords(port);
+            port->bindings = nullptr;
+            port->currentBinding = nullptr;
+        }
+        ClosePrinter(printer_);
+        LmModuleState().monitorInit = nullptr;
+        MonitorTest::TearDown();
+    }
+
+    // A port whose printer is supported and bound to the fake manager.
+    LmPortContext* monitored(const std::u16string& name)
+    {
+        LmPortContext* port = open(name);
+        if (port == nullptr) return nullptr;
+        fake_device().device_id = kSupportedId;
+        port->supportedModel = 1;
+        port->modelMask = LM_SUPPORTED_MODEL;
+        binding_ = fake_binding(manager_, LM_SUPPORTED_MODEL);
+        binding_.printerHandle = printer_;
+        port->bindings = &binding_;
+        port->currentBinding = &binding_;
+        return port;
+    }
+
+    BOOL start(LmPortContext* port, DWORD level = 1, LPWSTR document = const_cast<LPWSTR>(u"report"))
+    {
+        DOC_INFO_2W info{};
+        info.pDocName = document;
+        return LmStartDocPort(port, const_cast<LPWSTR>(u"Colour Laser"), job_id_, level,
+                              reinterpret_cast<LPBYTE>(&info));
+    }
+
+    // Hands the job over the way the spooler does: what is not accepted comes again.
+    std::string write_all(LmPortContext* port, const std::string& job, int tries = 100)
+    {
+        std::string accepted;
+        std::size_t at = 0;
+        for (int i = 0; i < tries && at < job.size(); ++i) {
+            std::string rest = job.substr(at);
+            DWORD taken = 0;
+            EXPECT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(rest.data()), static_cast<DWORD>(rest.size()), &taken));
+            at += taken;
+        }
+        return job.substr(0, at);
+    }
+
+    std::vector<DWORD> commands() { return spooler::store_find_job(u"Colour Laser", job_id_)->commands; }
+
+    MONITORREG registry_{};
+    MONITORINIT init_{};
+    HANDLE printer_ = nullptr;
+    DWORD job_id_ = 0;
+    FakeManager manager_;
+    LmPrinterBinding binding_{};
+};
+
+std::string job_with_uel() { return kUel + "@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(600, '\x11') + kUel; }
+
+TEST_F(JobCycle, UsbJobGetsTheHeaderInPlaceOfItsUelAndTheTrailerAtTheEnd)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    const std::string job = job_with_uel();
+    std::string data = job;
+    DWORD taken = 0;
+    ASSERT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(data.data()), static_cast<DWORD>(data.size()), &taken));
+    EXPECT_EQ(taken, 9u);
+    const std::string header = fake_device().written;
+    EXPECT_EQ(header.rfind(kUel + "@PJL USTATUS DEVICE=ON\r\n", 0), 0u) << header;
+    EXPECT_NE(header.find("@PJL JOB NAME=\"" + std::string(port->jcid) + "\"\r\n"), std::string::npos) << header;
+    EXPECT_EQ(write_all(port, job.substr(9)), job.substr(9));
+    ASSERT_TRUE(LmEndDocPort(port));
+    const std::string all = fake_device().written;
+    const std::string trailer = "@PJL EOJ NAME=\"" + std::string(port->trailerJcid) + "\"\r\n" + kUel;
+    EXPECT_EQ(all, header + job.substr(9) + trailer);
+    EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    EXPECT_EQ(port->jobFlags & LM_JOB_ACTIVE, 0u);
+    EXPECT_EQ(port->channelBusy, 0);
+}
+
+// Network ports are polled over SNMP: these two wait for an SNMP agent peer in the fixture.
+TEST_F(JobCycle, DISABLED_TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
+{
+    LmPortContext* port = monitored(u"IP_127.0.0.1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    const std::string job = kUel + "@PJL SET JOBATTR=\"@JCID=ABC123\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\nxyz" + kUel;
+    EXPECT_EQ(write_all(port, job), job);
+    ASSERT_TRUE(LmEndDocPort(port));
+    // No job line, no status lines: no header, so the job's own exit reaches the printer.
+    EXPECT_EQ(fake_device().written, job);
+    EXPECT_STREQ(port->jcid, "ABC123");
+}
+
+TEST_F(JobCycle, DISABLED_TcpJobWithoutAnIdGetsTheJobAttributeLine)
+{
+    LmPortContext* port = monitored(u"IP_127.0.0.1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    const std::string job = job_with_uel();
+    EXPECT_EQ(write_all(port, job), job);
+    ASSERT_TRUE(LmEndDocPort(port));
+    const std::string header = kUel + "@PJL SET JOBATTR=\"@JCID=" + std::string(port->jcid) + "\"\r\n";
+    EXPECT_GE(std::strlen(port->jcid), 24u);
+    EXPECT_EQ(fake_device().written, header + job.substr(9));  // no trailer on TCP
+}
+
+TEST_F(JobCycle, SilentUsbDeviceTakesNothingAndAsksForTheDataAgain)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    fake_device().device_id.clear();
+    std::string data = job_with_uel();
+    for (int i = 0; i < 3; ++i) {
+        DWORD taken = 77;
+        SetLastError(ERROR_GEN_FAILURE);
+        EXPECT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(data.data()), static_cast<DWORD>(data.size()), &taken));
+        EXPECT_EQ(taken, 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(fake_device().written, "");
+    LmEndDocPort(port);
+}
+
+TEST_F(JobCycle, PaperOutInTheMiddleHoldsTheJobAndResumesWithNoByteLostOrDoubled)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    const std::string job = job_with_uel();
+    const std::string first = job.substr(0, 300);
+    std::string data = first;
+    DWORD taken = 0;
+    ASSERT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(data.data()), static_cast<DWORD>(data.size()), &taken));
+    ASSERT_EQ(taken, 9u);
+    EXPECT_EQ(write_all(port, first.substr(9)), first.substr(9));
+    const std::size_t before = fake_device().written.size();
+    // Out of paper the printer still answers but takes no data.
+    fake_device().take_default = 0;
+    std::string rest = job.substr(300);
+    for (int i = 0; i < 3; ++i) {
+        taken = 5;
+        SetLastError(ERROR_GEN_FAILURE);
+        EXPECT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(rest.data()), static_cast<DWORD>(rest.size()), &taken));
+        EXPECT_EQ(taken, 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(fake_device().written.size(), before);
+    fake_device().take_default = 100;  // paper loaded: it takes data again, a piece at a time
+    EXPECT_EQ(write_all(port, rest), rest);
+    ASSERT_TRUE(LmEndDocPort(port));
+    const std::string& all = fake_device().written;
+    const std::size_t body = all.find("@PJL ENTER LANGUAGE");
+    ASSERT_NE(body, std::string::npos);
+    const std::string trailer_start = "@PJL EOJ";
+    EXPECT_EQ(all.substr(body, all.rfind(trailer_start) - body), job.substr(9));
+}
+
+TEST_F(JobCycle, StartIsRefusedDuringAJobOrAnOpenExchange)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    EXPECT_FALSE(start(port));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    ASSERT_TRUE(LmEndDocPort(port));
+    port->channelBusy = 1;  // a ToolBox exchange is open
+    EXPECT_FALSE(start(port));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    port->channelBusy = 0;
+}
+
+TEST_F(JobCycle, OpeningWithoutADocumentLeavesNoJob)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port, 2, nullptr));
+    EXPECT_EQ(port->jobFlags & (LM_JOB_ACTIVE | LM_JOB_OPENED_WITHOUT_DOCUMENT), LM_JOB_OPENED_WITHOUT_DOCUMENT);
+    EXPECT_EQ(port->jobRecordsHead, nullptr);
+    ASSERT_TRUE(LmEndDocPort(port));
+    EXPECT_EQ(port->jobFlags & LM_JOB_OPENED_WITHOUT_DOCUMENT, 0u);
+    EXPECT_EQ(fake_device().count("start:report"), 0);
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(JobCycle, PrintingPriorityLastsForTheJobOnly)
+{
+    g_priority = static_cast<DWORD>(THREAD_PRIORITY_BELOW_NORMAL);
+    g_priority_set = true;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL);
+    ASSERT_TRUE(LmEndDocPort(port));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+}
+
+TEST_F(JobCycle, UnsupportedPrinterGetsTheJobByteForByte)
+{
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    fake_device().device_id = "MFG:OTHER;MDL:Mono 9;";
+    port->supportedModel = 0;
+    ASSERT_TRUE(start(port));
+    const std::string job = job_with_uel();
+    EXPECT_EQ(write_all(port, job), job);
+    ASSERT_TRUE(LmEndDocPort(port));
+    EXPECT_EQ(fake_device().written, job);
+    EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+}
+
+}  // namespace
