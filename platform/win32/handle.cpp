@@ -36,6 +36,14 @@ void object_add_reference(KernelObject* object)
     ++object->references;
 }
 
+bool object_try_add_reference(KernelObject* object)
+{
+    std::lock_guard<std::mutex> lock(reference_lock());
+    if (object->references == 0) return false;
+    ++object->references;
+    return true;
+}
+
 void object_release(KernelObject* object)
 {
     bool last = false;

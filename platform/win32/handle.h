@@ -34,6 +34,9 @@ HANDLE handle_create(KernelObject* object);
 // reference the caller gives back with object_release. NULL when unknown.
 KernelObject* handle_lookup(HANDLE handle, const KernelObjectOps* ops = nullptr);
 void object_add_reference(KernelObject* object);
+// Takes a reference unless the object's last one is already gone (it is being destroyed
+// on another thread); a name lookup must not bring such an object back.
+bool object_try_add_reference(KernelObject* object);
 void object_release(KernelObject* object);
 
 }  // namespace win32

@@ -97,7 +97,8 @@ HANDLE create_named(const KernelObjectOps& ops, LPCWSTR name, Object* fresh)
     if (name != nullptr && *name != 0) {
         std::unique_lock<std::mutex> lock(detail::wait_lock());
         auto found = names().find(name);
-        if (found != names().end()) {
+        // An object whose last handle is closing on another thread no longer owns its name.
+        if (found != names().end() && (found->second->ops != &ops || object_try_add_reference(found->second))) {
             NamedObject* existing = found->second;
             if (existing->ops != &ops) {
                 lock.unlock();
@@ -105,7 +106,6 @@ HANDLE create_named(const KernelObjectOps& ops, LPCWSTR name, Object* fresh)
                 SetLastError(ERROR_INVALID_HANDLE);
                 return nullptr;
             }
-            object_add_reference(existing);
             lock.unlock();
             delete fresh;
             HANDLE handle = handle_create(existing);
@@ -145,7 +145,10 @@ HANDLE open_named(const KernelObjectOps& ops, LPCWSTR name)
         return nullptr;
     }
     NamedObject* existing = found->second;
-    object_add_reference(existing);
+    if (!object_try_add_reference(existing)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // its last handle is closing
+        return nullptr;
+    }
     lock.unlock();
     HANDLE handle = handle_create(existing);
     object_release(existing);

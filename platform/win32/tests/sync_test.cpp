@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
@@ -58,6 +59,31 @@ TEST(Event, NamesAreSharedAndKindsKeptApart)
     // The name goes with the last handle.
     EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Global\\LMCLOSE:Printer"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Threads that keep opening and closing one name: a lookup racing the last close must
+// never hand out the object being destroyed (ASan sees the use after free).
+TEST(Mutex, NameLookupRacingTheLastCloseGetsALiveObject)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&failures] {
+            for (int k = 0; k < 2000; ++k) {
+                HANDLE mutex = CreateMutexW(nullptr, FALSE, u"RaceOnOneName");
+                if (mutex == nullptr) {
+                    ++failures;
+                    continue;
+                }
+                if (WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0) ReleaseMutex(mutex);
+                HANDLE opened = OpenMutexW(0, FALSE, u"RaceOnOneName");
+                if (opened != nullptr) CloseHandle(opened);
+                CloseHandle(mutex);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(Handle, StaleAndForeignHandlesAreRefused)
