@@ -218,7 +218,7 @@ TEST_F(DddContextOnModel, TextDefaultsAreHandedOutAsStrings)
 {
     ULONG_PTR cell = 0;
     WORD type = 0, status = 9;
-    ASSERT_TRUE(ddd_GetDefaultValue(context, 1811, &cell, &type, &status));
+    ASSERT_TRUE(ddd_GetDefaultValue(context, 1816, &cell, &type, &status));
     EXPECT_EQ(type, 6);
     EXPECT_EQ(utf8(reinterpret_cast<const WCHAR*>(cell)), "Document");
     EXPECT_TRUE(ddd_FreeDefaultValue(cell, type));
@@ -297,12 +297,12 @@ TEST_F(DddContextOnModel, SearchByValueComparesByTheOptionType)
     for (const Case& c : cases)
         EXPECT_EQ(ddd_IsValueInModel(context, c.func, &c.value), c.found) << c.func << "=" << c.value;
     std::u16string text = u"Document";
-    EXPECT_TRUE(ddd_IsValueInModel(context, 1811, text.c_str()));
+    EXPECT_TRUE(ddd_IsValueInModel(context, 1816, text.c_str()));
     std::u16string other = u"document";
-    EXPECT_FALSE(ddd_IsValueInModel(context, 1811, other.c_str()));
+    EXPECT_FALSE(ddd_IsValueInModel(context, 1816, other.c_str()));
     // Font options never match a search by value.
     BYTE font[92] = {};
-    EXPECT_FALSE(ddd_IsValueInModel(context, 1812, font));
+    EXPECT_FALSE(ddd_IsValueInModel(context, 304, font));
 
     WCHAR* text_out = nullptr;
     LONG duplex = 3;

@@ -166,7 +166,8 @@ TEST_F(OnModel, SetValueVReportsARefusedWrite)
 
 TEST_F(OnModel, DefaultImageIsCompleteAndValid)
 {
-    build_default();
+    // Every default of our printer's model data fits its item, so every group completes.
+    EXPECT_EQ(build_default(), 1);
     const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     EXPECT_EQ(std::u16string(dm->dmDeviceName), u"Office Colour");
     EXPECT_EQ(dm->dmSpecVersion, 0x0401);
