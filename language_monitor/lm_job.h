@@ -17,5 +17,6 @@ void LmRestorePrintingPriority(LmPortContext* port);
 void LmStopIdlePoller(LmPortContext* port);
 // Starts the job poller unless a poller runs (no poller thread exists yet: nothing happens).
 void LmStartJobPoller(LmPortContext* port);
-// Finds or creates the binding of the port's printer and makes it current (none yet: NULL).
+// Finds or creates the binding of the port's printer and makes it current; NULL when the
+// printer has none (its driver is not one of our models).
 LmPrinterBinding* LmBindJobPrinter(LmPortContext* port);

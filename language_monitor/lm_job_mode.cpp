@@ -4,6 +4,8 @@
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_job.h"
+#include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_manager_binding.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_status.h"
 #include "platform/win32/last_error.h"
@@ -105,4 +107,10 @@ void LmStopIdlePoller(LmPortContext* port)
 
 void LmStartJobPoller(LmPortContext*) {}
 
-LmPrinterBinding* LmBindJobPrinter(LmPortContext* port) { return port->currentBinding; }
+LmPrinterBinding* LmBindJobPrinter(LmPortContext* port)
+{
+    LmPrinterBinding* binding = FindBindingByPrinterName(port->printerName, port);
+    if (binding == nullptr) binding = AddPrinterBinding(port->printerName, port, TRUE);
+    if (binding != nullptr) port->currentBinding = binding;
+    return port->currentBinding;
+}
