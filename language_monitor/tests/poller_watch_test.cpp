@@ -679,10 +679,8 @@ TEST_F(WatcherTest, JobChangeWithTheDeviceInErrorStartsTheIdlePoller)
     EXPECT_EQ(binding_count(port), 1);
 }
 
-// Disabled: a named mutex created on one thread while another closes its last handle can be
-// reused after it was freed (platform/win32/sync.cpp); the port-status pushes of several
-// ports' pollers hit that race. Enable once the name table skips objects being destroyed.
-TEST_F(PollerWatchTest, DISABLED_ManyPortsOpenedAndClosedUnderLoadLeaveNoThread)
+// Several ports' pollers push port status under one named mutex while ports open and close.
+TEST_F(PollerWatchTest, ManyPortsOpenedAndClosedUnderLoadLeaveNoThread)
 {
     list_model();
     const std::u16string names[] = {u"USB001", u"COM1", u"IP_127.0.0.1"};
