@@ -7,7 +7,9 @@
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -68,10 +70,18 @@ int main()
     tcp.address = u"127.0.0.1";
     tcp.port_number = printer_sim::tcp_port(printer);
     spooler::store_put_port(tcp);
+    // A queue of our model with bidirectional support, listed by the package's status monitor
+    // as the installer leaves it, so the monitor binds it and wraps its jobs.
     spooler::PrinterRecord queue;
     queue.name = u"Colour Laser";
     queue.port = u"USB001";
+    queue.driver = u"QUARN QX-M470";
+    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
     spooler::store_put_printer(queue);
+    HKEY listed = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) == ERROR_SUCCESS)
+        RegCloseKey(listed);
 
     spooler::LoadedMonitor language;
     if (!spooler::monitor_load(spooler::module_directory() + "/dorvkzil.so", language)) {
