@@ -85,7 +85,7 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
 {
     WORD status = 9;
     WCHAR* name = ddd_GetModelName(context, &status);
-    EXPECT_EQ(utf8(name), "DV-C5200 Colour Laser");
+    EXPECT_EQ(utf8(name), "QX-M470 Colour Laser");
     std::free(name);
     EXPECT_EQ(ddd_GetInfoItem4(context), 999);
     EXPECT_EQ(ddd_GetInfoItem7(context), 1);
@@ -114,13 +114,13 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
     }
     WCHAR* key = nullptr;
     ASSERT_EQ(ddd_GetRegistryKeyName(&context->primary, 1, &key), DDD_OK);
-    EXPECT_EQ(utf8(key), "Software\\DV\\DV-C5200\\UserSettings");
+    EXPECT_EQ(utf8(key), "Software\\QUARN\\QX-M470\\UserSettings");
     std::free(key);
     EXPECT_EQ(ddd_GetRegistryKeyName(&context->primary, 2, &key), DDD_BAD);
     // A string item given as a resource reference reads the module's text.
     WCHAR* shown = nullptr;
     ASSERT_EQ(ddd_GetInfoString(&context->primary, 31, 0, &shown), DDD_OK);
-    EXPECT_EQ(utf8(shown), "DV-C5200 Colour Laser");
+    EXPECT_EQ(utf8(shown), "QX-M470 Colour Laser");
     std::free(shown);
     WCHAR* profile = ddd_GetInfoStringPtr(&context->primary, 13, 0);
     EXPECT_EQ(utf8(profile), "DVC5200.ICM");
@@ -279,7 +279,7 @@ TEST_F(DddContextOnModel, SettingsAndOptionsAsValueRecords)
     WCHAR* model_name = nullptr;
     EXPECT_EQ(ddd_GetSettingValueRecord(DDD_SHORT, &context->primary, &context->base, 259, nullptr, nullptr, &record,
                                         &model_name), DDD_OK);
-    EXPECT_EQ(utf8(model_name), "DV-C5200 Colour Laser");
+    EXPECT_EQ(utf8(model_name), "QX-M470 Colour Laser");
     std::free(model_name);
     EXPECT_EQ(ddd_GetSettingValueRecord(DDD_SHORT, &context->primary, &context->base, 2, nullptr, nullptr, &record,
                                         &model_name), DDD_ABSENT);
@@ -446,7 +446,7 @@ protected:
     }
     void install(const std::u16string& data_file)
     {
-        std::u16string name = u"DV-C5200", env = u"Windows x64",
+        std::u16string name = u"QX-M470", env = u"Windows x64",
                        driver = win32::windows_path((bin_dir() / "dorvkziu.dll").string());
         std::u16string data = data_file;
         DRIVER_INFO_2W info{3, name.data(), env.data(), driver.data(), data.data(), driver.data()};

@@ -74,7 +74,7 @@ protected:
         dir_ = win32::create_temporary_directory("dm_printer_state");
         ASSERT_FALSE(dir_.empty());
         win32::set_state_directory(dir_);
-        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+        std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
                        data = u"c:\\drivers\\DVC5200.DDD";
         DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
@@ -83,7 +83,7 @@ protected:
     {
         spooler::PrinterRecord record;
         record.name = u"Office Colour";
-        record.driver = u"DV-C5200";
+        record.driver = u"QX-M470";
         record.port = u"LPT1:";
         record.devmode = printer_default;
         spooler::store_put_printer(record);

@@ -23,7 +23,7 @@ protected:
     {
         return wide(dir.write_text("MODEL.cfg", text).string());
     }
-    OverrideSet* load(const std::string& text, const char16_t* model = u"DV-C5200 Colour Laser")
+    OverrideSet* load(const std::string& text, const char16_t* model = u"QX-M470 Colour Laser")
     {
         std::u16string path = write_cfg(text);
         return dme_LoadOverrideSet(model, path.c_str());
@@ -44,11 +44,11 @@ TEST_F(DmeConfig, ModelSectionIsFoundByItsUnderscoredName)
         const char16_t* model;
         const char* comment;
     } cases[] = {
-        {u"DV-C5200 Colour Laser", "mine"},
-        {u"DV C5200/Colour-Laser", "mine"},
+        {u"QX-M470 Colour Laser", "mine"},
+        {u"QX M470/Colour-Laser", "mine"},
         {u"Other Model", "fallback"},
     };
-    std::u16string path = write_cfg("[dv_c5200_colour_laser]\nCOMMENT=mine\n[default]\nCOMMENT=fallback\n");
+    std::u16string path = write_cfg("[qx_m470_colour_laser]\nCOMMENT=mine\n[default]\nCOMMENT=fallback\n");
     for (const Case& c : cases) {
         WCHAR* comment = dme_GetComment(c.model, path.c_str());
         EXPECT_EQ(utf8(comment), c.comment) << utf8(c.model);
@@ -250,13 +250,13 @@ TEST_F(DmeConfig, DevmodeValuesAreMappedInPlace)
 TEST(DmeOurPrinter, TheShippedConfigurationLoads)
 {
     std::u16string path = wide((bin_dir() / "DVCBASE.cfg").string());
-    OverrideSet* set = dme_LoadOverrideSet(u"DV-C5200 Colour Laser", path.c_str());
+    OverrideSet* set = dme_LoadOverrideSet(u"QX-M470 Colour Laser", path.c_str());
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(dme_IsEnforced(4103, set));
     ULONG_PTR cell = 0;
     EXPECT_TRUE(dme_GetOverrideValue(16, set, &cell, 2));
     EXPECT_EQ(cell, 2u);
-    WCHAR* comment = dme_GetComment(u"DV-C5200 Colour Laser", path.c_str());
+    WCHAR* comment = dme_GetComment(u"QX-M470 Colour Laser", path.c_str());
     EXPECT_EQ(utf8(comment), "Office: two-sided by default");
     std::free(comment);
     dme_FreeOverrideSet(set);

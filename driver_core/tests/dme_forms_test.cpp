@@ -28,7 +28,7 @@ protected:
         ddd_SetModuleDirectory(wide(bin_dir().string()));
         spooler::PrinterRecord record;
         record.name = u"Colour Office";
-        record.driver = u"DV-C5200";
+        record.driver = u"QX-M470";
         spooler::store_put_printer(record);
         std::u16string name = record.name;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));

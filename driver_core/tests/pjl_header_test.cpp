@@ -363,7 +363,7 @@ TEST_F(PjlHeader, PaperNamesAndCustomForms)
     win32::set_state_directory(state);
     spooler::PrinterRecord printer_record;
     printer_record.name = u"Colour Office";
-    printer_record.driver = u"DV-C5200";
+    printer_record.driver = u"QX-M470";
     spooler::store_put_printer(printer_record);
     std::u16string printer_name = printer_record.name;
     HANDLE printer = nullptr;
@@ -575,7 +575,7 @@ TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeader)
     DddContext* context = ddd_OpenContextForFile(ddd_test::wide(bin + "/DVC5200.DDD").c_str());
     ASSERT_NE(context, nullptr);
     std::vector<BYTE> devmode(kDevmodeBufferSize, 0), settings(kSettingsBlockSize, 0);
-    BuildDefaultDevmode(context, devmode.data(), settings.data(), u"DV-C5200");
+    BuildDefaultDevmode(context, devmode.data(), settings.data(), u"QX-M470");
     dm_WriteNumber(12, devmode.data(), settings.data(), 3);
     JobHeaderRequest request{};
     request.devmode = devmode.data();

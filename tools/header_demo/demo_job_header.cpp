@@ -66,7 +66,7 @@ int main()
     for (const Case& c : cases) {
         std::vector<BYTE> devmode(kDevmodeBufferSize, 0);
         std::vector<BYTE> settings(kSettingsBlockSize, 0);
-        BuildDefaultDevmode(context, devmode.data(), settings.data(), u"DV-C5200");
+        BuildDefaultDevmode(context, devmode.data(), settings.data(), u"QX-M470");
         for (const Change& change : c.changes)
             dm_WriteNumber(change.func_id, devmode.data(), settings.data(), change.value);
         JobHeaderRequest request{};

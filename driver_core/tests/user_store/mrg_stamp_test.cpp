@@ -9,7 +9,7 @@
 namespace user_store_test {
 namespace {
 
-constexpr const WCHAR* kSeedBase = u"Software\\DV\\DV-C5200";
+constexpr const WCHAR* kSeedBase = u"Software\\QUARN\\QX-M470";
 
 TEST(MarginOrder, ByOrientation)
 {
@@ -67,7 +67,7 @@ TEST_F(UserStore, UserMarginsPerPaperSurviveARestartAndStayPerPrinter)
 TEST_F(UserStore, MarginKeyIsSeededFromTheMachineOnceAndAResetLeavesItEmpty)
 {
     HKEY seed = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\DV\\DV-C5200\\Paper Margin", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QUARN\\QX-M470\\Paper Margin", 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &seed, nullptr),
               ERROR_SUCCESS);
     BYTE entry[kMarginEntryBytes] = {5, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0, 14, 0, 0, 0};
@@ -105,7 +105,7 @@ TEST_F(UserStore, FreshUserGetsTheBuiltInStampsAndTheVersionText)
 TEST_F(UserStore, MachineStampsSeedTheUserKeyInsteadOfTheBuiltInSet)
 {
     HKEY seed = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\DV\\DV-C5200\\Stamps", 0, nullptr, 0, KEY_ALL_ACCESS,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\QUARN\\QX-M470\\Stamps", 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &seed, nullptr),
               ERROR_SUCCESS);
     BYTE record[kStampRecordBytes] = {};

@@ -42,7 +42,7 @@ protected:
         for (const char16_t* name : {kFirstPrinter, kSecondPrinter}) {
             spooler::PrinterRecord printer;
             printer.name = name;
-            printer.driver = u"DV-C5200";
+            printer.driver = u"QX-M470";
             printer.port = u"LPT1:";
             spooler::store_put_printer(printer);
         }

@@ -58,7 +58,7 @@ TEST_F(UserStore, FirstUseMakesOneIdentityAndTheKeyEndsInItsDigits)
     RegCloseKey(key);
     ASSERT_EQ(usr_ReadPRNID(printer, id), 1);
     std::u16string path = key_path(printer);
-    ASSERT_EQ(path, u"Software\\DV\\DV-C5200\\UserSettings" + path.substr(path.size() - 32));
+    ASSERT_EQ(path, u"Software\\QUARN\\QX-M470\\UserSettings" + path.substr(path.size() - 32));
     std::string digits = win32::wide_to_utf8(path.substr(path.size() - 32));
     std::string expected = hex(id, kPrnidBytes);
     for (char& c : expected)

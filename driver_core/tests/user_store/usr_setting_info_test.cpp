@@ -210,7 +210,7 @@ TEST_F(Record, OldRecordsAreUpgradedOnLoad)
 
 TEST_F(UserStore, EffectiveMarginOfAPaper)
 {
-    constexpr const WCHAR* kSeedBase = u"Software\\DV\\DV-C5200";
+    constexpr const WCHAR* kSeedBase = u"Software\\QUARN\\QX-M470";
     MarginArray* array = mrg_LoadMarginArray(printer);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->count, 0u);

@@ -15,13 +15,13 @@ protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
-        std::u16string name = u"DV-C5200", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+        std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
                        data = u"c:\\drivers\\DVC5200.DDD", config = u"c:\\drivers\\dorvkziu.dll";
         DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), config.data()};
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
         spooler::PrinterRecord printer;
         printer.name = u"Office Colour";
-        printer.driver = u"dv-c5200";
+        printer.driver = u"qx-m470";
         printer.port = u"LPT1:";
         spooler::store_put_printer(printer);
         std::u16string printer_name = printer.name;
@@ -52,7 +52,7 @@ TEST_F(DriversAndForms, DriverIsFoundThroughThePrinterInTwoCalls)
     EXPECT_EQ(info->cVersion, 3u);
     // Saved with the machine state.
     spooler::store_reload();
-    ASSERT_TRUE(spooler::store_find_driver(u"DV-C5200").has_value());
+    ASSERT_TRUE(spooler::store_find_driver(u"QX-M470").has_value());
 }
 
 TEST_F(DriversAndForms, DriverLookupErrors)

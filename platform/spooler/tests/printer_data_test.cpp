@@ -20,7 +20,7 @@ protected:
         FreshStateDir::SetUp();
         spooler::PrinterRecord printer;
         printer.name = u"Office Colour";
-        printer.driver = u"DV-C5200";
+        printer.driver = u"QX-M470";
         printer.port = u"LPT1:";
         spooler::store_put_printer(printer);
         full = open(PRINTER_ALL_ACCESS);
