@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/state_text.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -83,45 +84,6 @@ bool same_name(const std::u16string& a, const std::u16string& b)
     return win32::wide_compare_nocase(a, b) == 0;
 }
 
-std::string escape(const std::u16string& text)
-{
-    std::string out;
-    for (char c : win32::wide_to_utf8(text)) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::u16string unescape(const std::string& field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '%' && i + 2 < field.size()) {
-            out += static_cast<char>(std::strtol(field.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += field[i];
-        }
-    }
-    return win32::utf8_to_wide(out);
-}
-
-std::vector<std::string> split_fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t'))
-        fields.push_back(field);
-    return fields;
-}
-
 LONG number(const std::string& text) { return static_cast<LONG>(std::strtol(text.c_str(), nullptr, 10)); }
 
 std::string state_file()
@@ -145,16 +107,16 @@ void load_locked(Store& s)
         const std::vector<std::string> f = split_fields(line);
         if (f.size() == 8 && f[0] == "driver" && f[7] == "end") {
             DriverRecord d;
-            d.name = unescape(f[1]);
-            d.environment = unescape(f[2]);
+            d.name = unescape_field(f[1]);
+            d.environment = unescape_field(f[2]);
             d.version = static_cast<DWORD>(number(f[3]));
-            d.driver_path = unescape(f[4]);
-            d.data_file = unescape(f[5]);
-            d.config_file = unescape(f[6]);
+            d.driver_path = unescape_field(f[4]);
+            d.data_file = unescape_field(f[5]);
+            d.config_file = unescape_field(f[6]);
             s.drivers.push_back(d);
         } else if (f.size() == 10 && f[0] == "form" && f[9] == "end") {
             FormRecord form;
-            form.name = unescape(f[1]);
+            form.name = unescape_field(f[1]);
             form.flags = static_cast<DWORD>(number(f[2]));
             form.size = {number(f[3]), number(f[4])};
             form.imageable = {number(f[5]), number(f[6]), number(f[7]), number(f[8])};
@@ -181,10 +143,10 @@ void save_locked(const Store& s)
     {
         std::ofstream out(temporary, std::ios::trunc);
         for (const DriverRecord& d : s.drivers)
-            out << "driver\t" << escape(d.name) << '\t' << escape(d.environment) << '\t' << d.version << '\t'
-                << escape(d.driver_path) << '\t' << escape(d.data_file) << '\t' << escape(d.config_file) << "\tend\n";
+            out << "driver\t" << escape_field(d.name) << '\t' << escape_field(d.environment) << '\t' << d.version << '\t'
+                << escape_field(d.driver_path) << '\t' << escape_field(d.data_file) << '\t' << escape_field(d.config_file) << "\tend\n";
         for (const FormRecord& f : s.forms)
-            out << "form\t" << escape(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
+            out << "form\t" << escape_field(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
                 << f.imageable.left << '\t' << f.imageable.top << '\t' << f.imageable.right << '\t'
                 << f.imageable.bottom << "\tend\n";
     }
