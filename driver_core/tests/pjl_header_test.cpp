@@ -1,6 +1,8 @@
 // Tests of the PJL job header: order, bounds, quoting, conditions, attributes and fax lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -592,6 +594,15 @@ TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeader)
     EXPECT_NE(h.find("@PJL SET COPIES=3\n"), std::string::npos) << h;
     EXPECT_NE(h.find("@PJL SET JOBNAME=Q3 report\n"), std::string::npos) << h;
     EXPECT_EQ(h.find("JOB MODE", 20), std::string::npos) << "the mode line is written once";
+    // No line of our printer's header leaves a quoted value open.
+    std::size_t at = 0;
+    while (at < h.size()) {
+        const std::size_t end = h.find('\n', at);
+        const std::string line = h.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '"') % 2, 0) << line;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
     ddd_CloseContext(context);
     SetModuleHandle(nullptr);
     FreeLibrary(library);
