@@ -10,6 +10,7 @@
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_option_cache.h"
 #include "language_monitor/lm_reply_parser.h"
+#include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
 #include "platform/net/winsock.h"
@@ -230,6 +231,8 @@ BOOL LmClosePort(HANDLE hPort)
         LmPublishStatus(port);
         PushPortStatusAll(port);
     }
+    // The port's SNMP client (and the plug-in reference it holds) ends with the port.
+    LmReleasePortSnmpClient(port);
     Sleep(kCloseSettleMs);
     EnterCriticalSection(&module.globalLock);
     unlink_port(port);

@@ -92,12 +92,7 @@ protected:
         if (port != nullptr) ports_.push_back(port);
         return port;
     }
-    void TearDown() override
-    {
-        for (LmPortContext* port : ports_) LmReleasePortSnmpClient(port);
-        MonitorTest::TearDown();
-    }
-    std::vector<LmPortContext*> ports_;
+    std::vector<LmPortContext*> ports_;  // closed by the fixture, which also ends their SNMP clients
 };
 
 }  // namespace
