@@ -5,6 +5,7 @@
 #include <string>
 
 #include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -59,17 +60,7 @@ int main()
     printer_sim::Printer* printer = printer_sim::start(options);
     if (printer == nullptr) return 1;
 
-    spooler::PortRecord usb;
-    usb.name = u"USB001";
-    usb.monitor = u"USB Monitor";
-    usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer)));
-    spooler::store_put_port(usb);
-    spooler::PortRecord tcp;
-    tcp.name = u"IP_127.0.0.1";
-    tcp.monitor = u"TCPMON.DLL";
-    tcp.address = u"127.0.0.1";
-    tcp.port_number = printer_sim::tcp_port(printer);
-    spooler::store_put_port(tcp);
+    printer_sim::store_ports(printer, state + "/job.prn");
     // A queue of our model with bidirectional support, listed by the package's status monitor
     // as the installer leaves it, so the monitor binds it and wraps its jobs.
     spooler::PrinterRecord queue;

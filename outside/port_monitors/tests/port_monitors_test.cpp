@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/state_dir_fixture.h"
@@ -29,22 +30,7 @@ protected:
         FreshStateDir::SetUp();
         printer_ = printer_sim::start();
         ASSERT_NE(printer_, nullptr);
-        PortRecord tcp;
-        tcp.name = u"IP_127.0.0.1";
-        tcp.monitor = u"TCPMON.DLL";
-        tcp.address = u"127.0.0.1";
-        tcp.port_number = printer_sim::tcp_port(printer_);
-        store_put_port(tcp);
-        PortRecord usb;
-        usb.name = u"USB001";
-        usb.monitor = u"USB Monitor";
-        usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer_)));
-        store_put_port(usb);
-        PortRecord file;
-        file.name = u"FILE:";
-        file.monitor = u"Local Port";
-        file.device_path = win32::utf8_to_wide(dir_ + "/out.prn");
-        store_put_port(file);
+        printer_sim::store_ports(printer_, dir_ + "/out.prn");
         PrinterRecord queue;
         queue.name = u"Colour Laser";
         store_put_printer(queue);
