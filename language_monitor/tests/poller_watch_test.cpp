@@ -564,9 +564,12 @@ protected:
         if (binding_count(port) != 1 || !eventually([] { return sm->registered.load() == 1; })) return nullptr;
         return port;
     }
+    // The watcher makes its named events after it has registered with the manager, so a
+    // busy machine may get here before they exist: wait for the event, as a signaller would.
     static void set_named(const std::u16string& name)
     {
-        HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+        HANDLE event = nullptr;
+        eventually([&] { return (event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) != nullptr; });
         ASSERT_NE(event, nullptr);
         SetEvent(event);
         CloseHandle(event);
