@@ -15,6 +15,12 @@ function(package_add_test)
   if(FUZZ)
     return()
   endif()
+  if(PACKAGE_TESTS_CANNOT_RUN)
+    # Built, so the build is checked, but this machine cannot start the program.
+    add_test(NAME ${T_NAME}.cannot_run_here COMMAND ${CMAKE_COMMAND} -E echo "${PACKAGE_TESTS_CANNOT_RUN}")
+    set_tests_properties(${T_NAME}.cannot_run_here PROPERTIES SKIP_REGULAR_EXPRESSION ".")
+    return()
+  endif()
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "PACKAGE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PACKAGE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
