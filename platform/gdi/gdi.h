@@ -1,0 +1,154 @@
+// GDI substitute (gdi32/user32-like): device contexts, bitmaps, palettes and icons as opaque
+// handles. Each concern has its own source file; records are byte-exact.
+#pragma once
+
+#include "platform/win32/message_box.h"
+#include "platform/win32/types.h"
+
+struct HDC__;
+struct HBITMAP__;
+struct HICON__;
+struct HPALETTE__;
+using HDC = HDC__*;
+using HBITMAP = HBITMAP__*;
+using HICON = HICON__*;
+using HPALETTE = HPALETTE__*;
+using HGDIOBJ = void*;
+
+using COLORREF = DWORD;  // 0x00BBGGRR
+
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>(c >> 8); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
+
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+
+// Object types (GetObjectType).
+constexpr DWORD OBJ_DC = 3;
+constexpr DWORD OBJ_PAL = 5;
+constexpr DWORD OBJ_BITMAP = 7;
+
+// Stock objects (GetStockObject).
+constexpr int DEFAULT_PALETTE = 15;
+
+// Device-independent bitmaps.
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr DWORD CBM_INIT = 4;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+struct RGBTRIPLE {
+    BYTE rgbtBlue;
+    BYTE rgbtGreen;
+    BYTE rgbtRed;
+};
+static_assert(sizeof(RGBTRIPLE) == 3);
+
+struct BITMAPCOREHEADER {
+    DWORD bcSize;
+    WORD bcWidth;
+    WORD bcHeight;
+    WORD bcPlanes;
+    WORD bcBitCount;
+};
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // negative: rows top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+static_assert(sizeof(BITMAPINFO) == 44);
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+static_assert(sizeof(BITMAP) == 32);
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
+
+struct LOGPALETTE {
+    WORD palVersion;  // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+static_assert(sizeof(LOGPALETTE) == 8);
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+static_assert(sizeof(ICONINFO) == 32);
+
+extern "C" {
+// Device contexts (gdi_dc.cpp): only the display device "DISPLAY" is known.
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* init);
+BOOL DeleteDC(HDC dc);
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// Palettes (gdi_palette.cpp).
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+UINT RealizePalette(HDC dc);
+
+// Bitmaps (gdi_bitmap.cpp): a device bitmap of the display, 32 bits a pixel.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+
+// Icons (gdi_icon.cpp): the icon copies both bitmaps.
+HICON CreateIconIndirect(const ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+
+// Objects (gdi_objects.cpp).
+HGDIOBJ GetStockObject(int which);
+DWORD GetObjectType(HGDIOBJ object);
+// BITMAP for bitmaps, the WORD entry count for palettes; the bytes written, 0 on failure.
+int GetObjectW(HGDIOBJ object, int size, void* out);
+BOOL DeleteObject(HGDIOBJ object);
+}

@@ -1,0 +1,62 @@
+// Device contexts of the display: created by name or given out for a window.
+#include "platform/gdi/gdi_objects.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_string.h"
+
+using namespace gdi;
+
+namespace {
+
+HDC new_display_dc(bool from_get_dc)
+{
+    auto dc = std::make_unique<Dc>();
+    dc->from_get_dc = from_get_dc;
+    dc->palette = default_palette();
+    return static_cast<HDC>(add(std::move(dc)));
+}
+
+bool is_display(LPCWSTR name)
+{
+    return name && lstrcmpiW(name, u"DISPLAY") == 0;
+}
+
+// Removes a DC of the given origin.
+bool remove_dc(HDC dc, bool from_get_dc)
+{
+    bool matches = false;
+    with<Dc>(dc, Kind::Dc, [&](Dc& d) { matches = d.from_get_dc == from_get_dc; });
+    return matches && remove(dc, Kind::Dc);
+}
+
+}  // namespace
+
+extern "C" {
+
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
+{
+    // The display is named by the driver, or by the device with no driver.
+    if (is_display(driver) || (!driver && is_display(device)))
+        return new_display_dc(false);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    if (remove_dc(dc, false))
+        return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+HDC GetDC(HWND)
+{
+    return new_display_dc(true);
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    return remove_dc(dc, true) ? 1 : 0;
+}
+
+}  // extern "C"
