@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -26,6 +27,8 @@ inline constexpr int so_sndbuf = SO_SNDBUF;
 inline constexpr int so_rcvbuf = SO_RCVBUF;
 inline constexpr int so_error = SO_ERROR;
 inline constexpr int so_type = SO_TYPE;
+inline constexpr int so_rcvtimeo = SO_RCVTIMEO;
+inline constexpr int so_sndtimeo = SO_SNDTIMEO;
 inline constexpr int ipproto_ip = IPPROTO_IP;
 inline constexpr int ipproto_ipv6 = IPPROTO_IPV6;
 inline constexpr int ip_multicast_ttl = IP_MULTICAST_TTL;
@@ -75,6 +78,8 @@ inline constexpr int iff_up = IFF_UP;
 #undef SO_RCVBUF
 #undef SO_ERROR
 #undef SO_TYPE
+#undef SO_RCVTIMEO
+#undef SO_SNDTIMEO
 #undef IP_MULTICAST_TTL
 #undef IP_ADD_MEMBERSHIP
 #undef IPV6_ADD_MEMBERSHIP

@@ -90,6 +90,26 @@ bool started()
 
 int host_fd(SOCKET s) { return s > 0x7fffffff ? -1 : static_cast<int>(s); }
 
+// The time-out options carry a DWORD of milliseconds on Windows and a timeval on the host.
+int host_timeout_option(int level, int option)
+{
+    if (level != SOL_SOCKET) return -1;
+    if (option == SO_RCVTIMEO) return host::so_rcvtimeo;
+    if (option == SO_SNDTIMEO) return host::so_sndtimeo;
+    return -1;
+}
+
+// A call that found nothing to do: on a blocking socket that is its time-out running out,
+// which Windows reports as WSAETIMEDOUT; on a non-blocking one WSAEWOULDBLOCK.
+void fail_io(int fd)
+{
+    const int code = errno;
+    if ((code == EAGAIN || code == EWOULDBLOCK) && (::fcntl(fd, F_GETFL) & O_NONBLOCK) == 0)
+        fail(WSAETIMEDOUT);
+    else
+        fail(error_from_errno(code));
+}
+
 }  // namespace
 
 int error_from_errno(int host_errno)
@@ -244,7 +264,11 @@ int bind(SOCKET s, const sockaddr* name, int length)
 
 int connect(SOCKET s, const sockaddr* name, int length)
 {
-    return with_host_address(s, name, length, [](int fd, ::sockaddr* a, socklen_t n) { return ::connect(fd, a, n); });
+    const int result =
+        with_host_address(s, name, length, [](int fd, ::sockaddr* a, socklen_t n) { return ::connect(fd, a, n); });
+    // A non-blocking connect under way is WSAEWOULDBLOCK on Windows, EINPROGRESS here.
+    if (result == SOCKET_ERROR && WSAGetLastError() == WSAEINPROGRESS) fail(WSAEWOULDBLOCK);
+    return result;
 }
 
 int getsockname(SOCKET s, sockaddr* name, int* length)
@@ -272,6 +296,22 @@ int getsockname(SOCKET s, sockaddr* name, int* length)
 int getsockopt(SOCKET s, int level, int option, char* value, int* length)
 {
     if (!started()) return SOCKET_ERROR;
+    if (const int host_option = host_timeout_option(level, option); host_option >= 0) {
+        if (!value || !length || *length < static_cast<int>(sizeof(DWORD))) {
+            fail(WSAEFAULT);
+            return SOCKET_ERROR;
+        }
+        ::timeval wait{};
+        socklen_t host_length = sizeof wait;
+        if (::getsockopt(host_fd(s), host::sol_socket, host_option, &wait, &host_length) != 0) {
+            fail_errno();
+            return SOCKET_ERROR;
+        }
+        const DWORD ms = static_cast<DWORD>(wait.tv_sec * 1000 + wait.tv_usec / 1000);
+        std::memcpy(value, &ms, sizeof ms);
+        *length = sizeof ms;
+        return 0;
+    }
     for (const OptionMap& row : option_table) {
         if (row.level != level || row.option != option) continue;
         if (!value || !length) {
@@ -299,6 +339,22 @@ int getsockopt(SOCKET s, int level, int option, char* value, int* length)
 int setsockopt(SOCKET s, int level, int option, const char* value, int length)
 {
     if (!started()) return SOCKET_ERROR;
+    if (const int host_option = host_timeout_option(level, option); host_option >= 0) {
+        if (!value || length < static_cast<int>(sizeof(DWORD))) {
+            fail(WSAEFAULT);
+            return SOCKET_ERROR;
+        }
+        DWORD ms = 0;
+        std::memcpy(&ms, value, sizeof ms);
+        ::timeval wait{};
+        wait.tv_sec = static_cast<time_t>(ms / 1000);
+        wait.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+        if (::setsockopt(host_fd(s), host::sol_socket, host_option, &wait, sizeof wait) != 0) {
+            fail_errno();
+            return SOCKET_ERROR;
+        }
+        return 0;
+    }
     for (const OptionMap& row : option_table) {
         if (row.level != level || row.option != option) continue;
         if (!value || length < 0) {
@@ -379,7 +435,7 @@ int recv(SOCKET s, char* buffer, int length, int flags)
     if (!started()) return SOCKET_ERROR;
     const ssize_t got = ::recv(host_fd(s), buffer, static_cast<size_t>(length), 0);
     if (got < 0) {
-        fail_errno();
+        fail_io(host_fd(s));
         return SOCKET_ERROR;
     }
     return static_cast<int>(got);
@@ -390,7 +446,7 @@ int send(SOCKET s, const char* data, int length, int flags)
     if (!started()) return SOCKET_ERROR;
     const ssize_t sent = ::send(host_fd(s), data, static_cast<size_t>(length), MSG_NOSIGNAL);
     if (sent < 0) {
-        fail_errno();
+        fail_io(host_fd(s));
         return SOCKET_ERROR;
     }
     return static_cast<int>(sent);

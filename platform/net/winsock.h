@@ -39,6 +39,9 @@ inline constexpr int SO_REUSEADDR = 0x0004;
 inline constexpr int SO_BROADCAST = 0x0020;
 inline constexpr int SO_SNDBUF = 0x1001;
 inline constexpr int SO_RCVBUF = 0x1002;
+// Send and receive time-outs: a DWORD of milliseconds (0 waits without limit).
+inline constexpr int SO_SNDTIMEO = 0x1005;
+inline constexpr int SO_RCVTIMEO = 0x1006;
 inline constexpr int SO_ERROR = 0x1007;
 inline constexpr int SO_TYPE = 0x1008;
 inline constexpr int IP_MULTICAST_TTL = 10;

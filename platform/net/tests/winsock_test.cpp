@@ -182,3 +182,86 @@ TEST(NetModule, LibrariesOfferTheirFunctionsByName)
     EXPECT_EQ(net_load_module("inetmib1.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
+
+namespace {
+
+// A listening TCP socket on 127.0.0.1 and a client socket connected to it, with the
+// accepted side.
+struct TcpPair {
+    SOCKET listener = INVALID_SOCKET;
+    SOCKET client = INVALID_SOCKET;
+    SOCKET server = INVALID_SOCKET;
+    sockaddr_in where{};
+
+    void listen_loopback()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        ASSERT_NE(listener, INVALID_SOCKET);
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = inet_addr("127.0.0.1");
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+        int length = sizeof where;
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+    }
+    ~TcpPair()
+    {
+        for (SOCKET s : {client, server, listener})
+            if (s != INVALID_SOCKET) closesocket(s);
+    }
+};
+
+}  // namespace
+
+TEST_F(Started, ReceiveTimeOutIsMillisecondsAndEndsABlockingReceiveWithTimedOut)
+{
+    TcpPair pair;
+    pair.listen_loopback();
+    pair.client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(pair.client, reinterpret_cast<sockaddr*>(&pair.where), sizeof pair.where), 0);
+    pair.server = accept(pair.listener, nullptr, nullptr);
+    ASSERT_NE(pair.server, INVALID_SOCKET);
+
+    const DWORD timeout = 150;
+    ASSERT_EQ(setsockopt(pair.client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout), 0);
+    DWORD read_back = 0;
+    int length = sizeof read_back;
+    ASSERT_EQ(getsockopt(pair.client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&read_back), &length), 0);
+    EXPECT_NEAR(read_back, 150u, 12u);  // the host keeps it in its own clock ticks
+    EXPECT_EQ(length, 4);
+    const char one = 1;
+    EXPECT_EQ(setsockopt(pair.client, SOL_SOCKET, SO_RCVTIMEO, &one, 1), SOCKET_ERROR);  // not a DWORD
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+
+    ASSERT_EQ(send(pair.server, "abc", 3, 0), 3);
+    char buffer[16];
+    ASSERT_TRUE(readable(pair.client, 2000));
+    EXPECT_EQ(recv(pair.client, buffer, sizeof buffer, 0), 3);
+    // The peer keeps the connection open and sends nothing more.
+    EXPECT_EQ(recv(pair.client, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+}
+
+TEST_F(Started, NonBlockingConnectAndReceiveWouldBlock)
+{
+    TcpPair pair;
+    pair.listen_loopback();
+    pair.client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    winsock::u_long on = 1;
+    ASSERT_EQ(ioctlsocket(pair.client, FIONBIO, &on), 0);
+    const int connected = connect(pair.client, reinterpret_cast<sockaddr*>(&pair.where), sizeof pair.where);
+    if (connected == SOCKET_ERROR) {
+        EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+        winsock::fd_set writable{};
+        writable.fd_count = 1;
+        writable.fd_array[0] = pair.client;
+        winsock::timeval wait{2, 0};
+        ASSERT_EQ(select(0, nullptr, &writable, nullptr, &wait), 1);
+    }
+    int error = -1, length = sizeof error;
+    ASSERT_EQ(getsockopt(pair.client, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length), 0);
+    EXPECT_EQ(error, 0);
+    char buffer[4];
+    EXPECT_EQ(recv(pair.client, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+}
