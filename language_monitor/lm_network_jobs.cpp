@@ -1,6 +1,5 @@
 // Network job tracking: the printer's own job table, read over SNMP, ends the port's job
 // records whose jobs the printer has finished.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,11 +9,10 @@
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_pjl_wrapper.h"
 #include "language_monitor/lm_pollers.h"
+#include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
 
 namespace {
-
-std::atomic<LmSnmpRequest> snmp_request{nullptr};
 
 constexpr DWORD kJobInfoSize = 320;
 constexpr DWORD kJobIdOffset = 288;
@@ -45,41 +43,37 @@ void publish_job_info(LmPortContext* port, DWORD jobId)
 
 }  // namespace
 
-void LmSetSnmpRequest(LmSnmpRequest request) { snmp_request.store(request); }
-
 void TrackNetworkJobs(LmPortContext* port)
 {
-    const LmSnmpRequest request = snmp_request.load();
-    if (request == nullptr || port->jobRecordsHead == nullptr) return;
+    if (port->jobRecordsHead == nullptr) return;
     EnterCriticalSection(port->channelLock);
-    char* address = GetPortAddress(port->portName);
-    if (address != nullptr) {
-        LmFree(port->portAddress);
-        port->portAddress = address;
+    SnmpPluginClient* client = LmPortSnmpClient(port);
+    const std::string nameColumn = std::string(LM_JOB_TABLE_OID) + ".3";
+    if (client != nullptr) {
+        ClearWalkResults(client);
+        SnmpWalk(client, nameColumn.c_str());
     }
-    std::string oid = std::string(LM_JOB_TABLE_OID) + ".3";
-    for (;;) {
-        LmSnmpAnswer row{};
-        if (port->portAddress == nullptr || !request(port, port->portAddress, oid.c_str(), true, &row) || row.oid[0] == 0)
-            break;
-        row.oid[sizeof(row.oid) - 1] = 0;
-        row.text[sizeof(row.text) - 1] = 0;
+    char name[LM_SNMP_WALK_TEXT];
+    char oid[LM_SNMP_WALK_TEXT];
+    while (client != nullptr && TakeWalkResult(client, name, sizeof name, nullptr, nullptr, oid, sizeof oid) == 1) {
         std::string suffix;
-        if (column_of(row.oid, &suffix) != 3) break;  // past the name column
-        oid = row.oid;
-        if (row.text[0] == 0) continue;
-        LmJobRecord* record = FindNetworkJobRecord(row.text, port);
+        const unsigned column = column_of(oid, &suffix);
+        if (oid[0] == 0 || column > 3) break;  // past the name column
+        if (column != 3 || name[0] == 0) continue;
+        LmJobRecord* record = FindNetworkJobRecord(name, port);
         if (record == nullptr) continue;
-        LmSnmpAnswer state{};
+        long state = 0;
         const std::string stateOid = std::string(LM_JOB_TABLE_OID) + ".9" + suffix;
-        const bool stateRead = request(port, port->portAddress, stateOid.c_str(), false, &state);
-        const LONG value = stateRead ? state.number : 0;
-        if (std::strcmp(record->jcid, row.text) == 0) {
+        if (SnmpGetValue(client, nullptr, 0, &state, stateOid.c_str()) != 1) state = 0;
+        const bool finished = finished_state(static_cast<LONG>(state));
+        if (std::strcmp(record->jcid, name) == 0) {
             record->jcid[0] = 0;
             publish_job_info(port, record->jobId);
+            if (!finished) break;  // the printer still works on it: the rows after it wait for the next poll
         }
-        if (finished_state(value)) record->flags |= LM_RECORD_FINISHED;
+        if (finished) record->flags |= LM_RECORD_FINISHED;
     }
+    if (client != nullptr) ClearWalkResults(client);
     LmPublishStatus(port);
     // Every record up to the newest finished one is done.
     DWORD newest = 0;

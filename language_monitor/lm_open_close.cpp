@@ -11,6 +11,7 @@
 #include "language_monitor/lm_option_cache.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_snmp_client.h"
+#include "language_monitor/lm_tcp_client.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
 #include "platform/net/winsock.h"
@@ -231,8 +232,11 @@ BOOL LmClosePort(HANDLE hPort)
         LmPublishStatus(port);
         PushPortStatusAll(port);
     }
-    // The port's SNMP client (and the plug-in reference it holds) ends with the port.
+    // The port's SNMP client (and the plug-in reference it holds) ends with the port, and so
+    // does the connection of a USTATUS exchange left open.
     LmReleasePortSnmpClient(port);
+    TcpClose(static_cast<TcpRawClient*>(port->tcpConnection));
+    port->tcpConnection = nullptr;
     Sleep(kCloseSettleMs);
     EnterCriticalSection(&module.globalLock);
     unlink_port(port);

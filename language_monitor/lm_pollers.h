@@ -29,19 +29,6 @@ void SendUstatusOff(LmPortContext* port);
 // Follows the port's job records in the printer's own job table (Standard TCP/IP ports).
 void TrackNetworkJobs(LmPortContext* port);
 
-// One SNMP request to the port's printer (the SNMP plug-in): with `next` a get-next from
-// `oid`, otherwise a get of `oid`; the answer's OID and its value as text and integer.
-// False when the request failed.
-struct LmSnmpAnswer {
-    char oid[128];
-    char text[128];
-    LONG number;
-};
-using LmSnmpRequest = bool (*)(LmPortContext* port, const char* address, const char* oid, bool next,
-                              LmSnmpAnswer* answer);
-// The requests TrackNetworkJobs makes; none set: no network job tracking.
-void LmSetSnmpRequest(LmSnmpRequest request);
-
 constexpr char LM_JOB_TABLE_OID[] = "1.3.6.1.4.1.64781.8.59.6.1.1";
 constexpr LONG LM_NETWORK_JOB_DONE = 17;
 constexpr LONG LM_NETWORK_JOB_ENDED = 14;

@@ -5,13 +5,19 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_settings.h"
+#include "language_monitor/lm_status.h"
 #include "platform/net/winsock.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/module.h"
-#include "platform/win32/registry.h"
+#include "snmp/core/pms_message.h"
+#include "snmp/core/pms_oid.h"
+#include "snmp/core/pms_value.h"
 
 namespace {
 
@@ -19,7 +25,6 @@ using namespace winsock;
 
 std::atomic<LONG> version_state{LM_SNMP_VERSION_UNSET};
 
-const char kSettingsKey[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
 const char kPlugin[] = "dorvkzis.dll";
 const char kCreatePduListDecorated[] = "?pms_create_pdu_list@@YAPEAV?$IPmcPtrList@VIPmsPdu@@@@PEAJ@Z";
 const char kCreateGetDataDecorated[] = "?pmc_create_get_data@@YAPEAVIPmcGetData@@PEAJ@Z";
@@ -31,26 +36,6 @@ void copy_text(char* out, std::size_t size, const char* text)
     if (n >= size) n = size - 1;
     if (n != 0) std::memcpy(out, text, n);
     out[n] = '\0';
-}
-
-void read_text(HKEY key, const char* name, char* out, DWORD size)
-{
-    DWORD type = 0;
-    DWORD bytes = size;
-    if (key == nullptr || RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &bytes) != 0 ||
-        type != REG_SZ)
-        return;
-    out[bytes < size ? bytes : size - 1] = '\0';
-}
-
-void read_dword(HKEY key, const char* name, DWORD* out)
-{
-    DWORD type = 0;
-    DWORD value = 0;
-    DWORD bytes = sizeof value;
-    if (key != nullptr && RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) == 0 &&
-        type == REG_DWORD && bytes == sizeof value)
-        *out = value;
 }
 
 FARPROC entry(HMODULE module, const char* decorated, const char* plain)
@@ -83,8 +68,10 @@ bool resolve(const char* host, char* numeric, std::size_t size, int* protocol)
     return resolved;
 }
 
-// One get on a fresh object; `retry` picks the other version.
-int get_once(SnmpPluginClient* client, char* text, std::size_t textSize, long* value, const char* oid, bool retry)
+// One request on a fresh object; `retry` picks the other version. 1 done, 0 the request
+// failed, -1 no object, -2 the object could not be set up (nothing to retry).
+template <typename Request>
+int attempt(SnmpPluginClient* client, const char* oid, bool retry, Request request)
 {
     long error = 0;
     IPmcGetData* object = client->createGetData(&error);
@@ -102,23 +89,83 @@ int get_once(SnmpPluginClient* client, char* text, std::size_t textSize, long* v
         state = LM_SNMP_V1;
     }
     version_state.store(state);
-    int result = 0;
+    int result = -2;
     if (object->init(client->host, client->protocol, static_cast<unsigned short>(client->settings.port), state,
-                     &client->usm, client->settings.timeoutMs, LM_SNMP_RETRIES, 0) != 0 ||
-        object->add_oid_string(oid, false) != 0) {
-        result = -2;  // nothing to retry
-    } else if (text != nullptr) {
-        char buffer[PMC_TEXT_BUFFER_SIZE] = {};
-        if (object->get_data(buffer) == 0) {
-            buffer[sizeof buffer - 1] = '\0';
-            copy_text(text, textSize, buffer);
-            result = 1;
-        }
-    } else if (object->get_data(value) == 0) {
-        result = 1;
-    }
+                     &client->usm, client->settings.timeoutMs, LM_SNMP_RETRIES, 0) == 0 &&
+        object->add_oid_string(oid, false) == 0)
+        result = request(object);
     object->release();
     return result;
+}
+
+// A request with one retry in the other version when it failed; 1 when the printer answered.
+template <typename Request>
+int with_fall_back(SnmpPluginClient* client, const char* oid, Request request)
+{
+    const int first = attempt(client, oid, false, request);
+    if (first == 1) return 1;
+    if (first != 0) return 0;
+    // Once v3 is in use, going back to v1 sends the community in clear: only when allowed.
+    if (version_state.load() == LM_SNMP_V3 && client->settings.fallBackToV1 == 0) return 0;
+    return attempt(client, oid, true, request) == 1 ? 1 : 0;
+}
+
+// The value of a walk answer's first binding as text, cut to the field: the octets of a
+// string, the number of a numeric value.
+void value_text(const IPmsValue* value, char* out, std::size_t size)
+{
+    long error = 0;
+    const long type = value->get_type();
+    if (type == PMS_TYPE_OCTET_STRING || type == PMS_TYPE_OPAQUE) {
+        std::size_t length = 0;
+        const unsigned char* octets = value->get_octets(&length, &error);
+        if (octets == nullptr || error != 0) length = 0;
+        if (length >= size) length = size - 1;
+        if (length != 0) std::memcpy(out, octets, length);
+        out[length] = '\0';
+        return;
+    }
+    const long number = value->get_long(&error);
+    if (error == 0)
+        std::snprintf(out, size, "%ld", number);
+    else
+        out[0] = '\0';
+}
+
+// Appends one result per answer of the walk, oldest first; false when memory ran out.
+bool keep_walk_answers(SnmpPluginClient* client, IPmcPtrList<IPmsPdu>* answers)
+{
+    long error = 0;
+    IPmcListPosition* at = answers->create_position(&error);
+    if (at == nullptr) return false;
+    bool kept = true;
+    for (IPmsPdu* pdu = answers->get_at(at); pdu != nullptr && kept; answers->next(at), pdu = answers->get_at(at)) {
+        const IPmsVarBindList* list = pdu->get_varbind_list();
+        const IPmsVarBind* first = list != nullptr && list->get_count() > 0 ? list->at(0) : nullptr;
+        if (first == nullptr || first->get_oid() == nullptr || first->get_value() == nullptr) continue;
+        auto* result = static_cast<LmWalkResult*>(LmAlloc(sizeof(LmWalkResult)));
+        if (result == nullptr) {
+            kept = false;
+            break;
+        }
+        const IPmsValue* value = first->get_value();
+        copy_text(result->oid, sizeof result->oid, first->get_oid()->text());
+        long signedError = 0;
+        long unsignedError = 0;
+        result->number = static_cast<LONG>(value->get_long(&signedError));
+        result->unsignedNumber = static_cast<DWORD>(value->get_unsigned(&unsignedError));
+        // A signed INTEGER has no unsigned form of its own: it is taken as it is stored.
+        if (unsignedError != 0) result->unsignedNumber = signedError == 0 ? static_cast<DWORD>(result->number) : 0;
+        if (signedError != 0) result->number = unsignedError == 0 ? static_cast<LONG>(result->unsignedNumber) : 0;
+        value_text(value, result->text, sizeof result->text);
+        if (client->walkTail != nullptr)
+            client->walkTail->next = result;
+        else
+            client->walkHead = result;
+        client->walkTail = result;
+    }
+    answers->release_position(at);
+    return kept;
 }
 
 }  // namespace
@@ -134,22 +181,21 @@ void LmReadSnmpSettings(LmSnmpSettings* s)
     s->fallBackToV1 = 1;
     s->port = LM_SNMP_PORT;
     s->timeoutMs = LM_SNMP_TIMEOUT_MS;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != 0) key = nullptr;
-    read_text(key, "SnmpCommunity", s->community, sizeof s->community);
-    read_text(key, "SnmpUserName", s->userName, sizeof s->userName);
-    read_dword(key, "SnmpSecurityLevel", &s->securityLevel);
-    read_dword(key, "SnmpAuthProtocol", &s->authProtocol);
-    read_dword(key, "SnmpPrivProtocol", &s->privProtocol);
-    read_text(key, "SnmpAuthPassPhrase", s->authPassPhrase, sizeof s->authPassPhrase);
-    read_text(key, "SnmpPrivPassPhrase", s->privPassPhrase, sizeof s->privPassPhrase);
-    read_dword(key, "SnmpFallBackToV1", &s->fallBackToV1);
-    read_dword(key, "SnmpPort", &s->port);
-    read_dword(key, "SnmpTimeout", &s->timeoutMs);
-    read_text(key, "SnmpContextName", s->contextName, sizeof s->contextName);
+    HKEY key = LmOpenSettingsKey();
+    LmReadSettingText(key, "SnmpCommunity", s->community, sizeof s->community);
+    LmReadSettingText(key, "SnmpUserName", s->userName, sizeof s->userName);
+    LmReadSettingDword(key, "SnmpSecurityLevel", &s->securityLevel);
+    LmReadSettingDword(key, "SnmpAuthProtocol", &s->authProtocol);
+    LmReadSettingDword(key, "SnmpPrivProtocol", &s->privProtocol);
+    LmReadSettingText(key, "SnmpAuthPassPhrase", s->authPassPhrase, sizeof s->authPassPhrase);
+    LmReadSettingText(key, "SnmpPrivPassPhrase", s->privPassPhrase, sizeof s->privPassPhrase);
+    LmReadSettingDword(key, "SnmpFallBackToV1", &s->fallBackToV1);
+    LmReadSettingDword(key, "SnmpPort", &s->port);
+    LmReadSettingDword(key, "SnmpTimeout", &s->timeoutMs);
+    LmReadSettingText(key, "SnmpContextName", s->contextName, sizeof s->contextName);
     if (s->timeoutMs == 0) s->timeoutMs = LM_SNMP_TIMEOUT_MS;
     if (s->port == 0 || s->port > 0xFFFF) s->port = LM_SNMP_PORT;
-    if (key != nullptr) RegCloseKey(key);
+    LmCloseSettingsKey(key);
 }
 
 SnmpPluginClient* CreateSnmpClient(const char* host, const char* community)
@@ -189,6 +235,7 @@ SnmpPluginClient* CreateSnmpClient(const char* host, const char* community)
 void ReleaseSnmpClient(SnmpPluginClient* client)
 {
     if (client == nullptr) return;
+    ClearWalkResults(client);
     if (client->module != nullptr) FreeLibrary(client->module);
     // The pass phrases do not stay behind in freed memory.
     std::memset(&client->settings, 0, sizeof client->settings);
@@ -199,12 +246,61 @@ int SnmpGetValue(SnmpPluginClient* client, char* text, std::size_t textSize, lon
 {
     if (client == nullptr || oid == nullptr || (text == nullptr) == (value == nullptr)) return 0;
     if (text != nullptr && textSize == 0) return 0;
-    const int first = get_once(client, text, textSize, value, oid, false);
-    if (first == 1) return 1;
-    if (first != 0) return 0;
-    // Once v3 is in use, going back to v1 sends the community in clear: only when allowed.
-    if (version_state.load() == LM_SNMP_V3 && client->settings.fallBackToV1 == 0) return 0;
-    return get_once(client, text, textSize, value, oid, true) == 1 ? 1 : 0;
+    return with_fall_back(client, oid, [&](IPmcGetData* object) {
+        if (text == nullptr) return object->get_data(value) == 0 ? 1 : 0;
+        char buffer[PMC_TEXT_BUFFER_SIZE] = {};
+        if (object->get_data(buffer) != 0) return 0;
+        buffer[sizeof buffer - 1] = '\0';
+        copy_text(text, textSize, buffer);
+        return 1;
+    });
+}
+
+int SnmpWalk(SnmpPluginClient* client, const char* prefix)
+{
+    if (client == nullptr || prefix == nullptr) return 0;
+    bool outOfMemory = false;
+    const int walked = with_fall_back(client, prefix, [&](IPmcGetData* object) {
+        long error = 0;
+        IPmcPtrList<IPmsPdu>* answers = client->createPduList(&error);
+        if (answers == nullptr) return -2;
+        int done = object->get_data(answers, prefix) == 0 ? 1 : 0;
+        if (done == 1 && !keep_walk_answers(client, answers)) {
+            outOfMemory = true;
+            done = -2;
+        }
+        answers->release();
+        return done;
+    });
+    return walked == 1 && !outOfMemory ? 1 : 0;
+}
+
+int TakeWalkResult(SnmpPluginClient* client, char* text, std::size_t textSize, LONG* number, DWORD* unsignedNumber,
+                   char* oid, std::size_t oidSize)
+{
+    const int outputs = (text != nullptr) + (number != nullptr) + (unsignedNumber != nullptr);
+    if (client == nullptr || outputs != 1 || (text != nullptr && textSize == 0)) return 0;
+    LmWalkResult* result = client->walkHead;
+    if (result == nullptr) return 0;
+    client->walkHead = result->next;
+    if (client->walkHead == nullptr) client->walkTail = nullptr;
+    if (text != nullptr) copy_text(text, textSize, result->text);
+    if (number != nullptr) *number = result->number;
+    if (unsignedNumber != nullptr) *unsignedNumber = result->unsignedNumber;
+    if (oid != nullptr && oidSize != 0) copy_text(oid, oidSize, result->oid);
+    LmFree(result);
+    return 1;
+}
+
+void ClearWalkResults(SnmpPluginClient* client)
+{
+    if (client == nullptr) return;
+    while (client->walkHead != nullptr) {
+        LmWalkResult* next = client->walkHead->next;
+        LmFree(client->walkHead);
+        client->walkHead = next;
+    }
+    client->walkTail = nullptr;
 }
 
 LONG LmSnmpVersionState() { return version_state.load(); }
@@ -226,4 +322,28 @@ void LmReleasePortSnmpClient(LmPortContext* port)
 {
     ReleaseSnmpClient(static_cast<SnmpPluginClient*>(port->snmpClient));
     port->snmpClient = nullptr;
+}
+
+LONG SnmpReadDisplayLanguage(LmPortContext* port)
+{
+    EnterCriticalSection(port->channelLock);
+    SnmpPluginClient* client = LmPortSnmpClient(port);
+    LONG number = 0;
+    bool read = false;
+    if (client != nullptr) {
+        // The column is indexed by the printer's device: its first row is the printer's value.
+        ClearWalkResults(client);
+        read = SnmpWalk(client, LM_PANEL_LANGUAGE_OID) == 1 &&
+               TakeWalkResult(client, nullptr, 0, &number, nullptr, nullptr, 0) == 1;
+        ClearWalkResults(client);
+    }
+    if (read) {
+        port->displayLanguage = static_cast<WORD>(number);
+        if (port->publishReplies || port->refreshInProgress) {
+            LmWriteStatusValue(port, "DisplayLang", &number, sizeof number);
+            LmPublishStatus(port);
+        }
+    }
+    LeaveCriticalSection(port->channelLock);
+    return read ? 0 : ERROR_INVALID_PRINTER_STATE;
 }

@@ -9,7 +9,9 @@
 #include "language_monitor/lm_port_lock.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_request.h"
+#include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/lm_tcp_client.h"
 #include "language_monitor/lm_text.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
@@ -97,6 +99,39 @@ bool read_reply(LmPortContext* port, int reads, std::string& reply)
     return ok;
 }
 
+// The raw channel of a Standard TCP/IP port: one exchange on a fresh connection.
+LONG tcp_request(LmPortContext* port, const std::string& request, bool wantsReply, std::string& reply)
+{
+    char* address = GetPortAddress(port->portName);
+    if (address == nullptr) return LM_ANSWER_EXCHANGE_FAILED;
+    const auto* bytes = reinterpret_cast<const BYTE*>(request.data());
+    const auto length = static_cast<DWORD>(std::strlen(request.c_str()));
+    LONG result = LM_ANSWER_DONE;
+    if (wantsReply) {
+        std::string buffer(kReplyBuffer, '\0');
+        DWORD received = 0;
+        const int exchanged =
+            TcpExchange(address, bytes, length, reinterpret_cast<BYTE*>(buffer.data()), kReplyBuffer, &received);
+        // A printer keeps the connection open: the receive time-out ends a good exchange too.
+        if (exchanged == 0 && received == 0) result = LM_ANSWER_EXCHANGE_FAILED;
+        reply.assign(buffer.data(), received);
+    } else {
+        TcpRawClient* client = nullptr;
+        if (TcpOpen(&client, address, 0) != 1 || TcpSend(client, bytes, length) != 1) result = LM_ANSWER_EXCHANGE_FAILED;
+        TcpClose(client);
+    }
+    LmFree(address);
+    return result;
+}
+
+TcpRawClient* exchange_connection(LmPortContext* port) { return static_cast<TcpRawClient*>(port->tcpConnection); }
+
+void close_exchange_connection(LmPortContext* port)
+{
+    TcpClose(exchange_connection(port));
+    port->tcpConnection = nullptr;
+}
+
 }  // namespace
 
 bool LmChannelTaken(const LmPortContext* port)
@@ -155,10 +190,11 @@ BOOL HandleToolBoxRequest(const LmRequest& r, bool wantsReply)
         } else {
             PollDeviceStatus(port);
             result = LmPrinterChecks(port, binding);
-            // The raw network channel is not served yet: the exchange fails on network ports.
-            if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
-            if (result == LM_ANSWER_DONE && !open_document(port, opened)) result = LM_ANSWER_REFUSED;
-            if (result == LM_ANSWER_DONE) {
+            if (result == LM_ANSWER_DONE && is_tcp(port)) {
+                result = tcp_request(port, request, wantsReply, reply);
+            } else if (result == LM_ANSWER_DONE && !open_document(port, opened)) {
+                result = LM_ANSWER_REFUSED;
+            } else if (result == LM_ANSWER_DONE) {
                 DrainBackChannel(false, port);
                 port->publishReplies = 1;
                 const DWORD length = static_cast<DWORD>(std::strlen(request.c_str()));
@@ -187,7 +223,6 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
     LmPortContext* port = r.port;
     port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
     port->publishReplies = 0;
-    (void)connectionMode;  // the network connection's mode, once that channel is served
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -199,8 +234,19 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
     } else {
         PollDeviceStatus(port);
         result = LmPrinterChecks(port, binding);
-        if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
-        if (result == LM_ANSWER_DONE) {
+        if (result == LM_ANSWER_DONE && is_tcp(port)) {
+            // The connection stays open for the exchange; the mode says whether reads are patient.
+            close_exchange_connection(port);
+            char* address = GetPortAddress(port->portName);
+            TcpRawClient* client = nullptr;
+            if (address != nullptr && TcpOpen(&client, address, connectionMode) == 1) {
+                port->tcpConnection = client;
+            } else {
+                TcpClose(client);
+                result = LM_ANSWER_EXCHANGE_FAILED;
+            }
+            LmFree(address);
+        } else if (result == LM_ANSWER_DONE) {
             bool opened = false;
             if (!open_document(port, opened))
                 result = LM_ANSWER_EXCHANGE_FAILED;
@@ -240,10 +286,23 @@ BOOL HandleUstatusRead(const LmRequest& r)
     } else {
         PollDeviceStatus(port);
         result = LmPrinterChecks(port, binding);
-        if (result == LM_ANSWER_DONE && is_tcp(port)) result = LM_ANSWER_EXCHANGE_FAILED;
-        if (result == LM_ANSWER_DONE && !open_document(port, opened)) result = LM_ANSWER_EXCHANGE_FAILED;
-        if (result == LM_ANSWER_DONE) {
-            if (request.rfind("GetResponse", 0) == 0) {
+        const bool fetch = request.rfind("GetResponse", 0) == 0;
+        if (result == LM_ANSWER_DONE && is_tcp(port)) {
+            TcpRawClient* connection = exchange_connection(port);
+            if (fetch) {
+                std::string buffer(kReplyBuffer, '\0');
+                DWORD received = 0;
+                TcpReceive(connection, reinterpret_cast<BYTE*>(buffer.data()), kReplyBuffer, &received);
+                if (received == 0) result = LM_ANSWER_EXCHANGE_FAILED;
+                reply.assign(buffer.data(), received);
+            } else if (TcpSend(connection, reinterpret_cast<const BYTE*>(request.data()),
+                               static_cast<DWORD>(std::strlen(request.c_str()))) != 1) {
+                result = LM_ANSWER_EXCHANGE_FAILED;
+            }
+        } else if (result == LM_ANSWER_DONE && !open_document(port, opened)) {
+            result = LM_ANSWER_EXCHANGE_FAILED;
+        } else if (result == LM_ANSWER_DONE) {
+            if (fetch) {
                 if (!read_reply(port, 1, reply)) result = LM_ANSWER_EXCHANGE_FAILED;
             } else {
                 DrainBackChannel(false, port);
@@ -265,7 +324,10 @@ BOOL HandleUstatusRead(const LmRequest& r)
 BOOL HandleUstatusEnd(const LmRequest& r)
 {
     LmPrinterBinding* binding = r.printer != nullptr ? FindBindingByPrinterName(r.printer, r.port) : nullptr;
-    if (binding != nullptr) write_result(binding, LM_ANSWER_DONE);
+    if (binding != nullptr) {
+        close_exchange_connection(r.port);
+        write_result(binding, LM_ANSWER_DONE);
+    }
     r.port->channelBusy = 0;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -293,9 +355,16 @@ BOOL HandleRefreshRequest(const LmRequest& r)
     }
     port->refreshInProgress = 1;
     PollDeviceStatus(port);
+    if (is_tcp(port)) {
+        // Network printers tell their panel language by SNMP; the rest came with the poll.
+        SnmpReadDisplayLanguage(port);
+        port->refreshInProgress = 0;
+        LmReleasePortLock(port, taken);
+        return LmAnswer(r, LM_ANSWER_DONE);
+    }
     LONG answer = LM_ANSWER_DONE;
     const DWORD panel = LM_REFRESH_PANEL | LM_REFRESH_SERVICE_TAG | LM_REFRESH_PANEL_LANGUAGE;
-    if ((classes & panel) != 0 && !is_tcp(port)) {
+    if ((classes & panel) != 0) {
         answer = LmPrinterChecks(port, binding);
         bool opened = false;
         if (answer == LM_ANSWER_DONE && !open_document(port, opened)) answer = LM_ANSWER_REFUSED;

@@ -10,7 +10,9 @@
 #include "language_monitor/lm_port_lock.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_request.h"
+#include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/lm_tcp_client.h"
 #include "language_monitor/lm_text.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
@@ -148,14 +150,27 @@ BOOL service_tag(const LmRequest& r)
     return FALSE;
 }
 
+// The same frame as a PJL query, with the number read by SNMP (network printers).
+LONG snmp_language_query(LmPortContext* port)
+{
+    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0 || port->statusVariables == nullptr) return kQueryNotRun;
+    if (port->jobRecordsHead != nullptr) return ERROR_INVALID_PRINTER_STATE;
+    bool taken = false;
+    if (!LmTakePortLock(port, taken)) return kQueryNotRun;
+    PollDeviceStatus(port);
+    const LONG status =
+        (port->jobFlags & LM_JOB_DEVICE_ERROR) != 0 ? ERROR_DEVICE_NOT_CONNECTED : SnmpReadDisplayLanguage(port);
+    LmReleasePortLock(port, taken);
+    return status;
+}
+
 BOOL display_language(const LmRequest& r)
 {
     LmPortContext* port = r.port;
     clear_terminated(port);
     port->displayLanguage = 0;
-    // The language number arrives by SNMP on network ports; without that client it stays unread.
     port->displayLanguageStatus = (port->portKind & LM_PORT_STANDARD_TCP) != 0
-                                      ? ERROR_INVALID_PRINTER_STATE
+                                      ? snmp_language_query(port)
                                       : run_query(port, "@PJL DINQUIRE LANG\r\n", language_stored);
     if (r.out != nullptr && r.outSize >= sizeof(WORD)) {
         std::memcpy(r.out, &port->displayLanguage, sizeof(WORD));
@@ -191,6 +206,20 @@ bool query_only(const char* text)
     return true;
 }
 
+// The query on a fresh raw connection to a network printer; the reply fills the output.
+void tcp_query(LmPortContext* port, const char* text, BYTE* out, DWORD outSize)
+{
+    char* address = GetPortAddress(port->portName);
+    TcpRawClient* client = nullptr;
+    if (address != nullptr && TcpOpen(&client, address, 0) == 1 &&
+        TcpSend(client, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text))) == 1) {
+        DWORD received = 0;
+        TcpReceive(client, out, outSize, &received);
+    }
+    TcpClose(client);
+    LmFree(address);
+}
+
 BOOL get_pjl(const LmRequest& r, const char* text)
 {
     LmPortContext* port = r.port;
@@ -200,10 +229,13 @@ BOOL get_pjl(const LmRequest& r, const char* text)
         return FALSE;
     }
     const bool allowed = query_only(text) && (port->portKind & LM_PORT_BIDIRECTIONAL) != 0 &&
-                         port->statusVariables != nullptr && port->jobRecordsHead == nullptr &&
-                         (port->portKind & LM_PORT_STANDARD_TCP) == 0;
+                         port->statusVariables != nullptr && port->jobRecordsHead == nullptr;
     bool taken = false;
-    if (allowed && LmTakePortLock(port, taken)) {
+    if (allowed && (port->portKind & LM_PORT_STANDARD_TCP) != 0 && LmTakePortLock(port, taken)) {
+        PollDeviceStatus(port);
+        if ((port->jobFlags & LM_JOB_DEVICE_ERROR) == 0) tcp_query(port, text, r.out, r.outSize);
+        LmReleasePortLock(port, taken);
+    } else if (allowed && LmTakePortLock(port, taken)) {
         PollDeviceStatus(port);
         bool opened = false;
         const bool ready = (port->jobFlags & LM_JOB_DEVICE_ERROR) == 0 &&

@@ -44,26 +44,24 @@ void set_dword(const char* name, DWORD value)
 }
 
 // One agent for the program: v1 with "public" and the v3 user "aesuser", serving the device id.
+// It is stopped when the program ends (the agent runs as a process of its own).
 snmp_testing::LoopbackAgent* agent()
 {
-    static snmp_testing::LoopbackAgent* shared = [] {
+    static snmp_testing::LoopbackAgent shared;
+    static const bool started = [] {
         static std::string id = device_id_for(0x1300);
         static std::vector<snmp_testing::AgentRecord> records = {
             {"1.3.6.1.2.1.1.1.0", "4", "Colour laser"},
             {LM_DEVICE_ID_OID, "4", id.c_str()},
         };
-        auto* a = new snmp_testing::LoopbackAgent;
         snmp_testing::AgentOptions options;
         options.records = records;
         options.users = {{"aesuser", "SHA", "aesauthpass", "AES", "aesprivpass"}};
-        if (!a->start(options)) {
-            std::fprintf(stderr, "agent: %s\n", a->error().c_str());
-            delete a;
-            return static_cast<snmp_testing::LoopbackAgent*>(nullptr);
-        }
-        return a;
+        const bool ok = shared.start(options);
+        if (!ok) std::fprintf(stderr, "agent: %s\n", shared.error().c_str());
+        return ok;
     }();
-    return shared;
+    return started ? &shared : nullptr;
 }
 
 class SnmpStatus : public MonitorTest {
