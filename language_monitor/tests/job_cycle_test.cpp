@@ -8,6 +8,7 @@
 #include "language_monitor/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
+#include "language_monitor/tests/network_peers.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -147,8 +148,18 @@ TEST_F(JobCycle, UsbJobGetsTheHeaderInPlaceOfItsUelAndTheTrailerAtTheEnd)
     EXPECT_EQ(port->channelBusy, 0);
 }
 
-// Network ports are polled over SNMP: these two wait for an SNMP agent peer in the fixture.
-TEST_F(JobCycle, DISABLED_TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
+// Network ports are polled over SNMP: a loopback agent answers as our printer.
+class TcpJobCycle : public JobCycle {
+protected:
+    void SetUp() override
+    {
+        JobCycle::SetUp();
+        ASSERT_NE(network_peers::printer_agent(), nullptr);
+        network_peers::use_agent(*network_peers::printer_agent());
+    }
+};
+
+TEST_F(TcpJobCycle, TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
 {
     LmPortContext* port = monitored(u"IP_127.0.0.1");
     ASSERT_NE(port, nullptr);
@@ -161,7 +172,7 @@ TEST_F(JobCycle, DISABLED_TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
     EXPECT_STREQ(port->jcid, "ABC123");
 }
 
-TEST_F(JobCycle, DISABLED_TcpJobWithoutAnIdGetsTheJobAttributeLine)
+TEST_F(TcpJobCycle, TcpJobWithoutAnIdGetsTheJobAttributeLine)
 {
     LmPortContext* port = monitored(u"IP_127.0.0.1");
     ASSERT_NE(port, nullptr);
