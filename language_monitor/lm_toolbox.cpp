@@ -338,6 +338,7 @@ BOOL HandleRefreshRequest(const LmRequest& r)
     LmPortContext* port = r.port;
     port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
     if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy) return LmAnswer(r, LM_ANSWER_BUSY);
+    if (is_tcp(port)) UpdatePrinterExtStatus(port);
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) return LmAnswer(r, LM_ANSWER_REFUSED);
     std::string names;

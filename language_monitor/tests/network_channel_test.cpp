@@ -473,10 +473,14 @@ TEST_F(NetworkRequest, DisplayLanguageIsReadOverSnmp)
     EXPECT_EQ(language, 3);
     EXPECT_EQ(ask(u"LM_DisplayLangStatus").value, 0);
 
-    // A refresh asks the same on network ports and publishes it.
+    // A refresh asks the same on network ports and publishes it, with the port's base bits
+    // of "PrinterExtStatus" renewed first.
+    const DWORD stale = 0x17;
+    LmWriteStatusValue(port_, "PrinterExtStatus", &stale, sizeof stale);
     set_value("RefreshStatus", "DisplayLang");
     EXPECT_EQ(ask(u"Refresh:Colour Laser").value, 0);
     EXPECT_EQ(manager_.word("DisplayLang"), 3u);
+    EXPECT_EQ(LmStatusWord(port_, "PrinterExtStatus"), 0x7u);
 
     network_peers::set_dword("SnmpPort", snmp_testing::silent_port());
     LmReleasePortSnmpClient(port_);  // the next read makes a client with the new setting
