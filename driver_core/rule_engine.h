@@ -183,6 +183,11 @@ const DddList* rule_RecordRules(const DddRecord* record, int kind);
 WORD rule_RunRecordRules(RuleRun* run, const DddRecord* record, int kind);
 WORD rule_EvalRule(RuleRun* run, int kind, const DddRuleRecord* rule, const void* head_value, WORD head_type);
 WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, WORD* involved);
+// Walks a kind 7 rule's condition terms group by group (terms that hold, or-runs, group ends) and
+// hands each group that holds to visit: the indices of its terms that hold and their involved bits.
+// visit answers 0 to go on, anything else stops the walk with that answer; 2 also means an error.
+using RuleGroupVisitor = WORD (*)(void* data, const DddRuleRecord* rule, const IdList* terms, WORD mask);
+WORD rule_WalkConditionGroups(RuleRun* run, const DddRuleRecord* rule, RuleGroupVisitor visit, void* data);
 WORD rule_EvalCondition(RuleRun* run, const DddElement* term, WORD* bits);
 WORD rule_ApplyActions(const RuleContext* ctx, const DddRuleRecord* rule, IdList* changed);
 WORD rule_ApplyRuleRecords(int kind7, const RuleContext* ctx, IdList* changed, WORD n, const WORD* numbers);

@@ -206,24 +206,13 @@ WORD rule_EvalCondition(RuleRun* run, const DddElement* term, WORD* bits)
     }
 }
 
-WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, WORD* involved)
+WORD rule_WalkConditionGroups(RuleRun* run, const DddRuleRecord* rule, RuleGroupVisitor visit, void* data)
 {
-    if (!gate(run->mode, rule->flags))
-        return 0;
-    if (kind == 8) {
-        WORD r = rule_EvalCondition(run, &rule->term, nullptr);
-        if (r == 2)
-            return 2;
-        if (run->changed && rule_ListAdd(run->changed, static_cast<WORD>(rule->term.func_id)))
-            return 2;
-        return r == 1 ? 0 : 1;
-    }
     const DddList& terms = rule->conditions;
     const WORD n = terms.count;
-    IdList group;
+    IdList group;  // indices of the terms that hold in the current group
     rule_InitIdList(&group, 10);
     WORD group_mask = 0;
-    bool held = false;
     WORD answer = 0;
     WORD i = 0;
     auto end_of_group = [](BYTE c) { return c == 3 || c == 4; };
@@ -240,7 +229,7 @@ WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, W
         WORD group_end = 0xFFFF;
         if (r == 1) {
             group_mask |= bits;
-            if (rule_ListAdd(&group, static_cast<WORD>(t.func_id))) {
+            if (rule_ListAdd(&group, i)) {
                 answer = 2;
                 break;
             }
@@ -279,37 +268,74 @@ WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, W
         }
         // The group holds.
         i = static_cast<WORD>(group_end + 1);
-        if (run->mode == RULE_MODE_DEFAULTS) {
-            bool disabled = false;
-            if (any_item_disabled(run, &group, &disabled)) {
-                answer = 2;
-                break;
-            }
-            if (disabled) {
-                group.count = 0;
-                group_mask = 0;
-                continue;
-            }
-        }
-        if (involved)
-            *involved |= group_mask;
-        held = true;
-        if (!run->changed) {
-            answer = 1;
-            break;
-        }
-        if (rule_AddIds(run->changed->room, run->changed->room_size, &run->changed->items, &run->changed->count,
-                        group.items, group.count)) {
-            answer = 2;
-            break;
-        }
+        WORD verdict = visit(data, rule, &group, group_mask);
         group.count = 0;
         group_mask = 0;
+        if (verdict) {
+            answer = verdict;
+            break;
+        }
     }
     rule_FreeIdList(&group);
-    if (answer)
-        return answer;
-    return held ? 1 : 0;
+    return answer;
+}
+
+namespace {
+
+struct HoldingGroups {
+    RuleRun* run;
+    WORD* involved;
+    bool held;
+};
+
+WORD note_holding_group(void* data, const DddRuleRecord* rule, const IdList* terms, WORD mask)
+{
+    auto* state = static_cast<HoldingGroups*>(data);
+    RuleRun* run = state->run;
+    IdList ids;
+    rule_InitIdList(&ids, 10);
+    for (WORD k = 0; k < terms->count; ++k)
+        if (rule_ListAdd(&ids, static_cast<WORD>(rule->conditions.items[terms->items[k]].func_id))) {
+            rule_FreeIdList(&ids);
+            return 2;
+        }
+    WORD verdict = 0;
+    bool disabled = false;
+    if (run->mode == RULE_MODE_DEFAULTS && any_item_disabled(run, &ids, &disabled)) {
+        verdict = 2;
+    } else if (!disabled) {
+        if (state->involved)
+            *state->involved |= mask;
+        state->held = true;
+        if (!run->changed)
+            verdict = 1;
+        else if (rule_AddIds(run->changed->room, run->changed->room_size, &run->changed->items,
+                             &run->changed->count, ids.items, ids.count))
+            verdict = 2;
+    }
+    rule_FreeIdList(&ids);
+    return verdict;
+}
+
+}  // namespace
+
+WORD rule_EvalConditionList(RuleRun* run, int kind, const DddRuleRecord* rule, WORD* involved)
+{
+    if (!gate(run->mode, rule->flags))
+        return 0;
+    if (kind == 8) {
+        WORD r = rule_EvalCondition(run, &rule->term, nullptr);
+        if (r == 2)
+            return 2;
+        if (run->changed && rule_ListAdd(run->changed, static_cast<WORD>(rule->term.func_id)))
+            return 2;
+        return r == 1 ? 0 : 1;
+    }
+    HoldingGroups state{run, involved, false};
+    WORD answer = rule_WalkConditionGroups(run, rule, note_holding_group, &state);
+    if (answer == 2)
+        return 2;
+    return state.held ? 1 : 0;
 }
 
 WORD rule_EvalRule(RuleRun* run, int kind, const DddRuleRecord* rule, const void* head_value, WORD head_type)

@@ -97,46 +97,35 @@ bool name_and_value(HINSTANCE resources, const RuleContext* ctx, const SettingVa
     return !ref->value || rule_GetDisplayText(0, resources, ctx, value, ref->func_id, ref->value, units);
 }
 
-// The settings of the fired kind 7 rules' conditions that hold now: what the change conflicts with.
-int list_conflicting(int sizes, HINSTANCE resources, const RuleContext* ctx, WORD changed, const WORD* rules, WORD n,
-                     WORD* skip, const DWORD units[2], WCHAR* out)
+struct ConflictWalk {
+    int sizes;
+    HINSTANCE resources;
+    const RuleContext* ctx;
+    const DWORD* units;
+    WORD changed;
+    WORD* skip;
+    WCHAR* out;
+    int count;
+};
+
+// A group of conditions that holds: its terms are what the change conflicts with.
+WORD list_group(void* data, const DddRuleRecord* rule, const IdList* terms, WORD)
 {
-    int count = 0;
-    RuleRun run{RULE_MODE_SHEET, nullptr, *ctx, {changed, 0, nullptr}, nullptr, nullptr, nullptr};
-    for (WORD k = 0; k < n; ++k) {
-        DddRuleRecord* rule = nullptr;
-        if (rule_ReadRule(ctx->ddd, 7, rules[k], &rule))
-            return -1;
-        if (rule->flags == RULE_FLAGS_LATER_WINS) {
-            rule_FreeRule(rule);
+    auto* walk = static_cast<ConflictWalk*>(data);
+    for (WORD k = 0; k < terms->count; ++k) {
+        const DddElement& t = rule->conditions.items[terms->items[k]];
+        WORD id = static_cast<WORD>(t.func_id);
+        if (t.op == 9 || id == walk->changed || id == 342 || id == 343 || zero_list_has(walk->skip, id) ||
+            (on_off(id) && zero_list_has_on_off(walk->skip)))
             continue;
-        }
-        for (WORD i = 0; i < rule->conditions.count; ++i) {
-            const DddElement& t = rule->conditions.items[i];
-            WORD id = static_cast<WORD>(t.func_id);
-            if (t.op == 9 || id == changed || id == 342 || id == 343 || zero_list_has(skip, id) ||
-                (on_off(id) && zero_list_has_on_off(skip)))
-                continue;
-            WORD bits = 0;
-            WORD holds = rule_EvalCondition(&run, &t, &bits);
-            if (holds == 2) {
-                rule_FreeRule(rule);
-                return -1;
-            }
-            if (holds != 1)
-                continue;
-            WCHAR line[RULE_LIST_CHARS];
-            if (!stored_line(sizes, resources, ctx, id, units, line)) {
-                rule_FreeRule(rule);
-                return -1;
-            }
-            append_line(out, line);
-            rule_AddToZeroList(skip, id);
-            ++count;
-        }
-        rule_FreeRule(rule);
+        WCHAR line[RULE_LIST_CHARS];
+        if (!stored_line(walk->sizes, walk->resources, walk->ctx, id, walk->units, line))
+            return 2;
+        append_line(walk->out, line);
+        rule_AddToZeroList(walk->skip, id);
+        ++walk->count;
     }
-    return count;
+    return 0;
 }
 
 UINT conflict_format(WORD func_id, bool question, bool with_value)
@@ -163,6 +152,26 @@ bool rule_AddToZeroList(WORD* list, WORD id)
     list[i] = id;
     list[i + 1] = 0;
     return true;
+}
+
+int rule_ListConflictingSettings(int sizes, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* changed,
+                                 const WORD* rules, WORD n, WORD* skip, const DWORD units[2], WCHAR* out)
+{
+    if (!ctx || !changed || !out || (n && !rules))
+        return -1;
+    // Conditions are evaluated as the sheet evaluated the change: with its candidate value.
+    RuleRun run{RULE_MODE_SHEET, nullptr, *ctx, *changed, nullptr, nullptr, nullptr};
+    ConflictWalk walk{sizes, resources, ctx, units, changed->func_id, skip, out, 0};
+    for (WORD k = 0; k < n; ++k) {
+        DddRuleRecord* rule = nullptr;
+        if (rule_ReadRule(ctx->ddd, 7, rules[k], &rule))
+            return -1;
+        WORD answer = rule->flags == RULE_FLAGS_LATER_WINS ? 0 : rule_WalkConditionGroups(&run, rule, list_group, &walk);
+        rule_FreeRule(rule);
+        if (answer)
+            return -1;
+    }
+    return walk.count;
 }
 
 int rule_ListSettingValues(HINSTANCE resources, const RuleContext* ctx, const WORD* ids, int count,
@@ -305,7 +314,7 @@ WCHAR* rule_BuildConflictText(HINSTANCE resources, const RuleContext* ctx, const
     int sizes = list->involved != 0;
     WORD skip[kSkipSlots] = {};
     WCHAR list1[RULE_LIST_CHARS] = {}, list2[RULE_LIST_CHARS] = {};
-    if (list_conflicting(sizes, resources, ctx, ref->func_id, list->list1, list->count1, skip, units, list1) < 0)
+    if (rule_ListConflictingSettings(sizes, resources, ctx, ref, list->list1, list->count1, skip, units, list1) < 0)
         return nullptr;
     if (first_prompt)
         append_line(list1, first_prompt);
@@ -340,8 +349,8 @@ WCHAR* rule_BuildStopText(HINSTANCE resources, const RuleContext* ctx, const Set
         return nullptr;
     WORD skip[kSkipSlots] = {};
     WCHAR conflicting[RULE_LIST_CHARS] = {};
-    if (list_conflicting(list->involved != 0, resources, ctx, ref->func_id, list->list1, list->count1, skip, units,
-                         conflicting) < 0)
+    if (rule_ListConflictingSettings(list->involved != 0, resources, ctx, ref, list->list1, list->count1, skip, units,
+                                     conflicting) < 0)
         return nullptr;
     WCHAR name[RULE_TEXT_CHARS];
     if (!rule_GetDisplayText(0, resources, ctx, name, ref->func_id, nullptr, units))

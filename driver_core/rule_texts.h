@@ -37,6 +37,10 @@ int rule_ListSettingValues(HINSTANCE resources, const RuleContext* ctx, const WO
                            const DWORD units[2], WCHAR* out);
 int rule_ListInvolvedSettings(HINSTANCE resources, const RuleContext* ctx, WORD changed, WORD mask, WORD* skip,
                               const DWORD units[2], WCHAR* out);
+// The settings of each group of conditions that holds, over the given kind 7 rules; terms on the
+// changed setting, size ranges, 342/343, skipped settings and a second on/off setting are left out.
+int rule_ListConflictingSettings(int sizes, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* changed,
+                                 const WORD* rules, WORD n, WORD* skip, const DWORD units[2], WCHAR* out);
 int rule_ListAssignments(int sizes, HINSTANCE resources, const RuleContext* ctx, const WORD* rules, WORD n,
                          const DWORD units[2], WCHAR* out);
 bool rule_AddToZeroList(WORD* list, WORD id);  // 20 slots with the terminator

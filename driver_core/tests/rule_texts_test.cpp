@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "driver_core/dm_devmode.h"
 #include "driver_core/dme_config.h"
@@ -192,6 +193,73 @@ TEST_F(RuleTexts, StopTextListsOnlyTheConditionsThatHold)
     EXPECT_EQ(t.find(u"Color: "), std::u16string::npos) << "a term that does not hold is not listed";
     std::free(text);
     rule_FreeChangeList(list);
+}
+
+TEST_F(RuleTexts, ConflictingSettingsAreTheGroupsThatHold)
+{
+    // Toner save's rule: (270 = 2 or 15 = 2) and 18 on, as one group.
+    struct Case {
+        const char* what;
+        LONG s270, s15, s18;
+        WORD changed;
+        WORD skipped;
+        int count;
+        std::vector<std::u16string> listed;
+    };
+    const Case cases[] = {
+        {"first of the or-run", 2, 1, 1, 301, 0, 2, {u"Color Mode: ", u"Collate: "}},
+        {"second of the or-run", 0, 2, 1, 301, 0, 2, {u"Color: ", u"Collate: "}},
+        {"the or-run's last member is not looked at", 2, 2, 1, 301, 0, 2, {u"Color Mode: ", u"Collate: "}},
+        {"a term holds but its group does not", 0, 2, 0, 301, 0, 0, {}},
+        {"the changed setting is left out", 2, 1, 1, 270, 0, 1, {u"Collate: "}},
+        {"a setting already listed is left out", 2, 1, 1, 301, 18, 1, {u"Color Mode: "}},
+    };
+    const WORD rules[] = {5};
+    for (const Case& c : cases) {
+        set(270, c.s270);
+        set(15, c.s15);
+        set(18, c.s18);
+        LONG on = 1;
+        SettingValueRef changed{c.changed, 1, &on};
+        WORD skip[20] = {};
+        if (c.skipped)
+            rule_AddToZeroList(skip, c.skipped);
+        WCHAR out[RULE_LIST_CHARS] = {};
+        EXPECT_EQ(rule_ListConflictingSettings(0, resources, &ctx, &changed, rules, 1, skip, metric, out), c.count)
+            << c.what;
+        const std::u16string t = out;
+        size_t at = 0;
+        for (const std::u16string& name : c.listed) {
+            size_t found = t.find(name, at);
+            EXPECT_NE(found, std::u16string::npos) << c.what << ": " << win32::wide_to_utf8(name);
+            at = found == std::u16string::npos ? at : found;
+        }
+        int lines = 0;
+        for (char16_t ch : t)
+            lines += ch == u'\n';
+        EXPECT_EQ(lines, c.count) << c.what << ": " << win32::wide_to_utf8(t);
+    }
+    // Listed settings enter the skip list; a size-range term is never listed.
+    set(270, 2);
+    set(18, 1);
+    LONG on = 1;
+    SettingValueRef toner{301, 1, &on};
+    WORD skip[20] = {};
+    WCHAR out[RULE_LIST_CHARS] = {};
+    ASSERT_EQ(rule_ListConflictingSettings(0, resources, &ctx, &toner, rules, 1, skip, metric, out), 2);
+    EXPECT_EQ(skip[0], 270);
+    EXPECT_EQ(skip[1], 18);
+    const WORD range_rule[] = {7};
+    set(8, 256);
+    set(1863, 10);
+    set(1864, 10);
+    SHORT duplex = 2;
+    SettingValueRef other{16, 2, &duplex};
+    out[0] = 0;
+    EXPECT_EQ(rule_ListConflictingSettings(0, resources, &ctx, &other, range_rule, 1, skip, metric, out), 0);
+    const WORD missing[] = {99};
+    EXPECT_EQ(rule_ListConflictingSettings(0, resources, &ctx, &toner, missing, 1, skip, metric, out), -1)
+        << "a rule that cannot be read gives no text";
 }
 
 TEST_F(RuleTexts, ListsSkipExcludedAndRepeatedSettings)
