@@ -336,3 +336,50 @@ TEST_F(RuleReactions, PosterCheckOfTheStoredSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// The poster texts name every setting the fit depends on, with our printer's names and values.
+TEST_F(RuleReactions, PosterTextsNameTheSettingsOfTheFit)
+{
+    set(321, 1);
+    set(1281, 1);
+    set(296, 0x0202);
+    set(8, 9);
+    set(262, 267);
+    const std::u16string lines_without_scale =
+        u"Paper Size: A4\nOutput Size: Same as Paper Size\nPoster Size: 2 x 2 pages\nScaling: On\n";
+    struct Case {
+        LONG scale;
+        const char16_t* stored_text;   // the conflict message of the stored settings
+        const char16_t* changed_text;  // the box when the scale is the change
+    };
+    const Case cases[] = {
+        {250, u"The poster does not fit the paper with:\n", u"Scale: 250 makes the poster too large for the paper with:\n"},
+        {100, u"The poster leaves paper unused with:\n", u"Scale: 100 leaves paper unused with:\n"},
+    };
+    open_page();
+    for (const Case& c : cases) {
+        set(263, c.scale);
+        const DWORD units[2] = {0, 0};
+        WCHAR* text = nullptr;
+        ASSERT_EQ(rule_GetConflictMessage(resources, kPrinter, context, devmode.data(), settings.data(), units, &text),
+                  11)
+            << c.scale;
+        ASSERT_NE(text, nullptr);
+        const std::u16string scale_line = u"Scale: " + win32::utf8_to_wide(std::to_string(c.scale)) + u"\n";
+        EXPECT_EQ(std::u16string(text), c.stored_text + lines_without_scale + scale_line)
+            << win32::wide_to_utf8(text);
+        std::free(text);
+        // The same fit as a change of the scale: a box that names the change and leaves it out of the lines.
+        LONG scale = c.scale;
+        SettingValueRef changed{263, 3, &scale};
+        EXPECT_EQ(rule_CheckConflicts(page, resources, &ctx, &changed), RULE_GO_AHEAD);
+        auto boxes = win32::message_box_take();
+        ASSERT_EQ(boxes.size(), 1u) << c.scale;
+        EXPECT_EQ(boxes[0].text, c.changed_text + lines_without_scale) << win32::wide_to_utf8(boxes[0].text);
+        EXPECT_EQ(boxes[0].style & 0xF, MB_OK);
+    }
+}
+
+}  // namespace
