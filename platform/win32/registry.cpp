@@ -17,6 +17,7 @@
 
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -317,9 +318,40 @@ const Hive* hive_of(HKEY key)
     return nullptr;
 }
 
+// HKEY_CURRENT_USER is the current user's key below HKEY_USERS, named by the user name the
+// system reports (".DEFAULT" when it cannot be had), so each user keeps settings of their own.
+std::u16string current_user_key_name()
+{
+    const DWORD saved_error = GetLastError();
+    WCHAR name[257] = {};
+    DWORD size = 257;
+    std::u16string user = GetUserNameW(name, &size) && name[0] ? std::u16string(name) : std::u16string(u".DEFAULT");
+    SetLastError(saved_error);
+    return user;
+}
+
+// The current user's node, made in memory when missing (it is saved with the first change).
+const std::u16string& current_user_node(Store& s)
+{
+    Node* users = s.root->children.find(kHives[3].name)->second.get();
+    const std::u16string user = current_user_key_name();
+    auto it = users->children.find(user);
+    if (it == users->children.end()) {
+        auto node = std::make_unique<Node>();
+        node->name = user;
+        it = users->children.emplace(user, std::move(node)).first;
+    }
+    return it->second->name;
+}
+
 // Finds what a handle stands for; predefined keys are always open with every right.
 LONG resolve_handle(Store& s, HKEY key, OpenKey& out)
 {
+    if (key == HKEY_CURRENT_USER) {
+        out.path = {kHives[3].name, current_user_node(s)};
+        out.access = KEY_ALL_ACCESS;
+        return ERROR_SUCCESS;
+    }
     if (const Hive* h = hive_of(key)) {
         out.path = {h->name};
         out.access = KEY_ALL_ACCESS;

@@ -13,6 +13,8 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/system_info.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -171,6 +173,37 @@ TEST_F(Registry, SurvivesAProcessRestart)
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Persist", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(get_dword(key, u"Version"), 0x5002u);
     RegCloseKey(key);
+}
+
+TEST_F(Registry, CurrentUserIsTheReportedUsersKeyAndSurvivesARestart)
+{
+    const struct {
+        const char16_t* user;
+        DWORD value;
+    } users[] = {{u"Alice", 1}, {u"Bob", 2}};
+    for (const auto& u : users) {
+        win32::set_user_name(u.user);
+        HKEY key = create(HKEY_CURRENT_USER, u"Software\\Printer");
+        set_dword(key, u"Mine", u.value);
+        RegCloseKey(key);
+    }
+    win32::set_state_directory(dir_);  // read again from disk
+    for (const auto& u : users) {
+        win32::set_user_name(u.user);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Printer", 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(get_dword(key, u"Mine"), u.value) << win32::wide_to_utf8(u.user);
+        RegCloseKey(key);
+        std::u16string below_users = std::u16string(u.user) + u"\\Software\\Printer";
+        ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, below_users.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(get_dword(key, u"Mine"), u.value);
+        RegCloseKey(key);
+    }
+    // A user without a key of their own sees none of the others' values.
+    win32::set_user_name(u"Carol");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Printer", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    win32::set_user_name(u"");
 }
 
 TEST_F(Registry, DamagedFileIsReportedAndLeftAlone)
