@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "driver_core/ddd_context.h"
+#include "driver_core/dm_default_pass.h"
+#include "driver_core/rule_engine.h"
 #include "driver_core/runtime_locale.h"
 #include "driver_core/runtime_locks.h"
 #include "driver_core/runtime_module.h"
@@ -37,10 +39,14 @@ int DllInitialize(HINSTANCE module, DWORD reason)
             return 0;
         SetModuleHandle(module);
         rt_InstallLocaleServices();
+        // The default pass runs the setting rules from the first export on.
+        rule_RegisterEngine();
         return 1;
     }
-    if (reason == DLL_PROCESS_DETACH)
+    if (reason == DLL_PROCESS_DETACH) {
+        dm_SetRuleEngine(nullptr);
         rt_DeleteLocks();
+    }
     return 1;
 }
 

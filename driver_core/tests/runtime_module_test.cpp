@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "driver_core/dm_default_pass.h"
+#include "driver_core/rule_engine.h"
 #include "driver_core/runtime_messages.h"
 #include "driver_core/tests/runtime_fixture.h"
 #include "driver_core/ui_services.h"
@@ -55,12 +57,20 @@ TEST(RuntimeLocks, AttachFailsWhenALockCannotBeMade)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(IsLockCreated(i), 0) << i;
 
+    dm_SetRuleEngine(nullptr);
+    const RuleEngine* pass_through = dm_GetRuleEngine();
     EXPECT_EQ(DllInitialize(nullptr, DLL_PROCESS_ATTACH), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(IsLockCreated(i), 1) << i;
+    // The attach hands the setting rules to the default pass.
+    const RuleEngine* attached = dm_GetRuleEngine();
+    EXPECT_NE(attached, pass_through);
+    rule_RegisterEngine();
+    EXPECT_EQ(dm_GetRuleEngine(), attached);
     EXPECT_EQ(DllInitialize(nullptr, DLL_PROCESS_DETACH), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(IsLockCreated(i), 0) << i;
+    EXPECT_EQ(dm_GetRuleEngine(), pass_through);
 }
 
 TEST(RuntimeLocks, RenderingModuleCreatesEightLocks)
