@@ -224,6 +224,79 @@ TEST_F(Stamps, BuiltInNamesCannotBeDeletedOrTaken)
     EXPECT_EQ(font.lfQuality, 2);
 }
 
+TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
+{
+    use_resource_module();
+    struct Row {
+        const char16_t* name;
+        const char16_t* text;
+        DWORD flag204;
+        WORD value208, value210;
+        LONG height, escapement, weight;
+        const char16_t* face;
+    };
+    const Row rows[] = {
+        {u"New Stamp", u"Stamp", 1, 0, 514, -96, 0, 700, u"Arial"},
+        {u"Confidential", u"CONFIDENTIAL", 1, 2, 514, -96, 450, 0, u"Times New Roman"},
+        {u"Draft", u"DRAFT", 0, 1, 769, -120, 450, 700, u"Arial"},
+        {u"Copy", u"COPY", 0, 1, 769, -120, 0, 700, u"Arial"},
+        {u"Urgent", u"URGENT", 0, 1, 769, -120, 0, 700, u"Arial"},
+        {u"Approved", u"APPROVED", 1, 0, 514, -72, 0, 0, u"Courier New"},
+        {u"Do Not Copy", u"DO NOT COPY", 1, 0, 514, -72, 0, 0, u"Courier New"},
+    };
+    auto u16 = [](const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); };
+    auto u32 = [](const BYTE* at) { return static_cast<DWORD>(at[0] | at[1] << 8 | at[2] << 16 | at[3] << 24); };
+    for (int row = 0; row <= kBuiltInStampCount; ++row) {
+        const Row& r = rows[row];
+        BYTE record[kStampRecordBytes];
+        ASSERT_EQ(stamp_LoadBuiltIn(record, row), 1);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record)), r.name);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record + kStampTextOffset)), r.text);
+        EXPECT_EQ(u32(record + 196), 13311u);
+        EXPECT_EQ(u16(record + 200), 1);
+        EXPECT_EQ(u32(record + 204), r.flag204) << row;
+        EXPECT_EQ(u16(record + 208), r.value208) << row;
+        EXPECT_EQ(u16(record + 210), r.value210) << row;
+        EXPECT_EQ(u32(record + 212), 0u);
+        EXPECT_EQ(u16(record + 308), 1000);
+        EXPECT_EQ(u16(record + 310), 0);
+        LOGFONTW font;
+        std::memcpy(&font, record + kStampFontOffset, sizeof font);
+        EXPECT_EQ(font.lfHeight, r.height) << row;
+        EXPECT_EQ(font.lfEscapement, r.escapement) << row;
+        EXPECT_EQ(font.lfOrientation, r.escapement) << row;
+        EXPECT_EQ(font.lfWeight, r.weight) << row;
+        EXPECT_EQ(font.lfCharSet, 1);
+        EXPECT_EQ(font.lfQuality, 2);
+        EXPECT_EQ(std::u16string(font.lfFaceName), r.face) << row;
+        EXPECT_EQ(stamp_IsBuiltInName(r.name), row == 0 ? 0 : 1) << "the default stamp is not one of the six";
+    }
+    LOGFONTW font;
+    ASSERT_EQ(stamp_InitDefault(&font), 1);
+    EXPECT_EQ(font.lfHeight, -96);
+    EXPECT_EQ(font.lfWeight, 400);
+    EXPECT_EQ(std::u16string(font.lfFaceName), u"Arial");
+    EXPECT_EQ(stamp_IsBuiltInName(u"draft"), 0) << "built-in names compare exactly";
+
+    // A fresh user's key holds the six built-in stamps under their names, and their list is the same.
+    EXPECT_EQ(stored_count(), kBuiltInStampCount);
+    DWORD size = 0;
+    int count = 0;
+    ASSERT_EQ(stamp_ListBuiltInNames(nullptr, nullptr, &size), 1);
+    std::vector<WCHAR> names(size / 2);
+    ASSERT_EQ(stamp_ListBuiltInNames(names.data(), &count, &size), 1);
+    EXPECT_EQ(count, kBuiltInStampCount);
+    const WCHAR* name = names.data();
+    for (int row = 1; row <= kBuiltInStampCount; ++row, name += std::char_traits<char16_t>::length(name) + 1) {
+        EXPECT_EQ(std::u16string(name), rows[row].name);
+        BYTE stored[kStampRecordBytes], builtin[kStampRecordBytes];
+        ASSERT_EQ(stamp_ReadStamp(printer, name, stored, 0, context, kSeedBase), STAMP_DONE) << row;
+        ASSERT_EQ(stamp_LoadBuiltIn(builtin, row), 1);
+        EXPECT_EQ(std::memcmp(stored, builtin, kStampRecordBytes), 0) << row;
+    }
+    EXPECT_EQ(*name, 0) << "the list ends with one more zero";
+}
+
 TEST_F(Stamps, UnchangedIgnoresQualityAndTheFieldAt308)
 {
     std::vector<BYTE> mine = stamp(u"Mine", u"text");

@@ -5,16 +5,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver_core/ddd_context.h"
 #include "driver_core/ddd_resource.h"
+#include "driver_core/runtime_locks.h"
+#include "driver_core/runtime_module.h"
 #include "driver_core/usr_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/resource_table.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -57,6 +61,11 @@ protected:
     }
     void TearDown() override
     {
+        while (rt_ResourceModuleReferences() > 0)
+            ReleaseResourceModule();
+        SetModuleHandle(nullptr);
+        if (driver_)
+            FreeLibrary(driver_);
         if (context)
             ddd_CloseContext(context);
         if (printer)
@@ -85,7 +94,32 @@ protected:
         return path;
     }
 
+    // Our resource module in a driver directory, with a stand-in driver module that names it.
+    void use_resource_module()
+    {
+        for (int i = 0; i < rt_LockCount(); ++i)
+            InitLock(i);
+        const std::filesystem::path driver = std::filesystem::path(dir_) / "drives/c/driver";
+        std::filesystem::create_directories(driver);
+        std::filesystem::copy_file(bin_dir() / "dorvkzir.xrs", driver / "dorvkzir.xrs");
+        win32::ResourceItem name;
+        name.type = win32::kResourceTypeString;
+        name.name = RT_STR_RESOURCE_MODULE_NAME;
+        for (char16_t c : std::u16string(u"dorvkzir.xrs")) {
+            name.data.push_back(static_cast<BYTE>(c & 0xFF));
+            name.data.push_back(static_cast<BYTE>(c >> 8));
+        }
+        const std::string bytes = win32::resource_table_build({name});
+        std::ofstream(driver / "dorvkziu.xrs", std::ios::binary).write(bytes.data(),
+                                                                      static_cast<std::streamsize>(bytes.size()));
+        driver_ = LoadLibraryExW(u"c:\\driver\\dorvkziu.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(driver_, nullptr);
+        SetModuleHandle(driver_);
+        ASSERT_NE(GetResourceInstance(), nullptr);
+    }
+
     std::string dir_;
+    HMODULE driver_ = nullptr;
     HANDLE printer = nullptr;
     HANDLE other = nullptr;
     DddContext* context = nullptr;

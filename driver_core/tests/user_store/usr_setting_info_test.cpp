@@ -122,6 +122,16 @@ TEST_F(Record, ClearedFieldsHoldTheDefaults)
     EXPECT_EQ(r[636], 1);
     EXPECT_EQ(word_at(r, 640), 0);
     EXPECT_EQ(word_at(r, 0), 3) << "the header stays";
+    // Both job-owner names get the resource module's default user name unless the switch empties it.
+    use_resource_module();
+    for (int name_empty : {0, 1}) {
+        std::vector<BYTE> cleared = built();
+        ASSERT_EQ(usr_ClearPersonalFields(name_empty, cleared.data()), 1);
+        const std::u16string expected = name_empty ? u"" : u"User";
+        EXPECT_EQ(text_at(cleared, 432, 66), expected) << name_empty;
+        EXPECT_EQ(text_at(cleared, 642, 66), expected) << name_empty;
+        EXPECT_EQ(text_at(cleared, 498, 26), u"") << "other texts stay empty";
+    }
 }
 
 TEST_F(Record, SavingOneGroupKeepsTheOtherAndEverythingSurvivesARestart)
