@@ -55,4 +55,5 @@ struct LmQueuedJobInfo {
     LmQueuedJobInfo* next;
     BYTE record[320];
     DWORD flags;
+    LONG holdsRecord;  // cleared once an end record replaced the value this entry stood for
 };

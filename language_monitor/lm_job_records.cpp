@@ -80,6 +80,7 @@ bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags)
     if (entry == nullptr) return false;
     std::memcpy(entry->record, record, sizeof entry->record);
     entry->flags = flags;
+    entry->holdsRecord = 1;
     LmQueuedJobInfo** tail = reinterpret_cast<LmQueuedJobInfo**>(&port->jobInfoQueue);
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = entry;

@@ -90,7 +90,15 @@ int job_end(LmPortContext* port, LmReplyParser& parser, const char* text, const 
     *out = feed + 1;
     port->printedPages = 0;
     StatusVariable* row = job_info_row(port);
-    if (row != nullptr && row->data != nullptr) replace_pending(parser, row->flags | LM_VAR_JOB_END);
+    if (row == nullptr || row->data == nullptr) return 1;
+    // The end record is kept after publishing only while the queue's first entry still holds
+    // the record it ends.
+    DWORD flags = row->flags;
+    EnterCriticalSection(port->channelLock);
+    if (const LmQueuedJobInfo* first = LmJobInfoQueue(port))
+        flags = first->holdsRecord ? flags | LM_VAR_KEEP : flags & ~LM_VAR_KEEP;
+    LeaveCriticalSection(port->channelLock);
+    replace_pending(parser, flags | LM_VAR_JOB_END);
     return 1;
 }
 
@@ -156,6 +164,8 @@ int job_name(LmPortContext* port, LmReplyParser& parser, const char* text, const
     if (!ends_a_value) {
         LmFreeJobInfoQueue(port);
         LmQueueJobInfo(port, row->data, row->flags);
+    } else if (LmQueuedJobInfo* first = LmJobInfoQueue(port)) {
+        first->holdsRecord = 0;
     }
     parser.pending = nullptr;
     parser.pendingFlags = 0;

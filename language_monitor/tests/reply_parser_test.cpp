@@ -190,6 +190,42 @@ TEST_F(ReplyParser, JobStartFoundByItsJobControlId)
     EXPECT_EQ(port_->jobRecordsTail->jcid[0], 0);
 }
 
+TEST_F(ReplyParser, JobEndKeepsItsRecordOnlyWhileTheQueueHoldsTheRecordItEnds)
+{
+    const std::string start = "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"MSJOB 4\"\r\n\f";
+    const std::string end = "@PJL USTATUS JOB\r\nEND\r\n\f";  // no NAME: the end record stays pending
+    const std::string named_end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"MSJOB 4\"\r\n\f";
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;
+        bool empty_queue;  // the queue is emptied before the last reply
+        DWORD keep;
+    };
+    const Case cases[] = {
+        {"first entry holds the started record", {start, end}, false, LM_VAR_KEEP},
+        {"an earlier end replaced that record", {start, named_end, end}, false, 0},
+        {"no queue: the value's own flags", {start, end}, true, LM_VAR_KEEP},
+    };
+    StatusVariable* row = LookupStatusVariable("PrintingJobInfo2", port_->statusVariables, port_);
+    ASSERT_NE(row, nullptr);
+    const DWORD row_flags = row->flags;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < c.replies.size(); ++i) {
+            if (c.empty_queue && i + 1 == c.replies.size()) LmFreeJobInfoQueue(port_);
+            feed(c.replies[i]);
+        }
+        const LmReplyParser* parser = LmReplyParserOf(port_);
+        ASSERT_NE(parser->pending, nullptr);
+        EXPECT_EQ(parser->pendingFlags & (LM_VAR_KEEP | LM_VAR_JOB_END), c.keep | LM_VAR_JOB_END);
+        ResetReplyParser(port_, true);
+        LmFreeJobInfoQueue(port_);
+        LmFree(row->data);  // the next case starts without a job value
+        row->data = nullptr;
+        row->flags = row_flags;
+    }
+}
+
 TEST_F(ReplyParser, HostCancelFinishesTheJobRecords)
 {
     AddJobRecord(5, port_);
