@@ -8,6 +8,7 @@
 #include "language_monitor/lm_pollers.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/module.h"
@@ -180,6 +181,39 @@ void append_binding(LmPortContext* port, LmPrinterBinding* binding)
 
 bool network_queue_name(LPCWSTR port) { return port != nullptr && port[0] == u'\\' && port[1] == u'\\'; }
 
+const WCHAR kDefaultLanguageMonitor[] = u"Status Monitor Language Monitor for QUARN QX-M470";
+constexpr DWORD kMonitorNameChars = 256;
+
+// The language monitor named by the printer's driver; false when it cannot be read.
+bool language_monitor_of(LPCWSTR printer, WCHAR* name, DWORD chars)
+{
+    name[0] = 0;
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer), &opened, nullptr)) return false;
+    DWORD needed = 0;
+    GetPrinterDriverW(opened, nullptr, 3, nullptr, 0, &needed);
+    auto* info = needed != 0 ? static_cast<DRIVER_INFO_3W*>(LmAlloc(needed)) : nullptr;
+    const bool read = info != nullptr && GetPrinterDriverW(opened, nullptr, 3, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
+                      info->pMonitorName != nullptr && lstrlenW(info->pMonitorName) < static_cast<int>(chars);
+    if (read) lstrcpynW(name, info->pMonitorName, static_cast<int>(chars));
+    LmFree(info);
+    ClosePrinter(opened);
+    return read;
+}
+
+// Another printer shares the port with the current one: the same port alone, a driver, a
+// print processor and the same language monitor.
+bool shares_port(LPCWSTR printer, LmPortContext* port, LPCWSTR monitor)
+{
+    PRINTER_INFO_2W* info = printer_info(printer);
+    bool same = info != nullptr && info->pPortName != nullptr && lstrcmpW(info->pPortName, port->portName) == 0 &&
+                info->pDriverName != nullptr && info->pDriverName[0] != 0 && info->pPrintProcessor != nullptr &&
+                info->pPrintProcessor[0] != 0;
+    LmFree(info);
+    WCHAR own[kMonitorNameChars];
+    return same && language_monitor_of(printer, own, kMonitorNameChars) && lstrcmpiW(own, monitor) == 0;
+}
+
 }  // namespace
 
 bool LmManagerPortMatches(LmPortContext* port, const void* portValue)
@@ -311,22 +345,25 @@ void SyncBindings(LmPortContext* port)
     if (remote_queue(port)) return;
     DWORD needed = 0;
     DWORD count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-    auto* printers = needed != 0 ? static_cast<PRINTER_INFO_2W*>(LmAlloc(needed)) : nullptr;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &count);
+    auto* printers = needed != 0 ? static_cast<PRINTER_INFO_5W*>(LmAlloc(needed)) : nullptr;
     if (printers == nullptr ||
-        !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(printers), needed, &needed, &count)) {
+        !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, reinterpret_cast<LPBYTE>(printers), needed, &needed, &count)) {
         LmFree(printers);
         return;
     }
+    WCHAR monitor[kMonitorNameChars];
+    if (port->printerName == nullptr || !language_monitor_of(port->printerName, monitor, kMonitorNameChars))
+        lstrcpynW(monitor, kDefaultLanguageMonitor, kMonitorNameChars);
     // The port's current printer first, then the others on this port.
     for (int pass = 0; pass < 2; ++pass) {
         for (DWORD i = 0; i < count; ++i) {
-            const PRINTER_INFO_2W& p = printers[i];
+            const PRINTER_INFO_5W& p = printers[i];
             if (p.pPrinterName == nullptr || p.pPortName == nullptr || network_queue_name(p.pPortName)) continue;
             const bool current = port->printerName != nullptr && lstrcmpiW(p.pPrinterName, port->printerName) == 0;
             if ((pass == 0) != current) continue;
-            if (lstrcmpW(p.pPortName, port->portName) != 0) continue;
-            if (pass == 1 && (p.pDriverName == nullptr || p.pPrintProcessor == nullptr)) continue;
+            if (pass == 0 && lstrcmpW(p.pPortName, port->portName) != 0) continue;
+            if (pass == 1 && !shares_port(p.pPrinterName, port, monitor)) continue;
             const bool bidi = (p.Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI) != 0;
             EnterCriticalSection(port->channelLock);
             LmPrinterBinding* binding = FindBindingByPrinterName(p.pPrinterName, port);

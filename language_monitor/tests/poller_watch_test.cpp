@@ -19,6 +19,7 @@
 #include "language_monitor/lm_pollers.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/tests/fake_port_monitor.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
@@ -162,6 +163,8 @@ bool eventually(P done)
     return done();
 }
 
+const std::u16string kOurLanguageMonitor = u"Status Monitor Language Monitor for QUARN QX-M470";
+
 class PollerWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -217,6 +220,15 @@ protected:
         printer.driver = driver;
         printer.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
         spooler::store_put_printer(printer);
+        if (!spooler::store_find_driver(driver)) install_driver(driver, kOurLanguageMonitor);
+    }
+    static void install_driver(const std::u16string& driver, const std::u16string& monitor)
+    {
+        std::u16string name = driver, env = u"Windows x64", path = u"dorvkziu.dll", data = u"QX.DDD", type = u"RAW";
+        std::u16string lm = monitor;
+        DRIVER_INFO_3W info{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
+                            lm.data(), type.data()};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
     }
     // The package's status monitor lists the model: its printers connect to the manager.
     void list_model()
@@ -463,6 +475,50 @@ TEST_F(PollerWatchTest, SyncBindingsFollowsThePrintersOnThePortAndTheirBidiSetti
     ASSERT_EQ(binding_count(port), 1);
     EXPECT_NE(port->bindings->flags & LM_BINDING_BIDI_OFF, 0u);
     EXPECT_EQ(std::u16string(port->printerName), u"Second Queue");
+}
+
+// Another queue on the port is bound only when its driver names the same language monitor
+// as the port's printer's driver (this package's monitor when that cannot be read).
+TEST_F(PollerWatchTest, SyncBindingsTakesOnlyQueuesOfTheSameLanguageMonitor)
+{
+    add_printer(u"USB001");
+    // A queue whose spooler driver is another one, registered as our model.
+    add_printer(u"USB001", u"QX Alias", u"Alias Queue");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\control\\Print\\Printers\\Alias Queue", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string our_driver = u"QUARN QX-M470";
+    ASSERT_EQ(RegSetValueExW(key, u"Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(our_driver.c_str()),
+                             static_cast<DWORD>((our_driver.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    LmPortContext* port = open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    struct Case {
+        const char* what;
+        const char16_t* alias_monitor;  // NULL: the alias driver is not installed
+        const char16_t* port_printer_monitor;
+        int bindings;
+    };
+    const Case cases[] = {
+        {"another monitor", u"Another Language Monitor", kOurLanguageMonitor.c_str(), 1},
+        {"the same monitor, other case", u"status monitor language monitor for quarn qx-m470", kOurLanguageMonitor.c_str(), 2},
+        {"its driver unreadable", nullptr, kOurLanguageMonitor.c_str(), 1},
+        {"the port's driver names none: ours", kOurLanguageMonitor.c_str(), u"", 2},
+        {"both name another", u"Another Language Monitor", u"Another Language Monitor", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spooler::PrinterRecord alias = *spooler::store_find_printer(u"Alias Queue");
+        alias.driver = c.alias_monitor != nullptr ? u"QX Alias" : u"QX Missing";
+        spooler::store_put_printer(alias);
+        if (c.alias_monitor != nullptr) install_driver(u"QX Alias", c.alias_monitor);
+        install_driver(our_driver, c.port_printer_monitor);
+        SyncBindings(port);
+        EXPECT_EQ(binding_count(port), c.bindings);
+        EXPECT_EQ(std::u16string(port->bindings->printerName), kPrinter);
+    }
 }
 
 // ---- The watcher ----

@@ -22,6 +22,20 @@ struct DRIVER_INFO_2W {
 };
 static_assert(sizeof(DRIVER_INFO_2W) == 48);
 
+struct DRIVER_INFO_3W {
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+    LPWSTR pHelpFile;
+    LPWSTR pDependentFiles;  // names each ended by a zero, then one more zero
+    LPWSTR pMonitorName;     // the driver's language monitor, NULL when none
+    LPWSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_3W) == 80);
+
 struct FORM_INFO_1W {
     DWORD Flags;
     LPWSTR pName;
@@ -53,6 +67,10 @@ struct DriverRecord {
     std::u16string driver_path;
     std::u16string data_file;
     std::u16string config_file;
+    std::u16string help_file;
+    std::vector<std::u16string> dependent_files;
+    std::u16string monitor_name;  // the language monitor, empty when none
+    std::u16string default_datatype;
 };
 
 struct FormRecord {

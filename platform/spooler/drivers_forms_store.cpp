@@ -84,6 +84,23 @@ bool same_name(const std::u16string& a, const std::u16string& b)
     return win32::wide_compare_nocase(a, b) == 0;
 }
 
+// Dependent file names are saved one a line inside their field.
+std::u16string join_names(const std::vector<std::u16string>& names)
+{
+    std::u16string out;
+    for (const std::u16string& n : names) out += n + u"\n";
+    return out;
+}
+
+std::vector<std::u16string> split_names(const std::u16string& text)
+{
+    std::vector<std::u16string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+        out.push_back(text.substr(at, end - at));
+    return out;
+}
+
 LONG number(const std::string& text) { return static_cast<LONG>(std::strtol(text.c_str(), nullptr, 10)); }
 
 std::string state_file()
@@ -105,7 +122,7 @@ void load_locked(Store& s)
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = split_fields(line);
-        if (f.size() == 8 && f[0] == "driver" && f[7] == "end") {
+        if ((f.size() == 8 || f.size() == 12) && f[0] == "driver" && f.back() == "end") {
             DriverRecord d;
             d.name = unescape_field(f[1]);
             d.environment = unescape_field(f[2]);
@@ -113,6 +130,12 @@ void load_locked(Store& s)
             d.driver_path = unescape_field(f[4]);
             d.data_file = unescape_field(f[5]);
             d.config_file = unescape_field(f[6]);
+            if (f.size() == 12) {  // a driver added at level 3
+                d.help_file = unescape_field(f[7]);
+                d.dependent_files = split_names(unescape_field(f[8]));
+                d.monitor_name = unescape_field(f[9]);
+                d.default_datatype = unescape_field(f[10]);
+            }
             s.drivers.push_back(d);
         } else if (f.size() == 10 && f[0] == "form" && f[9] == "end") {
             FormRecord form;
@@ -144,7 +167,9 @@ void save_locked(const Store& s)
         std::ofstream out(temporary, std::ios::trunc);
         for (const DriverRecord& d : s.drivers)
             out << "driver\t" << escape_field(d.name) << '\t' << escape_field(d.environment) << '\t' << d.version << '\t'
-                << escape_field(d.driver_path) << '\t' << escape_field(d.data_file) << '\t' << escape_field(d.config_file) << "\tend\n";
+                << escape_field(d.driver_path) << '\t' << escape_field(d.data_file) << '\t' << escape_field(d.config_file) << '\t'
+                << escape_field(d.help_file) << '\t' << escape_field(join_names(d.dependent_files)) << '\t'
+                << escape_field(d.monitor_name) << '\t' << escape_field(d.default_datatype) << "\tend\n";
         for (const FormRecord& f : s.forms)
             out << "form\t" << escape_field(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
                 << f.imageable.left << '\t' << f.imageable.top << '\t' << f.imageable.right << '\t'

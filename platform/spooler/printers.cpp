@@ -34,8 +34,14 @@ struct PRINTER_INFO_1W {
 static_assert(sizeof(PRINTER_INFO_1W) == 32);
 
 constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
+// What the spooler reports for every local printer at level 5.
+constexpr DWORD kDeviceNotSelectedTimeoutMs = 15000;
+constexpr DWORD kTransmissionRetryTimeoutMs = 45000;
 
-DWORD fixed_size(DWORD level) { return level == 1 ? sizeof(PRINTER_INFO_1W) : sizeof(PRINTER_INFO_2W); }
+DWORD fixed_size(DWORD level)
+{
+    return level == 1 ? sizeof(PRINTER_INFO_1W) : level == 5 ? sizeof(PRINTER_INFO_5W) : sizeof(PRINTER_INFO_2W);
+}
 
 // Packs one printer at `index` of the fixed part.
 void pack_printer(RecordPacker& packer, DWORD level, DWORD index, const PrinterRecord& p)
@@ -47,6 +53,16 @@ void pack_printer(RecordPacker& packer, DWORD level, DWORD index, const PrinterR
         info.pDescription = packer.text(description);
         info.pName = packer.text(p.name);
         info.pComment = packer.text(p.comment);
+        if (LPBYTE at = packer.fixed(index * sizeof info)) std::memcpy(at, &info, sizeof info);
+        return;
+    }
+    if (level == 5) {
+        PRINTER_INFO_5W info{};
+        info.pPrinterName = packer.text(p.name);
+        info.pPortName = packer.text(p.port);
+        info.Attributes = p.attributes;
+        info.DeviceNotSelectedTimeout = kDeviceNotSelectedTimeoutMs;
+        info.TransmissionRetryTimeout = kTransmissionRetryTimeoutMs;
         if (LPBYTE at = packer.fixed(index * sizeof info)) std::memcpy(at, &info, sizeof info);
         return;
     }
@@ -243,7 +259,7 @@ extern "C" BOOL EnumPrintersW(DWORD Flags, LPWSTR, DWORD Level, LPBYTE pPrinterE
         return FALSE;
     }
     *pcReturned = 0;
-    if (Level != 1 && Level != 2) {
+    if (Level != 1 && Level != 2 && Level != 5) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }

@@ -36,6 +36,15 @@ struct PRINTER_INFO_2W {
 };
 static_assert(sizeof(PRINTER_INFO_2W) == 136);
 
+struct PRINTER_INFO_5W {
+    LPWSTR pPrinterName;
+    LPWSTR pPortName;
+    DWORD Attributes;
+    DWORD DeviceNotSelectedTimeout;
+    DWORD TransmissionRetryTimeout;
+};
+static_assert(sizeof(PRINTER_INFO_5W) == 32);
+
 struct PORT_INFO_1W {
     LPWSTR pName;
 };

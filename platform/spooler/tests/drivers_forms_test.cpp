@@ -55,11 +55,55 @@ TEST_F(DriversAndForms, DriverIsFoundThroughThePrinterInTwoCalls)
     ASSERT_TRUE(spooler::store_find_driver(u"QX-M470").has_value());
 }
 
+// Level 3 adds the help file, the dependent files, the language monitor and the data type.
+TEST_F(DriversAndForms, LevelThreeCarriesTheLanguageMonitor)
+{
+    auto read3 = [&] {
+        DWORD needed = 0;
+        EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_GT(needed, sizeof(DRIVER_INFO_3W));
+        std::vector<BYTE> buffer(needed);
+        EXPECT_TRUE(GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed));
+        return buffer;
+    };
+    // Added at level 2: no monitor.
+    std::vector<BYTE> before = read3();
+    const auto* plain = reinterpret_cast<const DRIVER_INFO_3W*>(before.data());
+    EXPECT_EQ(plain->pMonitorName, nullptr);
+    EXPECT_EQ(plain->pDependentFiles[0], 0);
+
+    std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                   data = u"c:\\drivers\\DVC5200.DDD", help = u"c:\\drivers\\qx.hlp",
+                   monitor = u"Status Monitor Language Monitor for QUARN QX-M470", type = u"RAW";
+    std::u16string files = std::u16string(u"dorvkzil.dll") + u'\0' + u"dorvkzir.xrs" + u'\0' + u'\0';
+    DRIVER_INFO_3W info{3,           name.data(),  env.data(),     path.data(),    data.data(),
+                        path.data(), help.data(),  files.data(),   monitor.data(), type.data()};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    for (bool reloaded : {false, true}) {
+        SCOPED_TRACE(reloaded ? "after reload" : "in memory");
+        if (reloaded) spooler::store_reload();
+        std::vector<BYTE> buffer = read3();
+        const auto* got = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        ASSERT_NE(got->pMonitorName, nullptr);
+        EXPECT_EQ(std::u16string(got->pMonitorName), monitor);
+        EXPECT_EQ(std::u16string(got->pHelpFile), help);
+        EXPECT_EQ(std::u16string(got->pDefaultDataType), type);
+        EXPECT_EQ(std::u16string(got->pDependentFiles, files.size()), files);
+        EXPECT_EQ(std::u16string(got->pName), name);
+        // Every text lies inside the caller's buffer.
+        for (LPCWSTR text : {got->pName, got->pMonitorName, got->pDependentFiles, got->pDefaultDataType}) {
+            EXPECT_GE(reinterpret_cast<const BYTE*>(text), buffer.data() + sizeof(DRIVER_INFO_3W));
+            EXPECT_LT(reinterpret_cast<const BYTE*>(text), buffer.data() + buffer.size());
+        }
+    }
+}
+
 TEST_F(DriversAndForms, DriverLookupErrors)
 {
     DWORD needed = 0;
     BYTE buffer[512];
-    EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 3, buffer, sizeof buffer, &needed));
+    EXPECT_FALSE(GetPrinterDriverW(handle, nullptr, 4, buffer, sizeof buffer, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
     EXPECT_FALSE(GetPrinterDriverW(reinterpret_cast<HANDLE>(0x1234), nullptr, 2, buffer, sizeof buffer, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

@@ -1,4 +1,5 @@
 // Printers, ports and jobs through the spooler functions: two-call sizes, saved state, Xcv.
+#include <map>
 #include <vector>
 
 #include "platform/spooler/printer_store.h"
@@ -125,6 +126,33 @@ TEST_F(SpoolerFunctions, EnumPrintersWithNoPrintersSucceedsEmpty)
     EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
     EXPECT_EQ(needed, 0u);
     EXPECT_EQ(returned, 0u);
+}
+
+TEST_F(SpoolerFunctions, EnumPrintersLevelFiveGivesNamesPortsAndAttributes)
+{
+    PrinterRecord second;
+    second.name = u"Back Office";
+    second.port = u"LPT1:";
+    second.attributes = PRINTER_ATTRIBUTE_LOCAL;
+    store_put_printer(second);
+    DWORD returned = 0;
+    std::vector<BYTE> buffer = two_calls([&](LPBYTE b, DWORD n, LPDWORD need) {
+        return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, b, n, need, &returned);
+    });
+    ASSERT_EQ(returned, 2u);
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
+    std::map<std::u16string, std::pair<std::u16string, DWORD>> seen;
+    for (DWORD i = 0; i < returned; ++i) {
+        seen[printers[i].pPrinterName] = {printers[i].pPortName, printers[i].Attributes};
+        EXPECT_EQ(printers[i].DeviceNotSelectedTimeout, 15000u);
+        EXPECT_EQ(printers[i].TransmissionRetryTimeout, 45000u);
+    }
+    EXPECT_EQ(seen[u"Back Office"], std::make_pair(std::u16string(u"LPT1:"), PRINTER_ATTRIBUTE_LOCAL));
+    EXPECT_EQ(seen[u"Colour Laser"],
+              std::make_pair(std::u16string(u"IP_127.0.0.1"), PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI));
+    DWORD needed = 0;
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
 }
 
 TEST_F(SpoolerFunctions, SetPortLevel3KeepsThePushedStatus)
