@@ -10,6 +10,7 @@
 
 #include "outside/status_manager/session.h"
 #include "outside/status_manager/value_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/wide_string.h"
 
@@ -78,11 +79,26 @@ std::string session_prefix(Session* session)
     return text;
 }
 
+// The one-shot ToolBox requests put the client's bytes on the wire to the printer as they
+// are: only the setting utility, run by someone who may administer the printer, sends them.
+bool may_send(const Session* session, const std::u16string& name)
+{
+    if (lstrcmpiW(name.c_str(), u"ToolBox") != 0 && lstrcmpiW(name.c_str(), u"TBValue2") != 0) return true;
+    if (session->mode != SM_MODE_SETTING_UTILITY) return false;
+    std::u16string printer = session->printer_wide;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(printer.data(), &handle, &administer)) return false;
+    ClosePrinter(handle);
+    return true;
+}
+
 int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size, HWND window,
                   UINT message, HANDLE event, LPDWORD cookie)
 {
     Session* session = session_of(manager);
     if (session == nullptr || cookie == nullptr || monitor_name(name, session->printer_wide).empty()) return SM_ERROR;
+    if (!may_send(session, name)) return SM_ERROR;
     if (!provider_present(session->printer)) return SM_ERROR;
     DWORD id = 0;
     {

@@ -1,8 +1,9 @@
 // A second process for the status manager's tests: loads "QOTRAZ.DLL" by name as the status
 // window does and, for the printer named, writes a value or sends a direct request.
 //   status_manager_peer <state dir> <printer> write <name> <text>
-//   status_manager_peer <state dir> <printer> request <name> <text>   (prints the answer)
+//   status_manager_peer <state dir> <printer> request <name> <text> [mode]   (prints the answer)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,7 @@ using SetPrinterStatusDirectA = int (*)(HANDLE, LPCSTR, const BYTE*, DWORD);
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) return 2;
+    if (argc != 6 && argc != 7) return 2;
     win32::set_state_directory(argv[1]);
     HMODULE manager_module = LoadLibraryW(u"QOTRAZ.DLL");
     if (manager_module == nullptr) return 3;
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     auto direct = win32::proc_as<SetPrinterStatusDirectA>(GetProcAddress(manager_module, "SetPrinterStatusDirectA"));
     if (open == nullptr || close == nullptr || update == nullptr || direct == nullptr) return 4;
     HANDLE manager = nullptr;
-    if (open(argv[2], nullptr, 3, &manager) != 0) return 5;
+    const DWORD mode = argc == 7 ? static_cast<DWORD>(std::strtoul(argv[6], nullptr, 10)) : 3;
+    if (open(argv[2], nullptr, mode, &manager) != 0) return 5;
     const std::string command = argv[3];
     const auto* data = reinterpret_cast<const BYTE*>(argv[5]);
     const DWORD size = static_cast<DWORD>(std::strlen(argv[5]));

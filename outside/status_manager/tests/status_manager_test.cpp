@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/status_manager/status_manager.h"
+#include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -184,11 +185,42 @@ TEST_F(StatusManager, RequestOfAnotherProcessReachesTheMonitorUnderItsPrefix)
     std::vector<std::u16string> seen;
     StatusManagerSetRouter(answer_refresh, &seen);
     EXPECT_EQ(run_peer("request RefreshStatus 'CurrentStatus;TonerRemain'"), "0\n");
-    EXPECT_EQ(run_peer("request TBValue2 x"), "-38\n");
+    EXPECT_EQ(run_peer("request TBValue2 x 8"), "-38\n");
     ASSERT_EQ(seen.size(), 2u);
     // The request bytes arrive as the client wrote them (8-bit here, two to a character).
     EXPECT_EQ(seen[0].rfind(u"Refresh:Colour Laser|", 0), 0u);
     EXPECT_EQ(seen[1].rfind(u"ToolBox2:Colour Laser|", 0), 0u);
+}
+
+// The one-shot ToolBox requests reach the printer as the client wrote them: only from the
+// setting utility's mode, for someone who may administer the printer.
+TEST_F(StatusManager, ToolBoxRequestsOnlyFromTheSettingUtilityOfAnAdministrator)
+{
+    std::vector<std::u16string> seen;
+    StatusManagerSetRouter(answer_refresh, &seen);
+    HANDLE utility = nullptr;
+    ASSERT_EQ(OpenManagerExW(u"Colour Laser", nullptr, SM_MODE_SETTING_UTILITY, &utility), SM_OK);
+    struct Case {
+        const char* name;
+        bool from_utility;
+        bool administrator;
+        int answer;  // -38 is the router's answer: the request reached the monitor
+    };
+    const Case cases[] = {
+        {"ToolBox", true, true, -38},       {"TBValue2", true, true, -38},    {"ToolBox", true, false, SM_ERROR},
+        {"TBValue2", true, false, SM_ERROR}, {"ToolBox", false, true, SM_ERROR}, {"tbvalue2", false, true, SM_ERROR},
+        {"RefreshStatus", false, false, 0},  // other requests stay open to every client
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.from_utility ? " utility" : " window") + (c.administrator ? " admin" : ""));
+        spooler::set_user_is_administrator(c.administrator);
+        seen.clear();
+        EXPECT_EQ(SetPrinterStatusDirectA(c.from_utility ? utility : client_, c.name, reinterpret_cast<const BYTE*>("x"), 1),
+                  c.answer);
+        EXPECT_EQ(seen.size(), c.answer == SM_ERROR ? 0u : 1u);
+    }
+    spooler::set_user_is_administrator(true);
+    CloseManager(utility);
 }
 
 TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
