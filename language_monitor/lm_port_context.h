@@ -39,6 +39,23 @@ constexpr DWORD LM_JOB_PORT_CLOSING = 0x40000000;
 
 constexpr DWORD LM_FIELD_TEXT = 81;  // job-control ids and the data tail
 
+// Flag bits set and cleared by the spooler's threads, the pollers and the watchers alike:
+// each change is one atomic step, so no thread loses another's bit.
+class LmFlagBits {
+public:
+    operator DWORD() const { return __atomic_load_n(&bits_, __ATOMIC_SEQ_CST); }
+    LmFlagBits& operator=(DWORD bits)
+    {
+        __atomic_store_n(&bits_, bits, __ATOMIC_SEQ_CST);
+        return *this;
+    }
+    DWORD operator|=(DWORD bits) { return __atomic_or_fetch(&bits_, bits, __ATOMIC_SEQ_CST); }
+    DWORD operator&=(DWORD bits) { return __atomic_and_fetch(&bits_, bits, __ATOMIC_SEQ_CST); }
+
+private:
+    DWORD bits_;
+};
+
 struct LmPrinterBinding;
 struct LmJobRecord;
 struct LmStatusTable;
@@ -46,7 +63,7 @@ struct LmStatusTable;
 struct LmPortContext {
     LmPortContext* next;
     LPWSTR portName;  // stored after the record
-    DWORD jobFlags;
+    LmFlagBits jobFlags;
     LPWSTR printerName;
     DWORD jobId;
     DWORD docInfoLevel;
