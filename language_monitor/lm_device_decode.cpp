@@ -4,8 +4,11 @@
 
 #include "language_monitor/lm_device_id.h"
 #include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_option_cache.h"
+#include "language_monitor/lm_pollers.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_status.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
@@ -13,6 +16,9 @@ constexpr WORD kManualTrayId = 2001;
 constexpr std::size_t kMostIdentityText = 63;
 constexpr DWORD kReplacedBeforeUseOffset = 58;
 constexpr DWORD kEndStatePollsToFinish = 3;
+constexpr DWORD kEndHandOverQuietMs = 3000;  // after LmEndDocPort a poller waits this long to eject
+constexpr DWORD kSysNameBytes = 32;
+constexpr DWORD kTrayEntryWords = 8;
 
 bool write_dword(LmPortContext* port, const char* name, DWORD value)
 {
@@ -43,8 +49,14 @@ bool decode_identity_pairs(const char* id, std::size_t length, LmPortContext* po
     std::size_t n = 0;
     if (const char* v = LmDeviceIdValue(id, length, kMakerKeys, std::size(kMakerKeys), &n))
         changed |= write_text(port, "PrinterManufacturer", v, n, 32);
-    if (const char* v = LmDeviceIdValue(id, length, kModelKeys, modelKeyToo ? 2 : 1, &n))
+    if (const char* v = LmDeviceIdValue(id, length, kModelKeys, modelKeyToo ? 2 : 1, &n)) {
         changed |= write_text(port, "PrinterModel", v, n, 64);
+        if (!modelKeyToo) {
+            BYTE name[kSysNameBytes] = {};
+            std::memcpy(name, v, n < sizeof name ? n : sizeof name);
+            LmSetInstalledOption(port, "LM_SysName", name, sizeof name);
+        }
+    }
     return changed;
 }
 
@@ -68,6 +80,15 @@ bool decode_trays(const BYTE* record, LmPortContext* port, LONG* state)
         bins[11] = 15;
     }
     changed |= LmWriteStatusValue(port, "PrinterBinConfig", bins, classIndex != 0 ? 16 : 4);
+    // The input trays the installer and the driver learn: the manual-feed tray or none.
+    LONG trays[1 + kTrayEntryWords] = {0};
+    if (classIndex != 0) {
+        static const LONG kManualTrayEntry[kTrayEntryWords] = {1, 3, 1, 0, 10000, -1, -1, 3};
+        trays[0] = 1;
+        std::memcpy(trays + 1, kManualTrayEntry, sizeof kManualTrayEntry);
+    }
+    LmSetInstalledOption(port, "LM_InputTray", reinterpret_cast<const BYTE*>(trays),
+                         static_cast<DWORD>(sizeof(LONG) * (1 + (classIndex != 0 ? kTrayEntryWords : 0))));
     if (port->jobRecordsHead != nullptr) {
         write_dword(port, "CurrentFeeder", classIndex != 0 ? kManualTrayId : 0);
         mark_dirty(port, "CurrentFeeder");
@@ -121,13 +142,47 @@ bool decode_errors(const BYTE* record, LmPortContext* port)
     return changed;
 }
 
-// Returns through `finish` whether the job records are to be finished.
-bool decode_state(const BYTE* record, LmPortContext* port, LONG state, bool* finish)
+// The installed options of the record: memory, and the units nothing reports (0).
+void store_device_facts(const BYTE* record, LmPortContext* port)
+{
+    const DWORD mb = DWORD{record[13]} * 32;
+    const DWORD kb = mb * 1024;
+    LmSetInstalledOption(port, "LM_MemorySizeInMByte", reinterpret_cast<const BYTE*>(&mb), sizeof mb);
+    LmSetInstalledOption(port, "LM_MemorySizeInKByte", reinterpret_cast<const BYTE*>(&kb), sizeof kb);
+    const WORD none = 0;
+    for (const char* name : {"LM_HardDisk", "LM_RamDisk", "LM_DuplexModule", "LM_Finisher"})
+        LmSetInstalledOption(port, name, reinterpret_cast<const BYTE*>(&none), sizeof none);
+    LmStampInstalledOptions(port);
+}
+
+// A job handed over at LmEndDocPort that the device reports finished: every record's job
+// is told its last page left. A running poller waits one poll and the quiet time first.
+bool hand_over_ended_job(LmPortContext* port)
+{
+    if (!port->trailerDone) return false;
+    if ((port->jobFlags & LM_JOB_POLLER_RUNS) != 0 &&
+        (port->jobJustEnded || GetTickCount() - port->jobEndTick < kEndHandOverQuietMs)) {
+        port->jobJustEnded = 0;
+        return false;
+    }
+    port->trailerDone = 0;
+    port->jobEndTick = 0;
+    port->jobJustEnded = 1;
+    return true;
+}
+
+// Returns through `finish` whether the job records are to be finished and through `eject`
+// whether their jobs are to be told the last page left.
+bool decode_state(const BYTE* record, LmPortContext* port, LONG state, bool* finish, bool* eject)
 {
     bool changed = false;
+    store_device_facts(record, port);
     const bool jobRunning = (port->jobFlags & LM_JOB_ACTIVE) != 0 && (port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0;
     const bool endState = state == 43 || state == 45 || state == 49 || state == 50 || state == 52;
-    if (endState && !jobRunning) port->deviceEndSeen = 1;
+    if (endState && !jobRunning) {
+        port->deviceEndSeen = 1;
+        *eject = hand_over_ended_job(port);
+    }
     // Records of jobs the device has finished go after three such polls in a row.
     if (endState && port->jobRecordsHead != nullptr && (port->jobFlags & LM_JOB_ACTIVE) == 0) {
         if (++port->endStatePolls >= kEndStatePollsToFinish) {
@@ -180,8 +235,10 @@ bool LmDecodeStatusRecordValues(const BYTE* source, LmPortContext* port)
     changed |= decode_options(record, port);
     changed |= decode_errors(record, port);
     bool finish = false;
-    changed |= decode_state(record, port, state, &finish);
+    bool eject = false;
+    changed |= decode_state(record, port, state, &finish, &eject);
     LeaveCriticalSection(port->channelLock);
+    if (eject) EjectAllJobRecords(port);
     if (finish) FinishJobRecords(port, false);
     return changed;
 }

@@ -15,8 +15,12 @@ void LmApplyPrintingPriority(LmPortContext* port);
 void LmRestorePrintingPriority(LmPortContext* port);
 // Stops the idle poller before a job takes the channel; the caller does not hold the port lock.
 void LmStopIdlePoller(LmPortContext* port);
-// Starts the job poller unless a poller runs (no poller thread exists yet: nothing happens).
+// Starts the job poller unless a poller runs.
 void LmStartJobPoller(LmPortContext* port);
+// What LmStartJobPoller starts the poller with: StartJobPoller, or a test's own starter
+// (NULL puts StartJobPoller back).
+using LmPollerStart = BOOL (*)(LmPortContext* port);
+void LmSetJobPollerStart(LmPollerStart start);
 // Finds or creates the binding of the port's printer and makes it current; NULL when the
 // printer has none (its driver is not one of our models).
 LmPrinterBinding* LmBindJobPrinter(LmPortContext* port);

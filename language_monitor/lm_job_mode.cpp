@@ -7,6 +7,7 @@
 #include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_manager_binding.h"
 #include "language_monitor/lm_module.h"
+#include "language_monitor/lm_pollers.h"
 #include "language_monitor/lm_status.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -105,7 +106,16 @@ void LmStopIdlePoller(LmPortContext* port)
     if (port->pollerEndedEvent != nullptr) WaitForSingleObject(port->pollerEndedEvent, kPollerEndWaitMs);
 }
 
-void LmStartJobPoller(LmPortContext*) {}
+namespace {
+LmPollerStart g_pollerStart = StartJobPoller;
+}
+
+void LmSetJobPollerStart(LmPollerStart start) { g_pollerStart = start != nullptr ? start : StartJobPoller; }
+
+void LmStartJobPoller(LmPortContext* port)
+{
+    if ((port->jobFlags & LM_JOB_POLLER_RUNS) == 0) g_pollerStart(port);
+}
 
 LmPrinterBinding* LmBindJobPrinter(LmPortContext* port)
 {

@@ -101,22 +101,26 @@ BOOL ShouldStopPolling(LmPortContext* port)
     return !port->wakeUpActive && !port->trackJob;
 }
 
+void EjectAllJobRecords(LmPortContext* port)
+{
+    if (port->jobRecordsHead == nullptr) return;
+    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next) {
+        HANDLE printer = r->binding != nullptr ? r->binding->printerHandle : nullptr;
+        if (printer != nullptr) SetJobW(printer, r->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+    }
+    const DWORD empty = 0;
+    LmWriteStatusValue(port, "PrinterQueue", &empty, sizeof(empty));
+    BYTE info[kPrintingJobInfoSize] = {};
+    if (const BYTE* current = LmStatusValue(port, "PrintingJobInfo2")) std::memcpy(info, current, sizeof(info));
+    std::memcpy(info + kJobIdOffset, &port->jobRecordsHead->jobId, sizeof(DWORD));
+    std::memset(info + kJobIdOffset + sizeof(DWORD), 0, sizeof(DWORD));
+    LmWriteStatusValue(port, "PrintingJobInfo2", info, sizeof(info));
+    LmPublishStatus(port);
+}
+
 void EndPolling(LmPortContext* port)
 {
-    if (port->suspendRequested && port->jobRecordsHead != nullptr) {
-        for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next) {
-            HANDLE printer = r->binding != nullptr ? r->binding->printerHandle : nullptr;
-            if (printer != nullptr) SetJobW(printer, r->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
-        }
-        const DWORD empty = 0;
-        LmWriteStatusValue(port, "PrinterQueue", &empty, sizeof(empty));
-        BYTE info[kPrintingJobInfoSize] = {};
-        if (const BYTE* current = LmStatusValue(port, "PrintingJobInfo2")) std::memcpy(info, current, sizeof(info));
-        std::memcpy(info + kJobIdOffset, &port->jobRecordsHead->jobId, sizeof(DWORD));
-        std::memset(info + kJobIdOffset + sizeof(DWORD), 0, sizeof(DWORD));
-        LmWriteStatusValue(port, "PrintingJobInfo2", info, sizeof(info));
-        LmPublishStatus(port);
-    }
+    if (port->suspendRequested) EjectAllJobRecords(port);
     if (port->ustatusOffAtStop && !standard_tcp(port)) {
         if ((port->jobFlags & LM_JOB_PORT_CLOSING) == 0) SendUstatusOff(port);
         port->ustatusOffAtStop = 0;

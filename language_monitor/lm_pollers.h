@@ -25,6 +25,9 @@ DWORD IdleStatusPollThread(LPVOID port);
 void PollOnce(LmPortContext* port);
 BOOL ShouldStopPolling(LmPortContext* port);
 void EndPolling(LmPortContext* port);
+// Tells the spooler the last page of every job record's job left, empties "PrinterQueue" and
+// points "PrintingJobInfo2" at the oldest record; the records stay.
+void EjectAllJobRecords(LmPortContext* port);
 void SendUstatusOff(LmPortContext* port);
 // Follows the port's job records in the printer's own job table (Standard TCP/IP ports).
 void TrackNetworkJobs(LmPortContext* port);

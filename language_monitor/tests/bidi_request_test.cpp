@@ -131,6 +131,7 @@ TEST_F(BidiRequest, ControlsAnswerInTheirSequence)
         EXPECT_EQ(a.value, s.answer) << win32::wide_to_utf8(s.name);
         EXPECT_EQ(a.size, 4u);
     }
+    EXPECT_EQ(PollerStandIn::starts, 1);  // only the first "Wake Up" starts the poller
     const Answer small = ask(u"IsWakeup", 3);
     EXPECT_EQ(small.error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
@@ -263,6 +264,62 @@ TEST_F(BidiRequest, InstalledOptionsComeFromTheirOwnPort)
     EXPECT_EQ(bytes, nullptr);
     ASSERT_TRUE(LmInstalledOption(other, "LM_InputTray", &bytes, &size));
     EXPECT_EQ(size, LM_INPUT_TRAY_UNDECODED);
+}
+
+// The installed options the installer and the driver ask for, as the simulated printer
+// reports them in its device id.
+TEST_F(BidiRequest, InstalledOptionsAreThePrintersOwn)
+{
+    struct Tray {
+        bool manual;
+        std::vector<LONG> words;  // count, then eight words per tray
+    };
+    const Tray trays[] = {{true, {1, 1, 3, 1, 0, 10000, -1, -1, 3}}, {false, {0}}};
+    for (const Tray& t : trays) {
+        SCOPED_TRACE(t.manual ? "manual-feed tray" : "no tray");
+        std::vector<std::uint8_t> record(60, 0);
+        record[3] = 0x05;
+        record[13] = 4;  // 4 x 32 MB
+        if (t.manual) record[30] = 0x50;
+        printer_sim::set_status_field(printer_, printer_sim::status_field_from_record(record));
+        win32::test_clock_advance(1001);  // the cached answer is stale: the device is asked again
+        struct Case {
+            const char16_t* name;
+            std::string bytes;
+        };
+        auto le = [](const std::vector<LONG>& words, std::size_t width) {
+            std::string out;
+            for (LONG w : words)
+                for (std::size_t i = 0; i < width; ++i) out += static_cast<char>((static_cast<DWORD>(w) >> (8 * i)) & 0xFF);
+            return out;
+        };
+        const Case cases[] = {
+            {u"LM_SysName", std::string("QX-M470") + std::string(25, '\0')},
+            {u"LM_MemorySizeInMByte", le({128}, 4)},
+            {u"LM_MemorySizeInKByte", le({131072}, 4)},
+            {u"LM_HardDisk", le({0}, 2)},
+            {u"LM_RamDisk", le({0}, 2)},
+            {u"LM_DuplexModule", le({0}, 2)},
+            {u"LM_Finisher", le({0}, 2)},
+            {u"LM_InputTray", le(t.words, 4)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(win32::wide_to_utf8(c.name));
+            const Answer size = ask(c.name, 0);
+            EXPECT_FALSE(size.result);
+            EXPECT_EQ(size.error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+            EXPECT_EQ(size.size, c.bytes.size());
+            const Answer a = ask(c.name, 512);
+            EXPECT_FALSE(a.result);
+            EXPECT_EQ(a.error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            EXPECT_EQ(last_out_.substr(0, c.bytes.size()), c.bytes);
+        }
+    }
+    // A printer that stops answering: -1.
+    printer_sim::set_silent(printer_, true);
+    win32::test_clock_advance(1001);
+    EXPECT_EQ(ask(u"LM_MemorySizeInMByte", 4).value, -1);
+    printer_sim::set_silent(printer_, false);
 }
 
 TEST_F(BidiRequest, ServiceTagQueryReachesThePrinter)

@@ -1,5 +1,6 @@
 // Device status: the device id check, the status record, its tables and the poll that reads
 // the id through the port below, over the fake port monitor and over usbmon to the simulated printer.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_reply_parser.h"
 #include "language_monitor/lm_status.h"
+#include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/spooler/monitor_host.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -361,6 +364,80 @@ TEST_F(DeviceStatus, ThirdPollPastTheJobFinishesItsRecords)
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
     EXPECT_EQ(usb_->jobRecordsHead, nullptr);
     EXPECT_EQ(usb_->endStatePolls, 0u);
+}
+
+// A job handed over at the end of the document: the device's end state tells the spooler the
+// last page left, at once without a poller, after one poll and the quiet time with one.
+TEST_F(DeviceStatus, EndStateHandsTheEndedJobOverToTheSpooler)
+{
+    spooler::JobRecord job;
+    job.printer = u"Colour Laser";
+    job.document = u"report";
+    const DWORD job_id = spooler::store_add_job(job);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Colour Laser"), &printer, nullptr));
+    FakeManager manager;
+    LmPrinterBinding binding = fake_binding(manager, LM_SUPPORTED_MODEL);
+    binding.printerHandle = printer;
+    usb_->bindings = &binding;
+    usb_->currentBinding = &binding;
+    const std::string ended = supported_id(record_with_code(0x1300));  // state 45
+    const std::string idle = supported_id(record_with_code(0x0005));
+    auto ejected = [&] {
+        const std::vector<DWORD> c = spooler::store_find_job(u"Colour Laser", job_id)->commands;
+        return std::count(c.begin(), c.end(), DWORD{JOB_CONTROL_LAST_PAGE_EJECTED});
+    };
+    auto poll = [&](const std::string& id) {
+        fake_device().device_id = id;
+        EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    };
+    struct Case {
+        const char* what;
+        bool poller;
+        std::vector<std::string> polls;  // "" advances the clock past the quiet time
+        long ejected_before_last;
+    };
+    const Case cases[] = {
+        {"no poller: the first end state", false, {ended}, 0},
+        {"poller: the mark, then the quiet time", true, {ended, idle, ended, "", idle, ended}, 0},
+    };
+    long total = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(AddJobRecord(job_id, usb_), nullptr);
+        usb_->trailerDone = 1;
+        usb_->jobJustEnded = 1;
+        usb_->jobEndTick = GetTickCount();
+        if (c.poller) usb_->jobFlags |= LM_JOB_POLLER_RUNS;
+        for (std::size_t i = 0; i + 1 < c.polls.size(); ++i) {
+            if (c.polls[i].empty())
+                win32::test_clock_advance(3000);
+            else
+                poll(c.polls[i]);
+        }
+        EXPECT_EQ(ejected(), total + c.ejected_before_last);
+        EXPECT_EQ(usb_->trailerDone, 1);
+        poll(c.polls.back());
+        EXPECT_EQ(ejected(), ++total);
+        EXPECT_EQ(usb_->trailerDone, 0);
+        EXPECT_EQ(usb_->jobEndTick, 0u);
+        EXPECT_EQ(usb_->jobJustEnded, 1);
+        EXPECT_NE(usb_->jobRecordsHead, nullptr);  // the records stay until the device's end is counted
+        usb_->jobFlags &= ~LM_JOB_POLLER_RUNS;
+        LmFreeJobRecords(usb_);
+    }
+    // A job still printing is not handed over.
+    ASSERT_NE(AddJobRecord(job_id, usb_), nullptr);
+    usb_->trailerDone = 1;
+    usb_->jobFlags |= LM_JOB_ACTIVE;
+    poll(ended);
+    EXPECT_EQ(ejected(), total);
+    EXPECT_EQ(usb_->trailerDone, 1);
+    usb_->jobFlags &= ~LM_JOB_ACTIVE;
+    LmFreeJobRecords(usb_);
+    usb_->bindings = nullptr;
+    usb_->currentBinding = nullptr;
+    ClosePrinter(printer);
 }
 
 TEST_F(DeviceStatus, PortsThatAreNotBidirectionalAreNotRead)

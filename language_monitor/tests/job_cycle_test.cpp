@@ -9,6 +9,7 @@
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "language_monitor/tests/network_peers.h"
+#include "outside/printer_sim/printer_sim.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -146,6 +147,36 @@ TEST_F(JobCycle, UsbJobGetsTheHeaderInPlaceOfItsUelAndTheTrailerAtTheEnd)
     EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
     EXPECT_EQ(port->jobFlags & LM_JOB_ACTIVE, 0u);
     EXPECT_EQ(port->channelBusy, 0);
+}
+
+// With the job poller running the last-page notice waits for the device: the poll that finds
+// the device past the job right after the end only clears the mark, a later one hands it over.
+TEST_F(JobCycle, RunningPollerLeavesTheLastPageNoticeToTheDevicesEnd)
+{
+    PollerStandIn::mark_running = true;
+    LmPortContext* port = monitored(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(start(port));
+    EXPECT_EQ(PollerStandIn::starts, 1);
+    const std::string job = job_with_uel();
+    EXPECT_EQ(write_all(port, job), job);
+    ASSERT_TRUE(LmEndDocPort(port));
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(port->trailerDone, 1);
+
+    std::vector<std::uint8_t> record(60, 0);
+    record[2] = 0x13;  // status code 0x1300: the device has finished a job
+    fake_device().device_id = std::string(kSupportedId) + "STS:" + printer_sim::status_field_from_record(record) + ";";
+    EXPECT_EQ(PollDeviceStatus(port), 1);
+    EXPECT_TRUE(commands().empty());
+    win32::test_clock_advance(3000);
+    EXPECT_EQ(PollDeviceStatus(port), 1);
+    EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    EXPECT_EQ(port->trailerDone, 0);
+    // A second job starts no second poller while the first still runs.
+    ASSERT_TRUE(start(port));
+    EXPECT_EQ(PollerStandIn::starts, 1);
+    ASSERT_TRUE(LmEndDocPort(port));
 }
 
 // Network ports are polled over SNMP: a loopback agent answers as our printer.

@@ -9,12 +9,26 @@
 #include <vector>
 
 #include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_job.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_port_context.h"
 #include "language_monitor/tests/fake_port_monitor.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/state_dir.h"
+
+// Stands in for the job poller thread: counts the starts and, when a test asks, marks the
+// poller as running, so that the test itself runs the polls a poller would.
+struct PollerStandIn {
+    static inline int starts = 0;
+    static inline bool mark_running = false;
+    static BOOL start(LmPortContext* port)
+    {
+        ++starts;
+        if (mark_running) port->jobFlags |= LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS;
+        return TRUE;
+    }
+};
 
 class MonitorTest : public ::testing::Test {
 protected:
@@ -32,12 +46,19 @@ protected:
         spooler::store_put_printer(printer);
         fake_reset();
         ASSERT_TRUE(LmModuleAttach());
+        PollerStandIn::starts = 0;
+        PollerStandIn::mark_running = false;
+        LmSetJobPollerStart(PollerStandIn::start);
         win32::test_clock_start(100000, 0);
         win32::test_clock_set_auto_advance(true);
     }
     void TearDown() override
     {
-        for (LmPortContext* port : opened_) LmClosePort(port);
+        for (LmPortContext* port : opened_) {
+            port->jobFlags &= ~(LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS);  // no stand-in poller to wait for
+            LmClosePort(port);
+        }
+        LmSetJobPollerStart(nullptr);
         win32::test_clock_stop();
         LmModuleDetach();
         win32::set_state_directory("");
