@@ -2,6 +2,7 @@
 // passed to the port monitor.
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_job.h"
 #include "language_monitor/lm_port_lock.h"
 #include "language_monitor/lm_status.h"
 #include "platform/win32/clock.h"
@@ -47,9 +48,6 @@ bool rewrite_tail(LmPortContext* port, bool& taken)
     return true;
 }
 
-// Ends a PostScript job at the printer when a cancel comes.
-void send_postscript_job_end(LmPortContext*) {}
-
 }  // namespace
 
 BOOL LmControlRequest(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer, DWORD cbInBuffer,
@@ -90,7 +88,7 @@ BOOL LmControlRequest(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR l
         if (ControlID == IOCTL_PAR_QUERY_DEVICE_ID && paced) Sleep(kPacedDeviceIdPauseMs);
         EnterCriticalSection(port->channelLock);
         if (cancel) {
-            if (port->postScriptJob) send_postscript_job_end(port);
+            if (port->postScriptJob) SendPostScriptJobEnd(port);
             FinishJobRecords(port, true);
             result = FALSE;
         } else {

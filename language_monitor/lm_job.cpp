@@ -279,6 +279,25 @@ void send_trailer(LmPortContext* port)
     SendToDevice(port, reinterpret_cast<const BYTE*>(trailer), length, &accepted, TRUE);
 }
 
+}  // namespace
+
+void SendPostScriptJobEnd(LmPortContext* port)
+{
+    if (bidirectional(port)) SetNewestRecordId(port->jcid, LmRecordId::second, port);
+    LmTrailerRequest request{};
+    request.eojLine = true;
+    request.name = true;
+    request.jcid = port->jcid;
+    char trailer[LM_PJL_BUFFER];
+    port->ctrlDBeforeTrailer = 1;
+    const DWORD length = BuildPjlJobTrailer(trailer, request, port);
+    port->ctrlDBeforeTrailer = 0;
+    DWORD accepted = 0;
+    SendToDevice(port, reinterpret_cast<const BYTE*>(trailer), length, &accepted, TRUE);
+}
+
+namespace {
+
 // Waits with the port lock released between steps; false when the lock was not taken back.
 bool wait_unlocked(LmPortContext* port, bool& taken, DWORD step_ms)
 {
@@ -291,6 +310,7 @@ void end_deleted_job(LmPortContext* port, bool& taken)
 {
     UpdateJobStatusBits(port, 0x4, 0);
     EnterCriticalSection(port->channelLock);
+    if (port->postScriptJob) SendPostScriptJobEnd(port);
     FinishJobRecords(port, true);
     LeaveCriticalSection(port->channelLock);
     if (is_usb(port)) port->deviceResetPending = 1;

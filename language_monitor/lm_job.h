@@ -21,6 +21,10 @@ void LmStartJobPoller(LmPortContext* port);
 // (NULL puts StartJobPoller back).
 using LmPollerStart = BOOL (*)(LmPortContext* port);
 void LmSetJobPollerStart(LmPollerStart start);
+// Ends a PostScript job at the printer on a cancel or a deleted job: Ctrl-D, the universal
+// exit and the end-of-job line with the job's id, kept among the pending bytes when the
+// device does not take them.
+void SendPostScriptJobEnd(LmPortContext* port);
 // Finds or creates the binding of the port's printer and makes it current; NULL when the
 // printer has none (its driver is not one of our models).
 LmPrinterBinding* LmBindJobPrinter(LmPortContext* port);

@@ -179,6 +179,43 @@ TEST_F(JobCycle, RunningPollerLeavesTheLastPageNoticeToTheDevicesEnd)
     ASSERT_TRUE(LmEndDocPort(port));
 }
 
+// A job the user deletes while the printer has it: no trailer, and a PostScript job gets the
+// PostScript job end (Ctrl-D, the universal exit and its end-of-job line).
+TEST_F(JobCycle, DeletedJobGetsNoTrailerAndPostScriptGetsItsJobEnd)
+{
+    const std::string postscript = "%!PS-Adobe-3.0\n/Times findfont\nshowpage\n%%EOF\n";
+    struct Case {
+        const char* what;
+        std::string job;
+        bool postscript_end;
+    };
+    const Case cases[] = {{"PCL XL job", job_with_uel(), false}, {"PostScript job", postscript, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_reset();
+        LmPortContext* port = monitored(u"USB001");
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(start(port));
+        EXPECT_EQ(write_all(port, c.job), c.job);
+        const std::string sent = fake_device().written;
+        spooler::JobRecord job = *spooler::store_find_job(u"Colour Laser", job_id_);
+        job.status |= JOB_STATUS_DELETING;
+        ASSERT_TRUE(spooler::store_put_job(job));
+        ASSERT_TRUE(LmEndDocPort(port));
+        const std::string end = c.postscript_end ? "\x04" + kUel + "@PJL EOJ NAME=\"" + std::string(port->jcid) + "\"\r\n" + kUel : "";
+        EXPECT_EQ(fake_device().written.substr(sent.size()), end);
+        EXPECT_EQ(port->jobRecordsHead, nullptr);  // finished with cancel
+        job.status &= ~JOB_STATUS_DELETING;
+        job.commands.clear();
+        ASSERT_TRUE(spooler::store_put_job(job));
+        LmFreeJobRecords(port);
+        port->bindings = nullptr;
+        port->currentBinding = nullptr;
+        LmClosePort(port);
+        forget(port);
+    }
+}
+
 // Network ports are polled over SNMP: a loopback agent answers as our printer.
 class TcpJobCycle : public JobCycle {
 protected:
