@@ -21,7 +21,10 @@ function(package_add_test)
     set_tests_properties(${T_NAME}.cannot_run_here PROPERTIES SKIP_REGULAR_EXPRESSION ".")
     return()
   endif()
-  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "PACKAGE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PACKAGE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # One variable per property: a list in one property value reaches CTest split into two.
+  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "PACKAGE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+                                  ENVIRONMENT_MODIFICATION "PACKAGE_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # package_add_fuzzer(NAME name SOURCES files... LIBS libs...): a libFuzzer target, built only with FUZZ=ON.
