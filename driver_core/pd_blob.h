@@ -31,6 +31,14 @@ int ReadIndexedBlob(HANDLE printer, int index, void* buffer, DWORD* size);
 int DeleteIndexedBlob(HANDLE printer, int index);
 int ReadFaxSendList(HANDLE printer, BYTE** buffer, DWORD* size);
 
+// ---- Records in the user's key of the printer (pd_user_blob.cpp) ------------------------------
+
+// The size as REG_DWORD "<base>Size" and the whole record as REG_BINARY "<base>".
+int WriteUserBlob(HANDLE printer, DddContext* context, const void* data, DWORD size, const WCHAR* base_name);
+// A new buffer from the global heap; fails when the record is missing or its length is not
+// the stored size.
+int ReadUserBlob(HANDLE printer, DddContext* context, BYTE** buffer, DWORD* size, const WCHAR* base_name);
+
 // ---- Blocks (pd_blocks.cpp) -----------------------------------------------------------------
 
 constexpr DWORD kNdevHeaderBytes = 24;

@@ -1,6 +1,7 @@
 // Document-property data: the extension, the TMB payload and the fax block, in a file or in printer data.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "driver_core/dm_settings.h"
@@ -101,6 +102,24 @@ void free_parsed(ParsedBlocks* p)
     *p = {};
 }
 
+// A record at place 2 (a printer-data blob) or 3 (two values of the user's key).
+bool write_record(HANDLE printer, DddContext* context, int place, const std::vector<BYTE>& bytes, const WCHAR* name)
+{
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (place == DOCPROP_USER_KEY)
+        return WriteUserBlob(printer, context, bytes.data(), size, name);
+    std::u16string size_name = std::u16string(name) + u"Size";
+    return WritePrinterDataBlob(printer, bytes.data(), size, name, size_name.c_str());
+}
+
+bool read_record(HANDLE printer, DddContext* context, int place, BYTE** bytes, DWORD* size, const WCHAR* name)
+{
+    if (place == DOCPROP_USER_KEY)
+        return ReadUserBlob(printer, context, bytes, size, name);
+    std::u16string size_name = std::u16string(name) + u"Size";
+    return ReadPrinterDataBlob(printer, bytes, size, name, size_name.c_str());
+}
+
 }  // namespace
 
 int GetDefaultExtension(DddContext* context, BYTE* extension)
@@ -116,7 +135,7 @@ int GetDefaultExtension(DddContext* context, BYTE* extension)
     return format == kNdevFormat;
 }
 
-int WriteDocPropData(HANDLE printer, DddContext*, const WCHAR* file_name, int place, const BYTE* fax,
+int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name, int place, const BYTE* fax,
                      DWORD fax_length, const BYTE* extension, const BYTE* tmb, DWORD tmb_length)
 {
     if (!extension || (tmb && tmb_length == 0) || (fax && fax_length == 0) || !fax_block_whole(fax, fax_length))
@@ -135,12 +154,11 @@ int WriteDocPropData(HANDLE printer, DddContext*, const WCHAR* file_name, int pl
         CloseHandle(file);
         return ok ? 1 : 0;
     }
-    if (!printer || place != DOCPROP_PRINTER_DATA)
+    if (!printer || (place != DOCPROP_PRINTER_DATA && place != DOCPROP_USER_KEY))
         return 0;
     std::vector<BYTE> ndev = ndev_block(extension, fax, fax_length);
     std::vector<BYTE> t = tmb_block(tmb, tmb_length);
-    return WritePrinterDataBlob(printer, ndev.data(), static_cast<DWORD>(ndev.size()), u"N_Dev", u"N_DevSize") &&
-                   WritePrinterDataBlob(printer, t.data(), static_cast<DWORD>(t.size()), u"TMBInfo", u"TMBInfoSize")
+    return write_record(printer, context, place, ndev, u"N_Dev") && write_record(printer, context, place, t, u"TMBInfo")
                ? 1
                : 0;
 }
@@ -171,10 +189,10 @@ int ReadDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name,
             if (ok && fax && remaining)
                 ok = ParseFaxBlock(&at, &remaining, &parsed.fax, &parsed.fax_length);
         }
-    } else if (printer && place == DOCPROP_PRINTER_DATA) {
+    } else if (printer && (place == DOCPROP_PRINTER_DATA || place == DOCPROP_USER_KEY)) {
         BYTE* ndev = nullptr;
         DWORD size = 0;
-        if (ReadPrinterDataBlob(printer, &ndev, &size, u"N_Dev", u"N_DevSize")) {
+        if (read_record(printer, context, place, &ndev, &size, u"N_Dev")) {
             const BYTE* at = ndev;
             DWORD remaining = size;
             bool have_defaults = GetDefaultExtension(context, defaults.data());
@@ -185,7 +203,7 @@ int ReadDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name,
         }
         if (ok && tmb) {
             BYTE* block = nullptr;
-            ok = ReadPrinterDataBlob(printer, &block, &size, u"TMBInfo", u"TMBInfoSize");
+            ok = read_record(printer, context, place, &block, &size, u"TMBInfo");
             if (ok) {
                 const BYTE* at = block;
                 DWORD remaining = size;

@@ -6,12 +6,12 @@
 struct DddContext;
 
 constexpr int DOCPROP_PRINTER_DATA = 2;  // blobs "N_Dev" and "TMBInfo"
-constexpr int DOCPROP_USER_KEY = 3;      // the user's key of the printer (not kept here yet)
+constexpr int DOCPROP_USER_KEY = 3;      // values "N_Dev" and "TMBInfo" of the user's key of the printer
 
 // The DevmodeExtension (3976 bytes) of the model's default image.
 int GetDefaultExtension(DddContext* context, BYTE* extension);
 // With a file name, an existing file is overwritten (a missing one fails and is not made);
-// otherwise the printer data at the place. A fax block must be whole; its length is 32-bit.
+// otherwise the printer data or the user's key at the place. A fax block must be whole; its length is 32-bit.
 int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name, int place, const BYTE* fax,
                      DWORD fax_length, const BYTE* extension, const BYTE* tmb, DWORD tmb_length);
 // Fills the extension; hands out the fax block and the TMB payload (global heap) when asked.

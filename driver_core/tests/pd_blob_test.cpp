@@ -494,27 +494,71 @@ TEST_F(Blobs, DocPropFileMustExistAndRoundTrips)
               0);
 }
 
-TEST_F(Blobs, LongFaxListKeepsItsLengthInPrinterData)
+TEST_F(Blobs, LongFaxListKeepsItsLengthInPrinterDataAndTheUsersKey)
 {
-    // 87 destinations make a block past 65535 bytes; its length must not wrap.
+    // 87 destinations make a block past 65535 bytes; its length must not wrap at either place.
     std::vector<BYTE> extension(kExtensionAreaSize, 0);
     ASSERT_TRUE(GetDefaultExtension(context, extension.data()));
+    extension[100] = 0x5A;
     std::vector<BYTE> fax = fax_block(87, 87);
     ASSERT_GT(fax.size(), 65535u);
-    ASSERT_EQ(WriteDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, fax.data(),
-                               static_cast<DWORD>(fax.size()), extension.data(), nullptr, 0),
-              1);
+    const BYTE tmb[3] = {7, 8, 9};
+    for (int place : {DOCPROP_PRINTER_DATA, DOCPROP_USER_KEY}) {
+        ASSERT_EQ(WriteDocPropData(printer, context, nullptr, place, fax.data(), static_cast<DWORD>(fax.size()),
+                                   extension.data(), tmb, sizeof tmb),
+                  1)
+            << place;
+        std::vector<BYTE> back(kExtensionAreaSize, 0);
+        BYTE* fax_back = nullptr;
+        BYTE* tmb_back = nullptr;
+        DWORD fax_length = 0, tmb_length = 0;
+        ASSERT_EQ(ReadDocPropData(printer, context, nullptr, place, &fax_back, &fax_length, back.data(), &tmb_back,
+                                  &tmb_length),
+                  1)
+            << place;
+        EXPECT_EQ(back, extension) << place;
+        EXPECT_EQ(fax_length, fax.size()) << place;
+        EXPECT_EQ(std::memcmp(fax_back, fax.data(), fax.size()), 0) << place;
+        ASSERT_EQ(tmb_length, sizeof tmb) << place;
+        EXPECT_EQ(std::memcmp(tmb_back, tmb, sizeof tmb), 0) << place;
+        GlobalFree(fax_back);
+        GlobalFree(tmb_back);
+    }
+    EXPECT_EQ(WriteDocPropData(printer, context, nullptr, 4, nullptr, 0, extension.data(), nullptr, 0), 0);
     std::vector<BYTE> back(kExtensionAreaSize, 0);
-    BYTE* fax_back = nullptr;
-    DWORD fax_length = 0;
-    ASSERT_EQ(ReadDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, &fax_back, &fax_length, back.data(),
-                              nullptr, nullptr),
-              1);
-    EXPECT_EQ(fax_length, fax.size());
-    EXPECT_EQ(std::memcmp(fax_back, fax.data(), fax.size()), 0);
-    GlobalFree(fax_back);
-    EXPECT_EQ(WriteDocPropData(printer, context, nullptr, DOCPROP_USER_KEY, nullptr, 0, extension.data(), nullptr, 0),
-              0);
+    EXPECT_EQ(ReadDocPropData(printer, context, nullptr, 1, nullptr, nullptr, back.data(), nullptr, nullptr), 0);
+}
+
+TEST_F(Blobs, UserBlobIsASizeAndOneValueThatMustAgree)
+{
+    std::vector<BYTE> record(5000);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<BYTE>(i * 7);
+    BYTE* back = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 0) << "nothing stored yet";
+    ASSERT_EQ(WriteUserBlob(printer, context, record.data(), static_cast<DWORD>(record.size()), u"Sample"), 1);
+    DWORD stored = 0, length = 0;
+    ASSERT_EQ(usr_ReadUserValue(printer, context, &stored, sizeof stored, nullptr, u"SampleSize", &length), 0);
+    EXPECT_EQ(stored, 5000u);
+    ASSERT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 1);
+    EXPECT_EQ(std::vector<BYTE>(back, back + size), record);
+    GlobalFree(back);
+
+    // A record and a size that disagree (a write cut between the two) read as missing.
+    DWORD wrong = 4999;
+    ASSERT_EQ(usr_WriteUserValue(printer, context, &wrong, sizeof wrong, REG_DWORD, nullptr, u"SampleSize"), 1);
+    EXPECT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 0);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(size, 0u);
+
+    ASSERT_EQ(WriteUserBlob(printer, context, nullptr, 0, u"Empty"), 1);
+    ASSERT_EQ(ReadUserBlob(printer, context, &back, &size, u"Empty"), 1);
+    EXPECT_EQ(size, 0u);
+    GlobalFree(back);
+    EXPECT_EQ(WriteUserBlob(printer, context, nullptr, 4, u"Sample"), 0);
+    EXPECT_EQ(WriteUserBlob(nullptr, context, record.data(), 4, u"Sample"), 0);
+    EXPECT_EQ(ReadUserBlob(printer, context, nullptr, &size, u"Sample"), 0);
 }
 
 TEST_F(Blobs, OlderExtensionInPrinterDataStartsFromTheDefaults)
