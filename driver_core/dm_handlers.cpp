@@ -22,6 +22,8 @@ const FixedValue kFormatValue{1, VALUE_UINT16, -1, kFormatMarker, nullptr};
 const FixedValue kSettingsSizeValue{1, VALUE_UINT16, -1, kSettingsBlockBytes, nullptr};
 const FixedValue kZeroByteValue{1, VALUE_BYTE, -1, 0, nullptr};
 
+WCHAR* copy_text(const WCHAR* text);
+
 template <typename T>
 T current(void* args)
 {
@@ -136,6 +138,16 @@ int paper_size(DddContext* context, WORD operation, WORD func_id, void* args)
         a->list->kind = LIST_TEXTS;
         a->list->value_type = type;
         a->list->count = count;
+        WORD forms = 0;
+        if (context->forms) {
+            // The form database lists the model's forms and the user's forms instead.
+            if (dme_GetFormCount(context, &forms, 3) != 1) {
+                ddd_FreeRecord(record);
+                return 0;
+            }
+            a->list->value_type = VALUE_INT16;
+            a->list->count = forms;
+        }
         std::free(a->list->name);
         a->list->name = nullptr;
         if (name) {
@@ -145,6 +157,22 @@ int paper_size(DddContext* context, WORD operation, WORD func_id, void* args)
                 std::memcpy(a->list->name, name, sizeof(WCHAR) * static_cast<size_t>(n));
         }
         ddd_FreeRecord(record);
+        return 1;
+    }
+    if (operation == HANDLER_LIST_ITEM && context->forms) {
+        auto* a = static_cast<HandlerItemArgs*>(args);
+        WCHAR form[64] = {};
+        WORD paper = 0;
+        if (a->index < 0 || dme_GetFormByIndex(context, static_cast<WORD>(a->index), DME_FORM_NAME, form) != 1 ||
+            dme_GetFormByIndex(context, static_cast<WORD>(a->index), DME_FORM_PAPER, &paper) != 1)
+            return 0;
+        form[63] = 0;
+        WCHAR* name = copy_text(form);
+        if (!name)
+            return 0;
+        *a->out_name = name;
+        *a->out_value = paper;
+        *a->out_type = VALUE_INT16;
         return 1;
     }
     if (operation == HANDLER_LIST_ITEM) {

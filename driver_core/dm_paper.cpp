@@ -7,6 +7,7 @@
 #include "driver_core/dm_devmode.h"
 #include "driver_core/dm_paper.h"
 #include "driver_core/dm_settings.h"
+#include "driver_core/dme_config.h"
 #include "driver_core/pd_fonts_forms.h"
 #include "platform/win32/global_memory.h"
 #include "driver_core/runtime_messages.h"
@@ -119,7 +120,7 @@ bool IsBuiltinForm(HANDLE printer, int n)
     return n >= 1 && static_cast<size_t>(n) <= forms.size() && (forms[n - 1].flags & FORM_BUILTIN);
 }
 
-bool MatchFormBySize(DddContext*, const void*, const void*, HANDLE printer, DWORD, const PaperRecord* paper,
+bool MatchFormBySize(DddContext* context, const void*, const void*, HANDLE printer, DWORD, const PaperRecord* paper,
                      PaperRecord* out)
 {
     if (!paper || !out)
@@ -133,7 +134,13 @@ bool MatchFormBySize(DddContext*, const void*, const void*, HANDLE printer, DWOR
             return true;
         }
     }
-    return false;
+    // No form of that size: a size the model takes as a custom size is the free size.
+    DddPair low{}, high{};
+    if (!dme_GetCustomSizeRange(context, &low, &high) || paper->width < low.width || paper->width > high.width ||
+        paper->length < low.height || paper->length > high.height)
+        return false;
+    *out = {DMPAPER_USER, paper->width, paper->length, {}};
+    return true;
 }
 
 bool FindFormByNameOrIndex(DddContext*, const void*, const void*, HANDLE printer, int mode, const PaperRecord* paper,
@@ -284,6 +291,13 @@ int FixPaperSelection(DddContext* context, HANDLE printer, void* devmode, void* 
     if (slot >= 0) {
         if (!dm_CustomPaperName(slot, name, 40))
             return 0;
+    } else if (context && context->forms) {
+        // The form database names the paper by its form.
+        WORD paper = static_cast<WORD>(code);
+        WCHAR form[64] = {};
+        if (dme_FindForm(context, DME_FORM_PAPER, &paper, DME_FORM_NAME, form) != 1)
+            return 0;
+        lstrcpynW(name, form, 33);
     } else if (IsBuiltinForm(printer, code)) {
         return FixPaperDimensions(context, nullptr, devmode, settings_block, printer, DM_PAPERSIZE);
     } else {

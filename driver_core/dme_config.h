@@ -4,6 +4,7 @@
 #include "platform/win32/types.h"
 
 struct DddContext;
+struct DddPair;
 
 struct ItemOverride {
     WORD func_id;
@@ -110,6 +111,9 @@ constexpr int DME_FORM_INDEX = 2;
 constexpr int DME_FORM_NAME = 3;
 constexpr int DME_FORM_SIZE = 4;
 
+// The model's custom size range in 0.1 mm: the smallest and largest size of the custom-range
+// paper (262), else of the free size (256); false when the model has neither.
+bool dme_GetCustomSizeRange(DddContext* context, DddPair* low, DddPair* high);
 LONG dme_GetFormDbSetting(DddContext* context, const void* settings_block);
 int dme_BuildFormList(HANDLE printer, DddContext* context, const void* settings_block);
 BOOL dme_HasFormList(const DddContext* context);

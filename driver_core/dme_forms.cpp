@@ -61,21 +61,6 @@ void default_custom_size(DddContext* context, const DddPaperRecord* custom, LONG
     }
 }
 
-// The custom size range (minimum, maximum) in 0.1 mm.
-bool custom_range(DddContext* context, DddPair* low, DddPair* high)
-{
-    for (WORD id : {DME_CUSTOM_RANGE_PAPER, DME_CUSTOM_PAPER}) {
-        DddRecord* record = nullptr;
-        if (ddd_GetRecordById(DDD_SHORT, &context->primary, &context->base, 10, id, 0, &record) == DDD_OK) {
-            ddd_GetPaperSize(record, low);
-            ddd_GetPaperPairB(record, high);
-            ddd_FreeRecordByKind(&record, 10);
-            return true;
-        }
-    }
-    return false;
-}
-
 const FormListEntry* entries_of(const DddContext* context, WORD* total)
 {
     *total = static_cast<WORD>(context->forms->model_count + context->forms->user_count);
@@ -104,6 +89,22 @@ DWORD answer_size(int what)
 }
 
 }  // namespace
+
+bool dme_GetCustomSizeRange(DddContext* context, DddPair* low, DddPair* high)
+{
+    if (!context || !low || !high)
+        return false;
+    for (WORD id : {DME_CUSTOM_RANGE_PAPER, DME_CUSTOM_PAPER}) {
+        DddRecord* record = nullptr;
+        if (ddd_GetRecordById(DDD_SHORT, &context->primary, &context->base, 10, id, 0, &record) == DDD_OK) {
+            ddd_GetPaperSize(record, low);
+            ddd_GetPaperPairB(record, high);
+            ddd_FreeRecordByKind(&record, 10);
+            return true;
+        }
+    }
+    return false;
+}
 
 LONG dme_GetFormDbSetting(DddContext* context, const void* settings_block)
 {
@@ -177,7 +178,7 @@ int dme_BuildFormList(HANDLE printer, DddContext* context, const void* settings_
 
     std::vector<FormListEntry> user;
     DddPair low{}, high{};
-    bool have_range = custom_range(context, &low, &high);
+    bool have_range = dme_GetCustomSizeRange(context, &low, &high);
     for (size_t i = 0; have_range && i < forms.size() && model.size() + user.size() < capacity; ++i) {
         const FORM_INFO_1W& f = forms[i];
         bool known = false;

@@ -9,6 +9,7 @@
 #include "driver_core/dm_devmode.h"
 #include "driver_core/dm_option_list.h"
 #include "driver_core/dm_paper.h"
+#include "driver_core/dme_config.h"
 #include "driver_core/tests/dm_test_support.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
@@ -102,6 +103,93 @@ TEST_F(OnPrinter, FreeSizeIsMatchedBySizeOrKept)
             EXPECT_EQ(get(9), 2970);
         }
     }
+}
+
+TEST_F(OnPrinter, SizeOfNoFormWithinTheCustomRangeIsTheFreeSize)
+{
+    DddPair low{}, high{};
+    ASSERT_TRUE(dme_GetCustomSizeRange(context, &low, &high));
+    ASSERT_LT(low.width + 40, high.width);
+    const SHORT odd_width = static_cast<SHORT>(low.width + 17), odd_length = static_cast<SHORT>(low.height + 23);
+    struct Case {
+        const char* what;
+        SHORT width, length;
+        bool found;
+        SHORT code;
+    };
+    const Case cases[] = {
+        {"a form's size, turned", 2970, 2100, true, 9},
+        {"no form, inside the range", odd_width, odd_length, true, DMPAPER_USER},
+        {"no form, narrower than the range", static_cast<SHORT>(low.width - 1), odd_length, false, 0},
+        {"no form, longer than the range", odd_width, static_cast<SHORT>(high.height + 1), false, 0},
+    };
+    for (const Case& c : cases) {
+        PaperRecord wanted{9, c.width, c.length, {}}, found{};
+        EXPECT_EQ(MatchFormBySize(context, devmode.data(), settings.data(), printer, DM_PAPERWIDTH, &wanted, &found),
+                  c.found)
+            << c.what;
+        if (!c.found)
+            continue;
+        EXPECT_EQ(found.code, c.code) << c.what;
+        if (c.code == DMPAPER_USER) {
+            EXPECT_EQ(found.width, c.width) << "the size asked for";
+            EXPECT_EQ(found.length, c.length);
+            EXPECT_EQ(found.name[0], 0);
+        }
+    }
+    // The free size of a document is kept when no form has it.
+    set(5200, 0);
+    set(8, 256);
+    set(10, odd_width);
+    set(9, odd_length);
+    ASSERT_TRUE(FixPaperDimensions(context, nullptr, devmode.data(), settings.data(), printer, DM_PAPERWIDTH | DM_PAPERLENGTH));
+    EXPECT_EQ(get(8), 256);
+    EXPECT_EQ(get(10), odd_width);
+    EXPECT_EQ(get(9), odd_length);
+}
+
+TEST_F(OnPrinter, FormDatabaseListsItsFormsAndNamesTheSelection)
+{
+    std::u16string postcard = u"Postcard 100x148";
+    FORM_INFO_1W form{FORM_USER, postcard.data(), {100000, 148000}, {0, 0, 100000, 148000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    set(5201, 1);
+    ASSERT_EQ(dme_BuildFormList(printer, context, settings.data()), 1);
+    ASSERT_TRUE(dme_HasFormList(context));
+    WORD forms = 0, users = 0;
+    ASSERT_EQ(dme_GetFormCount(context, &forms, 3), 1);
+    ASSERT_EQ(dme_GetFormCount(context, &users, 2), 1);
+    ASSERT_GE(users, 1);
+
+    set(1863, 1234);
+    set(1864, 2345);
+    OptionList* papers = BuildSheetOptionList(printer, context, 8, nullptr, devmode.data(), settings.data(), nullptr);
+    ASSERT_NE(papers, nullptr);
+    ASSERT_EQ(papers->count, forms) << "the model's forms and the user's";
+    EXPECT_EQ(papers->value_type, 2);
+    bool postcard_listed = false;
+    for (LONG i = 0; i < papers->count; ++i) {
+        WCHAR name[64];
+        WORD paper = 0;
+        ASSERT_EQ(dme_GetFormByIndex(context, static_cast<WORD>(i), DME_FORM_NAME, name), 1);
+        ASSERT_EQ(dme_GetFormByIndex(context, static_cast<WORD>(i), DME_FORM_PAPER, &paper), 1);
+        EXPECT_EQ(std::u16string(papers->items[i].name), std::u16string(name)) << i << ": no size beside it";
+        EXPECT_EQ(papers->items[i].value, paper) << i;
+        postcard_listed |= paper >= 512 && std::u16string(name) == postcard;
+    }
+    EXPECT_TRUE(postcard_listed);
+    OptionList_Free(papers);
+
+    // Selecting the user form by its paper number names it and takes its size.
+    WORD paper = 0;
+    ASSERT_EQ(dme_FindForm(context, DME_FORM_NAME, postcard.c_str(), DME_FORM_PAPER, &paper), 1);
+    set(8, paper);
+    ASSERT_TRUE(FixPaperSelection(context, printer, devmode.data(), settings.data()));
+    EXPECT_EQ(form_name(), postcard);
+    EXPECT_EQ(get(10), 1000);
+    EXPECT_EQ(get(9), 1480);
+    set(8, 999);
+    EXPECT_FALSE(FixPaperSelection(context, printer, devmode.data(), settings.data())) << "no form of that paper";
 }
 
 TEST_F(OnPrinter, CustomSlotSelectionWritesTheSlotName)
