@@ -154,6 +154,10 @@ void OptionList_Free(OptionList* list)
         return;
     for (LONG i = 0; list->items && i < list->count; ++i) {
         std::free(list->items[i].name);
+        if (list->items[i].icon)
+            DestroyIcon(static_cast<HICON>(list->items[i].icon));
+        if (list->items[i].palette)
+            DeleteObject(list->items[i].palette);
         if (list->value_type == 6)
             std::free(reinterpret_cast<void*>(list->items[i].value));
     }

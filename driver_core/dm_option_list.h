@@ -1,6 +1,7 @@
 // The list of selectable values of one setting that a property page shows.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
@@ -10,8 +11,8 @@ struct SettingDescriptor;
 struct OptionItem {
     ULONG_PTR value;  // texts: an allocated wide text
     WCHAR* name;      // allocated
-    HANDLE icon;
-    HANDLE palette;
+    HANDLE icon;      // HICON, owned by the list
+    HANDLE palette;   // HPALETTE of a 256-colour icon, owned by the list
 };
 
 struct OptionList {
@@ -39,14 +40,35 @@ HANDLE OptionList_GetExtra(const OptionList* list, LONG index);
 LONG OptionList_FindName(const OptionList* list, const WCHAR* text);
 // Sizes the item array for count items (all zero); false when memory is short.
 bool OptionList_AllocItems(OptionList* list, LONG count);
+// Frees the names, text values, icons and palettes of the items, and the list.
 void OptionList_Free(OptionList* list);
 
-// The display name of a paper with its size in millimetres: the option name, resource text
-// 2009 and the size (format resource text 703, "%u x %u mm" without resources). std::free.
-WCHAR* FormatPaperSizeText(HINSTANCE resources, const WCHAR* name, LONG width, LONG length);
-// Values, names (and no icons yet) for every item of a built header; paper lists get the
-// sizes of the free size and of the custom slots. False on failure.
+// The icon of a list item from a packed DIB of size bytes (a core or an info header; the
+// stored height covers the image and its mask below it, rows bottom-up). A 256-colour image
+// also gives its palette, realised on a display DC; other images give none. False, with
+// nothing made, for a DIB that does not fit its size or cannot be decoded.
+bool CreateIconFromDib(HINSTANCE module, const BYTE* dib, DWORD size, HICON* out_icon, HPALETTE* out_palette);
+
+// The unit paper sizes are shown in.
+constexpr int PAPER_UNIT_MM = 0;
+constexpr int PAPER_UNIT_INCH_HUNDREDTHS = 1;
+constexpr int PAPER_UNIT_INCH_TENTHS = 2;
+
+// The display name of a paper with its size (tenths of a millimetre): the option name,
+// resource text 2009 and the size in format 703 (millimetres) or 9247 (inches, with the
+// separator of text 9241). Without resources " (w x l mm)" or " (w x l in)". std::free; null
+// for another unit.
+WCHAR* FormatPaperSizeText(HINSTANCE resources, const WCHAR* name, LONG width, LONG length,
+                           int unit = PAPER_UNIT_MM);
+// Values, names and icons for every item of a built header; paper lists get the sizes of the
+// free size, of the trays' own sizes and of the custom slots. False on failure.
 bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE resources, const void* devmode,
-                           const void* settings_block, const void* caller_data);
+                           const void* settings_block, const void* caller_data, int unit = PAPER_UNIT_MM);
 bool OptionList_AddCustomPaperSizes(OptionList* list, HINSTANCE resources, const void* devmode,
-                                    const void* settings_block);
+                                    const void* settings_block, int unit = PAPER_UNIT_MM);
+// The free-size item (value 256) shows the size of items 1863 and 1864.
+bool AppendCustomSizeToList(OptionList* list, HINSTANCE resources, const void* devmode, const void* settings_block,
+                            int unit = PAPER_UNIT_MM);
+// In a tray's paper list, the item of value 275 shows the tray's own width and length.
+bool AppendTraySizeToList(OptionList* list, HINSTANCE resources, const void* devmode, const void* settings_block,
+                          int unit = PAPER_UNIT_MM);

@@ -249,7 +249,7 @@ TEST_F(DddContextOnModel, SettingsAndOptionsAsValueRecords)
     EXPECT_EQ(type, 2);
     EXPECT_EQ(*static_cast<const SHORT*>(value), 1);
     ASSERT_NE(blob, nullptr);  // "Off" names an icon
-    EXPECT_EQ(blob->bytes[0], 'B');
+    EXPECT_EQ(blob->bytes[0], 40) << "a packed DIB, starting with its header's size";
     DddRecord* head = &option->head;
     EXPECT_EQ(head->kind, DDD_KIND_VALUE_RECORD);
     EXPECT_TRUE(ddd_FreeRecordRef(&head));

@@ -302,7 +302,7 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
     }
     case 18: {
         auto* r = reinterpret_cast<const DddBlobRecord*>(record);
-        auto bytes = ddd_writer::blob(s["bitmap"]);
+        auto bytes = ddd_writer::icon_blob(s["bitmap"]);
         EXPECT_EQ(ddd_writer::Bytes(r->bytes, r->bytes + r->size), bytes) << where;
         break;
     }
@@ -468,7 +468,7 @@ TEST_F(DddModelData, IconsAreCopiedOut)
     DddBlobRecord* blob = nullptr;
     ASSERT_EQ(ddd_GetIconBlob(&model->primary, &model->base, setting.r, &blob), DDD_OK);
     EXPECT_EQ(blob->head.kind, DDD_KIND_BLOB);
-    EXPECT_EQ(blob->bytes[0], 'B');
+    EXPECT_EQ(blob->bytes[0], 40) << "a packed DIB, starting with its header's size";
     DddRecord* r = &blob->head;
     EXPECT_TRUE(ddd_FreeRecordByKind(&r, -1));
     Record plain;

@@ -252,6 +252,44 @@ inline Bytes bitmap_file(const json& d)
     return out;
 }
 
+// An icon as a packed DIB: the colour image in one colour (24 bits, or 8 bits with a
+// 256-colour table whose first entry is that colour), then its mask, both rows bottom-up,
+// the stored height covering both. The mask lets the screen through at the lowest row's
+// first pixel only.
+inline Bytes icon_dib(const json& d)
+{
+    int w = num(d, "width", 16), h = num(d, "height", 16), bits = num(d, "bits", 24);
+    uint32_t rgb = static_cast<uint32_t>(num(d, "rgb", 0x336699));
+    int row = ((w * bits + 31) / 32) * 4, mask_row = ((w + 31) / 32) * 4;
+    int colours = bits == 8 ? 256 : 0;
+    Bytes out;
+    put32(out, 40);
+    put32(out, w);
+    put32(out, 2 * h);
+    put16(out, 1);
+    put16(out, bits);
+    put32(out, 0);
+    put32(out, (row + mask_row) * h);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, colours);
+    put32(out, 0);
+    for (int i = 0; i < colours; ++i) {
+        uint32_t c = i == 0 ? rgb : static_cast<uint32_t>(i) * 0x010101;
+        put8(out, c & 0xFF);
+        put8(out, (c >> 8) & 0xFF);
+        put8(out, (c >> 16) & 0xFF);
+        put8(out, 0);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < row; ++x)
+            put8(out, bits == 8 ? 0 : x < w * 3 ? (rgb >> (8 * (x % 3))) & 0xFF : 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < mask_row; ++x)
+            put8(out, y == 0 && x == 0 ? 0x80 : 0);
+    return out;
+}
+
 inline Bytes blob(const json& j)
 {
     if (j.is_string())
@@ -259,6 +297,12 @@ inline Bytes blob(const json& j)
     if (j.is_object())
         return bitmap_file(j);
     return {};
+}
+
+// An icon blob (kind 18): an icon DIB from its description, else the bytes given.
+inline Bytes icon_blob(const json& j)
+{
+    return j.is_object() ? icon_dib(j) : blob(j);
 }
 
 inline json field(const json& r, const char* key, json fallback = json())
@@ -396,7 +440,7 @@ inline void put_record_body(Bytes& b, int kind, const json& r, uint32_t v)
         }
         break;
     case 18: {
-        Bytes data = blob(field(r, "bitmap"));
+        Bytes data = icon_blob(field(r, "bitmap"));
         put16(b, static_cast<uint32_t>(data.size()));
         put_bytes(b, data);
         break;
