@@ -566,13 +566,13 @@ int ColorHandler(DddContext* context, WORD operation, WORD, void* args)
 
 LONG dm_GetModelOption(const DddContext* context, WORD option)
 {
-    if (!context || !context->overrides)
+    // Option n is item n of the DME section: the merge value of "collate", "resolution",
+    // "bin" and "media" (1 to 4), the mode of "color" (5).
+    if (!context || !context->dme)
         return 0;
-    const OverrideSet* set = context->overrides;
-    for (WORD i = 0; i < set->switch_count; ++i)
-        if (set->switches[i].id == option)
-            return set->switches[i].value;
-    return 0;
+    SHORT value = 0;
+    int found = option == 5 ? dme_GetItemMode(context->dme, 5, &value) : dme_GetMerge(context->dme, option, &value);
+    return found == 1 ? value : 0;
 }
 
 bool dm_FormDatabaseOn(const DddContext* context)

@@ -156,7 +156,8 @@ SHORT ColorFromModeItems(LONG item270, LONG item345);
 // 0 when the version cannot be read.
 WORD dm_GetSystemVersionCode();
 
-// Switch n of the model configuration ("the model's option n"); 0 when absent.
+// Option n of the model configuration: the merge value of DME item n (1 collate, 2 resolution,
+// 3 bin, 4 media) or the mode of item 5 (color); 0 without a DME record or for another n.
 LONG dm_GetModelOption(const DddContext* context, WORD option);
 // True when the model configuration turns the form database on.
 bool dm_FormDatabaseOn(const DddContext* context);

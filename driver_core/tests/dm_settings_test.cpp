@@ -5,6 +5,7 @@
 
 #include "driver_core/dm_option_list.h"
 #include "driver_core/dm_settings.h"
+#include "driver_core/dme_config.h"
 #include "driver_core/tests/dm_test_support.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
@@ -287,6 +288,58 @@ TEST(ValueHelpers, ColourSamples)
     EXPECT_FALSE(GetColorSampleRGB(8, &rgb, -1));
     EXPECT_FALSE(GetColorSampleRGB(0, &rgb, -1));
     EXPECT_FALSE(GetColorSampleRGB(3, &rgb, 2));
+}
+
+TEST_F(OnModel, ModelOptionsAreTheItemsOfTheDmeSection)
+{
+    // Our configuration: collate merge 2, resolution merge 1, bin merge 1, media merge 1, color mode 0.
+    const LONG expected[] = {0, 2, 1, 1, 1, 0, 0};
+    for (WORD n = 0; n <= 6; ++n)
+        EXPECT_EQ(dm_GetModelOption(context, n), expected[n]) << n;
+    EXPECT_EQ(dm_GetModelOption(nullptr, 1), 0);
+
+    // With the form database and item 5201, bin option 1 lets any paper source through; collate
+    // option 2 does not let any collation through.
+    ASSERT_TRUE(dm_FormDatabaseOn(context));
+    struct Case {
+        WORD func_id;
+        SHORT value;
+        LONG item5201;
+        bool valid;
+    };
+    const Case cases[] = {{13, 9999, 0, false}, {13, 9999, 1, true}, {18, 5, 1, false}, {18, 1, 1, true}};
+    for (const Case& c : cases) {
+        set(5201, c.item5201);
+        set(c.func_id, c.value);
+        EXPECT_EQ(InvokeSettingHandler(context, c.func_id, devmode.data(), settings.data(), HANDLER_VALIDATE) != 0,
+                  c.valid)
+            << c.func_id << " " << c.value << " " << c.item5201;
+    }
+}
+
+TEST_F(OnModel, ColorAndMediaItemsFollowTheirModelOptions)
+{
+    set(24, 0x10003);
+    set(388, 0);
+    set(453, 0);
+    ASSERT_TRUE(SyncMediaTypeItems(context, devmode.data(), settings.data()));
+    EXPECT_EQ(get(388), 3) << "media option 1: the media type's low 16 bits";
+    EXPECT_EQ(get(453), 3);
+
+    struct Case {
+        SHORT mode;
+        SHORT color;
+        LONG item270;
+    };
+    const Case cases[] = {{0, 2, 7}, {2, 2, 0}, {1, 2, 2}, {2, 1, 1}};
+    std::vector<BYTE> source(kDevmodeBufferSize, 0);
+    for (const Case& c : cases) {
+        context->dme->items[5].mode = c.mode;
+        set(270, 7);
+        set(15, c.color, source.data());
+        ASSERT_TRUE(SyncColorModeItem(context, devmode.data(), source.data(), settings.data())) << c.mode;
+        EXPECT_EQ(get(270), c.item270) << c.mode << " " << c.color;
+    }
 }
 
 TEST_F(OnModel, SupportedFieldsFollowTheSystem)
