@@ -220,6 +220,27 @@ void tcp_query(LmPortContext* port, const char* text, BYTE* out, DWORD outSize)
     LmFree(address);
 }
 
+// The query over the port's status document; the reply fills the output.
+void port_query(LmPortContext* port, const char* text, BYTE* out, DWORD outSize)
+{
+    bool opened = false;
+    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0 && !(opened = OpenStatusDocument(port) != FALSE)) return;
+    DrainBackChannel(false, port);
+    if (LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)))) {
+        Sleep(kReplyWaitMs);
+        DWORD size = outSize;
+        DWORD filled = 0;
+        auto* reply = static_cast<BYTE*>(LmAlloc(size));
+        if (reply != nullptr && ReadAllFromDevice(port, &reply, &size, &filled))
+            std::memcpy(out, reply, filled < outSize ? filled : outSize);
+        LmFree(reply);
+    }
+    if (opened && ClosePortDocument(port)) {
+        port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
+        port->statusDocByPoller = 0;
+    }
+}
+
 BOOL get_pjl(const LmRequest& r, const char* text)
 {
     LmPortContext* port = r.port;
@@ -231,30 +252,13 @@ BOOL get_pjl(const LmRequest& r, const char* text)
     const bool allowed = query_only(text) && (port->portKind & LM_PORT_BIDIRECTIONAL) != 0 &&
                          port->statusVariables != nullptr && port->jobRecordsHead == nullptr;
     bool taken = false;
-    if (allowed && (port->portKind & LM_PORT_STANDARD_TCP) != 0 && LmTakePortLock(port, taken)) {
+    if (allowed && LmTakePortLock(port, taken)) {
         PollDeviceStatus(port);
-        if ((port->jobFlags & LM_JOB_DEVICE_ERROR) == 0) tcp_query(port, text, r.out, r.outSize);
-        LmReleasePortLock(port, taken);
-    } else if (allowed && LmTakePortLock(port, taken)) {
-        PollDeviceStatus(port);
-        bool opened = false;
-        const bool ready = (port->jobFlags & LM_JOB_DEVICE_ERROR) == 0 &&
-                           ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0 || (opened = OpenStatusDocument(port) != FALSE));
-        if (ready) {
-            DrainBackChannel(false, port);
-            if (LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)))) {
-                Sleep(kReplyWaitMs);
-                DWORD size = r.outSize;
-                DWORD filled = 0;
-                auto* reply = static_cast<BYTE*>(LmAlloc(size));
-                if (reply != nullptr && ReadAllFromDevice(port, &reply, &size, &filled))
-                    std::memcpy(r.out, reply, filled < r.outSize ? filled : r.outSize);
-                LmFree(reply);
-            }
-        }
-        if (opened && ClosePortDocument(port)) {
-            port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-            port->statusDocByPoller = 0;
+        if ((port->jobFlags & LM_JOB_DEVICE_ERROR) == 0) {
+            if ((port->portKind & LM_PORT_STANDARD_TCP) != 0)
+                tcp_query(port, text, r.out, r.outSize);
+            else
+                port_query(port, text, r.out, r.outSize);
         }
         LmReleasePortLock(port, taken);
     }
