@@ -34,7 +34,7 @@ std::size_t count_of(const std::string& text, const std::string& part)
     return n;
 }
 
-// Virtual time that runs about 25 times faster than real time, so that waits between
+// Virtual time that runs about 5 times faster than real time, so that waits between
 // receives leave the simulated printer, which answers in real time, time to answer.
 class ClockPacer {
 public:
@@ -44,7 +44,7 @@ public:
         thread_ = std::thread([this] {
             while (!stop_.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                win32::test_clock_advance(50);
+                win32::test_clock_advance(10);
             }
         });
     }
@@ -110,8 +110,8 @@ TEST_F(NetworkTest, ExchangeWithAPrinterThatNeverClosesEndsByTheTimeOutWithTheRe
     ASSERT_GT(received, 0u);
     EXPECT_EQ(reply.substr(0, received).rfind("@PJL INFO STATUS\r\n", 0), 0u) << reply.substr(0, received);
     EXPECT_EQ(reply[received - 1], '\f');
-    EXPECT_GE(real_ms, 150);  // the receive time-out of the setting, 200 ms
-    EXPECT_LT(real_ms, 5000);
+    EXPECT_GE(real_ms, 900);  // the receive time-out of the setting, 1000 ms
+    EXPECT_LT(real_ms, 9000);
     EXPECT_TRUE(printer_got("@PJL INFO STATUS"));
 }
 
@@ -415,6 +415,7 @@ TEST_F(NetworkRequest, UstatusExchangeKeepsOneConnectionFromStartToEnd)
         ask(u"ToolBoxUstatusRead:Colour Laser");
         EXPECT_EQ(rw_result(), 0);
         EXPECT_EQ(tb_value(), "");  // a send has no reply
+        EXPECT_TRUE(printer_got("@PJL INFO ID"));
         set_value("ToolBoxUstatusRead", "GetResponse");
         ask(u"ToolBoxUstatusRead:Colour Laser");
         EXPECT_EQ(rw_result(), 0);

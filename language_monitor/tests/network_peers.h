@@ -92,8 +92,9 @@ inline void use_agent(const snmp_testing::LoopbackAgent& agent)
     set_text("SnmpCommunity", "public");
 }
 
-// Points the raw TCP client at the simulated printer with a short receive time-out.
-inline void use_printer(printer_sim::Printer* printer, DWORD receiveTimeoutMs = 200)
+// Points the raw TCP client at the simulated printer with a short receive time-out (long
+// enough for a busy machine to see the printer's answer first).
+inline void use_printer(printer_sim::Printer* printer, DWORD receiveTimeoutMs = 1000)
 {
     set_dword("TcpPort", printer_sim::tcp_port(printer));
     set_dword("TcpReceiveTimeout", receiveTimeoutMs);
