@@ -181,9 +181,14 @@ TEST_F(NetworkTest, PatientReceiveSendsTheKeepAliveEveryPeriodOfCycles)
 TEST_F(NetworkTest, ReceiveGetsTheAnswerOfARequestOnAnOpenConnection)
 {
     ClockPacer pacer;
-    for (int patient : {0, 1}) {
+    struct Case {
+        const char* host;  // a name may give an IPv6 address first, where the printer does not listen
+        int patient;
+    };
+    for (const Case c : {Case{"127.0.0.1", 0}, Case{"localhost", 1}}) {
+        const int patient = c.patient;
         TcpRawClient* client = nullptr;
-        ASSERT_EQ(TcpOpen(&client, "127.0.0.1", patient), 1);
+        ASSERT_EQ(TcpOpen(&client, c.host, patient), 1) << c.host;
         const std::string request = kUel + "@PJL INFO ID\r\n" + kUel;
         ASSERT_EQ(TcpSend(client, reinterpret_cast<const BYTE*>(request.data()), static_cast<DWORD>(request.size())), 1);
         BYTE buffer[256] = {};
