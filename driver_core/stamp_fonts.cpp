@@ -3,26 +3,30 @@
 #include <cstring>
 
 #include "driver_core/usr_store.h"
-#include "platform/win32/devmode.h"
+#include "platform/gdi/gdi.h"
 
-namespace {
-
-constexpr DWORD kTrueTypeFontType = 4;
-
-}  // namespace
-
-int stamp_AddFontName(const LOGFONTW* font, const void* metrics, DWORD font_type, LPARAM list_address)
+int stamp_EnumFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD font_type, LPARAM list_address)
 {
-    (void)metrics;
     auto* list = reinterpret_cast<StampFontList*>(list_address);
     if (!font || !list)
         return 0;
-    if (!(font_type & kTrueTypeFontType))
+    if (!(font_type & TRUETYPE_FONTTYPE))
+        return 1;
+    // A stop inside the family (memory ran short) stops the families too.
+    return EnumFontFamiliesW(list->dc, font->lfFaceName, stamp_AddFontName, list_address) ? 1 : 0;
+}
+
+int stamp_AddFontName(const LOGFONTW* font, const TEXTMETRICW*, DWORD font_type, LPARAM list_address)
+{
+    auto* list = reinterpret_cast<StampFontList*>(list_address);
+    if (!font || !list)
+        return 0;
+    if (!(font_type & TRUETYPE_FONTTYPE))
         return 1;
     // The full name follows the font record in the enumeration record.
-    const auto* record = reinterpret_cast<const StampEnumLogFont*>(font);
-    WCHAR name[kStampFullNameChars + 1] = {};
-    std::memcpy(name, record->full_name, sizeof record->full_name);
+    const auto* record = reinterpret_cast<const ENUMLOGFONTW*>(font);
+    WCHAR name[LF_FULLFACESIZE + 1] = {};
+    std::memcpy(name, record->elfFullName, sizeof record->elfFullName);
     DWORD chars = 0;
     while (name[chars])
         ++chars;
@@ -42,6 +46,23 @@ int stamp_AddFontName(const LOGFONTW* font, const void* metrics, DWORD font_type
     list->names[list->count++] = copy;
     list->total_bytes += (chars + 1) * sizeof(WCHAR);
     return 1;
+}
+
+int stamp_ListFonts(StampFontList* list)
+{
+    if (!list)
+        return 0;
+    *list = StampFontList{};
+    list->complete = 1;
+    list->dc = GetDC(nullptr);
+    if (!list->dc) {
+        list->complete = 0;
+        return 0;
+    }
+    EnumFontFamiliesW(list->dc, nullptr, stamp_EnumFontFamily, reinterpret_cast<LPARAM>(list));
+    ReleaseDC(nullptr, list->dc);
+    list->dc = nullptr;
+    return list->complete;
 }
 
 void stamp_FreeFontList(StampFontList* list)

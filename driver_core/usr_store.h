@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gdi/gdi_fonts.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/types.h"
@@ -207,22 +208,19 @@ int stamp_LoadFontRow(LOGFONTW* font, int row);
 int stamp_InitDefault(LOGFONTW* font);
 
 // The stamp editor's font list (stamp_fonts.cpp): distinct TrueType full names.
-constexpr DWORD kStampFullNameChars = 64;
-// The enumeration record of a font: its LOGFONTW, then its full name and style.
-struct StampEnumLogFont {
-    LOGFONTW font;
-    WCHAR full_name[kStampFullNameChars];
-    WCHAR style[32];
-};
-static_assert(sizeof(StampEnumLogFont) == 284);
 struct StampFontList {
     WCHAR** names;
     DWORD count;
     DWORD total_bytes;  // every name with its terminator
     int complete;       // cleared when memory ran short
+    HDC dc;             // the device context whose families are enumerated
 };
-// The font callback of the enumeration (`list_address` is the StampFontList): 1 goes on, 0 stops.
-int stamp_AddFontName(const LOGFONTW* font, const void* metrics, DWORD font_type, LPARAM list_address);
+// The callbacks of EnumFontFamiliesW (`list_address` is the StampFontList): for each TrueType
+// family its fonts, and for each TrueType font its full name; 1 goes on, 0 stops.
+int stamp_EnumFontFamily(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD font_type, LPARAM list_address);
+int stamp_AddFontName(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD font_type, LPARAM list_address);
+// The full names of the desktop's TrueType fonts into an empty list: 1 when complete, else 0.
+int stamp_ListFonts(StampFontList* list);
 void stamp_FreeFontList(StampFontList* list);
 
 // ---- Rights (usr_admin.cpp) ------------------------------------------------------------------

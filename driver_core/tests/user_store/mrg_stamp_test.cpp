@@ -477,7 +477,7 @@ namespace {
 
 TEST(StampFonts, DistinctTrueTypeNamesWithTheirTotalSize)
 {
-    StampFontList list{nullptr, 0, 0, 1};
+    StampFontList list{nullptr, 0, 0, 1, nullptr};
     const struct {
         const char16_t* name;
         DWORD type;
@@ -485,9 +485,9 @@ TEST(StampFonts, DistinctTrueTypeNamesWithTheirTotalSize)
         {u"Serif Bold", 4}, {u"Serif Bold", 4}, {u"Raster", 1}, {u"serif bold", 4}, {u"Mono", 4 | 2},
     };
     for (const auto& f : fonts) {
-        StampEnumLogFont record{};
-        std::memcpy(record.full_name, f.name, std::char_traits<char16_t>::length(f.name) * 2);
-        EXPECT_EQ(stamp_AddFontName(&record.font, nullptr, f.type, reinterpret_cast<LPARAM>(&list)), 1);
+        ENUMLOGFONTW record{};
+        std::memcpy(record.elfFullName, f.name, std::char_traits<char16_t>::length(f.name) * 2);
+        EXPECT_EQ(stamp_AddFontName(&record.elfLogFont, nullptr, f.type, reinterpret_cast<LPARAM>(&list)), 1);
     }
     ASSERT_EQ(list.count, 3u) << "exact duplicates once, raster fonts never";
     EXPECT_EQ(std::u16string(list.names[0]), u"Serif Bold");
@@ -497,6 +497,32 @@ TEST(StampFonts, DistinctTrueTypeNamesWithTheirTotalSize)
     stamp_FreeFontList(&list);
     EXPECT_EQ(list.count, 0u);
     EXPECT_EQ(list.names, nullptr);
+}
+
+TEST(StampFonts, TheDesktopsTrueTypeFontsByFullName)
+{
+    gdi::set_installed_fonts({
+        {u"Sans", u"Regular", u"Sans", TRUETYPE_FONTTYPE},
+        {u"Sans", u"Bold", u"Sans Bold", TRUETYPE_FONTTYPE},
+        {u"Fixed", u"Regular", u"Fixed", RASTER_FONTTYPE},
+        {u"Mono", u"Book", u"Mono Book", TRUETYPE_FONTTYPE},
+        {u"Mono", u"Bold", u"Sans Bold", TRUETYPE_FONTTYPE},  // a full name seen before
+        {u"Printer", u"Regular", u"Printer", DEVICE_FONTTYPE},
+    });
+    StampFontList list;
+    EXPECT_EQ(stamp_ListFonts(&list), 1);
+    std::vector<std::u16string> names;
+    for (DWORD i = 0; i < list.count; ++i)
+        names.emplace_back(list.names[i]);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Sans", u"Sans Bold", u"Mono Book"}));
+    EXPECT_EQ(list.total_bytes, (5u + 10u + 10u) * 2);
+    EXPECT_EQ(list.complete, 1);
+    EXPECT_EQ(list.dc, nullptr) << "the desktop's context is given back";
+    stamp_FreeFontList(&list);
+    gdi::set_installed_fonts({});
+    EXPECT_EQ(stamp_ListFonts(&list), 1);
+    EXPECT_EQ(list.count, 0u);
+    gdi::use_system_fonts();
 }
 
 }  // namespace
