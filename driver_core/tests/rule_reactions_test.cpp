@@ -123,6 +123,54 @@ TEST_F(RuleReactions, FixedRangesByTheirLimits)
     EXPECT_EQ(rule_CheckRange(&ctx, &other, nullptr, &action, &range), 1) << "no fixed range of its own";
 }
 
+TEST_F(RuleReactions, OptionRangesComeFromTheFirstTwoOptions)
+{
+    // The scale's options are 25 % and 400 %; it is checked only while scaling is on.
+    struct Case {
+        LONG scaling;
+        LONG value;
+        WORD flags;
+        LONG decimals;
+        WORD expected;
+        WORD scale;
+        LONG whole_number;
+    };
+    const Case cases[] = {
+        {0, 401, 0, 0, 9, 0, 0},  {1, 400, 0, 0, 9, 0, 0}, {1, 25, 0, 0, 9, 0, 0},
+        {1, 401, 0, 0, 11, 1, 1}, {1, 24, 0, 0, 11, 1, 1}, {1, 401, 1, 1, 11, 10, 0},
+    };
+    for (const Case& c : cases) {
+        set(1281, c.scaling);
+        RangeCheckInfo range{};
+        range.input_flags = c.flags;
+        range.decimals = c.decimals;
+        WORD action = 0;
+        SettingValueRef ref{263, 3, &c.value};
+        ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), c.expected) << c.value;
+        if (c.expected != 11)
+            continue;
+        EXPECT_EQ(action, RULE_ACTION_RANGE_WARNING);
+        EXPECT_EQ(range.lower, 25);
+        EXPECT_EQ(range.upper, 400);
+        EXPECT_EQ(range.scale, c.scale);
+        EXPECT_EQ(range.whole_number, c.whole_number);
+        EXPECT_EQ(range.value_type, 4);
+    }
+    set(1281, 1);
+    RangeCheckInfo range{};
+    WORD action = 0;
+    LONG v = 500;
+    SettingValueRef ref{263, 3, &v};
+    ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), 11);
+    const DWORD units[2] = {0, 0};
+    WCHAR* text = rule_BuildRangeWarning(resources, &ctx, 263, nullptr, &range, units);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text), u"Scale must be between 25 and 400.");
+    std::free(text);
+    SettingValueRef unknown{264, 3, &v};
+    EXPECT_EQ(rule_CheckRange(&ctx, &unknown, nullptr, &action, &range), 1) << "a setting the model does not know";
+}
+
 TEST_F(RuleReactions, PolicyFlagsTurnIntoActions)
 {
     struct Case {
