@@ -14,7 +14,8 @@ struct IconDib {
     LONG width = 0;
     LONG height = 0;  // of the icon, half the stored height
     WORD bits = 0;
-    DWORD colours = 0;
+    DWORD colours = 0;        // colours of the image's table
+    DWORD table_entries = 0;  // entries stored before the image (an optional table above 8 bits)
     DWORD entry_size = 4;
     DWORD image_bytes = 0;
     DWORD mask_bytes = 0;
@@ -41,6 +42,7 @@ bool read_icon_dib(const BYTE* dib, DWORD size, IconDib* d)
         d->bits = core.bcBitCount;
         d->entry_size = 3;
         d->colours = d->bits <= 8 ? 1u << d->bits : 0;
+        d->table_entries = d->colours;
     } else if (d->header_size >= sizeof(BITMAPINFOHEADER) && d->header_size <= size) {
         BITMAPINFOHEADER info;
         std::memcpy(&info, dib, sizeof info);
@@ -50,6 +52,7 @@ bool read_icon_dib(const BYTE* dib, DWORD size, IconDib* d)
         compression = info.biCompression;
         d->colours = d->bits <= 8 ? (info.biClrUsed && info.biClrUsed < (1u << d->bits) ? info.biClrUsed : 1u << d->bits)
                                   : 0;
+        d->table_entries = d->bits <= 8 ? d->colours : info.biClrUsed;
     } else {
         return false;
     }
@@ -59,7 +62,8 @@ bool read_icon_dib(const BYTE* dib, DWORD size, IconDib* d)
         return false;
     d->image_bytes = row_bytes(d->width, d->bits) * static_cast<DWORD>(d->height);
     d->mask_bytes = row_bytes(d->width, 1) * static_cast<DWORD>(d->height);
-    ULONGLONG needed = ULONGLONG{d->header_size} + ULONGLONG{d->colours} * d->entry_size + d->image_bytes + d->mask_bytes;
+    ULONGLONG needed =
+        ULONGLONG{d->header_size} + ULONGLONG{d->table_entries} * d->entry_size + d->image_bytes + d->mask_bytes;
     return needed <= size;
 }
 
@@ -92,7 +96,7 @@ bool CreateIconFromDib(HINSTANCE, const BYTE* dib, DWORD size, HICON* out_icon, 
     if (!dc)
         return false;
     const BYTE* table = dib + d.header_size;
-    const BYTE* image = table + d.colours * d.entry_size;
+    const BYTE* image = table + d.table_entries * d.entry_size;
     const BYTE* mask_rows = image + d.image_bytes;
 
     HPALETTE palette = nullptr;

@@ -61,6 +61,10 @@ TEST_F(IconFromDib, ImageAndBottomUpMaskOfEachHeaderKind)
     const Case cases[] = {
         {"24 bits, info header",
          icon_dib(2, 2, 24, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}, mask), false},
+        {"24 bits after an optional colour table",
+         icon_dib(2, 2, 24, {{1, 2, 3, 0}, {4, 5, 6, 0}}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0},
+                  mask),
+         false},
         {"256 colours, info header", icon_dib(2, 2, 8, palette, {3, 4, 0, 0, 1, 2, 0, 0}, mask), true},
         {"16 colours, core header", core, false},
     };
