@@ -10,6 +10,7 @@
 #include "driver_core/runtime_locale.h"
 #include "driver_core/runtime_locks.h"
 #include "driver_core/runtime_module.h"
+#include "driver_core/usr_store.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/system_info.h"
 
@@ -39,12 +40,14 @@ int DllInitialize(HINSTANCE module, DWORD reason)
             return 0;
         SetModuleHandle(module);
         rt_InstallLocaleServices();
-        // The default pass runs the setting rules from the first export on.
+        // The default pass runs the setting rules, which see the user's stamps, from the first export on.
         rule_RegisterEngine();
+        stamp_RegisterRuleServices();
         return 1;
     }
     if (reason == DLL_PROCESS_DETACH) {
         dm_SetRuleEngine(nullptr);
+        rule_SetStampServices(nullptr);
         rt_DeleteLocks();
     }
     return 1;

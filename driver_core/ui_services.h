@@ -20,7 +20,8 @@ struct SheetState {
 };
 
 // Process attach creates locks 0 to 6, stores the module handle and registers the rule engine
-// with the default pass; detach deletes the locks and unregisters the engine.
+// with the default pass and the stamp store with the rules; detach deletes the locks and
+// unregisters both.
 // An attach whose locks cannot all be made fails (0) and leaves none behind, so that no
 // shared state ever runs unlocked; otherwise 1.
 int DllInitialize(HINSTANCE module, DWORD reason);

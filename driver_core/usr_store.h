@@ -202,6 +202,8 @@ int stamp_WriteStamp(HANDLE printer, const BYTE* record, DddContext* context, co
 int stamp_DeleteStamp(HANDLE printer, const WCHAR* name, DddContext* context, const WCHAR* seed_base);
 int stamp_IsUnchanged(HANDLE printer, const BYTE* record, DddContext* context, const WCHAR* seed_base);
 int stamp_IsBuiltInName(const WCHAR* name);
+// Hands the current user's stamps of each printer to the setting rules (stamp_rule_services.cpp).
+void stamp_RegisterRuleServices();
 // Row 0 is the default stamp, rows 1-6 the built-in ones.
 int stamp_LoadBuiltIn(BYTE* record, int row);
 int stamp_LoadFontRow(LOGFONTW* font, int row);

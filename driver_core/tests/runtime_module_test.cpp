@@ -67,10 +67,12 @@ TEST(RuntimeLocks, AttachFailsWhenALockCannotBeMade)
     EXPECT_NE(attached, pass_through);
     rule_RegisterEngine();
     EXPECT_EQ(dm_GetRuleEngine(), attached);
+    EXPECT_NE(rule_GetStampServices(), nullptr) << "the rules see the stamp store";
     EXPECT_EQ(DllInitialize(nullptr, DLL_PROCESS_DETACH), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(IsLockCreated(i), 0) << i;
     EXPECT_EQ(dm_GetRuleEngine(), pass_through);
+    EXPECT_EQ(rule_GetStampServices(), nullptr);
 }
 
 TEST(RuntimeLocks, RenderingModuleCreatesEightLocks)

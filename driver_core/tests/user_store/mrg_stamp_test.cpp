@@ -2,9 +2,13 @@
 #include <cstring>
 
 #include "driver_core/ddd_reader.h"
+#include "driver_core/dm_settings.h"
+#include "driver_core/rule_engine.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "platform/win32/devmode.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/win32/last_error.h"
+#include "settings_items/item_types.h"
 
 namespace user_store_test {
 namespace {
@@ -295,6 +299,68 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
         EXPECT_EQ(std::memcmp(stored, builtin, kStampRecordBytes), 0) << row;
     }
     EXPECT_EQ(*name, 0) << "the list ends with one more zero";
+}
+
+TEST_F(Stamps, TheRulesSeeTheCurrentUsersStoredStamps)
+{
+    use_resource_module();
+    // Our driver with its model data, so that the store finds each printer's seed of stamps.
+    std::u16string driver = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                   data = win32::windows_path((bin_dir() / "DVC5200.DDD").string());
+    DRIVER_INFO_2W info{3, driver.data(), env.data(), path.data(), data.data(), path.data()};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    stamp_RegisterRuleServices();
+    std::vector<BYTE> devmode(kDevmodeBufferSize, 0), block(kSettingsBlockSize, 0);
+    ASSERT_EQ(BuildDefaultDevmode(context, devmode.data(), block.data(), kFirstPrinter), 1);
+    auto set_text = [&](WORD id, const std::u16string& text) {
+        const WCHAR* p = text.c_str();
+        ASSERT_EQ(dm_SetValue(id, devmode.data(), block.data(), VALUE_WTEXT, static_cast<LONG>((text.size() + 1) * 2), &p),
+                  ITEM_DONE);
+    };
+    auto outcome = [&](WORD func_id, WORD type, const void* value) {
+        ChangeList* list = rule_CreateChangeList();
+        EXPECT_EQ(rule_ApplySetting(RULE_MODE_SHEET, printer, context, devmode.data(), block.data(), nullptr, func_id,
+                                    type, value, list, nullptr, 0),
+                  0);
+        WORD code = list->outcome;
+        rule_FreeChangeList(list);
+        return code;
+    };
+    ASSERT_TRUE(dm_WriteNumber(321, devmode.data(), block.data(), 0));
+    set_text(297, u"Mine");
+    EXPECT_EQ(outcome(0x9003, 0, nullptr), 1) << "no stored stamp of that name";
+    std::vector<BYTE> mine = stamp(u"Mine", u"text");
+    mine[310] = 1;
+    ASSERT_EQ(stamp_WriteStamp(printer, mine.data(), context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(outcome(0x9003, 0, nullptr), 0);
+    set_text(297, u"Draft");
+    EXPECT_EQ(outcome(0x9003, 0, nullptr), 1) << "a built-in name counts as none";
+    // Another printer's stamps are not this printer's.
+    set_text(297, u"Mine");
+    ChangeList* list = rule_CreateChangeList();
+    ASSERT_EQ(rule_ApplySetting(RULE_MODE_SHEET, other, context, devmode.data(), block.data(), nullptr, 0x9003, 0,
+                                nullptr, list, nullptr, 0),
+              0);
+    EXPECT_EQ(list->outcome, 1);
+    rule_FreeChangeList(list);
+
+    // Choosing a stamp whose field at 310 is set while job storage is on asks first.
+    ASSERT_TRUE(dm_WriteNumber(1333, devmode.data(), block.data(), 1));
+    const std::u16string name = u"Mine";
+    const WCHAR* chosen = name.c_str();
+    EXPECT_EQ(outcome(298, 6, &chosen), 3);
+    mine[310] = 0;
+    ASSERT_EQ(stamp_WriteStamp(printer, mine.data(), context, kSeedBase), STAMP_DONE);
+    EXPECT_EQ(outcome(298, 6, &chosen), 0);
+
+    // The stamp list is full at 32 stored stamps.
+    EXPECT_EQ(outcome(0x9001, 0, nullptr), 0);
+    for (int i = stored_count(); i < kStampMaxCount; ++i)
+        ASSERT_EQ(stamp_WriteStamp(printer, stamp(u"S" + win32::utf8_to_wide(std::to_string(i)), u"t").data(), context,
+                                   kSeedBase),
+                  STAMP_DONE);
+    EXPECT_EQ(outcome(0x9001, 0, nullptr), 8);
+    rule_SetStampServices(nullptr);
 }
 
 TEST_F(Stamps, UnchangedIgnoresQualityAndTheFieldAt308)
