@@ -85,10 +85,10 @@ OptionList* BuildOptionList(HANDLE, DddContext* context, WORD func_id, HINSTANCE
 }
 
 OptionList* BuildSheetOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
-                                 const void* devmode, const void* settings_block, const void* caller_data)
+                                 const void* devmode, const void* settings_block, const void* caller_data, int unit)
 {
     OptionList* list = BuildOptionList(printer, context, func_id, resources, caller_data);
-    if (list && !OptionList_AddDisplay(context, list, resources, devmode, settings_block, caller_data)) {
+    if (list && !OptionList_AddDisplay(context, list, resources, devmode, settings_block, caller_data, unit)) {
         OptionList_Free(list);
         return nullptr;
     }

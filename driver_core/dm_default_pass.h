@@ -25,9 +25,11 @@ const RuleEngine* dm_GetRuleEngine();
 OptionList* BuildOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
                             const void* caller_data);
 
-// The list with its items' values and names for a property page (OptionList_AddDisplay).
+// The list with its items' values, names and icons for a property page (OptionList_AddDisplay),
+// paper sizes in the page's unit (PAPER_UNIT_*).
 OptionList* BuildSheetOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
-                                 const void* devmode, const void* settings_block, const void* caller_data);
+                                 const void* devmode, const void* settings_block, const void* caller_data,
+                                 int unit = 0);
 
 struct TrackedItem {
     WORD func_id;

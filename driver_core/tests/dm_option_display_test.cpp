@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -234,6 +235,20 @@ TEST_F(SheetListDisplay, FreeTrayAndSlotSizesShowBesideTheirNames)
             EXPECT_EQ(std::u16string(list->items[i].name), c.names[i]) << c.func_id << " item " << i;
         OptionList_Free(list);
     }
+    OptionList* sheet = BuildSheetOptionList(nullptr, context, 8, resources, devmode.data(), settings.data(), nullptr,
+                                             PAPER_UNIT_INCH_HUNDREDTHS);
+    ASSERT_NE(sheet, nullptr);
+    bool free_size = false;
+    for (LONG i = 0; i < sheet->count; ++i) {
+        if (sheet->items[i].value != 256)
+            continue;
+        const std::u16string name = sheet->items[i].name, size = u" 4.86 x 9.23 in";
+        free_size = name.size() > size.size() && name.compare(name.size() - size.size(), size.size(), size) == 0;
+        EXPECT_TRUE(free_size) << win32::wide_to_utf8(name.c_str());
+    }
+    EXPECT_TRUE(free_size) << "the sheet's list shows the free size in the page's unit";
+    OptionList_Free(sheet);
+
     OptionList* papers = own_list(8, {9, 256});
     ASSERT_TRUE(AppendCustomSizeToList(papers, resources, devmode.data(), settings.data(), PAPER_UNIT_INCH_TENTHS));
     EXPECT_EQ(std::u16string(papers->items[0].name), u"N0");
