@@ -393,6 +393,58 @@ TEST_F(PollerWatchTest, ClosingThePortEndsARunningPoller)
     EXPECT_GE(after, 2u);
 }
 
+// The spooler's own calls start the real poller: "Wake Up" on an idle port until "Stop
+// Polling", and a job, whose poller stays while its record remains and says USTATUSOFF at
+// the end.
+TEST_F(PollerWatchTest, WakeUpAndJobsStartTheJobPoller)
+{
+    add_printer(u"USB001");
+    LmPortContext* port = open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    auto ask = [&](const char16_t* name) {
+        std::u16string value = name;
+        LONG answer = 99;
+        DWORD size = 0;
+        LmGetPrinterDataFromPort(port, 0, value.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&answer), 4, &size);
+        return answer;
+    };
+    log_.on_poll = [&](LmPortContext*, size_t n) {
+        if (n == 3) EXPECT_EQ(ask(u"Stop Polling"), 0);
+    };
+    EXPECT_EQ(ask(u"Wake Up"), 0);
+    join_poller(port);
+    EXPECT_EQ(intervals(), (std::vector<DWORD>{4000, 4000}));
+    EXPECT_FALSE(sent_ustatus_off());
+
+    spooler::JobRecord job;
+    job.printer = kPrinter;
+    job.document = u"report";
+    const DWORD id = spooler::store_add_job(job);
+    std::atomic<bool> ended{false};
+    std::atomic<int> polls_after{0};
+    log_.on_poll = [&](LmPortContext* p, size_t) {
+        if (ended && ++polls_after == 2) FinishJobRecords(p, false);  // the device reports the job done
+    };
+    DOC_INFO_1W info{};
+    info.pDocName = const_cast<LPWSTR>(u"report");
+    ASSERT_TRUE(LmStartDocPort(port, const_cast<LPWSTR>(kPrinter), id, 1, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_NE(port->jobFlags & LM_JOB_POLLER_RUNS, 0u);
+    std::string data = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(200, '\x11');
+    DWORD taken = 0;
+    for (std::size_t at = 0, tries = 0; at < data.size() && tries < 50; ++tries) {
+        std::string rest = data.substr(at);
+        ASSERT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(rest.data()), static_cast<DWORD>(rest.size()), &taken));
+        at += taken;
+    }
+    ASSERT_TRUE(LmEndDocPort(port));
+    ended = true;
+    join_poller(port);
+    EXPECT_GE(polls_after.load(), 2);
+    EXPECT_EQ(port->jobRecordsHead, nullptr);
+    EXPECT_TRUE(sent_ustatus_off());
+    EXPECT_EQ(port->jobFlags & (LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS), 0u);
+}
+
 // ---- Bindings ----
 
 TEST_F(PollerWatchTest, OnlyTheSupportedDriverGetsABinding)
