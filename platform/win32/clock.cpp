@@ -175,16 +175,17 @@ bool test_clock_wait_for_sleepers(int count, DWORD real_timeout_ms)
 
 namespace detail {
 
+// Never destroyed: a thread that ends while the process exits still signals through them.
 std::mutex& wait_lock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
 std::condition_variable& wait_changed()
 {
-    static std::condition_variable changed;
-    return changed;
+    static std::condition_variable* changed = new std::condition_variable;
+    return *changed;
 }
 
 WaitDeadline wait_deadline(DWORD timeout_ms)
