@@ -97,6 +97,7 @@ int sm_update(HANDLE, LPCSTR, const BYTE*, DWORD) { return 0; }
 int sm_notify(HANDLE, DWORD count, LPCSTR names, const HANDLE* events, LPDWORD cookie)
 {
     if (count != 4 || std::string(names) != "Port;PrinterName;TerminateManager;PrinterExtStatus") return -19;
+    std::lock_guard<std::mutex> hold(sm->lock);  // watchers of several ports register at once
     std::memcpy(sm->events, events, sizeof(sm->events));
     *cookie = 7;
     ++sm->registered;
