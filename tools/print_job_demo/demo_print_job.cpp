@@ -1,8 +1,11 @@
 // Sends one job through dorvkzil over the USB and the Standard TCP/IP port monitors to a
 // simulated printer of our model, and shows the PJL the printer received around the job, the
-// device id it reports and what the monitor answers to value requests.
+// device id it reports, what the monitor answers to value requests and the status values it
+// published to the status manager. The network printer's SNMP side is a loopback agent.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
@@ -10,22 +13,107 @@
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "snmp/testing/loopback_agent.h"
 
 namespace {
 
+const char kMonitorSettings[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
+// Where the printer's device id lies in its own MIB.
+const char kDeviceIdOid[] = "1.3.6.1.4.1.64781.8.64.4.2.1.7.2.28110202";
+
+void set_setting(const char* name, DWORD type, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMonitorSettings, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+// The network printer's SNMP agent on loopback, answering with the simulated printer's device id;
+// the monitor is pointed at it by its settings.
+bool start_agent(snmp_testing::LoopbackAgent& agent, const std::string& device_id)
+{
+    const std::vector<snmp_testing::AgentRecord> records = {
+        {"1.3.6.1.2.1.1.1.0", "4", "Colour laser"},
+        {kDeviceIdOid, "4", device_id.c_str()},
+    };
+    snmp_testing::AgentOptions options;
+    options.address = "127.0.0.1";
+    options.ipv6 = false;
+    options.records = records;
+    if (!agent.start(options)) return false;
+    const DWORD port = agent.port();
+    const DWORD timeout = 1000;
+    set_setting("SnmpPort", REG_DWORD, &port, sizeof port);
+    set_setting("SnmpTimeout", REG_DWORD, &timeout, sizeof timeout);
+    set_setting("SnmpCommunity", REG_SZ, "public", 7);
+    return true;
+}
+
+// A few of the values the monitor published for the printer, read as the status window reads them.
+void show_published(const char* printer)
+{
+    HMODULE manager_module = LoadLibraryW(u"QOTRAZ.DLL");
+    if (manager_module == nullptr) return;
+    using Open = int (*)(LPCSTR, LPCSTR, DWORD, HANDLE*);
+    using Get = int (*)(HANDLE, LPCSTR, LPBYTE, DWORD, LPDWORD);
+    using Close = int (*)(HANDLE);
+    auto open = reinterpret_cast<Open>(reinterpret_cast<void*>(GetProcAddress(manager_module, "OpenManagerExA")));
+    auto get = reinterpret_cast<Get>(reinterpret_cast<void*>(GetProcAddress(manager_module, "GetPrinterStatusA")));
+    auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(manager_module, "CloseManager")));
+    HANDLE manager = nullptr;
+    if (open && get && close && open(printer, "demo", 3, &manager) == 0) {
+        std::printf("  status values published for \"%s\":\n", printer);
+        for (const char* name : {"PrinterModel", "PrinterManufacturer", "PrinterDisplay", "IconState", "PrinterStatus",
+                                 "PrinterExtStatus", "JobStatus"}) {
+            BYTE value[512] = {};
+            DWORD needed = 0;
+            if (get(manager, name, value, sizeof value, &needed) != 0 || needed == 0) {
+                std::printf("    %-20s (not published)\n", name);
+                continue;
+            }
+            std::printf("    %-20s", name);
+            if (std::strcmp(name, "PrinterDisplay") == 0 && needed >= 4) {
+                // A display code, then the panel text in wide characters.
+                std::u16string text;
+                for (DWORD at = 4; at + 1 < needed && at + 1 < sizeof value; at += 2) {
+                    const char16_t c = static_cast<char16_t>(value[at] | (value[at + 1] << 8));
+                    if (c == 0) break;
+                    text += c;
+                }
+                std::printf("\"%s\"\n", win32::wide_to_utf8(text).c_str());
+            } else if (std::strncmp(name, "PrinterM", 8) == 0) {
+                std::printf("\"%.*s\"\n", static_cast<int>(needed), reinterpret_cast<char*>(value));
+            } else {
+                for (DWORD at = 0; at + 3 < needed && at < sizeof value; at += 4) {
+                    DWORD word = 0;
+                    std::memcpy(&word, value + at, 4);
+                    std::printf(" 0x%08X", word);
+                }
+                std::printf("\n");
+            }
+        }
+        close(manager);
+    }
+    FreeLibrary(manager_module);
+}
+
 bool send_job(spooler::LoadedMonitor& language, const char* port_monitor, const std::u16string& port,
-              const std::string& job)
+              const std::u16string& queue, const std::string& job)
 {
     spooler::LoadedMonitor below;
     if (!spooler::monitor_load(spooler::module_directory() + "/" + port_monitor, below)) return false;
     spooler::PortStack stack;
     bool sent = false;
-    if (spooler::port_stack_open(&language, below, port, u"Colour Laser", stack)) {
+    if (spooler::port_stack_open(&language, below, port, queue, stack)) {
         spooler::JobRun run;
-        sent = spooler::run_job(stack, u"Colour Laser", u"demo page", job, run) != FALSE;
+        sent = spooler::run_job(stack, queue, u"demo page", job, run) != FALSE;
         if (sent) {
             for (const char16_t* name : {u"IsWakeup", u"LM_ServiceTagStatus", u"Wake Up", u"Stop Polling"}) {
                 std::u16string value = name;
@@ -61,18 +149,30 @@ int main()
     if (printer == nullptr) return 1;
 
     printer_sim::store_ports(printer, state + "/job.prn");
-    // A queue of our model with bidirectional support, listed by the package's status monitor
-    // as the installer leaves it, so the monitor binds it and wraps its jobs.
-    spooler::PrinterRecord queue;
-    queue.name = u"Colour Laser";
-    queue.port = u"USB001";
-    queue.driver = u"QUARN QX-M470";
-    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    spooler::store_put_printer(queue);
+    // Queues of our model with bidirectional support, the model listed by the package's status
+    // monitor as the installer leaves it, so the monitor binds them and wraps their jobs.
+    struct Road {
+        const char* port_monitor;
+        const char16_t* port;
+        const char16_t* queue;
+    };
+    const Road roads[] = {{"usbmon.so", u"USB001", u"Colour Laser"},
+                          {"tcpmon.so", u"IP_127.0.0.1", u"Colour Laser (network)"}};
+    for (const Road& road : roads) {
+        spooler::PrinterRecord queue;
+        queue.name = road.queue;
+        queue.port = road.port;
+        queue.driver = u"QUARN QX-M470";
+        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+        spooler::store_put_printer(queue);
+    }
     HKEY listed = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
                         nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) == ERROR_SUCCESS)
         RegCloseKey(listed);
+    snmp_testing::LoopbackAgent agent;
+    if (!start_agent(agent, printer_sim::device_id(printer)))
+        std::printf("no loopback SNMP agent (%s): the network job goes unwrapped\n", agent.error().c_str());
 
     spooler::LoadedMonitor language;
     if (!spooler::monitor_load(spooler::module_directory() + "/dorvkzil.so", language)) {
@@ -82,14 +182,10 @@ int main()
     }
     const std::string job = "\x1b%-12345X@PJL JOB NAME=\"demo\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n<page data>\x1b%-12345X";
     int failures = 0;
-    struct Road {
-        const char* port_monitor;
-        const char16_t* port;
-    };
-    for (const Road& road : {Road{"usbmon.so", u"USB001"}, Road{"tcpmon.so", u"IP_127.0.0.1"}}) {
+    for (const Road& road : roads) {
         std::printf("job on %s:\n", win32::wide_to_utf8(road.port).c_str());
         const std::size_t before = printer_sim::received(printer).size();
-        const bool sent = send_job(language, road.port_monitor, road.port, job);
+        const bool sent = send_job(language, road.port_monitor, road.port, road.queue, job);
         printer_sim::wait_received(printer, before + job.size(), 5000);
         const std::string got = printer_sim::received(printer).substr(before);
         // The job's own bytes after its universal exit arrive whole, whatever the monitor wraps around them.
@@ -111,8 +207,10 @@ int main()
             if (end == std::string::npos) break;
             at = end + 1;
         }
+        show_published(win32::wide_to_utf8(road.queue).c_str());
     }
     spooler::monitor_unload(language);
+    agent.stop();
     printer_sim::stop(printer);
     win32::set_state_directory("");
     win32::remove_directory_tree(state);
