@@ -23,7 +23,8 @@ constexpr BYTE kFamilySwiss = 0x20;
 constexpr BYTE kFamilyModern = 0x30;
 
 std::mutex g_mutex;
-std::optional<std::vector<InstalledFont>> g_fixed;  // a test's list, else the desktop's
+std::optional<std::vector<InstalledFont>> g_fixed;    // a test's list, else the desktop's
+std::optional<std::vector<InstalledFont>> g_desktop;  // read once: every family's styles ask again
 
 std::u16string pattern_text(FcPattern* font, const char* object)
 {
@@ -145,12 +146,12 @@ void use_system_fonts()
 
 std::vector<InstalledFont> installed_fonts()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_fixed)
-            return *g_fixed;
-    }
-    return desktop_fonts();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_fixed)
+        return *g_fixed;
+    if (!g_desktop)
+        g_desktop = desktop_fonts();
+    return *g_desktop;
 }
 
 }  // namespace gdi

@@ -84,7 +84,7 @@ struct InstalledFont {
 
 // The fonts EnumFontFamiliesW reports from now on, in this order (tests).
 void set_installed_fonts(const std::vector<InstalledFont>& fonts);
-// Back to the desktop's fonts.
+// Back to the desktop's fonts, read once per process.
 void use_system_fonts();
 // What is installed now: the fixed list, or the desktop's fonts by family and style.
 std::vector<InstalledFont> installed_fonts();
