@@ -10,8 +10,6 @@
 #include "driver_core/dm_option_list.h"
 #include "driver_core/tests/dm_test_support.h"
 #include "platform/gdi/gdi_inspect.h"
-#include "platform/win32/module.h"
-#include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -126,22 +124,8 @@ TEST_F(IconFromDib, DibsThatDoNotFitOrDecodeMakeNothing)
     EXPECT_FALSE(CreateIconFromDib(nullptr, nullptr, 100, &icon, nullptr));
 }
 
-class SheetListDisplay : public dm_test::OnModel {
+class SheetListDisplay : public dm_test::OnResources {
 protected:
-    void SetUp() override
-    {
-        OnModel::SetUp();
-        build_default();
-        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
-        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(resources, nullptr);
-    }
-    void TearDown() override
-    {
-        if (resources)
-            FreeLibrary(resources);
-        OnModel::TearDown();
-    }
     // A list of our own for a setting, with items of the given values named "N<value>".
     static OptionList* own_list(WORD func_id, std::vector<ULONG_PTR> values)
     {
@@ -156,7 +140,6 @@ protected:
         }
         return list;
     }
-    HMODULE resources = nullptr;
 };
 
 TEST_F(SheetListDisplay, ModelOptionsWithPicturesGetIconsTheListFrees)

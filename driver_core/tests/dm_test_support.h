@@ -13,6 +13,7 @@
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
 #include "settings_items/item_engine.h"
@@ -62,6 +63,26 @@ protected:
     DddContext* context = nullptr;
     std::vector<BYTE> devmode;
     std::vector<BYTE> settings;
+};
+
+// The model context with the default image and the built resource module loaded as data.
+class OnResources : public OnModel {
+protected:
+    void SetUp() override
+    {
+        OnModel::SetUp();
+        build_default();
+        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
+        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(resources, nullptr);
+    }
+    void TearDown() override
+    {
+        if (resources)
+            FreeLibrary(resources);
+        OnModel::TearDown();
+    }
+    HMODULE resources = nullptr;
 };
 
 // The model context plus a spooler printer "Office Colour" of our driver in a fresh state
