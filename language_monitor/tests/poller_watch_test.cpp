@@ -19,6 +19,7 @@
 #include "language_monitor/lm_pollers.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/tests/fake_port_monitor.h"
+#include "language_monitor/tests/network_peers.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -710,6 +711,8 @@ TEST_F(WatcherTest, JobChangeWithTheDeviceInErrorStartsTheIdlePoller)
 TEST_F(PollerWatchTest, ManyPortsOpenedAndClosedUnderLoadLeaveNoThread)
 {
     list_model();
+    // Nothing answers SNMP on the network port: a short time-out keeps each poll of it brief.
+    network_peers::set_dword("SnmpTimeout", 10);
     const std::u16string names[] = {u"USB001", u"COM1", u"IP_127.0.0.1"};
     for (int round = 0; round < 6; ++round) {
         std::vector<LmPortContext*> ports;
