@@ -79,15 +79,7 @@ protected:
         MonitorTest::TearDown();
         printer_sim::stop(printer_);
     }
-    bool printer_got(const std::string& command)
-    {
-        for (int i = 0; i < 100; ++i) {
-            for (const std::string& c : printer_sim::pjl_commands(printer_))
-                if (c == command) return true;
-            printer_sim::wait_received(printer_, printer_sim::received(printer_).size() + 1, 20);
-        }
-        return false;
-    }
+    bool printer_got(const std::string& command) { return printer_sim::wait_pjl_command(printer_, command); }
 
     printer_sim::Printer* printer_ = nullptr;
 };

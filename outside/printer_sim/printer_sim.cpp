@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -321,6 +322,14 @@ bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms)
     std::unique_lock<std::mutex> guard(printer->lock);
     return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
                                      [&] { return printer->received.size() >= bytes; });
+}
+
+bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_ms)
+{
+    std::unique_lock<std::mutex> guard(printer->lock);
+    return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] {
+        return std::find(printer->commands.begin(), printer->commands.end(), command) != printer->commands.end();
+    });
 }
 
 void set_write_limit(Printer* printer, std::uint32_t bytes)

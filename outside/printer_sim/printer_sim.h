@@ -42,6 +42,8 @@ std::string received(Printer* printer);
 std::vector<std::string> pjl_commands(Printer* printer);
 // Waits (real time, bounded) until at least `bytes` were received.
 bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms = 5000);
+// Waits (real time, bounded) until the "@PJL" command line `command` was received.
+bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_ms = 2000);
 
 // The USB link takes at most this many bytes per write (0: all).
 void set_write_limit(Printer* printer, std::uint32_t bytes);
