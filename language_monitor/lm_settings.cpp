@@ -1,16 +1,10 @@
 // Reading the monitor's own settings.
 #include "language_monitor/lm_settings.h"
 
-namespace {
-
-const char kSettingsKey[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
-
-}  // namespace
-
 HKEY LmOpenSettingsKey()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != 0) return nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, KEY_READ, &key) != 0) return nullptr;
     return key;
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/win32/registry.h"
 
+constexpr char LM_SETTINGS_KEY[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
+
 // The settings key opened for reading; null when it does not exist.
 HKEY LmOpenSettingsKey();
 void LmCloseSettingsKey(HKEY key);

@@ -3,18 +3,19 @@
 // point its SNMP and raw TCP clients at loopback peers with short time-outs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "language_monitor/lm_settings.h"
 #include "language_monitor/lm_snmp_client.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/win32/registry.h"
 #include "snmp/testing/loopback_agent.h"
 
 namespace network_peers {
-
-inline const char kSettingsKey[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
 
 // Job table rows of the agent: column 3 the job's name, column 9 its state.
 inline const char kJobDone[] = "JCIDDONE00000000000017";
@@ -25,8 +26,8 @@ inline const char kPanelLanguage[] = "3";
 inline void set_dword(const char* name, DWORD value)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
-        return;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
 }
@@ -34,8 +35,8 @@ inline void set_dword(const char* name, DWORD value)
 inline void set_text(const char* name, const std::string& value)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
-        return;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);

@@ -10,6 +10,7 @@
 #include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/tests/monitor_fixture.h"
+#include "language_monitor/tests/network_peers.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-const char kSettingsKey[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
+using network_peers::set_dword;
+using network_peers::set_text;
 
 std::string device_id_for(unsigned code)
 {
@@ -25,22 +27,6 @@ std::string device_id_for(unsigned code)
     record[2] = static_cast<std::uint8_t>(code >> 8);
     record[3] = static_cast<std::uint8_t>(code);
     return "MFG:QUARN;CMD:PJL;MDL:QX-M470;CLS:PRINTER;STS:" + printer_sim::status_field_from_record(record) + ";";
-}
-
-void set_text(const char* name, const std::string& value)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-}
-
-void set_dword(const char* name, DWORD value)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
 }
 
 // One agent for the program: v1 with "public" and the v3 user "aesuser", serving the device id.
@@ -70,10 +56,7 @@ protected:
     {
         MonitorTest::SetUp();
         ASSERT_NE(agent(), nullptr);
-        LmSetSnmpVersionState(LM_SNMP_VERSION_UNSET);
-        set_dword("SnmpPort", agent()->port());
-        set_dword("SnmpTimeout", 300);
-        set_text("SnmpCommunity", "public");
+        network_peers::use_agent(*agent());
         set_text("SnmpUserName", "aesuser");
         set_text("SnmpAuthPassPhrase", "aesauthpass");
         set_text("SnmpPrivPassPhrase", "aesprivpass");
@@ -165,7 +148,7 @@ TEST_F(SnmpStatus, FallBackToV1OnlyWhenTheSettingAllowsIt)
 TEST_F(SnmpStatus, SettingsDefaultsAndHostProtocol)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
     for (const char* name : {"SnmpCommunity", "SnmpUserName", "SnmpPort", "SnmpTimeout", "SnmpAuthPassPhrase",
                              "SnmpPrivPassPhrase", "SnmpContextName"})
         RegDeleteValueA(key, name);

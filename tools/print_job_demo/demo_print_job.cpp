@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "language_monitor/lm_settings.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
@@ -21,14 +22,13 @@
 
 namespace {
 
-const char kMonitorSettings[] = "SOFTWARE\\QUARN_P2\\Status Monitor\\Printers";
 // Where the printer's device id lies in its own MIB.
 const char kDeviceIdOid[] = "1.3.6.1.4.1.64781.8.64.4.2.1.7.2.28110202";
 
 void set_setting(const char* name, DWORD type, const void* data, DWORD size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMonitorSettings, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return;
     RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
