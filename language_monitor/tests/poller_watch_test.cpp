@@ -411,7 +411,9 @@ TEST_F(PollerWatchTest, WakeUpAndJobsStartTheJobPoller)
         return answer;
     };
     log_.on_poll = [&](LmPortContext*, size_t n) {
-        if (n == 3) EXPECT_EQ(ask(u"Stop Polling"), 0);
+        if (n == 3) {
+            EXPECT_EQ(ask(u"Stop Polling"), 0);
+        }
     };
     EXPECT_EQ(ask(u"Wake Up"), 0);
     join_poller(port);
