@@ -19,7 +19,7 @@ void LmReadSettingDword(HKEY key, const char* name, DWORD* out)
     DWORD value = 0;
     DWORD bytes = sizeof value;
     if (key != nullptr && RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) == 0 &&
-        bytes == sizeof value)
+        type == REG_DWORD && bytes == sizeof value)
         *out = value;
 }
 

@@ -153,6 +153,7 @@ TEST_F(SnmpStatus, SettingsDefaultsAndHostProtocol)
                              "SnmpPrivPassPhrase", "SnmpContextName"})
         RegDeleteValueA(key, name);
     RegCloseKey(key);
+    set_text("SnmpTimeout", "900");  // four bytes, but not a number: the default stays
     LmSnmpSettings s;
     LmReadSnmpSettings(&s);
     EXPECT_STREQ(s.community, "kervin");
