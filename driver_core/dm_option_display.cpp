@@ -234,7 +234,7 @@ bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE reso
     LONG free_width = 0, free_length = 0;
     if ((((id == 8 || id == 1883) && !form_list) || id == 1824) &&
         dm_GetCustomSize(devmode, settings_block, &free_width, &free_length) &&
-        !AppendCustomSizeToList(list, resources, devmode, settings_block, unit))
+        !rename_items(list, kFreeSizeCode, resources, free_width, free_length, unit))
         return false;
     WORD width_id = 0, length_id = 0;
     if (tray_GetLinkedPair(id, &width_id, &length_id) && !AppendTraySizeToList(list, resources, devmode, settings_block, unit))
