@@ -23,6 +23,18 @@ const PALETTEENTRY kDefaultColours[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
+// GetObjectW's answer: the size without a buffer, nothing into one too small.
+template <typename T>
+int write_object(void* out, int size, const T& value)
+{
+    if (!out)
+        return sizeof value;
+    if (size < static_cast<int>(sizeof value))
+        return 0;
+    std::memcpy(out, &value, sizeof value);
+    return sizeof value;
+}
+
 }  // namespace
 
 void lock() { g_lock.lock(); }
@@ -144,28 +156,11 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
     DWORD type = GetObjectType(object);
     if (type == OBJ_BITMAP) {
         with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) {
-            if (!out) {
-                written = sizeof(BITMAP);
-                return;
-            }
-            if (size < static_cast<int>(sizeof(BITMAP)))
-                return;
-            BITMAP info{0, b.width, b.height, b.width * 4, 1, 32, nullptr};
-            std::memcpy(out, &info, sizeof info);
-            written = sizeof info;
+            written = write_object(out, size, BITMAP{0, b.width, b.height, b.width * 4, 1, 32, nullptr});
         });
     } else if (type == OBJ_PAL) {
-        with<Palette>(object, Kind::Palette, [&](Palette& p) {
-            if (!out) {
-                written = sizeof(WORD);
-                return;
-            }
-            if (size < static_cast<int>(sizeof(WORD)))
-                return;
-            WORD count = static_cast<WORD>(p.entries.size());
-            std::memcpy(out, &count, sizeof count);
-            written = sizeof count;
-        });
+        with<Palette>(object, Kind::Palette,
+                      [&](Palette& p) { written = write_object(out, size, static_cast<WORD>(p.entries.size())); });
     }
     return written;
 }
