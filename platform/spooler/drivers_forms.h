@@ -1,6 +1,7 @@
 // Printer drivers and forms of the spooler, with their Windows x64 records.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct DRIVER_INFO_3W {
     LPWSTR pDefaultDataType;
 };
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
+// The spooler reads and fills the level-2 part of a level-3 record through DRIVER_INFO_2W.
+static_assert(offsetof(DRIVER_INFO_3W, pConfigFile) == offsetof(DRIVER_INFO_2W, pConfigFile));
 
 struct FORM_INFO_1W {
     DWORD Flags;
