@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_settings.h"
 #include "platform/win32/clock.h"
@@ -240,6 +241,17 @@ int TcpOpen(TcpRawClient** client, const char* host, int patient)
     *client = new_client(LM_TCP_NON_BLOCKING, patient);
     if (*client == nullptr || host == nullptr) return 0;
     return connect_client(*client, host);
+}
+
+TcpRawClient* TcpOpenPort(LPCWSTR portName, int patient)
+{
+    char* address = GetPortAddress(portName);
+    TcpRawClient* client = nullptr;
+    const bool connected = address != nullptr && TcpOpen(&client, address, patient) == 1;
+    LmFree(address);
+    if (connected) return client;
+    TcpClose(client);
+    return nullptr;
 }
 
 int TcpSend(TcpRawClient* client, const BYTE* bytes, DWORD length)

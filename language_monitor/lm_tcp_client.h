@@ -48,6 +48,9 @@ DWORD LmTcpKeepAlivePeriod(DWORD connectTime);
 int TcpExchange(const char* host, const BYTE* request, DWORD length, BYTE* reply, DWORD replySize, DWORD* received);
 // A non-blocking client, connected when a host is given (0 without one).
 int TcpOpen(TcpRawClient** client, const char* host, int patient);
+// A non-blocking client connected to the printer of a Standard TCP/IP port; NULL when the port
+// has no address or the connection failed.
+TcpRawClient* TcpOpenPort(LPCWSTR portName, int patient);
 int TcpSend(TcpRawClient* client, const BYTE* bytes, DWORD length);
 // Up to three receives one second apart until bytes arrived or a receive failed.
 int TcpReceive(TcpRawClient* client, BYTE* buffer, DWORD size, DWORD* received);

@@ -102,26 +102,24 @@ bool read_reply(LmPortContext* port, int reads, std::string& reply)
 // The raw channel of a Standard TCP/IP port: one exchange on a fresh connection.
 LONG tcp_request(LmPortContext* port, const std::string& request, bool wantsReply, std::string& reply)
 {
-    char* address = GetPortAddress(port->portName);
-    if (address == nullptr) return LM_ANSWER_EXCHANGE_FAILED;
     const auto* bytes = reinterpret_cast<const BYTE*>(request.data());
     const auto length = static_cast<DWORD>(std::strlen(request.c_str()));
-    LONG result = LM_ANSWER_DONE;
-    if (wantsReply) {
-        std::string buffer(kReplyBuffer, '\0');
-        DWORD received = 0;
-        const int exchanged =
-            TcpExchange(address, bytes, length, reinterpret_cast<BYTE*>(buffer.data()), kReplyBuffer, &received);
-        // A printer keeps the connection open: the receive time-out ends a good exchange too.
-        if (exchanged == 0 && received == 0) result = LM_ANSWER_EXCHANGE_FAILED;
-        reply.assign(buffer.data(), received);
-    } else {
-        TcpRawClient* client = nullptr;
-        if (TcpOpen(&client, address, 0) != 1 || TcpSend(client, bytes, length) != 1) result = LM_ANSWER_EXCHANGE_FAILED;
+    if (!wantsReply) {
+        TcpRawClient* client = TcpOpenPort(port->portName, 0);
+        const bool sent = client != nullptr && TcpSend(client, bytes, length) == 1;
         TcpClose(client);
+        return sent ? LM_ANSWER_DONE : LM_ANSWER_EXCHANGE_FAILED;
     }
+    char* address = GetPortAddress(port->portName);
+    if (address == nullptr) return LM_ANSWER_EXCHANGE_FAILED;
+    std::string buffer(kReplyBuffer, '\0');
+    DWORD received = 0;
+    const int exchanged =
+        TcpExchange(address, bytes, length, reinterpret_cast<BYTE*>(buffer.data()), kReplyBuffer, &received);
     LmFree(address);
-    return result;
+    reply.assign(buffer.data(), received);
+    // A printer keeps the connection open: the receive time-out ends a good exchange too.
+    return exchanged == 0 && received == 0 ? LM_ANSWER_EXCHANGE_FAILED : LM_ANSWER_DONE;
 }
 
 TcpRawClient* exchange_connection(LmPortContext* port) { return static_cast<TcpRawClient*>(port->tcpConnection); }
@@ -237,15 +235,8 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
         if (result == LM_ANSWER_DONE && is_tcp(port)) {
             // The connection stays open for the exchange; the mode says whether reads are patient.
             close_exchange_connection(port);
-            char* address = GetPortAddress(port->portName);
-            TcpRawClient* client = nullptr;
-            if (address != nullptr && TcpOpen(&client, address, connectionMode) == 1) {
-                port->tcpConnection = client;
-            } else {
-                TcpClose(client);
-                result = LM_ANSWER_EXCHANGE_FAILED;
-            }
-            LmFree(address);
+            port->tcpConnection = TcpOpenPort(port->portName, connectionMode);
+            if (port->tcpConnection == nullptr) result = LM_ANSWER_EXCHANGE_FAILED;
         } else if (result == LM_ANSWER_DONE) {
             bool opened = false;
             if (!open_document(port, opened))

@@ -209,15 +209,13 @@ bool query_only(const char* text)
 // The query on a fresh raw connection to a network printer; the reply fills the output.
 void tcp_query(LmPortContext* port, const char* text, BYTE* out, DWORD outSize)
 {
-    char* address = GetPortAddress(port->portName);
-    TcpRawClient* client = nullptr;
-    if (address != nullptr && TcpOpen(&client, address, 0) == 1 &&
+    TcpRawClient* client = TcpOpenPort(port->portName, 0);
+    if (client != nullptr &&
         TcpSend(client, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text))) == 1) {
         DWORD received = 0;
         TcpReceive(client, out, outSize, &received);
     }
     TcpClose(client);
-    LmFree(address);
 }
 
 // The query over the port's status document; the reply fills the output.
