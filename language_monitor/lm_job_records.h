@@ -25,6 +25,13 @@ void LmFreeJobRecords(LmPortContext* port);
 bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags);
 void LmFreeJobInfoQueue(LmPortContext* port);
 LmQueuedJobInfo* LmJobInfoQueue(LmPortContext* port);
+// The staging record of "PrintingJobInfo2" (the reply parser's pending record): a zeroed start
+// record, or an end record with the current value's flags (false when the value has no data).
+bool LmPrepareJobInfoStart(LmPortContext* port);
+bool LmPrepareJobInfoEnd(LmPortContext* port);
+// The staged record, given its spooler job, becomes the value or waits in the queue behind
+// an unended start; false when nothing was staged.
+bool LmQueueStagedJobInfo(LmPortContext* port, DWORD jobId);
 // Publication of a job-routed value (job id at byte 288); true when done.
 bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size);
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr DWORD kJobInfoSize = 320;
-constexpr DWORD kJobIdOffset = 288;
-
 // The column of an OID of the job table, 0 when it is outside the table.
 unsigned column_of(const char* oid, std::string* rowSuffix)
 {
@@ -31,14 +28,10 @@ unsigned column_of(const char* oid, std::string* rowSuffix)
 
 bool finished_state(LONG state) { return state == LM_NETWORK_JOB_DONE || state == LM_NETWORK_JOB_ENDED; }
 
-// "PrintingJobInfo2" routed to one spooler job.
-void publish_job_info(LmPortContext* port, DWORD jobId)
+// The job's start record becomes the value, or waits behind a start not yet ended.
+void stage_job_start(LmPortContext* port, DWORD jobId)
 {
-    BYTE info[kJobInfoSize] = {};
-    if (const BYTE* current = LmStatusValue(port, "PrintingJobInfo2")) std::memcpy(info, current, kJobInfoSize);
-    std::memcpy(info + kJobIdOffset, &jobId, sizeof(jobId));
-    LmWriteStatusValue(port, "PrintingJobInfo2", info, kJobInfoSize);
-    LmPublishStatus(port);
+    if (LmPrepareJobInfoStart(port)) LmQueueStagedJobInfo(port, jobId);
 }
 
 }  // namespace
@@ -68,8 +61,9 @@ void TrackNetworkJobs(LmPortContext* port)
         const bool finished = finished_state(static_cast<LONG>(state));
         if (std::strcmp(record->jcid, name) == 0) {
             record->jcid[0] = 0;
-            publish_job_info(port, record->jobId);
+            stage_job_start(port, record->jobId);
             if (!finished) break;  // the printer still works on it: the rows after it wait for the next poll
+            LmPublishStatus(port);
         }
         if (finished) record->flags |= LM_RECORD_FINISHED;
     }
@@ -84,9 +78,15 @@ void TrackNetworkJobs(LmPortContext* port)
     }
     for (DWORD i = 0; i < newest && port->jobRecordsHead != nullptr; ++i) {
         LmJobRecord* r = port->jobRecordsHead;
-        if (r->jcid[0] != 0) r->jcid[0] = 0;
-        publish_job_info(port, r->jobId);
-        PopJobRecord(port);
+        if (r->jcid[0] != 0) {
+            r->jcid[0] = 0;
+            stage_job_start(port, r->jobId);
+            LmPublishStatus(port);
+        }
+        // The end record's publication pops the record it ends.
+        if (LmPrepareJobInfoEnd(port) && LmQueueStagedJobInfo(port, r->jobId)) LmPublishStatus(port);
+        // A job the printer has finished goes even when no end record could be routed.
+        if (port->jobRecordsHead == r) PopJobRecord(port);
     }
     if (newest != 0) PushPortStatusAll(port);
     LeaveCriticalSection(port->channelLock);

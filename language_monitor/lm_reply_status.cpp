@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kJobInfoSize = 320;
 constexpr DWORD kDisplayChars = 64;
 constexpr DWORD kDisplayKept = 32;
 
@@ -67,38 +66,22 @@ int display(LmPortContext* port, const char* text, const char* end, const char**
     return 1;
 }
 
-void replace_pending(LmReplyParser& parser, DWORD flags)
-{
-    LmFree(parser.pending);
-    parser.pending = static_cast<BYTE*>(LmAlloc(kJobInfoSize));
-    parser.pendingFlags = parser.pending != nullptr ? flags : 0;
-}
-
-int job_start(LmPortContext* port, LmReplyParser& parser, const char* text, const char* end, const char** out)
+int job_start(LmPortContext* port, LmReplyParser&, const char* text, const char* end, const char** out)
 {
     const char* feed = LmLineEnd(text, end);
     if (feed == nullptr) return 0;
     *out = feed + 1;
-    if (job_info_row(port) != nullptr) replace_pending(parser, LM_VAR_JOB_START | LM_VAR_KEEP);
+    LmPrepareJobInfoStart(port);
     return 1;
 }
 
-int job_end(LmPortContext* port, LmReplyParser& parser, const char* text, const char* end, const char** out)
+int job_end(LmPortContext* port, LmReplyParser&, const char* text, const char* end, const char** out)
 {
     const char* feed = LmLineEnd(text, end);
     if (feed == nullptr) return 0;
     *out = feed + 1;
     port->printedPages = 0;
-    StatusVariable* row = job_info_row(port);
-    if (row == nullptr || row->data == nullptr) return 1;
-    // The end record is kept after publishing only while the queue's first entry still holds
-    // the record it ends.
-    DWORD flags = row->flags;
-    EnterCriticalSection(port->channelLock);
-    if (const LmQueuedJobInfo* first = LmJobInfoQueue(port))
-        flags = first->holdsRecord ? flags | LM_VAR_KEEP : flags & ~LM_VAR_KEEP;
-    LeaveCriticalSection(port->channelLock);
-    replace_pending(parser, flags | LM_VAR_JOB_END);
+    LmPrepareJobInfoEnd(port);
     return 1;
 }
 
@@ -136,42 +119,7 @@ int job_name(LmPortContext* port, LmReplyParser& parser, const char* text, const
     if (found == 0) return 0;
     *out = feed + 1;
     if (found < 0) return 1;
-    StatusVariable* row = job_info_row(port);
-    if (row == nullptr || parser.pending == nullptr) return 1;
-    EnterCriticalSection(port->channelLock);
-    const bool pending_end = (parser.pendingFlags & LM_VAR_JOB_END) != 0;
-    std::memcpy(parser.pending + 288, &job_id, 4);
-    const bool pending_start = (parser.pendingFlags & LM_VAR_JOB_START) != 0;
-    const bool row_open_start = row->data != nullptr && (row->flags & LM_VAR_JOB_START) != 0 &&
-                                (row->flags & LM_VAR_JOB_END) == 0;
-    if ((row->data == nullptr || !pending_end) && pending_start && row_open_start) {
-        // A start while the value still holds an unended start waits in the queue.
-        if (LmJobInfoQueue(port) == nullptr) LmQueueJobInfo(port, row->data, row->flags);
-        LmQueueJobInfo(port, parser.pending, parser.pendingFlags);
-        LmFree(parser.pending);
-        parser.pending = nullptr;
-        parser.pendingFlags = 0;
-        LeaveCriticalSection(port->channelLock);
-        return 1;
-    }
-    // A start (or a first record) becomes the value and the queue's only entry; an end
-    // replaces the value it ends.
-    const bool ends_a_value = row->data != nullptr && pending_end;
-    LmFree(row->data);
-    row->data = parser.pending;
-    row->flags = (row->flags & ~(LM_VAR_JOB_START | LM_VAR_JOB_END | LM_VAR_KEEP)) | parser.pendingFlags;
-    row->dirty = 1;
-    if (!ends_a_value) {
-        LmFreeJobInfoQueue(port);
-        LmQueueJobInfo(port, row->data, row->flags);
-    } else if (LmQueuedJobInfo* first = LmJobInfoQueue(port)) {
-        first->holdsRecord = 0;
-    }
-    parser.pending = nullptr;
-    parser.pendingFlags = 0;
-    port->printedPages = 0;
-    LeaveCriticalSection(port->channelLock);
-    if (ends_a_value) Sleep(100);
+    LmQueueStagedJobInfo(port, job_id);
     return 1;
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "language_monitor/lm_binding.h"
+#include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_module.h"
+#include "language_monitor/lm_text.h"
 
 struct FakeManager {
     std::vector<std::pair<std::string, std::string>> sent;
@@ -50,5 +53,18 @@ inline LmPrinterBinding fake_binding(FakeManager& manager, ULONGLONG models)
     binding.getPrinterStatus = fake_manager_get;
     binding.modelMask = models;
     binding.printerHandle = &manager;  // stands for an opened printer
+    return binding;
+}
+
+// The same binding on the module heap, with the printer opened: once it is in a port's list
+// the monitor owns it, so that a binding sync or the port's close may free it.
+inline LmPrinterBinding* owned_fake_binding(FakeManager& manager, ULONGLONG models, LPCWSTR printer)
+{
+    auto* binding = static_cast<LmPrinterBinding*>(LmAlloc(sizeof(LmPrinterBinding)));
+    if (binding == nullptr) return nullptr;
+    *binding = fake_binding(manager, models);
+    binding->printerHandle = nullptr;
+    binding->printerName = LmDuplicateWide(printer);
+    OpenBindingPrinter(binding);
     return binding;
 }

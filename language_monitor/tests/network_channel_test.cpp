@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_job_records.h"
@@ -246,31 +247,67 @@ TEST_F(NetworkTest, WalkOfASilentAgentFailsAndKeepsNothing)
 
 // ---- Network job tracking ----
 
+// A network port whose printer is bound to a status manager that records what it is sent.
+class BoundNetworkPort : public NetworkTest {
+protected:
+    void SetUp() override
+    {
+        NetworkTest::SetUp();
+        port_ = open(u"IP_127.0.0.1");
+        ASSERT_NE(port_, nullptr);
+        LmPrinterBinding* binding = owned_fake_binding(manager_, LM_ALL_MODELS, u"Colour Laser");
+        ASSERT_NE(binding, nullptr);
+        port_->bindings = binding;
+        port_->currentBinding = binding;
+    }
+    LmJobRecord* add_record(DWORD job, const char* jcid)
+    {
+        LmJobRecord* record = AddJobRecord(job, port_);
+        if (record != nullptr) std::strcpy(record->jcid, jcid);
+        return record;
+    }
+    // The spooler job ids of the "PrintingJobInfo2" records the manager was sent, in order.
+    std::vector<DWORD> job_info_ids() const
+    {
+        std::vector<DWORD> ids;
+        for (const auto& [name, bytes] : manager_.sent) {
+            if (name != "PrintingJobInfo2" || bytes.size() != 320) continue;
+            DWORD id = 0;
+            std::memcpy(&id, bytes.data() + 288, 4);
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
+    LmPortContext* port_ = nullptr;
+    FakeManager manager_;
+};
+
 struct TrackCase {
     const char* name;
     const char* jcid;
     bool finished;
 };
-class NetworkJobTracking : public NetworkTest, public ::testing::WithParamInterface<TrackCase> {};
+class NetworkJobTracking : public BoundNetworkPort, public ::testing::WithParamInterface<TrackCase> {};
 
-TEST_P(NetworkJobTracking, AJobOfThePrintersTableEndsItsRecordOnceFinished)
+// The job's start reaches the manager once, routed to its spooler job; a finished job's end
+// (job id 0) follows and takes the record and the value with it.
+TEST_P(NetworkJobTracking, AJobOfThePrintersTableIsPublishedOnceAndEndsWhenFinished)
 {
     const TrackCase c = GetParam();
-    LmPortContext* port = open(u"IP_127.0.0.1");
-    ASSERT_NE(port, nullptr);
-    LmJobRecord* record = AddJobRecord(42, port);
-    ASSERT_NE(record, nullptr);
-    std::strcpy(record->jcid, c.jcid);
-    TrackNetworkJobs(port);
-    EXPECT_EQ(port->jobRecordsHead == nullptr, c.finished);
-    const BYTE* info = LmStatusValue(port, "PrintingJobInfo2");
-    ASSERT_NE(info, nullptr);
-    DWORD job = 0;
-    std::memcpy(&job, info + 288, 4);
-    EXPECT_EQ(job, 42u);  // the job's information is published in every case
+    ASSERT_NE(add_record(42, c.jcid), nullptr);
+    TrackNetworkJobs(port_);
+    const std::vector<DWORD> expected = c.finished ? std::vector<DWORD>{42, 0} : std::vector<DWORD>{42};
+    EXPECT_EQ(job_info_ids(), expected);
+    const std::string& start = manager_.sent.front().second;
+    EXPECT_EQ(start.find_first_not_of('\0'), 288u);  // only the job id: no pages yet
+    EXPECT_EQ(port_->jobRecordsHead == nullptr, c.finished);
+    EXPECT_EQ(LmStatusValue(port_, "PrintingJobInfo2") == nullptr, c.finished);
+    TrackNetworkJobs(port_);  // the next poll sends nothing again
+    EXPECT_EQ(job_info_ids(), expected);
     if (!c.finished) {
-        EXPECT_STREQ(port->jobRecordsHead->jcid, "");  // published once, not again at the next poll
-        LmFreeJobRecords(port);
+        EXPECT_STREQ(port_->jobRecordsHead->jcid, "");
+        LmFreeJobRecords(port_);
     }
 }
 
@@ -279,6 +316,43 @@ INSTANTIATE_TEST_SUITE_P(States, NetworkJobTracking,
                                            TrackCase{"Ended", network_peers::kJobEnded, true},
                                            TrackCase{"StillPrinting", network_peers::kJobPrinting, false}),
                          [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+
+// Two jobs finished in one walk: the second one's start waits until the first one has ended.
+TEST_F(BoundNetworkPort, JobsFinishedInOneWalkArePublishedInTurn)
+{
+    ASSERT_NE(add_record(41, network_peers::kJobDone), nullptr);
+    ASSERT_NE(add_record(42, network_peers::kJobEnded), nullptr);
+    TrackNetworkJobs(port_);
+    EXPECT_EQ(job_info_ids(), (std::vector<DWORD>{41, 0, 42, 0}));
+    EXPECT_EQ(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(LmJobInfoQueue(port_), nullptr);
+}
+
+// A start that the printer's job table reports while the value still holds another job's
+// unended start (as the reply parser leaves it) queues behind it and follows its end.
+TEST_F(BoundNetworkPort, ANetworkJobQueuesBehindAStartAlreadyPending)
+{
+    ASSERT_NE(add_record(41, ""), nullptr);  // its start came from the job's own replies
+    ASSERT_TRUE(LmPrepareJobInfoStart(port_));
+    ASSERT_TRUE(LmQueueStagedJobInfo(port_, 41));
+    LmPublishStatus(port_);
+    ASSERT_NE(add_record(42, network_peers::kJobPrinting), nullptr);
+    TrackNetworkJobs(port_);
+    EXPECT_EQ(job_info_ids(), (std::vector<DWORD>{41}));  // 42 waits
+    ASSERT_NE(LmJobInfoQueue(port_), nullptr);
+    ASSERT_NE(LmJobInfoQueue(port_)->next, nullptr);
+    DWORD waiting = 0;
+    std::memcpy(&waiting, LmJobInfoQueue(port_)->next->record + 288, 4);
+    EXPECT_EQ(waiting, 42u);
+
+    ASSERT_TRUE(LmPrepareJobInfoEnd(port_));  // job 41 ends
+    ASSERT_TRUE(LmQueueStagedJobInfo(port_, 41));
+    LmPublishStatus(port_);
+    EXPECT_EQ(job_info_ids(), (std::vector<DWORD>{41, 0, 42}));
+    ASSERT_NE(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->jobRecordsHead->jobId, 42u);
+    LmFreeJobRecords(port_);
+}
 
 TEST_F(NetworkTest, JobUnknownToThePrinterKeepsItsRecord)
 {
