@@ -5,6 +5,7 @@
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job.h"
+#include "language_monitor/lm_manager_binding.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_option_cache.h"
 #include "language_monitor/lm_port_lock.h"
@@ -66,6 +67,7 @@ BOOL installed_option(const LmRequest& r)
     LmPortContext* port = r.port;
     if (LmInstalledOptionsStale(port)) {
         clear_terminated(port);
+        SyncBindings(port);
         bool taken = false;
         if (LmTakePortLock(port, taken)) {
             PollDeviceStatus(port);

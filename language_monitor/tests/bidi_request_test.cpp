@@ -10,7 +10,10 @@
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "outside/printer_sim/printer_sim.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/monitor_host.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 const std::string kUel = "\x1b%-12345X";
 WCHAR g_printer[] = u"Colour Laser";
+const char16_t kDriver[] = u"QUARN QX-M470";
 
 std::string bin_dir()
 {
@@ -55,23 +59,25 @@ protected:
         usb.monitor = u"USB Monitor";
         usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer_)));
         spooler::store_put_port(usb);
+        // The port's printer as a binding sync finds it: on the port, with bidirectional support.
+        spooler::PrinterRecord printer = *spooler::store_find_printer(g_printer);
+        printer.port = u"USB003";
+        printer.driver = kDriver;
+        printer.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+        spooler::store_put_printer(printer);
+        install_driver();
         ASSERT_TRUE(spooler::monitor_load(bin_dir() + "/usbmon.so", below_));
         std::u16string port_name = u"USB003";
         HANDLE handle = nullptr;
         ASSERT_TRUE(LmOpenPortEx(nullptr, below_.handle, port_name.data(), g_printer, &handle, below_.table));
         port_ = static_cast<LmPortContext*>(handle);
-        binding_ = fake_binding(manager_, LM_ALL_MODELS);
-        binding_.printerName = g_printer;
-        port_->bindings = &binding_;
+        port_->bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);
+        ASSERT_NE(port_->bindings, nullptr);
         ASSERT_EQ(PollDeviceStatus(port_), 1);
     }
     void TearDown() override
     {
-        if (port_ != nullptr) {
-            port_->bindings = nullptr;
-            port_->currentBinding = nullptr;
-            LmClosePort(port_);
-        }
+        if (port_ != nullptr) LmClosePort(port_);  // frees the bindings
         spooler::monitor_unload(below_);
         printer_sim::stop(printer_);
         MonitorTest::TearDown();
@@ -91,6 +97,21 @@ protected:
         last_out_.assign(reinterpret_cast<char*>(out), out_size);
         return a;
     }
+    static void install_driver()
+    {
+        if (spooler::store_find_driver(kDriver)) return;
+        std::u16string name = kDriver, env = u"Windows x64", path = u"dorvkziu.dll", data = u"QX.DDD", type = u"RAW";
+        std::u16string monitor = u"Status Monitor Language Monitor for QUARN QX-M470";
+        DRIVER_INFO_3W info{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
+                            monitor.data(), type.data()};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    }
+    int binding_count() const
+    {
+        int n = 0;
+        for (const LmPrinterBinding* b = port_->bindings; b != nullptr; b = b->next) ++n;
+        return n;
+    }
     LONG rw_result() { return static_cast<LONG>(manager_.word("RWResult")); }
     std::string tb_value()
     {
@@ -104,7 +125,6 @@ protected:
     spooler::LoadedMonitor below_;
     LmPortContext* port_ = nullptr;
     FakeManager manager_;
-    LmPrinterBinding binding_{};
     std::string last_out_;
 };
 
@@ -256,6 +276,36 @@ TEST_F(BidiRequest, InstalledOptionsComeFromTheirOwnPort)
     EXPECT_EQ(bytes, nullptr);
     ASSERT_TRUE(LmInstalledOption(other, "LM_InputTray", &bytes, &size));
     EXPECT_EQ(size, LM_INPUT_TRAY_UNDECODED);
+}
+
+// A stale answer brings the port's bindings up to date before the device is asked: a queue
+// added on the port since is bound; a fresh one is served from the cache alone.
+TEST_F(BidiRequest, StaleInstalledOptionsBindTheQueuesOfThePort)
+{
+    spooler::PrinterRecord second;
+    second.name = u"Second Queue";
+    second.port = u"USB003";
+    second.driver = kDriver;
+    second.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    spooler::store_put_printer(second);
+    LmPrinterBinding* own = port_->bindings;
+    struct Step {
+        const char* name;
+        DWORD advance;
+        int bindings;
+    };
+    for (const Step& step : {Step{"fresh", 0, 1}, Step{"stale", 1001, 2}}) {
+        SCOPED_TRACE(step.name);
+        LmStampInstalledOptions(port_);
+        win32::test_clock_advance(step.advance);
+        const Answer a = ask(u"LM_SysName", 32);
+        EXPECT_EQ(a.error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(binding_count(), step.bindings);
+    }
+    EXPECT_STREQ(last_out_.c_str(), "QX-M470");  // the device was asked after the sync
+    ASSERT_EQ(port_->bindings, own);              // the port's own binding is kept, first
+    EXPECT_EQ(own->flags & LM_BINDING_BIDI_OFF, 0u);
+    EXPECT_EQ(std::u16string(own->next->printerName), u"Second Queue");
 }
 
 // The installed options the installer and the driver ask for, as the simulated printer
