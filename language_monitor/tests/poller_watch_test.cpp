@@ -435,11 +435,17 @@ TEST_F(PollerWatchTest, WakeUpAndJobsStartTheJobPoller)
     EXPECT_NE(port->jobFlags & LM_JOB_POLLER_RUNS, 0u);
     std::string data = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(200, '\x11');
     DWORD taken = 0;
-    for (std::size_t at = 0, tries = 0; at < data.size() && tries < 50; ++tries) {
+    // Like the spooler, write again until the port took everything: while the poller holds the
+    // port, a write takes nothing (its wait for the port runs out at once on the test clock).
+    std::size_t at = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (at < data.size() && std::chrono::steady_clock::now() < deadline) {
         std::string rest = data.substr(at);
         ASSERT_TRUE(LmWritePort(port, reinterpret_cast<LPBYTE>(rest.data()), static_cast<DWORD>(rest.size()), &taken));
         at += taken;
+        if (taken == 0) std::this_thread::yield();
     }
+    ASSERT_EQ(at, data.size());
     ASSERT_TRUE(LmEndDocPort(port));
     ended = true;
     join_poller(port);
