@@ -266,17 +266,26 @@ bool begins_with_uel(const BYTE* bytes, DWORD count)
     return count >= kUelLength && std::memcmp(bytes, kUel, kUelLength) == 0;
 }
 
-void send_trailer(LmPortContext* port)
+// The end-of-job line naming `jcid` and a universal exit; a PostScript job's end has Ctrl-D
+// and a universal exit before them.
+void send_job_end(LmPortContext* port, const char* jcid, bool ctrlD)
 {
-    if (port->trailerJcid[0] == 0) MakeJcidFromComputerName(port->trailerJcid);
     LmTrailerRequest request{};
     request.eojLine = true;
     request.name = true;
-    request.jcid = port->trailerJcid;
+    request.jcid = jcid;
     char trailer[LM_PJL_BUFFER];
+    if (ctrlD) port->ctrlDBeforeTrailer = 1;
     const DWORD length = BuildPjlJobTrailer(trailer, request, port);
+    if (ctrlD) port->ctrlDBeforeTrailer = 0;
     DWORD accepted = 0;
     SendToDevice(port, reinterpret_cast<const BYTE*>(trailer), length, &accepted, TRUE);
+}
+
+void send_trailer(LmPortContext* port)
+{
+    if (port->trailerJcid[0] == 0) MakeJcidFromComputerName(port->trailerJcid);
+    send_job_end(port, port->trailerJcid, false);
 }
 
 }  // namespace
@@ -284,16 +293,7 @@ void send_trailer(LmPortContext* port)
 void SendPostScriptJobEnd(LmPortContext* port)
 {
     if (bidirectional(port)) SetNewestRecordId(port->jcid, LmRecordId::second, port);
-    LmTrailerRequest request{};
-    request.eojLine = true;
-    request.name = true;
-    request.jcid = port->jcid;
-    char trailer[LM_PJL_BUFFER];
-    port->ctrlDBeforeTrailer = 1;
-    const DWORD length = BuildPjlJobTrailer(trailer, request, port);
-    port->ctrlDBeforeTrailer = 0;
-    DWORD accepted = 0;
-    SendToDevice(port, reinterpret_cast<const BYTE*>(trailer), length, &accepted, TRUE);
+    send_job_end(port, port->jcid, true);
 }
 
 namespace {
