@@ -5,6 +5,7 @@
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_job_records.h"
+#include "language_monitor/lm_manager_binding.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_port_lock.h"
 #include "language_monitor/lm_reply_parser.h"
@@ -26,9 +27,14 @@ constexpr DWORD kPartialSendWaitMs = 3000;
 bool bidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
 bool is_tcp(const LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
 
+// The binding of the printer named in the request, found after the bindings were brought up
+// to date: a queue added on the port since is bound, one moved away is not answered for.
 LmPrinterBinding* named_binding(const LmRequest& r)
 {
-    if (r.printer == nullptr || r.port->statusVariables == nullptr || !bidirectional(r.port)) return nullptr;
+    if (r.printer == nullptr || r.port->statusVariables == nullptr) return nullptr;
+    SyncBindings(r.port);
+    BindStatusManager(r.port);
+    if (!bidirectional(r.port)) return nullptr;
     LmPrinterBinding* binding = FindBindingByPrinterName(r.printer, r.port);
     if (binding == nullptr || binding->getPrinterStatus == nullptr) return nullptr;
     return binding;

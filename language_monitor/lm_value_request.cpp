@@ -39,7 +39,11 @@ BOOL wake_up(const LmRequest& r)
     if (port->wakeUpActive) return LmAnswer(r, LM_ANSWER_REFUSED);
     port->wakeUpActive = 1;
     LmStartJobPoller(port);
-    if ((port->portKind & LM_PORT_OTHER) != 0) port->wakeUpActive = 0;
+    if ((port->portKind & LM_PORT_OTHER) != 0) {
+        // No poller runs on such a port: the request itself brings the bindings up to date.
+        SyncBindings(port);
+        port->wakeUpActive = 0;
+    }
     return LmAnswer(r, LM_ANSWER_DONE);
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 const std::string kUel = "\x1b%-12345X";
 WCHAR g_printer[] = u"Colour Laser";
-const char16_t kDriver[] = u"QUARN QX-M470";
 
 std::string bin_dir()
 {
@@ -59,13 +58,7 @@ protected:
         usb.monitor = u"USB Monitor";
         usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(printer_sim::usb_port(printer_)));
         spooler::store_put_port(usb);
-        // The port's printer as a binding sync finds it: on the port, with bidirectional support.
-        spooler::PrinterRecord printer = *spooler::store_find_printer(g_printer);
-        printer.port = u"USB003";
-        printer.driver = kDriver;
-        printer.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        spooler::store_put_printer(printer);
-        install_driver();
+        put_printer_on_port(g_printer, u"USB003");
         ASSERT_TRUE(spooler::monitor_load(bin_dir() + "/usbmon.so", below_));
         std::u16string port_name = u"USB003";
         HANDLE handle = nullptr;
@@ -96,15 +89,6 @@ protected:
         std::memcpy(&a.value, out, 4);
         last_out_.assign(reinterpret_cast<char*>(out), out_size);
         return a;
-    }
-    static void install_driver()
-    {
-        if (spooler::store_find_driver(kDriver)) return;
-        std::u16string name = kDriver, env = u"Windows x64", path = u"dorvkziu.dll", data = u"QX.DDD", type = u"RAW";
-        std::u16string monitor = u"Status Monitor Language Monitor for QUARN QX-M470";
-        DRIVER_INFO_3W info{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
-                            monitor.data(), type.data()};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
     }
     int binding_count() const
     {
@@ -282,12 +266,7 @@ TEST_F(BidiRequest, InstalledOptionsComeFromTheirOwnPort)
 // added on the port since is bound; a fresh one is served from the cache alone.
 TEST_F(BidiRequest, StaleInstalledOptionsBindTheQueuesOfThePort)
 {
-    spooler::PrinterRecord second;
-    second.name = u"Second Queue";
-    second.port = u"USB003";
-    second.driver = kDriver;
-    second.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    spooler::store_put_printer(second);
+    put_printer_on_port(u"Second Queue", u"USB003");
     LmPrinterBinding* own = port_->bindings;
     struct Step {
         const char* name;
@@ -306,6 +285,63 @@ TEST_F(BidiRequest, StaleInstalledOptionsBindTheQueuesOfThePort)
     ASSERT_EQ(port_->bindings, own);              // the port's own binding is kept, first
     EXPECT_EQ(own->flags & LM_BINDING_BIDI_OFF, 0u);
     EXPECT_EQ(std::u16string(own->next->printerName), u"Second Queue");
+}
+
+struct SyncCase {
+    const char* what;
+    const char16_t* name;
+    bool syncs;
+};
+class RequestBindingSync : public BidiRequest, public ::testing::WithParamInterface<SyncCase> {};
+
+// The refresh and the ToolBox requests that name a printer find it among bindings brought up
+// to date first, so a queue added on the port since is bound; the others leave the bindings.
+TEST_P(RequestBindingSync, QueuesAddedOnThePortAreBoundFirst)
+{
+    const SyncCase c = GetParam();
+    put_printer_on_port(u"Second Queue", u"USB003");
+    LmPrinterBinding* own = port_->bindings;
+    set_value("RefreshStatus", "PrinterDisplay");
+    set_value("TBValue", kUel + "@PJL INFO ID\r\n" + kUel);
+    set_value("TBValue2", kUel + "@PJL INFO ID\r\n" + kUel);
+    set_value("ToolBoxUstatusRead", kUel + "@PJL INFO ID\r\n" + kUel);
+    ask(c.name);
+    ASSERT_EQ(binding_count(), c.syncs ? 2 : 1);
+    EXPECT_EQ(port_->bindings, own);  // the port's own binding is kept, first
+    if (c.syncs) EXPECT_EQ(std::u16string(own->next->printerName), u"Second Queue");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RequestBindingSync,
+    ::testing::Values(SyncCase{"Refresh", u"Refresh:Colour Laser", true},
+                      SyncCase{"ToolBox", u"ToolBox:Colour Laser", true},
+                      SyncCase{"ToolBox2", u"ToolBox2:Colour Laser", true},
+                      SyncCase{"UstatusStart", u"ToolBoxUstatusStart:Colour Laser", true},
+                      SyncCase{"UstatusStartSend", u"ToolBoxUstatusStart_Send:Colour Laser", true},
+                      SyncCase{"UstatusStartMachineCheck", u"ToolBoxUstatusStart_MachineCheck:Colour Laser", true},
+                      SyncCase{"UstatusReadWithoutExchange", u"ToolBoxUstatusRead:Colour Laser", true},
+                      SyncCase{"UstatusEnd", u"ToolBoxUstatusEnd:Colour Laser", false},
+                      SyncCase{"PjlQuery", u"GetPJL:", false},
+                      SyncCase{"WakeUpOnUsb", u"Wake Up", false},
+                      SyncCase{"StopPolling", u"Stop Polling", false},
+                      SyncCase{"Suspend", u"Suspend", false}),
+    [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.what); });
+
+// The spooler switched bidirectional support off for the printer since it was bound: the
+// request still reaches the printer, but its results are not written to the manager.
+TEST_F(BidiRequest, ToolBoxForAPrinterWhoseBidiWasSwitchedOffWritesNoResult)
+{
+    spooler::PrinterRecord printer = *spooler::store_find_printer(g_printer);
+    printer.attributes = 0;
+    spooler::store_put_printer(printer);
+    set_value("TBValue", kUel + "@PJL INFO ID\r\n" + kUel);
+    EXPECT_EQ(ask(u"ToolBox:Colour Laser").value, -19);  // the reply could not be written
+    EXPECT_TRUE(printer_got("@PJL INFO ID"));
+    EXPECT_NE(port_->bindings->flags & LM_BINDING_BIDI_OFF, 0u);
+    for (const auto& sent : manager_.sent) {
+        EXPECT_NE(sent.first, "RWResult");
+        EXPECT_NE(sent.first, "TBValue");
+    }
 }
 
 // The installed options the installer and the driver ask for, as the simulated printer

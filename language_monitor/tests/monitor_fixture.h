@@ -13,7 +13,9 @@
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_port_context.h"
 #include "language_monitor/tests/fake_port_monitor.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/state_dir.h"
 
@@ -29,6 +31,26 @@ struct PollerStandIn {
         return TRUE;
     }
 };
+
+// Puts the printer on the port as a binding sync finds it: the supported driver with this
+// package's language monitor, and bidirectional support.
+inline void put_printer_on_port(const std::u16string& printer_name, const std::u16string& port)
+{
+    const std::u16string driver = u"QUARN QX-M470";
+    spooler::PrinterRecord printer;
+    if (auto found = spooler::store_find_printer(printer_name)) printer = *found;
+    printer.name = printer_name;
+    printer.port = port;
+    printer.driver = driver;
+    printer.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    spooler::store_put_printer(printer);
+    if (spooler::store_find_driver(driver)) return;
+    std::u16string name = driver, env = u"Windows x64", path = u"dorvkziu.dll", data = u"QX.DDD", type = u"RAW";
+    std::u16string monitor = u"Status Monitor Language Monitor for QUARN QX-M470";
+    DRIVER_INFO_3W info{3, name.data(), env.data(), path.data(), data.data(), path.data(), nullptr, nullptr,
+                        monitor.data(), type.data()};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+}
 
 class MonitorTest : public ::testing::Test {
 protected:

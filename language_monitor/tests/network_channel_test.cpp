@@ -385,20 +385,12 @@ protected:
     void SetUp() override
     {
         NetworkTest::SetUp();
+        put_printer_on_port(g_printer, u"IP_127.0.0.1");
         port_ = open(u"IP_127.0.0.1");
         ASSERT_NE(port_, nullptr);
-        binding_ = fake_binding(manager_, LM_ALL_MODELS);
-        binding_.printerName = g_printer;
-        port_->bindings = &binding_;
+        port_->bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);  // the port's close frees it
+        ASSERT_NE(port_->bindings, nullptr);
         ASSERT_EQ(PollDeviceStatus(port_), 1);  // our printer, read over SNMP
-    }
-    void TearDown() override
-    {
-        if (port_ != nullptr) {
-            port_->bindings = nullptr;
-            port_->currentBinding = nullptr;
-        }
-        NetworkTest::TearDown();
     }
 
     Answer ask(const std::u16string& name, DWORD out_size = 4)
@@ -423,7 +415,6 @@ protected:
 
     LmPortContext* port_ = nullptr;
     FakeManager manager_;
-    LmPrinterBinding binding_{};
     std::string out_;
 };
 

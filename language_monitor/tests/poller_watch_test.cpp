@@ -455,6 +455,31 @@ TEST_F(PollerWatchTest, WakeUpAndJobsStartTheJobPoller)
     EXPECT_EQ(port->jobFlags & (LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS), 0u);
 }
 
+// On a port of the kind "other" no poller runs: "Wake Up" brings the bindings up to date
+// itself and does not leave the port woken, so it may be asked again.
+TEST_F(PollerWatchTest, WakeUpOnAnOtherPortBindsItsQueuesWithoutAPoller)
+{
+    add_printer(u"LPT1:");
+    LmPortContext* port = open(u"LPT1:");
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port->portKind & LM_PORT_OTHER, 0u);
+    auto wake_up = [&] {
+        std::u16string value = u"Wake Up";
+        LONG answer = 99;
+        DWORD size = 0;
+        LmGetPrinterDataFromPort(port, 0, value.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&answer), 4, &size);
+        return answer;
+    };
+    ASSERT_EQ(binding_count(port), 0);
+    EXPECT_EQ(wake_up(), 0);
+    EXPECT_EQ(binding_count(port), 1);
+    EXPECT_EQ(port->wakeUpActive, 0);
+    EXPECT_EQ(port->pollerThread, nullptr);
+    add_printer(u"LPT1:", u"QUARN QX-M470", u"Second Queue");
+    EXPECT_EQ(wake_up(), 0);
+    EXPECT_EQ(binding_count(port), 2);
+}
+
 // ---- Bindings ----
 
 TEST_F(PollerWatchTest, OnlyTheSupportedDriverGetsABinding)
