@@ -340,9 +340,10 @@ void BindStatusManager(LmPortContext* port)
     }
 }
 
-void SyncBindings(LmPortContext* port)
+namespace {
+
+void sync_bindings(LmPortContext* port)
 {
-    if (remote_queue(port)) return;
     DWORD needed = 0;
     DWORD count = 0;
     EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &count);
@@ -397,6 +398,19 @@ void SyncBindings(LmPortContext* port)
         }
     }
     LeaveCriticalSection(port->channelLock);
+}
+
+}  // namespace
+
+// The poller and request threads sync the same port: the lock is held for the whole pass, so
+// no two passes bind one printer twice or remove the bindings the other has just marked seen.
+// Watchers, the poller and the closer never wait for a thread that holds it.
+void SyncBindings(LmPortContext* port)
+{
+    if (remote_queue(port)) return;
+    EnterCriticalSection(port->bindingsLock);
+    sync_bindings(port);
+    LeaveCriticalSection(port->bindingsLock);
 }
 
 bool LmPrinterHasWaitingJob(LmPrinterBinding* binding)

@@ -63,6 +63,24 @@ void close_handle(HANDLE& handle)
     handle = nullptr;
 }
 
+CRITICAL_SECTION* create_lock()
+{
+    auto* lock = static_cast<CRITICAL_SECTION*>(LmAlloc(sizeof(CRITICAL_SECTION)));
+    if (lock != nullptr && !InitializeCriticalSectionAndSpinCount(lock, 0)) {
+        LmFree(lock);
+        lock = nullptr;
+    }
+    return lock;
+}
+
+void delete_lock(CRITICAL_SECTION*& lock)
+{
+    if (lock == nullptr) return;
+    DeleteCriticalSection(lock);
+    LmFree(lock);
+    lock = nullptr;
+}
+
 void destroy_port(LmPortContext* port)
 {
     while (port->bindings != nullptr) RemovePrinterBinding(port->bindings, port);
@@ -81,10 +99,8 @@ void destroy_port(LmPortContext* port)
     close_handle(port->pollerStopEvent);
     close_handle(port->pollerEndedEvent);
     close_handle(port->pollerThread);
-    if (port->channelLock != nullptr) {
-        DeleteCriticalSection(port->channelLock);
-        LmFree(port->channelLock);
-    }
+    delete_lock(port->channelLock);
+    delete_lock(port->bindingsLock);
     LmFree(port);
 }
 
@@ -103,13 +119,10 @@ LmPortContext* create_port(LPCWSTR portName, LPCWSTR printerName)
     port->portLock = CreateMutexW(nullptr, FALSE, nullptr);
     port->portStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     port->pollerEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    port->channelLock = static_cast<CRITICAL_SECTION*>(LmAlloc(sizeof(CRITICAL_SECTION)));
-    if (port->channelLock != nullptr && !InitializeCriticalSectionAndSpinCount(port->channelLock, 0)) {
-        LmFree(port->channelLock);
-        port->channelLock = nullptr;
-    }
+    port->channelLock = create_lock();
+    port->bindingsLock = create_lock();
     if (port->portLock == nullptr || port->portStopEvent == nullptr || port->pollerEndedEvent == nullptr ||
-        port->channelLock == nullptr || !LmCreateStatusTable(port)) {
+        port->channelLock == nullptr || port->bindingsLock == nullptr || !LmCreateStatusTable(port)) {
         destroy_port(port);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -608,6 +608,30 @@ TEST_F(PollerWatchTest, SyncBindingsTakesOnlyQueuesOfTheSameLanguageMonitor)
     }
 }
 
+// A request thread and the poller bring the same port's bindings up to date at once: the
+// queue is bound once, and neither pass takes away the binding the other has just seen.
+TEST_F(PollerWatchTest, TwoThreadsSyncingOnePortKeepOneBindingPerQueue)
+{
+    list_model();
+    add_printer(u"USB001");
+    LmPortContext* port = open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    std::atomic<int> ready{0};
+    auto sync_many = [&] {
+        ++ready;
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int i = 0; i < 150; ++i) SyncBindings(port);
+    };
+    std::thread request(sync_many);
+    std::thread poller(sync_many);
+    request.join();
+    poller.join();
+    EXPECT_EQ(binding_count(port), 1);
+    // One manager connection, never closed: no binding was doubled, nor removed and made again.
+    EXPECT_EQ(sm->opened.load(), 1);
+    EXPECT_EQ(sm->closed.load(), 0);
+}
+
 // ---- The watcher ----
 
 class WatcherTest : public PollerWatchTest {
