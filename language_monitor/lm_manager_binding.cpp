@@ -308,9 +308,10 @@ LmPrinterBinding* AddPrinterBinding(LPCWSTR printer, LmPortContext* port, BOOL p
     return binding;
 }
 
-void BindStatusManager(LmPortContext* port)
+namespace {
+
+void bind_status_manager(LmPortContext* port)
 {
-    if (remote_queue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0) return;
     LmPrinterBinding* next = nullptr;
     for (LmPrinterBinding* binding = port->bindings; binding != nullptr; binding = next) {
         next = binding->next;
@@ -339,8 +340,6 @@ void BindStatusManager(LmPortContext* port)
         PushPortStatusAll(port);
     }
 }
-
-namespace {
 
 void sync_bindings(LmPortContext* port)
 {
@@ -402,9 +401,18 @@ void sync_bindings(LmPortContext* port)
 
 }  // namespace
 
-// The poller and request threads sync the same port: the lock is held for the whole pass, so
-// no two passes bind one printer twice or remove the bindings the other has just marked seen.
-// Watchers, the poller and the closer never wait for a thread that holds it.
+// The poller and request threads sync and connect the same port's bindings: the lock is held
+// for the whole pass, so no two passes bind one printer twice, connect one binding twice or
+// remove the bindings the other has just marked seen. Watchers, the poller and the closer never
+// wait for a thread that holds it.
+void BindStatusManager(LmPortContext* port)
+{
+    if (remote_queue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0) return;
+    EnterCriticalSection(port->bindingsLock);
+    bind_status_manager(port);
+    LeaveCriticalSection(port->bindingsLock);
+}
+
 void SyncBindings(LmPortContext* port)
 {
     if (remote_queue(port)) return;

@@ -91,7 +91,7 @@ struct LmPortContext {
     LONG myPortMode;
     LONG deviceCanTakeData;
     CRITICAL_SECTION* channelLock;
-    CRITICAL_SECTION* bindingsLock;  // one SyncBindings of the port at a time
+    CRITICAL_SECTION* bindingsLock;  // one sync or connect of the port's bindings at a time
     HANDLE pollerEndedEvent;
     HANDLE pollerThread;  // joined at close
     LONG suspendRequested;

@@ -632,6 +632,42 @@ TEST_F(PollerWatchTest, TwoThreadsSyncingOnePortKeepOneBindingPerQueue)
     EXPECT_EQ(sm->closed.load(), 0);
 }
 
+// A ToolBox request and the poller connect the same unconnected binding at once: it gets one
+// manager connection and one watcher.
+TEST_F(PollerWatchTest, TwoThreadsBindingOnePortConnectTheManagerOnce)
+{
+    add_printer(u"USB001");
+    const char16_t kListed[] = u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kListed);
+        LmPortContext* port = open(u"USB001");
+        ASSERT_NE(port, nullptr);
+        SyncBindings(port);  // the model is not listed yet: bound without a manager
+        ASSERT_EQ(binding_count(port), 1);
+        list_model();
+        const int opened = sm->opened.load();
+        const int registered = sm->registered.load();
+        std::atomic<int> ready{0};
+        auto bind = [&] {
+            ++ready;
+            while (ready.load() < 2) std::this_thread::yield();
+            BindStatusManager(port);
+        };
+        std::thread request(bind);
+        std::thread poller(bind);
+        request.join();
+        poller.join();
+        EXPECT_EQ(binding_count(port), 1);
+        EXPECT_EQ(sm->opened.load(), opened + 1);
+        EXPECT_TRUE(eventually([&] { return sm->registered.load() == registered + 1; }));
+        EXPECT_TRUE(LmClosePort(port));
+        opened_.clear();
+        EXPECT_EQ(sm->closed.load(), sm->opened.load());
+        EXPECT_EQ(sm->killed.load(), sm->registered.load());
+    }
+}
+
 // ---- The watcher ----
 
 class WatcherTest : public PollerWatchTest {
