@@ -366,13 +366,15 @@ void sync_bindings(LmPortContext* port)
             if (pass == 1 && !shares_port(p.pPrinterName, port, monitor)) continue;
             const bool bidi = (p.Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI) != 0;
             EnterCriticalSection(port->channelLock);
-            LmPrinterBinding* binding = FindBindingByPrinterName(p.pPrinterName, port);
+            const bool bound = FindBindingByPrinterName(p.pPrinterName, port) != nullptr;
             LeaveCriticalSection(port->channelLock);
-            if (binding == nullptr) binding = AddPrinterBinding(p.pPrinterName, port, bidi);
-            if (binding == nullptr) continue;
+            if (!bound && AddPrinterBinding(p.pPrinterName, port, bidi) == nullptr) continue;
+            // Looked up again under the lock: its watcher may have removed the binding meanwhile.
             EnterCriticalSection(port->channelLock);
-            binding->flags = bidi ? binding->flags & ~LM_BINDING_BIDI_OFF : binding->flags | LM_BINDING_BIDI_OFF;
-            binding->flags |= LM_BINDING_SEEN;
+            if (LmPrinterBinding* binding = FindBindingByPrinterName(p.pPrinterName, port)) {
+                binding->flags = bidi ? binding->flags & ~LM_BINDING_BIDI_OFF : binding->flags | LM_BINDING_BIDI_OFF;
+                binding->flags |= LM_BINDING_SEEN;
+            }
             LeaveCriticalSection(port->channelLock);
         }
     }
