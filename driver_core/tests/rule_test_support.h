@@ -11,23 +11,13 @@
 
 namespace rule_test {
 
-class OnResources : public dm_test::OnModel {
+class OnResources : public dm_test::OnResources {
 protected:
     void SetUp() override
     {
-        OnModel::SetUp();
-        build_default();
-        const std::u16string path = win32::windows_path((ddd_test::bin_dir() / "dorvkzir.xrs").string());
-        resources = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(resources, nullptr);
+        dm_test::OnResources::SetUp();
         ctx = {context, devmode.data(), settings.data()};
         win32::message_box_take();
-    }
-    void TearDown() override
-    {
-        if (resources)
-            FreeLibrary(resources);
-        OnModel::TearDown();
     }
     void set_text(WORD id, const std::u16string& text)
     {
@@ -35,7 +25,6 @@ protected:
         ASSERT_EQ(dm_SetValue(id, devmode.data(), settings.data(), 6, static_cast<LONG>((text.size() + 1) * 2), &p), 0)
             << id;
     }
-    HMODULE resources = nullptr;
     RuleContext ctx{};
 };
 
