@@ -73,6 +73,15 @@ protected:
         EXPECT_TRUE(rule_ReadText(&ctx, id, &t));
         return t ? t : u"";
     }
+    // The range warning of a setting in metric units, empty when none could be built.
+    std::u16string range_warning(WORD id, const RangeCheckInfo& range)
+    {
+        const DWORD units[2] = {0, 0};
+        WCHAR* text = rule_BuildRangeWarning(resources, &ctx, id, nullptr, &range, units);
+        const std::u16string shown = text ? text : u"";
+        std::free(text);
+        return shown;
+    }
     void open_page()
     {
         state.ddd = context;
@@ -162,11 +171,7 @@ TEST_F(RuleReactions, OptionRangesComeFromTheFirstTwoOptions)
     LONG v = 500;
     SettingValueRef ref{263, 3, &v};
     ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), 11);
-    const DWORD units[2] = {0, 0};
-    WCHAR* text = rule_BuildRangeWarning(resources, &ctx, 263, nullptr, &range, units);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::u16string(text), u"Scale must be between 25 and 400.");
-    std::free(text);
+    EXPECT_EQ(range_warning(263, range), u"Scale must be between 25 and 400.");
     SettingValueRef unknown{264, 3, &v};
     EXPECT_EQ(rule_CheckRange(&ctx, &unknown, nullptr, &action, &range), 1) << "a setting the model does not know";
 }
@@ -199,11 +204,7 @@ TEST_F(RuleReactions, RangeWarningOfAFixedRangeNamesItsRange)
     LONG v = -901;
     SettingValueRef ref{309, 4, &v};
     ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), 11);
-    const DWORD units[2] = {0, 0};
-    WCHAR* text = rule_BuildRangeWarning(resources, &ctx, 309, nullptr, &range, units);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::u16string(text), u"Adjustment must be between -90 and 90.");
-    std::free(text);
+    EXPECT_EQ(range_warning(309, range), u"Adjustment must be between -90 and 90.");
 }
 
 TEST_F(RuleReactions, OutcomesMapToBoxesAndResults)
