@@ -1,4 +1,7 @@
 // GetJobW, SetJobW and EnumJobsW over the job store.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/record_packer.h"
@@ -94,34 +97,41 @@ extern "C" BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
 {
     std::optional<PrinterHandle> handle = printer_of(hPrinter);
     if (!handle) return FALSE;
-    std::optional<JobRecord> job = store_find_job(handle->name, JobId);
-    if (!job) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (Level == 1 && pJob != nullptr) {
-        JOB_INFO_1W info;
-        std::memcpy(&info, pJob, sizeof info);
-        job->priority = info.Priority;
-        if (info.pDocument != nullptr) job->document = info.pDocument;
-        job->status = info.Status;
-    } else if (Level != 0) {
+    if (Level != 0 && Level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    switch (Command) {
-    case 0: break;
-    case JOB_CONTROL_PAUSE: job->status |= JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_RESUME: job->status &= ~JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_CANCEL:
-    case JOB_CONTROL_DELETE: job->status |= JOB_STATUS_DELETING; break;
-    case JOB_CONTROL_RESTART: job->status |= JOB_STATUS_RESTART; break;
-    case JOB_CONTROL_SENT_TO_PRINTER: job->status |= JOB_STATUS_PRINTED; break;
-    case JOB_CONTROL_LAST_PAGE_EJECTED: job->status |= JOB_STATUS_COMPLETE; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    if (Command > JOB_CONTROL_LAST_PAGE_EJECTED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
-    if (Command != 0) job->commands.push_back(Command);
-    store_put_job(*job);
+    JOB_INFO_1W info{};
+    const bool with_info = Level == 1 && pJob != nullptr;
+    if (with_info) std::memcpy(&info, pJob, sizeof info);
+    // Changed under the store's lock: the spooler host and the application may both be at it.
+    const bool known = store_update_job(handle->name, JobId, [&](JobRecord& job) {
+        if (with_info) {
+            job.priority = info.Priority;
+            if (info.pDocument != nullptr) job.document = info.pDocument;
+            job.status = info.Status;
+        }
+        switch (Command) {
+        case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
+        case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; break;
+        case JOB_CONTROL_CANCEL:
+        case JOB_CONTROL_DELETE: job.status |= JOB_STATUS_DELETING; break;
+        case JOB_CONTROL_RESTART: job.status |= JOB_STATUS_RESTART; break;
+        case JOB_CONTROL_SENT_TO_PRINTER: job.status |= JOB_STATUS_PRINTED; break;
+        case JOB_CONTROL_LAST_PAGE_EJECTED: job.status |= JOB_STATUS_COMPLETE; break;
+        default: break;
+        }
+        if (Command != 0) job.commands.push_back(Command);
+        return true;
+    });
+    if (!known) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return TRUE;
 }
 

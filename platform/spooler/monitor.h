@@ -1,6 +1,7 @@
 // The port-monitor and language-monitor interface: MONITORINIT, MONITORREG, MONITOR2.
 #pragma once
 
+#include "platform/spooler/winspool.h"
 #include "platform/win32/types.h"
 
 using HWND = void*;
@@ -17,30 +18,6 @@ struct COMMTIMEOUTS {
 };
 using LPCOMMTIMEOUTS = COMMTIMEOUTS*;
 static_assert(sizeof(COMMTIMEOUTS) == 20);
-
-struct DOC_INFO_1W {
-    LPWSTR pDocName;
-    LPWSTR pOutputFile;
-    LPWSTR pDatatype;
-};
-static_assert(sizeof(DOC_INFO_1W) == 24);
-
-struct DOC_INFO_2W {
-    LPWSTR pDocName;
-    LPWSTR pOutputFile;
-    LPWSTR pDatatype;
-    DWORD dwMode;
-    DWORD JobId;
-};
-static_assert(sizeof(DOC_INFO_2W) == 32);
-
-struct DOC_INFO_3W {
-    LPWSTR pDocName;
-    LPWSTR pOutputFile;
-    LPWSTR pDatatype;
-    DWORD dwFlags;
-};
-static_assert(sizeof(DOC_INFO_3W) == 32);
 
 // Registry callbacks the spooler hands a monitor; keys are under the monitor's own root.
 struct MONITORREG {

@@ -2,8 +2,13 @@
 #include "platform/spooler/monitor_host.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -40,6 +45,73 @@ MONITORREG registry_callbacks()
 }
 
 int spooler_anchor = 0;
+
+// Marks the job printed, or in error when it failed, and sets the last error to `error`.
+void finish_job(const JobRecord& job, bool sent, DWORD error)
+{
+    store_update_job(job.printer, job.id, [&](JobRecord& stored) {
+        stored.status = (stored.status & ~JOB_STATUS_PRINTING) | (sent ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
+        if (sent) stored.pages_printed = stored.total_pages;
+        return true;
+    });
+    SetLastError(error);
+}
+
+// Hands `piece` to the port whole; a write that takes nothing is given again after a pause.
+bool write_whole(LPMONITOR2 calls, HANDLE port, std::string& piece, JobRun& run)
+{
+    std::size_t offset = 0;
+    DWORD idle_writes = 0;
+    while (offset < piece.size()) {
+        const DWORD chunk = static_cast<DWORD>(piece.size() - offset);
+        DWORD written = 0;
+        if (!calls->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data() + offset), chunk, &written)) return false;
+        if (written == 0) {
+            // Refused for now: the monitor waits for the device.
+            if (++idle_writes > run.retry_limit) {
+                SetLastError(ERROR_TIMEOUT);
+                return false;
+            }
+            Sleep(run.retry_pause_ms);
+            continue;
+        }
+        idle_writes = 0;
+        offset += std::min<DWORD>(written, chunk);
+    }
+    return true;
+}
+
+// Sends the job with StartDocPort, a WritePort for each piece `next` reads (an empty piece
+// ends the job; false is a read failure with the last error set) and EndDocPort, then marks
+// the job printed or in error. FALSE with the last error of the failing call.
+BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const std::function<bool(std::string&)>& next)
+{
+    LPMONITOR2 calls = stack.calls();
+    std::u16string printer = job.printer;
+    std::u16string name = job.document;
+    std::u16string datatype = job.datatype;
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    if (!calls->pfnStartDocPort(stack.port, printer.data(), job.id, 1, reinterpret_cast<LPBYTE>(&info))) {
+        finish_job(job, false, GetLastError());
+        return FALSE;
+    }
+    bool result = true;
+    std::string piece;
+    while (result) {
+        if (!next(piece)) {
+            result = false;
+        } else if (piece.empty()) {
+            break;
+        } else {
+            result = write_whole(calls, stack.port, piece, run);
+        }
+    }
+    const DWORD error = GetLastError();
+    const BOOL ended = calls->pfnEndDocPort(stack.port);
+    const DWORD end_error = GetLastError();
+    finish_job(job, result && ended, result ? end_error : error);
+    return result && ended ? TRUE : FALSE;
+}
 
 }  // namespace
 
@@ -131,50 +203,63 @@ BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u1
     job.status = JOB_STATUS_PRINTING;
     GetLocalTime(&job.submitted);
     run.job_id = store_add_job(job);
-
-    LPMONITOR2 calls = stack.calls();
-    std::u16string printer = printer_name;
-    std::u16string name = document;
-    std::u16string datatype = u"RAW";
-    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
-    if (!calls->pfnStartDocPort(stack.port, printer.data(), run.job_id, 1, reinterpret_cast<LPBYTE>(&info)))
-        return FALSE;
+    if (run.job_id == 0) return FALSE;
+    job.id = run.job_id;
     std::size_t offset = 0;
-    DWORD idle_writes = 0;
-    BOOL result = TRUE;
-    while (offset < data.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(run.chunk_size, data.size() - offset));
-        DWORD written = 0;
-        std::string piece = data.substr(offset, chunk);
-        if (!calls->pfnWritePort(stack.port, reinterpret_cast<LPBYTE>(piece.data()), chunk, &written)) {
-            result = FALSE;
-            break;
+    return send_job(stack, job, run, [&](std::string& piece) {
+        piece = data.substr(offset, std::max<DWORD>(run.chunk_size, 1));
+        offset += piece.size();
+        return true;
+    });
+}
+
+BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD job_id, JobRun& run)
+{
+    run.job_id = job_id;
+    JobRecord job;
+    DWORD refusal = ERROR_INVALID_PARAMETER;  // an unknown job
+    // Taken under the store's lock, so two hosts never send one job.
+    store_update_job(printer_name, job_id, [&](JobRecord& stored) {
+        if (!job_is_waiting(stored)) {
+            refusal = ERROR_INVALID_PRINTER_STATE;
+            return false;
         }
-        if (written == 0) {
-            // Refused for now: the monitor waits for the device.
-            if (++idle_writes > run.retry_limit) {
-                SetLastError(ERROR_TIMEOUT);
-                result = FALSE;
-                break;
-            }
-            Sleep(run.retry_pause_ms);
-            continue;
-        }
-        idle_writes = 0;
-        offset += std::min<DWORD>(written, chunk);
-    }
-    const DWORD error = GetLastError();
-    const BOOL ended = calls->pfnEndDocPort(stack.port);
-    std::optional<JobRecord> finished = store_find_job(printer_name, run.job_id);
-    if (finished) {
-        finished->status = (finished->status & ~JOB_STATUS_PRINTING) | (result ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
-        store_put_job(*finished);
-    }
-    if (!result) {
-        SetLastError(error);
+        stored.status = (stored.status & ~JOB_STATUS_ERROR) | JOB_STATUS_PRINTING;
+        job = stored;
+        refusal = ERROR_SUCCESS;
+        return true;
+    });
+    if (refusal != ERROR_SUCCESS) {
+        SetLastError(refusal);
         return FALSE;
     }
-    return ended;
+    const int fd = ::open(store_spool_file(job_id).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        finish_job(job, false, ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    const BOOL sent = send_job(stack, job, run, [&](std::string& piece) {
+        piece.resize(std::max<DWORD>(run.chunk_size, 1));
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, piece.data(), piece.size());
+        } while (n < 0 && errno == EINTR);
+        piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n < 0) SetLastError(ERROR_READ_FAULT);
+        return n >= 0;
+    });
+    ::close(fd);
+    // Its bytes have reached the port: the spool file has done its work.
+    if (sent) std::remove(store_spool_file(job_id).c_str());
+    return sent;
+}
+
+std::vector<DWORD> queued_jobs(const std::u16string& printer_name)
+{
+    std::vector<DWORD> ids;
+    for (const JobRecord& job : store_jobs(printer_name))
+        if (job_is_waiting(job)) ids.push_back(job.id);
+    return ids;
 }
 
 }  // namespace spooler

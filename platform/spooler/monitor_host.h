@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/spooler/monitor.h"
 
@@ -48,5 +49,15 @@ struct JobRun {
 // and EndDocPort, and marks the job printed. FALSE with the last error of the failing call.
 BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document,
              const std::string& data, JobRun& run);
+
+// Sends a spooled job of the printer as run_job sends its bytes, reading them from the
+// job's spool file. Refused with ERROR_INVALID_PARAMETER for an unknown job and
+// ERROR_INVALID_PRINTER_STATE for one not waiting (still spooling, being sent, sent, paused,
+// deleted). Sent, the job is printed and its spool file deleted; failed, it is in error and
+// keeps its file, so it can be sent again.
+BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD job_id, JobRun& run);
+
+// The printer's jobs waiting to be sent, in id order.
+std::vector<DWORD> queued_jobs(const std::u16string& printer_name);
 
 }  // namespace spooler

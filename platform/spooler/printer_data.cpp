@@ -1,10 +1,6 @@
 // Printer data values kept per printer under the state directory, written whole by atomic rename.
 #include "platform/spooler/printer_data.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "platform/spooler/printer_handle.h"
+#include "platform/spooler/state_file.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
@@ -136,42 +133,27 @@ PrinterMap load()
     return printers;
 }
 
-// Written to a temporary file and renamed over the old one, so a reader sees all or nothing.
+// Replaced whole, so a reader sees all or nothing.
 bool save(const PrinterMap& printers)
 {
     win32::make_directories(win32::state_directory());
-    std::string path = data_file(), temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [printer, values] : printers)
-            for (const auto& [key, v] : values)
-                out << hex(printer) << ' ' << hex(v.name) << ' ' << v.type << ' ' << hex(v.data) << '\n';
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    std::ostringstream out;
+    for (const auto& [printer, values] : printers)
+        for (const auto& [key, v] : values)
+            out << hex(printer) << ' ' << hex(v.name) << ' ' << v.type << ' ' << hex(v.data) << '\n';
+    return state_file_replace(data_file(), out.str());
 }
 
 // The lock between processes: a lock file beside the data.
 int lock_file()
 {
     win32::make_directories(win32::state_directory());
-    std::string path = win32::state_directory() + "/printer_data.lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-        ::close(fd);
-        fd = -1;
-    }
-    return fd;
+    return state_lock_take(win32::state_directory() + "/printer_data.lock");
 }
 
 void unlock_file(int fd)
 {
-    if (fd >= 0) {
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-    }
+    state_lock_give(fd);
 }
 
 void apply(ValueMap& values, const Op& op)

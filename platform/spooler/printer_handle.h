@@ -19,4 +19,7 @@ struct PrinterHandle {
 // The record behind an open handle; nothing for a closed or unknown handle.
 std::optional<PrinterHandle> printer_handle_lookup(HANDLE handle);
 
+// Called as the handle closes: the job of a document it left open is deleted.
+void document_close_handle(HANDLE handle);
+
 }  // namespace spooler

@@ -1,13 +1,12 @@
-// Printers, ports and jobs in memory; printers and ports are saved to "spooler.txt" in
-// the state directory after every change, so other processes and restarts see them.
+// Printers and ports in memory, saved to "spooler.txt" in the state directory after every
+// change, so other processes and restarts see them.
 #include "platform/spooler/printer_store.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include "platform/spooler/state_file.h"
 #include "platform/spooler/state_text.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
@@ -21,8 +20,6 @@ struct Store {
     std::uint64_t generation = 0;  // of the state directory the records came from
     std::vector<PrinterRecord> printers;
     std::vector<PortRecord> ports;
-    std::vector<JobRecord> jobs;
-    DWORD next_job_id = 1;
 };
 
 Store& store()
@@ -43,7 +40,6 @@ void load_locked(Store& s)
 {
     s.printers.clear();
     s.ports.clear();
-    s.jobs.clear();
     s.loaded = true;
     s.generation = win32::state_directory_generation();
     const std::string path = state_file();
@@ -97,29 +93,26 @@ Store& loaded_store(std::unique_lock<std::mutex>& lock)
     return s;
 }
 
-// Written to a temporary file and renamed, so a reader never sees half a file.
+// Replaced whole, so a reader never sees half a file.
 void save_locked(const Store& s)
 {
     const std::string path = state_file();
     if (path.empty()) return;
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const PrinterRecord& p : s.printers) {
-            out << "printer\t" << escape_field(p.name) << '\t' << escape_field(p.port) << '\t' << escape_field(p.driver) << '\t'
-                << escape_field(p.share) << '\t' << escape_field(p.comment) << '\t' << escape_field(p.location) << '\t'
-                << escape_field(p.print_processor) << '\t' << escape_field(p.datatype) << '\t' << escape_field(p.parameters) << '\t'
-                << hex_field(p.devmode) << '\t' << p.attributes << '\t' << p.priority << '\t' << p.default_priority
-                << '\t' << p.start_time << '\t' << p.until_time << '\t' << p.status << '\n';
-        }
-        for (const PortRecord& p : s.ports) {
-            out << "port\t" << escape_field(p.name) << '\t' << escape_field(p.monitor) << '\t' << escape_field(p.description) << '\t'
-                << p.type << '\t' << escape_field(p.address) << '\t' << escape_field(p.host_name) << '\t' << p.port_number << '\t'
-                << escape_field(p.device_path) << '\t' << p.status << '\t' << escape_field(p.status_text) << '\t' << p.severity
-                << "\tend\n";
-        }
+    std::ostringstream out;
+    for (const PrinterRecord& p : s.printers) {
+        out << "printer\t" << escape_field(p.name) << '\t' << escape_field(p.port) << '\t' << escape_field(p.driver) << '\t'
+            << escape_field(p.share) << '\t' << escape_field(p.comment) << '\t' << escape_field(p.location) << '\t'
+            << escape_field(p.print_processor) << '\t' << escape_field(p.datatype) << '\t' << escape_field(p.parameters) << '\t'
+            << hex_field(p.devmode) << '\t' << p.attributes << '\t' << p.priority << '\t' << p.default_priority << '\t'
+            << p.start_time << '\t' << p.until_time << '\t' << p.status << '\n';
     }
-    std::rename(temporary.c_str(), path.c_str());
+    for (const PortRecord& p : s.ports) {
+        out << "port\t" << escape_field(p.name) << '\t' << escape_field(p.monitor) << '\t' << escape_field(p.description) << '\t'
+            << p.type << '\t' << escape_field(p.address) << '\t' << escape_field(p.host_name) << '\t' << p.port_number << '\t'
+            << escape_field(p.device_path) << '\t' << p.status << '\t' << escape_field(p.status_text) << '\t' << p.severity
+            << "\tend\n";
+    }
+    state_file_replace(path, out.str());
 }
 
 }  // namespace
@@ -203,60 +196,6 @@ void store_put_port(const PortRecord& port)
     }
     s.ports.push_back(port);
     save_locked(s);
-}
-
-DWORD store_add_job(JobRecord job)
-{
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    job.id = s.next_job_id++;
-    s.jobs.push_back(job);
-    return job.id;
-}
-
-std::optional<JobRecord> store_find_job(const std::u16string& printer, DWORD id)
-{
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    for (const JobRecord& j : s.jobs)
-        if (j.id == id && same_name(j.printer, printer)) return j;
-    return std::nullopt;
-}
-
-std::vector<JobRecord> store_jobs(const std::u16string& printer)
-{
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    std::vector<JobRecord> out;
-    for (const JobRecord& j : s.jobs)
-        if (same_name(j.printer, printer)) out.push_back(j);
-    return out;
-}
-
-bool store_put_job(const JobRecord& job)
-{
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    for (JobRecord& j : s.jobs) {
-        if (j.id == job.id && same_name(j.printer, job.printer)) {
-            j = job;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool store_delete_job(const std::u16string& printer, DWORD id)
-{
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    for (auto it = s.jobs.begin(); it != s.jobs.end(); ++it) {
-        if (it->id == id && same_name(it->printer, printer)) {
-            s.jobs.erase(it);
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace spooler

@@ -1,11 +1,13 @@
-// The spooler's machine state: printers, ports and jobs, kept in memory and saved under
-// the platform state directory. Every function copies records in or out under one lock.
+// The spooler's machine state: printers and ports, kept in memory and saved under the
+// platform state directory (jobs: job_store.h). Every function copies records in or out
+// under one lock.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/spooler/job_store.h"
 #include "platform/win32/types.h"
 
 namespace spooler {
@@ -44,23 +46,6 @@ struct PortRecord {
     DWORD severity = 0;
 };
 
-struct JobRecord {
-    DWORD id = 0;
-    std::u16string printer;
-    std::u16string document;
-    std::u16string datatype = u"RAW";
-    std::u16string user;
-    std::u16string machine;
-    DWORD status = 0;
-    DWORD priority = 1;
-    DWORD total_pages = 0;
-    DWORD pages_printed = 0;
-    DWORD size = 0;
-    SYSTEMTIME submitted{};
-    // Every SetJobW command given for the job, in order.
-    std::vector<DWORD> commands;
-};
-
 // Drops every record and loads what the state directory holds (done by itself when the
 // process switches to another state directory).
 void store_reload();
@@ -73,12 +58,5 @@ bool store_delete_printer(const std::u16string& name);
 std::optional<PortRecord> store_find_port(const std::u16string& name);
 std::vector<PortRecord> store_ports();
 void store_put_port(const PortRecord& port);
-
-// Adds a job for `job.printer` with a new id and returns the id.
-DWORD store_add_job(JobRecord job);
-std::optional<JobRecord> store_find_job(const std::u16string& printer, DWORD id);
-std::vector<JobRecord> store_jobs(const std::u16string& printer);
-bool store_put_job(const JobRecord& job);  // replaces an existing job; false when unknown
-bool store_delete_job(const std::u16string& printer, DWORD id);
 
 }  // namespace spooler

@@ -156,6 +156,8 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
 
 extern "C" BOOL ClosePrinter(HANDLE hPrinter)
 {
+    // A document the handle left open goes with its job.
+    document_close_handle(hPrinter);
     HandleTable& table = handle_table();
     std::lock_guard<std::mutex> lock(table.lock);
     if (table.handles.erase(reinterpret_cast<UINT_PTR>(hPrinter)) == 0) {

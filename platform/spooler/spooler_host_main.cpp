@@ -1,14 +1,19 @@
-// The spooler host: sends a file as a job of a printer through the language monitor and the
-// port monitor of the printer's port, as the spooler does.
-//   spooler_host [--no-language-monitor] <printer> <file> [document name]
+// The spooler host: sends jobs of a printer through the language monitor and the port
+// monitor of the printer's port, as the spooler does.
+//   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
+//   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
+//   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
@@ -39,53 +44,149 @@ int fail(const char* what)
     return 1;
 }
 
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: spooler_host [--no-language-monitor] <printer> <file> [document]\n"
+                 "       spooler_host [--no-language-monitor] --job <printer> <id>\n"
+                 "       spooler_host [--no-language-monitor] --queue <printer>\n");
+    return 2;
+}
+
+// The printer's port opened through its monitors, as the spooler holds it while it sends.
+struct Road {
+    spooler::PrinterRecord printer;
+    spooler::PortRecord port;
+    spooler::LoadedMonitor below;
+    spooler::LoadedMonitor language;
+    bool with_language_monitor = true;
+    spooler::PortStack stack;
+};
+
+// 0 with the port open, else the exit code after saying why.
+int open_road(const std::u16string& printer_name, Road& road)
+{
+    std::optional<spooler::PrinterRecord> printer = spooler::store_find_printer(printer_name);
+    if (!printer) return fail("no such printer");
+    road.printer = *printer;
+    std::optional<spooler::PortRecord> port = spooler::store_find_port(printer->port);
+    if (!port) return fail("the printer's port is unknown");
+    road.port = *port;
+    const char* module = port_monitor_module(port->monitor);
+    if (module == nullptr) return fail("no port monitor for the port");
+    const std::string dir = spooler::module_directory();
+    if (!spooler::monitor_load(dir + "/" + module, road.below)) return fail("cannot load the port monitor");
+    if (road.with_language_monitor && !spooler::monitor_load(dir + "/dorvkzil.so", road.language)) {
+        const DWORD error = GetLastError();
+        spooler::monitor_unload(road.below);
+        SetLastError(error);
+        return fail("cannot load the language monitor");
+    }
+    if (!spooler::port_stack_open(road.with_language_monitor ? &road.language : nullptr, road.below, port->name,
+                                  printer->name, road.stack)) {
+        const DWORD error = GetLastError();
+        if (road.with_language_monitor) spooler::monitor_unload(road.language);
+        spooler::monitor_unload(road.below);
+        SetLastError(error);
+        return fail("cannot open the port");
+    }
+    return 0;
+}
+
+void close_road(Road& road)
+{
+    spooler::port_stack_close(road.stack);
+    if (road.with_language_monitor) spooler::monitor_unload(road.language);
+    spooler::monitor_unload(road.below);
+}
+
+void report_sent(const Road& road, DWORD job_id, std::size_t bytes)
+{
+    std::printf("job %u: %zu bytes sent to %s\n", job_id, bytes, win32::wide_to_utf8(road.port.name).c_str());
+}
+
+// Sends the waiting job `id`; false after saying why it was not sent.
+bool send_spooled(Road& road, DWORD id)
+{
+    const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
+    spooler::JobRun run;
+    if (!spooler::send_queued_job(road.stack, road.printer.name, id, run)) {
+        char what[64];
+        std::snprintf(what, sizeof what, "job %u was not sent", id);
+        fail(what);
+        return false;
+    }
+    report_sent(road, id, job ? job->size : 0);
+    return true;
+}
+
+// A job named on the command line is looked at before the port is opened, so that one still
+// spooling or unknown is refused without touching the printer.
+int check_job(const std::u16string& printer_name, DWORD id)
+{
+    const std::optional<spooler::JobRecord> job = spooler::store_find_job(printer_name, id);
+    if (!job) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return fail("no such job for the printer");
+    }
+    if (spooler::job_is_waiting(*job)) return 0;
+    SetLastError(ERROR_INVALID_PRINTER_STATE);
+    return fail((job->status & JOB_STATUS_SPOOLING) != 0 ? "the job is still spooling" : "the job is not waiting to be sent");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int first = 1;
-    bool with_language_monitor = true;
-    if (argc > 1 && std::strcmp(argv[1], "--no-language-monitor") == 0) {
-        with_language_monitor = false;
+    Road road;
+    if (argc > first && std::strcmp(argv[first], "--no-language-monitor") == 0) {
+        road.with_language_monitor = false;
         ++first;
     }
-    if (argc - first < 2) {
-        std::fprintf(stderr, "usage: spooler_host [--no-language-monitor] <printer> <file> [document]\n");
-        return 2;
+    const int left = argc - first;
+    if (left < 2) return usage();
+    const bool one_job = std::strcmp(argv[first], "--job") == 0;
+    const bool whole_queue = std::strcmp(argv[first], "--queue") == 0;
+
+    if (one_job || whole_queue) {
+        if ((one_job && left != 3) || (whole_queue && left != 2)) return usage();
+        const std::u16string printer_name = win32::utf8_to_wide(argv[first + 1]);
+        std::vector<DWORD> ids;
+        if (one_job) {
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(argv[first + 2], &end, 10);
+            if (end == argv[first + 2] || *end != 0 || id == 0 || id > 0xFFFFFFFFul) return usage();
+            if (const int refused = check_job(printer_name, static_cast<DWORD>(id))) return refused;
+            ids.push_back(static_cast<DWORD>(id));
+        } else {
+            ids = spooler::queued_jobs(printer_name);
+            if (ids.empty()) {
+                std::printf("no job waiting for %s\n", argv[first + 1]);
+                return 0;
+            }
+        }
+        if (const int failed = open_road(printer_name, road)) return failed;
+        int failures = 0;
+        for (DWORD id : ids) failures += send_spooled(road, id) ? 0 : 1;
+        close_road(road);
+        return failures == 0 ? 0 : 1;
     }
-    const std::u16string printer_name = win32::utf8_to_wide(argv[first]);
+
     std::ifstream in(argv[first + 1], std::ios::binary);
     if (!in) return fail("cannot read the job file");
     std::stringstream data;
     data << in.rdbuf();
-    const std::u16string document = win32::utf8_to_wide(argc - first > 2 ? argv[first + 2] : argv[first + 1]);
-
-    std::optional<spooler::PrinterRecord> printer = spooler::store_find_printer(printer_name);
-    if (!printer) return fail("no such printer");
-    std::optional<spooler::PortRecord> port = spooler::store_find_port(printer->port);
-    if (!port) return fail("the printer's port is unknown");
-    const char* module = port_monitor_module(port->monitor);
-    if (module == nullptr) return fail("no port monitor for the port");
-
-    const std::string dir = spooler::module_directory();
-    spooler::LoadedMonitor below;
-    if (!spooler::monitor_load(dir + "/" + module, below)) return fail("cannot load the port monitor");
-    spooler::LoadedMonitor language;
-    if (with_language_monitor && !spooler::monitor_load(dir + "/dorvkzil.so", language))
-        return fail("cannot load the language monitor");
-    spooler::PortStack stack;
-    if (!spooler::port_stack_open(with_language_monitor ? &language : nullptr, below, port->name, printer->name, stack))
-        return fail("cannot open the port");
+    const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
+    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) return failed;
     spooler::JobRun run;
-    const BOOL sent = spooler::run_job(stack, printer->name, document, data.str(), run);
+    const BOOL sent = spooler::run_job(road.stack, road.printer.name, document, data.str(), run);
     const DWORD error = GetLastError();
-    spooler::port_stack_close(stack);
-    if (with_language_monitor) spooler::monitor_unload(language);
-    spooler::monitor_unload(below);
+    close_road(road);
     if (!sent) {
         SetLastError(error);
         return fail("the job failed");
     }
-    std::printf("job %u: %zu bytes sent to %s\n", run.job_id, data.str().size(), win32::wide_to_utf8(port->name).c_str());
+    report_sent(road, run.job_id, data.str().size());
     return 0;
 }

@@ -64,6 +64,30 @@ struct PORT_INFO_3W {
 };
 static_assert(sizeof(PORT_INFO_3W) == 24);
 
+struct DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+};
+static_assert(sizeof(DOC_INFO_1W) == 24);
+
+struct DOC_INFO_2W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+    DWORD dwMode;
+    DWORD JobId;
+};
+static_assert(sizeof(DOC_INFO_2W) == 32);
+
+struct DOC_INFO_3W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+    DWORD dwFlags;
+};
+static_assert(sizeof(DOC_INFO_3W) == 32);
+
 struct JOB_INFO_1W {
     DWORD JobId;
     LPWSTR pPrinterName;
@@ -206,6 +230,16 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned);
+// A document of the application: spooled into a new job of the printer, queued at its end.
+// Level 1 only, data type "RAW" (none: the printer's); answers the job id, or 0.
+DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+BOOL StartPagePrinter(HANDLE hPrinter);
+BOOL EndPagePrinter(HANDLE hPrinter);
+// Appends to the spool file of the handle's job; `*pcWritten` says how much was taken.
+BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+BOOL EndDocPrinter(HANDLE hPrinter);
+// Deletes the handle's job; so does ClosePrinter for a job not ended.
+BOOL AbortPrinter(HANDLE hPrinter);
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 }

@@ -1,0 +1,53 @@
+// The spooler's jobs and their spool files, kept under the state directory and changed
+// under a lock file, so that the printing application and the spooler host, two
+// processes, share one queue with ids that are never given twice.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+namespace spooler {
+
+struct JobRecord {
+    DWORD id = 0;
+    std::u16string printer;
+    std::u16string document;
+    std::u16string datatype = u"RAW";
+    std::u16string user;
+    std::u16string machine;
+    DWORD status = 0;  // JOB_STATUS_* bits; JOB_STATUS_SPOOLING while the application writes it
+    DWORD priority = 1;
+    DWORD total_pages = 0;
+    DWORD pages_printed = 0;
+    DWORD size = 0;
+    SYSTEMTIME submitted{};
+    // Every SetJobW command given for the job, in order.
+    std::vector<DWORD> commands;
+};
+
+// Adds a job for `job.printer` with a new id and returns the id; 0 with the last error set
+// when the store cannot be written.
+DWORD store_add_job(JobRecord job);
+std::optional<JobRecord> store_find_job(const std::u16string& printer, DWORD id);
+// The printer's jobs in id order (printer names compared ignoring case).
+std::vector<JobRecord> store_jobs(const std::u16string& printer);
+bool store_put_job(const JobRecord& job);  // replaces an existing job; false when unknown
+// Removes the job and its spool file; false when unknown.
+bool store_delete_job(const std::u16string& printer, DWORD id);
+// Runs `change` on the job under the store's lock, so that no other process changes it
+// meanwhile, and saves the job when `change` answers true. False when the job is unknown or
+// `change` answered false.
+bool store_update_job(const std::u16string& printer, DWORD id, const std::function<bool(JobRecord&)>& change);
+
+// Where the bytes of job `id` are spooled (the directory is made when missing).
+std::string store_spool_file(DWORD id);
+
+// A job is waiting to be sent when it is neither spooling, sent, being sent, paused nor
+// deleted; one that failed is sent again.
+bool job_is_waiting(const JobRecord& job);
+
+}  // namespace spooler

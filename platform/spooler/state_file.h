@@ -1,0 +1,19 @@
+// Saved spooler state that several processes change: a lock file per store, and files
+// replaced whole by rename, so that a reader never sees half a file.
+#pragma once
+
+#include <string>
+
+namespace spooler {
+
+// Opens the lock file at `path` (created when missing) and takes its exclusive lock,
+// waiting for another process or thread that holds it; -1 when it cannot be opened.
+int state_lock_take(const std::string& path);
+// Gives the lock back and closes the file; -1 is ignored.
+void state_lock_give(int fd);
+
+// Writes `content` to `path` plus ".new" and renames it over `path`; false, with the old
+// file intact, when the new one cannot be written whole.
+bool state_file_replace(const std::string& path, const std::string& content);
+
+}  // namespace spooler
