@@ -1,6 +1,7 @@
 // Demo step: one bitmap file of every kind the loader reads, loaded in colour and in grey and
 // drawn side by side into build/<kind>/demo/bitmap_files.png.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -291,6 +292,9 @@ int main()
     const std::string png = dir + "/bitmap_files.png";
     const bool written = cairo_surface_write_to_png(page, png.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(page);
+    // Let the font caches go, so that a sanitizer build reports only what is ours.
+    cairo_debug_reset_static_data();
+    FcFini();
     std::printf("  picture: %s\n", png.c_str());
     return written && failures == 0 ? 0 : 1;
 }
