@@ -10,7 +10,8 @@
 
 // Loads for the pages in colour. A failure shows message 9364 (cannot open, not a bitmap) or
 // 9363 (a bitmap this driver does not read) with caption 9365, owned by `owner` (may be
-// null), once for a path however often it fails; the caller frees the block with GlobalFree.
+// null); a path that fails again is not reported again until another path has failed. The
+// caller frees the block with GlobalFree.
 HGLOBAL LoadBmpFile(LPCWSTR path, HWND owner);
 
 // The stamp preview's load: as LoadBmpFile, in grey when `grey` is set. The loader's grey

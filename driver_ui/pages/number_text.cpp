@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver_ui/pages/page_strings.h"
 #include "platform/win32/resource.h"
 
 WCHAR LoadDecimalSeparator(HINSTANCE resources)

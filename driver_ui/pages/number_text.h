@@ -1,7 +1,11 @@
 // Fixed-point numbers as the pages show them: whole part, the decimal separator, fraction.
 #pragma once
 
-#include "driver_ui/pages/page_strings.h"
+#include "platform/win32/module.h"
+#include "platform/win32/types.h"
+
+// The decimal separator (string 9241, one character), '.' when it is missing.
+WCHAR LoadDecimalSeparator(HINSTANCE resources);
 
 // The text of `value` / 10^decimals (decimals 1 or 2) with the fraction in `decimals` digits
 // and the whole part at least `whole_width` characters wide (blank-padded); a negative value

@@ -1,7 +1,6 @@
 // Resource strings of the resource module that the page helpers read.
 #pragma once
 
-#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 constexpr UINT PG_STR_BMP_BAD_FORMAT = 9363;   // the file is not a bitmap this driver reads
@@ -16,6 +15,3 @@ constexpr UINT PG_STR_FEED_NOTE_TURN = 442;
 constexpr UINT PG_STR_FEED_NOTE_LOAD_ALT = 748;  // the same two for models of flag 5
 constexpr UINT PG_STR_FEED_NOTE_TURN_ALT = 749;
 constexpr int PG_NO_STRING = -3;
-
-// The decimal separator (string 9241, one character), '.' when it is missing.
-WCHAR LoadDecimalSeparator(HINSTANCE resources);
