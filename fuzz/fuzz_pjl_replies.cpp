@@ -59,7 +59,7 @@ LmPortContext* fuzz_port()
         HANDLE handle = nullptr;
         LmOpenPortEx(nullptr, nullptr, name.data(), nullptr, &handle, &table);
         auto* opened = static_cast<LmPortContext*>(handle);
-        opened->modelMask = LM_SUPPORTED_MODEL;
+        opened->status.modelMask = LM_SUPPORTED_MODEL;
         return opened;
     }();
     return port;

@@ -16,7 +16,6 @@ constexpr DWORD kRewritePauseMs = 4000;
 constexpr DWORD kPacedDeviceIdPauseMs = 200;
 constexpr DWORD kCancelSettleMs = 1000;
 
-bool is_usb(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
 bool device_error(const LmPortContext* port) { return (port->jobFlags & LM_JOB_DEVICE_ERROR) != 0; }
 
 void set_job_status_bit(LmPortContext* port, bool on)
@@ -33,7 +32,7 @@ void set_job_status_bit(LmPortContext* port, bool on)
 bool rewrite_tail(LmPortContext* port, bool& taken)
 {
     const DWORD start = GetTickCount();
-    while (port->lastWriteFailed && port->lastWriteError != ERROR_CANCELLED && !device_error(port)) {
+    while (port->writes.lastWriteFailed && port->writes.lastWriteError != ERROR_CANCELLED && !device_error(port)) {
         if (GetTickCount() - start >= kRewriteGiveUpMs) {
             set_job_status_bit(port, false);
             break;
@@ -43,7 +42,8 @@ bool rewrite_tail(LmPortContext* port, bool& taken)
         if (!LmTakePortLock(port, taken)) return false;
         if (device_error(port)) break;
         DWORD accepted = 0;
-        WriteToPort(port, reinterpret_cast<const BYTE*>(port->lastDataTail), port->lastDataTailLength, &accepted);
+        WriteToPort(port, reinterpret_cast<const BYTE*>(port->writes.lastDataTail), port->writes.lastDataTailLength,
+                    &accepted);
     }
     return true;
 }
@@ -76,29 +76,29 @@ BOOL LmControlRequest(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR l
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
         opened = true;
     }
-    if (ControlID == kCancelControl && is_usb(port) && !rewrite_tail(port, taken)) return FALSE;
+    if (ControlID == kCancelControl && LmIsUsbPort(port) && !rewrite_tail(port, taken)) return FALSE;
 
     BOOL result = FALSE;
-    const bool paced = (port->myPortMode & 0x2) != 0;
-    if (ControlID == IOCTL_PAR_QUERY_DEVICE_ID && paced && port->deviceCanTakeData) {
+    const bool paced = LmIsPaced(port);
+    if (ControlID == IOCTL_PAR_QUERY_DEVICE_ID && paced && port->channel.deviceCanTakeData) {
         // The device is taking data: its id is not asked for now.
         if (lpcbReturned != nullptr) *lpcbReturned = 1;
         result = TRUE;
     } else {
         if (ControlID == IOCTL_PAR_QUERY_DEVICE_ID && paced) Sleep(kPacedDeviceIdPauseMs);
-        EnterCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
         if (cancel) {
-            if (port->postScriptJob) SendPostScriptJobEnd(port);
+            if (port->job.postScriptJob) SendPostScriptJobEnd(port);
             FinishJobRecords(port, true);
             result = FALSE;
         } else {
             result = port->portMonitor.pfnGetPrinterDataFromPort(port->hPort, ControlID, pValueName, lpInBuffer,
                                                                  cbInBuffer, lpOutBuffer, cbOutBuffer, lpcbReturned);
         }
-        LeaveCriticalSection(port->channelLock);
-        if (ControlID == IOCTL_PAR_SET_INFORMATION && is_usb(port) && lpInBuffer != nullptr && cbInBuffer > 0 &&
+        LeaveCriticalSection(port->channel.channelLock);
+        if (ControlID == IOCTL_PAR_SET_INFORMATION && LmIsUsbPort(port) && lpInBuffer != nullptr && cbInBuffer > 0 &&
             reinterpret_cast<const BYTE*>(lpInBuffer)[0] == 1)
-            port->deviceResetPending = 1;
+            port->channel.deviceResetPending = 1;
     }
     const DWORD error = GetLastError();
     // The status document opened for this request is not left open below.

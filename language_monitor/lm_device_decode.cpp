@@ -27,8 +27,8 @@ bool write_dword(LmPortContext* port, const char* name, DWORD value)
 
 void mark_dirty(LmPortContext* port, const char* name)
 {
-    if (port->statusVariables == nullptr) return;
-    if (StatusVariable* row = LookupStatusVariable(name, port->statusVariables, port)) row->dirty = 1;
+    if (port->status.statusVariables == nullptr) return;
+    if (StatusVariable* row = LookupStatusVariable(name, port->status.statusVariables, port)) row->dirty = 1;
 }
 
 // A text value of at most 63 characters into a row of `size` bytes.
@@ -89,7 +89,7 @@ bool decode_trays(const BYTE* record, LmPortContext* port, LONG* state)
     }
     LmSetInstalledOption(port, "LM_InputTray", reinterpret_cast<const BYTE*>(trays),
                          static_cast<DWORD>(sizeof(LONG) * (1 + (classIndex != 0 ? kTrayEntryWords : 0))));
-    if (port->jobRecordsHead != nullptr) {
+    if (port->records.jobRecordsHead != nullptr) {
         write_dword(port, "CurrentFeeder", classIndex != 0 ? kManualTrayId : 0);
         mark_dirty(port, "CurrentFeeder");
     }
@@ -103,12 +103,12 @@ bool decode_trays(const BYTE* record, LmPortContext* port, LONG* state)
     noPaper[4] = LmPaperTypeOf((paper >> 7) & 0x3F);
     std::memcpy(noPaper + 6, &size.feedFlags, 2);
     const bool manualLevelZero = classIndex != 0 && level == 0;
-    port->manualTrayEmptyIdle = 0;
+    port->status.manualTrayEmptyIdle = 0;
     if (*state == 22 && manualLevelZero) {
-        if (port->jobRecordsHead != nullptr)
+        if (port->records.jobRecordsHead != nullptr)
             *state = 34;
         else
-            port->manualTrayEmptyIdle = 1;
+            port->status.manualTrayEmptyIdle = 1;
     }
     changed |= LmWriteStatusValue(port, "ErrNoPaper2", noPaper, sizeof noPaper);
     return changed;
@@ -159,15 +159,15 @@ void store_device_facts(const BYTE* record, LmPortContext* port)
 // is told its last page left. A running poller waits one poll and the quiet time first.
 bool hand_over_ended_job(LmPortContext* port)
 {
-    if (!port->trailerDone) return false;
+    if (!port->job.trailerDone) return false;
     if ((port->jobFlags & LM_JOB_POLLER_RUNS) != 0 &&
-        (port->jobJustEnded || GetTickCount() - port->jobEndTick < kEndHandOverQuietMs)) {
-        port->jobJustEnded = 0;
+        (port->job.jobJustEnded || GetTickCount() - port->job.jobEndTick < kEndHandOverQuietMs)) {
+        port->job.jobJustEnded = 0;
         return false;
     }
-    port->trailerDone = 0;
-    port->jobEndTick = 0;
-    port->jobJustEnded = 1;
+    port->job.trailerDone = 0;
+    port->job.jobEndTick = 0;
+    port->job.jobJustEnded = 1;
     return true;
 }
 
@@ -180,27 +180,27 @@ bool decode_state(const BYTE* record, LmPortContext* port, LONG state, bool* fin
     const bool jobRunning = (port->jobFlags & LM_JOB_ACTIVE) != 0 && (port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0;
     const bool endState = state == 43 || state == 45 || state == 49 || state == 50 || state == 52;
     if (endState && !jobRunning) {
-        port->deviceEndSeen = 1;
+        port->job.deviceEndSeen = 1;
         *eject = hand_over_ended_job(port);
     }
     // Records of jobs the device has finished go after three such polls in a row.
-    if (endState && port->jobRecordsHead != nullptr && (port->jobFlags & LM_JOB_ACTIVE) == 0) {
-        if (++port->endStatePolls >= kEndStatePollsToFinish) {
-            port->endStatePolls = 0;
+    if (endState && port->records.jobRecordsHead != nullptr && (port->jobFlags & LM_JOB_ACTIVE) == 0) {
+        if (++port->status.endStatePolls >= kEndStatePollsToFinish) {
+            port->status.endStatePolls = 0;
             *finish = true;
         }
     } else {
-        port->endStatePolls = 0;
+        port->status.endStatePolls = 0;
     }
-    if (state == 7) port->deviceEndSeen = 1;
-    if (record[12] == 2 && state != 40 && port->jobRecordsHead == nullptr) port->deviceEndSeen = 1;
+    if (state == 7) port->job.deviceEndSeen = 1;
+    if (record[12] == 2 && state != 40 && port->records.jobRecordsHead == nullptr) port->job.deviceEndSeen = 1;
     if (state == 4)
         UpdateJobStatusBits(port, 0x4, 0);
     else if ((port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0)
         UpdateJobStatusBits(port, 0, 0x4);
     if (record[24] == 1 && state == 40) state = 54;
     changed |= write_dword(port, "PrinterExtConfig", record[25] == 1 && state == 52 ? 2 : 0);
-    port->deviceState = state;
+    port->status.deviceState = state;
     const LmStateRow* row = LmStateRowOf(state);
     const DWORD words[3] = {row ? row->words[0] : 0, row ? row->words[1] : 0, row ? row->words[2] : 0};
     LmWriteStatusValue(port, "PrinterStatus", words, sizeof words);
@@ -216,14 +216,14 @@ bool LmDecodeStatusRecordValues(const BYTE* source, LmPortContext* port)
     BYTE record[LM_STATUS_RECORD_SIZE];
     std::memcpy(record, source, sizeof record);
     bool changed = false;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     const DWORD code = LmRecordDword(record, 0);
     changed |= write_dword(port, "FWStatus", code);
     mark_dirty(port, "FWStatus");
     record[kReplacedBeforeUseOffset] =
         code >= 0x0D09 && code <= 0x0D0C ? static_cast<BYTE>(code - 0x0D09) : static_cast<BYTE>(255);
     LONG state = LmDeviceStateOf(code);
-    port->supplyStateFlag = state == 19 || state == 43 || state == 45;
+    port->status.supplyStateFlag = state == 19 || state == 43 || state == 45;
 
     if (record[13] != 0) changed |= write_dword(port, "PrinterMemory", DWORD{record[13]} * 32 * 1024);
     changed |= write_dword(port, "ErrCoverOpen", LmRecordWord(record, 14) ^ 0x00FFu);
@@ -237,7 +237,7 @@ bool LmDecodeStatusRecordValues(const BYTE* source, LmPortContext* port)
     bool finish = false;
     bool eject = false;
     changed |= decode_state(record, port, state, &finish, &eject);
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (eject) EjectAllJobRecords(port);
     if (finish) FinishJobRecords(port, false);
     return changed;

@@ -31,25 +31,25 @@ BOOL CheckDeviceModel(LmPortContext* port, const char* id, std::size_t length)
     const char* model = LmDeviceIdValue(id, length, kModelKeys, std::size(kModelKeys), &n);
     if (model == nullptr) return FALSE;
     // A printer without a driver mask yet is taken for the package's one model.
-    const ULONGLONG driverMask = port->driverModelMask != 0 ? port->driverModelMask : LM_SUPPORTED_MODEL;
-    const ULONGLONG before = port->modelMask;
+    const ULONGLONG driverMask = port->status.driverModelMask != 0 ? port->status.driverModelMask : LM_SUPPORTED_MODEL;
+    const ULONGLONG before = port->status.modelMask;
     BOOL found = FALSE;
     ULONGLONG mask = 0;
     for (const SupportedModel* row = kSupportedModels; row->deviceModel != nullptr; ++row) {
         if (row->deviceModelLength != n || strncasecmp(row->deviceModel, model, n) != 0) continue;
         if (row->mask == driverMask) {
-            port->supportedModel = 1;
+            port->status.supportedModel = 1;
             mask = row->mask;
             found = TRUE;
             break;
         }
-        port->supportedModel = 0;
+        port->status.supportedModel = 0;
     }
-    port->modelMask = mask;
-    if (!found) port->supportedModel = 0;
-    if (port->modelMask != before && (port->jobFlags & LM_JOB_ACTIVE) == 0 && port->jobRecordsHead == nullptr &&
-        port->statusVariables != nullptr) {
-        MarkAllForRepublish(port->statusVariables);
+    port->status.modelMask = mask;
+    if (!found) port->status.supportedModel = 0;
+    if (port->status.modelMask != before && (port->jobFlags & LM_JOB_ACTIVE) == 0 &&
+        port->records.jobRecordsHead == nullptr && port->status.statusVariables != nullptr) {
+        MarkAllForRepublish(port->status.statusVariables);
         LmPublishStatus(port);
     }
     return found;

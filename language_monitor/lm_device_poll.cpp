@@ -37,17 +37,17 @@ bool read_device_id(LmPortContext* port, DeviceIdBuffer& buffer)
 {
     if (port->portMonitor.pfnGetPrinterDataFromPort == nullptr) return false;
     DWORD tries = 1;
-    if (port->deviceResetPending || (port->jobFlags & LM_JOB_ACTIVE) != 0) tries = LM_DEVICE_ID_TRIES_IN_JOB;
-    port->deviceResetPending = 0;
+    if (port->channel.deviceResetPending || (port->jobFlags & LM_JOB_ACTIVE) != 0) tries = LM_DEVICE_ID_TRIES_IN_JOB;
+    port->channel.deviceResetPending = 0;
     for (DWORD attempt = 0; attempt < tries; ++attempt) {
         std::memset(buffer.bytes, 0, LM_DEVICE_ID_BUFFER);
         buffer.returned = 0;
-        if ((port->myPortMode & 0x2) != 0 && port->deviceCanTakeData) return false;
-        EnterCriticalSection(port->channelLock);
+        if (LmIsPaced(port) && port->channel.deviceCanTakeData) return false;
+        EnterCriticalSection(port->channel.channelLock);
         const BOOL answered = port->portMonitor.pfnGetPrinterDataFromPort(
             port->hPort, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0, reinterpret_cast<LPWSTR>(buffer.bytes),
             LM_DEVICE_ID_READ, &buffer.returned);
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
         if (answered && buffer.returned != 0) return true;
         if (attempt + 1 < tries) Sleep(LM_DEVICE_ID_RETRY_MS);
     }
@@ -60,17 +60,18 @@ bool read_device_id(LmPortContext* port, DeviceIdBuffer& buffer)
 bool device_gone_for_good(LmPortContext* port)
 {
     const DWORD now = GetTickCount();
-    if (port->unansweredPolls++ == 0) port->unansweredSinceTick = now;
-    return port->unansweredPolls >= LM_UNREACHABLE_POLLS && now - port->unansweredSinceTick >= LM_UNREACHABLE_MS;
+    if (port->status.unansweredPolls++ == 0) port->status.unansweredSinceTick = now;
+    return port->status.unansweredPolls >= LM_UNREACHABLE_POLLS &&
+           now - port->status.unansweredSinceTick >= LM_UNREACHABLE_MS;
 }
 
 void give_up_job(LmPortContext* port)
 {
     DropPendingOutput(port);
-    const bool holdForDevice = (port->myPortMode & 0x2) != 0 && (port->jobFlags & LM_JOB_ACTIVE) != 0 &&
-                               !port->deviceCanTakeData;
+    const bool holdForDevice =
+        LmIsPaced(port) && (port->jobFlags & LM_JOB_ACTIVE) != 0 && !port->channel.deviceCanTakeData;
     if (holdForDevice || (port->jobFlags & LM_JOB_HEADER_PENDING) != 0) return;
-    if (port->jobRecordsHead != nullptr) {
+    if (port->records.jobRecordsHead != nullptr) {
         UpdateJobStatusBits(port, 0x4, 0);
         Sleep(kJobStatusBlinkMs);
         const DWORD sent = LM_JOB_ACTIVE | LM_JOB_HEADER_SENT;
@@ -106,7 +107,7 @@ int no_answer(LmPortContext* port, DWORD word1, bool localPort)
 
 int answered(LmPortContext* port, const char* id, std::size_t length, bool localPort)
 {
-    port->unansweredPolls = 0;
+    port->status.unansweredPolls = 0;
     if ((port->jobFlags & LM_JOB_DEVICE_ERROR) != 0) {
         if (localPort) port->jobFlags |= LM_JOB_STATUS_CAME_BACK;
         port->jobFlags &= ~LM_JOB_DEVICE_ERROR;
@@ -114,7 +115,7 @@ int answered(LmPortContext* port, const char* id, std::size_t length, bool local
     if (CheckDeviceModel(port, id, length)) {
         if ((port->jobFlags & LM_JOB_DEVICE_READY) == 0) {
             port->jobFlags |= LM_JOB_DEVICE_READY | LM_JOB_STATUS_CAME_BACK;
-            if (port->statusVariables != nullptr) MarkAllForRepublish(port->statusVariables);
+            if (port->status.statusVariables != nullptr) MarkAllForRepublish(port->status.statusVariables);
         }
         DecodeDeviceId(id, length, port);
         return 1;
@@ -138,10 +139,10 @@ int LmDecodePolledId(LmPortContext* port, const char* id, std::size_t length, bo
 int PollNetworkDeviceStatus(LmPortContext* port)
 {
     char id[PMC_TEXT_BUFFER_SIZE] = {};
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     SnmpPluginClient* client = LmPortSnmpClient(port);
     const bool read = client != nullptr && SnmpGetValue(client, id, sizeof id, nullptr, LM_DEVICE_ID_OID) == 1;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     const std::size_t length = std::strlen(id);
     if (read && length != 0) {
         port->jobFlags &= ~LM_JOB_DEVICE_ERROR;
@@ -152,8 +153,8 @@ int PollNetworkDeviceStatus(LmPortContext* port)
 
 int PollDeviceStatus(LmPortContext* port)
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0) return 1;
-    if ((port->portKind & LM_PORT_STANDARD_TCP) != 0) return PollNetworkDeviceStatus(port);
+    if (!LmIsBidirectional(port)) return 1;
+    if (LmIsStandardTcpPort(port)) return PollNetworkDeviceStatus(port);
     DeviceIdBuffer buffer;
     buffer.bytes = static_cast<BYTE*>(LmAlloc(LM_DEVICE_ID_BUFFER));
     if (buffer.bytes == nullptr) return 0;
@@ -179,4 +180,4 @@ int PollDeviceStatus(LmPortContext* port)
     return result;
 }
 
-bool LmHasOpenBinding(LmPortContext* port) { return port->currentBinding != nullptr; }
+bool LmHasOpenBinding(LmPortContext* port) { return port->printers.currentBinding != nullptr; }

@@ -52,20 +52,20 @@ void status_words(LmPortContext* port, DWORD words[3])
 bool LmDeviceAnswering(LmPortContext* port)
 {
     return (port->jobFlags & LM_JOB_DEVICE_ERROR) == 0 && (LmPrinterStatusWord(port, 1) & 0x100) == 0 &&
-           (port->modelMask & LM_SUPPORTED_MODEL) != 0;
+           (port->status.modelMask & LM_SUPPORTED_MODEL) != 0;
 }
 
 void ResetErrorValues(LmPortContext* port, bool announce)
 {
-    if (port->statusVariables == nullptr) return;
-    EnterCriticalSection(port->channelLock);
+    if (port->status.statusVariables == nullptr) return;
+    EnterCriticalSection(port->channel.channelLock);
     const bool answering = LmDeviceAnswering(port);
     DWORD words[3];
     status_words(port, words);
     bool changed = announce;
     static const BYTE kNoPaperNoError[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     for (const ErrorBitRow& e : kErrorBitTable) {
-        StatusVariable* row = FindStatusVariable(e.name, port->statusVariables, port, true);
+        StatusVariable* row = FindStatusVariable(e.name, port->status.statusVariables, port, true);
         if (row == nullptr) continue;
         if (answering && listed(e.name, kDeviceErrorValues, std::size(kDeviceErrorValues))) continue;
         const bool tied = (words[0] & e.masks[0]) != 0 || (words[1] & e.masks[1]) != 0 || (words[2] & e.masks[2]) != 0;
@@ -80,26 +80,26 @@ void ResetErrorValues(LmPortContext* port, bool announce)
             changed = true;
         }
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (changed) PublishStatusVariables(port);
 }
 
 void ResetDeviceValues(LmPortContext* port, bool announce)
 {
-    if (port->statusVariables == nullptr) return;
+    if (port->status.statusVariables == nullptr) return;
     bool changed = announce;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     if (!LmDeviceAnswering(port)) {
         const DWORD none = 0xFFFFFFFF;
         for (const char* name : {"IconState", "TonerRemain", "DrumRemain", "CRURemain"}) {
-            if (StatusVariable* row = FindStatusVariable(name, port->statusVariables, port, true)) {
+            if (StatusVariable* row = FindStatusVariable(name, port->status.statusVariables, port, true)) {
                 StoreStatusVariable(row, reinterpret_cast<const BYTE*>(&none), true);
                 row->dirty = 1;
             }
         }
         static const BYTE kZeros[260] = {};
         for (const char* name : {"PrinterDisplay", "PrinterDisplay2"}) {
-            if (StatusVariable* row = FindStatusVariable(name, port->statusVariables, port, true)) {
+            if (StatusVariable* row = FindStatusVariable(name, port->status.statusVariables, port, true)) {
                 StoreStatusVariable(row, kZeros, true);
                 row->dirty = 1;
             }
@@ -118,12 +118,12 @@ void ResetDeviceValues(LmPortContext* port, bool announce)
             std::memcpy(entry + 4, &paper, 2);
             entry[6] = static_cast<BYTE>(state);
         }
-        if (StatusVariable* row = LookupStatusVariable("PrinterBinConfig", port->statusVariables, port)) {
+        if (StatusVariable* row = LookupStatusVariable("PrinterBinConfig", port->status.statusVariables, port)) {
             StoreStatusVariable(row, trays, true);
             row->dirty = 1;
         }
         changed = true;
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (changed) PublishStatusVariables(port);
 }

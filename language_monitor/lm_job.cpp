@@ -41,10 +41,6 @@ constexpr DWORD kNoTick = 0xFFFFFFFF;
 constexpr DWORD kJobStatusClearedAtEnd = 0x11000107;
 constexpr DWORD kJobStatusClearedOnTcp = 0x11000103;
 
-bool is_usb(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
-bool is_tcp(const LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
-bool bidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
-bool paced(const LmPortContext* port) { return (port->myPortMode & 0x2) != 0; }
 bool flag(const LmPortContext* port, DWORD bit) { return (port->jobFlags & bit) != 0; }
 
 void take_printer_name(LmPortContext* port, LPCWSTR printer)
@@ -52,10 +48,10 @@ void take_printer_name(LmPortContext* port, LPCWSTR printer)
     if (printer == nullptr || (port->printerName != nullptr && lstrcmpiW(port->printerName, printer) == 0)) return;
     WCHAR* name = LmDuplicateWide(printer);
     if (name == nullptr) return;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     LmFree(port->printerName);
     port->printerName = name;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }
 
 std::size_t wide_bytes(LPCWSTR text) { return text == nullptr ? 0 : (lstrlenW(text) + 1) * sizeof(WCHAR); }
@@ -74,9 +70,9 @@ LPWSTR place_text(BYTE*& at, LPCWSTR text)
 // document later: the spooler's own record is gone by then.
 void keep_doc_info(LmPortContext* port, DWORD level, LPBYTE docInfo)
 {
-    LmFree(port->docInfo);
-    port->docInfo = nullptr;
-    port->docInfoLevel = level;
+    LmFree(port->job.docInfo);
+    port->job.docInfo = nullptr;
+    port->job.docInfoLevel = level;
     if (docInfo == nullptr || (level != 1 && level != 2)) return;
     DOC_INFO_2W given{};
     std::memcpy(&given, docInfo, level == 1 ? sizeof(DOC_INFO_1W) : sizeof(DOC_INFO_2W));
@@ -90,7 +86,7 @@ void keep_doc_info(LmPortContext* port, DWORD level, LPBYTE docInfo)
     copy.pOutputFile = place_text(at, given.pOutputFile);
     copy.pDatatype = place_text(at, given.pDatatype);
     std::memcpy(block, &copy, sizeof copy);
-    port->docInfo = block;
+    port->job.docInfo = reinterpret_cast<DOC_INFO_2W*>(block);
 }
 
 void signal_close_event(LmPortContext* port)
@@ -106,27 +102,27 @@ void signal_close_event(LmPortContext* port)
 
 void reset_job_state(LmPortContext* port)
 {
-    port->jobLanguage = 0;
-    std::memset(port->trailerJcid, 0, sizeof port->trailerJcid);
-    port->jobBeganWithUel = 0;
-    port->languageLineSeen = 0;
-    port->postScriptJob = 0;
-    port->jobHasOwnJcid = 0;
-    port->trailerDone = 0;
-    port->monitoredWrite = 0;
-    port->usbShortWrite = 0;
-    port->usbNextByte = 0;
-    port->usbRemaining = 0;
-    port->ejectCount = 0;
-    port->ctrlDBeforeTrailer = 0;
-    port->deviceEndSeen = 0;
+    port->job.jobLanguage = 0;
+    std::memset(port->job.trailerJcid, 0, sizeof port->job.trailerJcid);
+    port->job.jobBeganWithUel = 0;
+    port->job.languageLineSeen = 0;
+    port->job.postScriptJob = 0;
+    port->job.jobHasOwnJcid = 0;
+    port->job.trailerDone = 0;
+    port->job.monitoredWrite = 0;
+    port->writes.usbShortWrite = 0;
+    port->writes.usbNextByte = 0;
+    port->writes.usbRemaining = 0;
+    port->job.ejectCount = 0;
+    port->job.ctrlDBeforeTrailer = 0;
+    port->job.deviceEndSeen = 0;
 }
 
 HANDLE open_job_printer(LmPortContext* port, bool& opened_here)
 {
     opened_here = false;
-    if (port->currentBinding != nullptr && port->currentBinding->printerHandle != nullptr)
-        return port->currentBinding->printerHandle;
+    if (port->printers.currentBinding != nullptr && port->printers.currentBinding->printerHandle != nullptr)
+        return port->printers.currentBinding->printerHandle;
     HANDLE printer = nullptr;
     if (port->printerName == nullptr || !OpenPrinterW(port->printerName, &printer, nullptr)) return nullptr;
     opened_here = true;
@@ -141,10 +137,10 @@ DWORD spooler_job_status(LmPortContext* port)
     if (printer == nullptr) return 0;
     DWORD needed = 0;
     DWORD status = 0;
-    GetJobW(printer, port->jobId, 1, nullptr, 0, &needed);
+    GetJobW(printer, port->job.jobId, 1, nullptr, 0, &needed);
     if (needed > 0) {
         auto* info = static_cast<JOB_INFO_1W*>(LmAlloc(needed));
-        if (info != nullptr && GetJobW(printer, port->jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed))
+        if (info != nullptr && GetJobW(printer, port->job.jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed))
             status = info->Status;
         LmFree(info);
     }
@@ -157,16 +153,16 @@ void last_page_ejected(LmPortContext* port, DWORD notices)
     bool opened_here = false;
     HANDLE printer = open_job_printer(port, opened_here);
     if (printer == nullptr) return;
-    for (DWORD i = 0; i < notices; ++i) SetJobW(printer, port->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+    for (DWORD i = 0; i < notices; ++i) SetJobW(printer, port->job.jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     if (opened_here) ClosePrinter(printer);
-    if (port->jobRecordsTail != nullptr) port->jobRecordsTail->flags |= LM_RECORD_LAST_PAGE_TOLD;
+    if (port->records.jobRecordsTail != nullptr) port->records.jobRecordsTail->flags |= LM_RECORD_LAST_PAGE_TOLD;
 }
 
 // True when every pending byte left within the limit; the rest is dropped.
 void flush_pending(LmPortContext* port, DWORD limit_ms)
 {
     const DWORD start = GetTickCount();
-    while (port->pendingLength > 0) {
+    while (port->channel.pendingLength > 0) {
         if (GetTickCount() - start >= limit_ms) {
             LmDropPending(port);
             return;
@@ -180,13 +176,13 @@ void flush_pending(LmPortContext* port, DWORD limit_ms)
 void record_usb_write(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD accepted)
 {
     if (accepted >= count) {
-        port->usbShortWrite = 0;
-        port->usbRemaining = 0;
+        port->writes.usbShortWrite = 0;
+        port->writes.usbRemaining = 0;
         return;
     }
-    port->usbShortWrite = 1;
-    port->usbNextByte = bytes[accepted];
-    port->usbRemaining = count - accepted;
+    port->writes.usbShortWrite = 1;
+    port->writes.usbNextByte = bytes[accepted];
+    port->writes.usbRemaining = count - accepted;
 }
 
 // A refusal the spooler answers by handing the same data again.
@@ -201,13 +197,13 @@ BOOL refuse(LmPortContext* port, bool taken, DWORD wait_ms)
 BOOL pass_through_write(LmPortContext* port, LPBYTE buffer, DWORD count, LPDWORD written)
 {
     if (!flag(port, LM_JOB_DOCUMENT_OPEN)) {
-        if (!OpenPortDocument(port, port->printerName, port->jobId, port->docInfoLevel,
-                              static_cast<LPBYTE>(port->docInfo)))
+        if (!OpenPortDocument(port, port->printerName, port->job.jobId, port->job.docInfoLevel,
+                              reinterpret_cast<LPBYTE>(port->job.docInfo)))
             return FALSE;
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
     }
     const BOOL result = WriteToPort(port, buffer, count, written);
-    if (paced(port) && flag(port, LM_JOB_ACTIVE)) port->deviceCanTakeData = 1;
+    if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
     return result;
 }
 
@@ -215,7 +211,7 @@ enum class HeaderPass { go_on, refused, refused_after_come_back };
 
 void note_short_header(LmPortContext* port, DWORD built, DWORD moved)
 {
-    port->shortWriteTick = built > 1 && moved == 1 ? GetTickCount() : kNoTick;
+    port->channel.shortWriteTick = built > 1 && moved == 1 ? GetTickCount() : kNoTick;
 }
 
 // One pass while the header is pending; `sent_now` tells that the header left in this pass.
@@ -223,10 +219,10 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
 {
     sent_now = false;
     const bool error_before = flag(port, LM_JOB_DEVICE_ERROR);
-    const bool quiet = flag(port, LM_JOB_HEADER_SENT) && port->shortWriteTick != kNoTick &&
-                       GetTickCount() - port->shortWriteTick < kShortWriteQuietMs;
+    const bool quiet = flag(port, LM_JOB_HEADER_SENT) && port->channel.shortWriteTick != kNoTick &&
+                       GetTickCount() - port->channel.shortWriteTick < kShortWriteQuietMs;
     if (!quiet) {
-        port->shortWriteTick = kNoTick;
+        port->channel.shortWriteTick = kNoTick;
         PollDeviceStatus(port);
     }
     if (error_before && !flag(port, LM_JOB_DEVICE_ERROR)) return HeaderPass::refused_after_come_back;
@@ -241,21 +237,21 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
     const bool first = !flag(port, LM_JOB_HEADER_SENT);
     if (first) {
         LmHeaderRequest request{};
-        request.ustatus = !is_tcp(port);
-        request.jobLine = !is_tcp(port) || !port->jobHasOwnJcid;
-        request.name = !is_tcp(port);
-        request.jcid = port->jcid;
+        request.ustatus = !LmIsStandardTcpPort(port);
+        request.jobLine = !LmIsStandardTcpPort(port) || !port->job.jobHasOwnJcid;
+        request.name = !LmIsStandardTcpPort(port);
+        request.jcid = port->job.jcid;
         built = BuildPjlJobHeader(header, request, port);
     }
     DWORD moved = 0;
     const BOOL sent = SendToDevice(port, reinterpret_cast<const BYTE*>(header), built, &moved, FALSE);
-    const bool done = sent || (built > 0 && moved == built) || port->pendingLength == 0;
+    const bool done = sent || (built > 0 && moved == built) || port->channel.pendingLength == 0;
     if (built > 0) note_short_header(port, built, moved);
     if (!done) return HeaderPass::refused;
-    if (paced(port) && flag(port, LM_JOB_ACTIVE)) port->deviceCanTakeData = 1;
+    if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
     port->jobFlags &= ~LM_JOB_RECORDS_FINISHED;
     if (built > 0 || !first) port->jobFlags |= LM_JOB_HEADER_SENT;
-    if (port->pendingLength > 0) return HeaderPass::refused;
+    if (port->channel.pendingLength > 0) return HeaderPass::refused;
     port->jobFlags &= ~LM_JOB_HEADER_PENDING;
     sent_now = flag(port, LM_JOB_HEADER_SENT);
     return HeaderPass::go_on;
@@ -275,25 +271,25 @@ void send_job_end(LmPortContext* port, const char* jcid, bool ctrlD)
     request.name = true;
     request.jcid = jcid;
     char trailer[LM_PJL_BUFFER];
-    if (ctrlD) port->ctrlDBeforeTrailer = 1;
+    if (ctrlD) port->job.ctrlDBeforeTrailer = 1;
     const DWORD length = BuildPjlJobTrailer(trailer, request, port);
-    if (ctrlD) port->ctrlDBeforeTrailer = 0;
+    if (ctrlD) port->job.ctrlDBeforeTrailer = 0;
     DWORD accepted = 0;
     SendToDevice(port, reinterpret_cast<const BYTE*>(trailer), length, &accepted, TRUE);
 }
 
 void send_trailer(LmPortContext* port)
 {
-    if (port->trailerJcid[0] == 0) MakeJcidFromComputerName(port->trailerJcid);
-    send_job_end(port, port->trailerJcid, false);
+    if (port->job.trailerJcid[0] == 0) MakeJcidFromComputerName(port->job.trailerJcid);
+    send_job_end(port, port->job.trailerJcid, false);
 }
 
 }  // namespace
 
 void SendPostScriptJobEnd(LmPortContext* port)
 {
-    if (bidirectional(port)) SetNewestRecordId(port->jcid, LmRecordId::second, port);
-    send_job_end(port, port->jcid, true);
+    if (LmIsBidirectional(port)) SetNewestRecordId(port->job.jcid, LmRecordId::second, port);
+    send_job_end(port, port->job.jcid, true);
 }
 
 namespace {
@@ -309,16 +305,16 @@ bool wait_unlocked(LmPortContext* port, bool& taken, DWORD step_ms)
 void end_deleted_job(LmPortContext* port, bool& taken)
 {
     UpdateJobStatusBits(port, 0x4, 0);
-    EnterCriticalSection(port->channelLock);
-    if (port->postScriptJob) SendPostScriptJobEnd(port);
+    EnterCriticalSection(port->channel.channelLock);
+    if (port->job.postScriptJob) SendPostScriptJobEnd(port);
     FinishJobRecords(port, true);
-    LeaveCriticalSection(port->channelLock);
-    if (is_usb(port)) port->deviceResetPending = 1;
+    LeaveCriticalSection(port->channel.channelLock);
+    if (LmIsUsbPort(port)) port->channel.deviceResetPending = 1;
     Sleep(1000);
     port->jobFlags |= LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_CANCEL_REACHED_PORT;
-    port->deviceEndSeen = 0;
+    port->job.deviceEndSeen = 0;
     const DWORD start = GetTickCount();
-    while (port->deviceEndSeen == 0 && !flag(port, LM_JOB_DEVICE_ERROR) && flag(port, LM_JOB_POLLING_WANTED) &&
+    while (port->job.deviceEndSeen == 0 && !flag(port, LM_JOB_DEVICE_ERROR) && flag(port, LM_JOB_POLLING_WANTED) &&
            GetTickCount() - start < kDeviceWaitLimitMs) {
         if (!wait_unlocked(port, taken, kDeletedJobStepMs)) return;
     }
@@ -328,7 +324,8 @@ void wait_for_receive_buffer(LmPortContext* port, bool& taken)
 {
     const DWORD start = GetTickCount();
     if (!PollDeviceStatus(port)) return;
-    while (port->freeBuffers == 0 && port->bufferSizeKb != 0 && GetTickCount() - start < kDeviceWaitLimitMs) {
+    while (port->channel.freeBuffers == 0 && port->channel.bufferSizeKb != 0 &&
+           GetTickCount() - start < kDeviceWaitLimitMs) {
         if (!wait_unlocked(port, taken, kReceiveBufferStepMs)) return;
         if (!PollDeviceStatus(port)) return;
     }
@@ -341,28 +338,29 @@ BOOL pass_through_end(LmPortContext* port)
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
         ClosePortDocument(port);
     } else {
-        const bool opened = OpenPortDocument(port, port->printerName, port->jobId, port->docInfoLevel,
-                                             static_cast<LPBYTE>(port->docInfo)) != FALSE;
+        const bool opened = OpenPortDocument(port, port->printerName, port->job.jobId, port->job.docInfoLevel,
+                                             reinterpret_cast<LPBYTE>(port->job.docInfo)) != FALSE;
         if (opened) ClosePortDocument(port);
         if (!opened) notices = 2;
     }
     port->jobFlags &= ~LM_JOB_ACTIVE;
-    if (paced(port)) {
-        port->deviceCanTakeData = 0;
-        port->myPortMode &= ~0x2;
+    if (LmIsPaced(port)) {
+        port->channel.deviceCanTakeData = 0;
+        port->myPortMode &= ~LM_PORT_MODE_PACED;
     }
     if (port->printerName != nullptr) {
         HANDLE printer = nullptr;
         if (OpenPrinterW(port->printerName, &printer, nullptr)) {
-            for (DWORD i = 0; i < notices; ++i) SetJobW(printer, port->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+            for (DWORD i = 0; i < notices; ++i)
+                SetJobW(printer, port->job.jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
             ClosePrinter(printer);
         }
     }
-    LmFree(port->docInfo);
-    port->docInfo = nullptr;
-    port->docInfoLevel = 0;
+    LmFree(port->job.docInfo);
+    port->job.docInfo = nullptr;
+    port->job.docInfoLevel = 0;
     LmRestorePrintingPriority(port);
-    port->channelBusy = 0;
+    port->channel.channelBusy = 0;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -376,7 +374,7 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
         return FALSE;
     }
     auto* port = static_cast<LmPortContext*>(hPort);
-    if (port->channelBusy) {
+    if (port->channel.channelBusy) {
         SetLastError(ERROR_BUSY);
         return FALSE;
     }
@@ -390,70 +388,70 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
     bool taken = false;
     // USB ports wait until the lock comes; elsewhere a timed-out wait refuses the job.
     while (!LmTakePortLock(port, taken))
-        if (!is_usb(port)) return FALSE;
-    port->channelBusy = 1;
+        if (!LmIsUsbPort(port)) return FALSE;
+    port->channel.channelBusy = 1;
     take_printer_name(port, pPrinterName);
     if (flag(port, LM_JOB_ACTIVE)) {
         LmReleasePortLock(port, taken);
-        port->channelBusy = 0;
+        port->channel.channelBusy = 0;
         SetLastError(ERROR_BUSY);
         return FALSE;
     }
     port->jobFlags |= LM_JOB_ACTIVE;
     LmReadPortMode(port);
     if (flag(port, LM_JOB_DOCUMENT_OPEN) && ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-    if (port->pollerThread != nullptr && !port->trackJob) {
+    if (port->poller.pollerThread != nullptr && !port->poller.trackJob) {
         LmReleasePortLock(port, taken);
         LmStopIdlePoller(port);
         while (!LmTakePortLock(port, taken))
-            if (!is_usb(port)) {
+            if (!LmIsUsbPort(port)) {
                 port->jobFlags &= ~LM_JOB_ACTIVE;
-                port->channelBusy = 0;
+                port->channel.channelBusy = 0;
                 return FALSE;
             }
     }
     port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
     if (OpenPortDocument(port, port->printerName, JobId, Level, pDocInfo)) {
-        if (!is_usb(port)) SetReadTimeouts(port);
+        if (!LmIsUsbPort(port)) SetReadTimeouts(port);
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-    } else if (!is_usb(port)) {
+    } else if (!LmIsUsbPort(port)) {
         const DWORD error = GetLastError();
         port->jobFlags &= ~LM_JOB_ACTIVE;
         LmReleasePortLock(port, taken);
-        port->channelBusy = 0;
+        port->channel.channelBusy = 0;
         SetLastError(error);
         return FALSE;
     }
     port->jobFlags &= ~(LM_JOB_HEADER_SENT | LM_JOB_CANCEL_REACHED_PORT | LM_JOB_DISCARD |
                         LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_HEADER_PENDING);
-    port->jobId = JobId;
+    port->job.jobId = JobId;
     keep_doc_info(port, Level, pDocInfo);
-    if (!bidirectional(port)) {
+    if (!LmIsBidirectional(port)) {
         LmReleasePortLock(port, taken);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    port->deviceAnsweredAtStart = PollDeviceStatus(port);
-    EnterCriticalSection(port->channelLock);
+    port->job.deviceAnsweredAtStart = PollDeviceStatus(port);
+    EnterCriticalSection(port->channel.channelLock);
     LmPrinterBinding* binding = LmBindJobPrinter(port);
     if (LmMonitoredJob(port)) {
         if (binding != nullptr) port->jobFlags |= LM_JOB_HEADER_PENDING;
-        if (port->jobRecordsHead == nullptr && !is_tcp(port)) DrainBackChannel(false, port);
+        if (port->records.jobRecordsHead == nullptr && !LmIsStandardTcpPort(port)) DrainBackChannel(false, port);
         if (binding != nullptr) {
-            port->trackJob = 1;
+            port->poller.trackJob = 1;
             LmStartJobPoller(port);
         }
-        if (port->jobRecordsHead == nullptr && flag(port, LM_JOB_HEADER_PENDING)) SetJobActiveBit(port, true);
+        if (port->records.jobRecordsHead == nullptr && flag(port, LM_JOB_HEADER_PENDING)) SetJobActiveBit(port, true);
         if (binding != nullptr) AddJobRecord(JobId, port);
-        std::memset(port->jcid, 0, sizeof port->jcid);
-        if (is_tcp(port))
-            MakeJcidFromGuid(port->jcid);
+        std::memset(port->job.jcid, 0, sizeof port->job.jcid);
+        if (LmIsStandardTcpPort(port))
+            MakeJcidFromGuid(port->job.jcid);
         else
-            MakeJcidFromComputerName(port->jcid);
+            MakeJcidFromComputerName(port->job.jcid);
         PublishSendingJobInfo(port, true);
         UpdateJobStatusBits(port, 0x1, 0);
         LmApplyPrintingPriority(port);
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
         LmReleasePortLock(port, taken);
         port->jobFlags &= ~LM_JOB_RECORDS_FINISHED;
         reset_job_state(port);
@@ -461,7 +459,7 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
         return TRUE;
     }
     signal_close_event(port);
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     LmReleasePortLock(port, taken);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -479,27 +477,27 @@ BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
 
     bool taken = false;
     if (!LmTakePortLock(port, taken)) return refuse(port, false, 0);
-    port->monitoredWrite = 1;
-    if (LmWindowsAtLeast(5, 1) && is_usb(port) && port->usbShortWrite) {
-        if (cbBuf < port->usbRemaining && (spooler_job_status(port) & JOB_STATUS_DELETING) != 0)
+    port->job.monitoredWrite = 1;
+    if (LmWindowsAtLeast(5, 1) && LmIsUsbPort(port) && port->writes.usbShortWrite) {
+        if (cbBuf < port->writes.usbRemaining && (spooler_job_status(port) & JOB_STATUS_DELETING) != 0)
             port->jobFlags |= LM_JOB_DISCARD;
-        port->usbShortWrite = 0;
-        port->usbRemaining = 0;
+        port->writes.usbShortWrite = 0;
+        port->writes.usbRemaining = 0;
     }
-    if (is_usb(port) && flag(port, LM_JOB_DEVICE_ERROR) && !flag(port, LM_JOB_DISCARD)) {
+    if (LmIsUsbPort(port) && flag(port, LM_JOB_DEVICE_ERROR) && !flag(port, LM_JOB_DISCARD)) {
         Sleep(kErrorPollWaitMs);
         PollDeviceStatus(port);
         return refuse(port, taken, kErrorRetryWaitMs);
     }
-    if (is_usb(port) && !flag(port, LM_JOB_DOCUMENT_OPEN)) {
-        if (!OpenPortDocument(port, port->printerName, port->jobId, port->docInfoLevel,
-                              static_cast<LPBYTE>(port->docInfo)))
+    if (LmIsUsbPort(port) && !flag(port, LM_JOB_DOCUMENT_OPEN)) {
+        if (!OpenPortDocument(port, port->printerName, port->job.jobId, port->job.docInfoLevel,
+                              reinterpret_cast<LPBYTE>(port->job.docInfo)))
             return refuse(port, taken, kNoDocumentWaitMs);
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
     }
-    if (port->jobLanguage == 0 && pBuffer != nullptr) {
+    if (port->job.jobLanguage == 0 && pBuffer != nullptr) {
         SniffJobLanguage(port, pBuffer, cbBuf);
-        SetNewestRecordId(port->jcid, LmRecordId::first, port);
+        SetNewestRecordId(port->job.jcid, LmRecordId::first, port);
     }
     bool header_sent_now = false;
     if (flag(port, LM_JOB_HEADER_PENDING)) {
@@ -509,7 +507,7 @@ BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
     }
     // The monitor's header starts with its own universal exit, which stands for the job's;
     // without a header the job's exit goes through untouched.
-    if (header_sent_now && port->jobBeganWithUel && begins_with_uel(pBuffer, cbBuf)) {
+    if (header_sent_now && port->job.jobBeganWithUel && begins_with_uel(pBuffer, cbBuf)) {
         *pcbWritten = kUelLength;
         return refuse(port, taken, 0);
     }
@@ -517,19 +515,20 @@ BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
     if (flag(port, LM_JOB_DISCARD)) {
         *pcbWritten = cbBuf;
         port->jobFlags &= ~LM_JOB_HEADER_PENDING;
-    } else if (paced(port)) {
+    } else if (LmIsPaced(port)) {
         result = WriteJobDataPaced(port, pBuffer, cbBuf, pcbWritten);
     } else {
         result = WriteJobData(port, pBuffer, cbBuf, pcbWritten);
     }
     const DWORD error = GetLastError();
-    port->channelBusy = 1;
+    port->channel.channelBusy = 1;
     LmReleasePortLock(port, taken);
-    if (((paced(port) && port->deviceCanTakeData) || is_usb(port)) && port->lastWriteError == ERROR_TIMEOUT)
+    if (((LmIsPaced(port) && port->channel.deviceCanTakeData) || LmIsUsbPort(port)) &&
+        port->writes.lastWriteError == ERROR_TIMEOUT)
         Sleep(kTimeoutPauseMs);
-    else if (paced(port) && port->lastWriteFailed)
+    else if (LmIsPaced(port) && port->writes.lastWriteFailed)
         Sleep(kTimeoutPauseMs);
-    if (is_usb(port) && !flag(port, LM_JOB_DISCARD)) record_usb_write(port, pBuffer, cbBuf, *pcbWritten);
+    if (LmIsUsbPort(port) && !flag(port, LM_JOB_DISCARD)) record_usb_write(port, pBuffer, cbBuf, *pcbWritten);
     SetLastError(result ? ERROR_SUCCESS : error);
     return result;
 }
@@ -559,44 +558,45 @@ BOOL LmEndDocPort(HANDLE hPort)
 
     if ((spooler_job_status(port) & JOB_STATUS_DELETING) != 0)
         end_deleted_job(port, taken);
-    else if (port->bindings == nullptr || !bidirectional(port) || (port->portKind & LM_PORT_REMOTE_QUEUE) != 0 ||
-             !flag(port, LM_JOB_POLLER_RUNS) || !port->monitoredWrite || !flag(port, LM_JOB_HEADER_SENT) ||
+    else if (port->printers.bindings == nullptr || !LmIsBidirectional(port) || LmIsRemoteQueue(port) ||
+             !flag(port, LM_JOB_POLLER_RUNS) || !port->job.monitoredWrite || !flag(port, LM_JOB_HEADER_SENT) ||
              !flag(port, LM_JOB_DEVICE_READY))
-        ++port->ejectCount;
+        ++port->job.ejectCount;
 
-    const bool known_language = port->jobLanguage == 1 || port->jobLanguage == 2 || port->jobLanguage == -1;
-    if (!port->trailerDone) {
-        if (paced(port)) {
-            port->deviceCanTakeData = 0;
+    const bool known_language = port->job.jobLanguage == 1 || port->job.jobLanguage == 2 || port->job.jobLanguage == -1;
+    if (!port->job.trailerDone) {
+        if (LmIsPaced(port)) {
+            port->channel.deviceCanTakeData = 0;
             PollDeviceStatus(port);
-            port->deviceCanTakeData = 1;
+            port->channel.deviceCanTakeData = 1;
         }
         const bool cancelled = (port->jobFlags & (LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_CANCEL_REACHED_PORT)) != 0;
         const bool due = !cancelled && ((flag(port, LM_JOB_HEADER_SENT) && !flag(port, LM_JOB_DEVICE_ERROR)) ||
                                         known_language);
-        if (due && !is_tcp(port) && known_language) send_trailer(port);
-        if (due) SetNewestRecordId(port->jcid, LmRecordId::second, port);
+        if (due && !LmIsStandardTcpPort(port) && known_language) send_trailer(port);
+        if (due) SetNewestRecordId(port->job.jcid, LmRecordId::second, port);
     }
-    if (!is_tcp(port) && flag(port, LM_JOB_DOCUMENT_OPEN)) {
+    if (!LmIsStandardTcpPort(port) && flag(port, LM_JOB_DOCUMENT_OPEN)) {
         wait_for_receive_buffer(port, taken);
         if (ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
     }
-    LmFree(port->docInfo);
-    port->docInfo = nullptr;
-    port->docInfoLevel = 0;
+    LmFree(port->job.docInfo);
+    port->job.docInfo = nullptr;
+    port->job.docInfoLevel = 0;
     if (!flag(port, LM_JOB_RECORDS_FINISHED)) PublishSendingJobInfo(port, false);
     UpdateJobStatusBits(port, 0, kJobStatusClearedAtEnd);
 
     const bool header_sent = flag(port, LM_JOB_HEADER_SENT);
-    if (!header_sent || !port->monitoredWrite) {
+    if (!header_sent || !port->job.monitoredWrite) {
         const DWORD none = 0;
         LmWriteStatusValue(port, "PrinterQueue", &none, sizeof none);
         LmPublishStatus(port);
     }
-    if (!port->monitoredWrite && port->jobRecordsHead != nullptr) {
-        port->ejectCount += kTwoNotices;
-        while (port->jobRecordsHead != nullptr && port->jobRecordsHead != port->jobRecordsTail) {
-            LmJobRecord* record = port->jobRecordsHead;
+    if (!port->job.monitoredWrite && port->records.jobRecordsHead != nullptr) {
+        port->job.ejectCount += kTwoNotices;
+        while (port->records.jobRecordsHead != nullptr &&
+               port->records.jobRecordsHead != port->records.jobRecordsTail) {
+            LmJobRecord* record = port->records.jobRecordsHead;
             if (record->binding != nullptr && record->binding->printerHandle != nullptr)
                 for (int i = 0; i < 2; ++i)
                     SetJobW(record->binding->printerHandle, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
@@ -606,22 +606,22 @@ BOOL LmEndDocPort(HANDLE hPort)
         SetJobActiveBit(port, false);
     }
     if (flag(port, LM_JOB_RECORDS_FINISHED) || !header_sent) {
-        if (!is_tcp(port)) {
+        if (!LmIsStandardTcpPort(port)) {
             if (!flag(port, LM_JOB_RECORDS_FINISHED)) FinishJobRecords(port, false);
             SetJobActiveBit(port, false);
         }
         port->jobFlags &= ~LM_JOB_RECORDS_FINISHED;
         port->jobFlags |= LM_JOB_STATUS_CAME_BACK;
     }
-    if (!header_sent && !is_tcp(port)) LmFreeJobRecords(port);
+    if (!header_sent && !LmIsStandardTcpPort(port)) LmFreeJobRecords(port);
     port->jobFlags &= ~LM_JOB_ACTIVE;
     LmReleasePortLock(port, taken);
-    port->channelBusy = 0;
+    port->channel.channelBusy = 0;
 
     if (!flag(port, LM_JOB_POLLER_RUNS)) flush_pending(port, kPendingFlushMs);
-    if (is_tcp(port)) {
+    if (LmIsStandardTcpPort(port)) {
         const DWORD start = GetTickCount();
-        while (port->pendingLength > 0 && GetTickCount() - start < kPendingFlushMs) {
+        while (port->channel.pendingLength > 0 && GetTickCount() - start < kPendingFlushMs) {
             if ((port->jobFlags & (LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_CANCEL_REACHED_PORT)) != 0) {
                 LmDropPending(port);
                 FinishJobRecords(port, true);
@@ -633,12 +633,12 @@ BOOL LmEndDocPort(HANDLE hPort)
         if (flag(port, LM_JOB_DOCUMENT_OPEN) && ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
         UpdateJobStatusBits(port, 0, kJobStatusClearedOnTcp);
     }
-    if (port->ejectCount != 0) last_page_ejected(port, port->ejectCount >= kTwoNotices ? 2 : 1);
+    if (port->job.ejectCount != 0) last_page_ejected(port, port->job.ejectCount >= kTwoNotices ? 2 : 1);
     port->jobFlags &= ~(LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_CANCEL_REACHED_PORT);
-    port->myPortMode &= ~0x2;
-    port->jobJustEnded = 1;
-    port->jobEndTick = GetTickCount() != 0 ? GetTickCount() : 1;
-    port->trailerDone = 1;
+    port->myPortMode &= ~LM_PORT_MODE_PACED;
+    port->job.jobJustEnded = 1;
+    port->job.jobEndTick = GetTickCount() != 0 ? GetTickCount() : 1;
+    port->job.trailerDone = 1;
     LmRestorePrintingPriority(port);
     SetLastError(ERROR_SUCCESS);
     return TRUE;

@@ -9,11 +9,11 @@ namespace {
 // The tail is the last 80 bytes of `count`, or of the first 4096 bytes of a longer buffer.
 void remember_tail(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD window)
 {
-    std::memset(port->lastDataTail, 0, sizeof port->lastDataTail);
+    std::memset(port->writes.lastDataTail, 0, sizeof port->writes.lastDataTail);
     const DWORD end = count > window ? window : count;
     const DWORD length = end < LM_DATA_TAIL ? end : LM_DATA_TAIL;
-    std::memcpy(port->lastDataTail, bytes + end - length, length);
-    port->lastDataTailLength = length;
+    std::memcpy(port->writes.lastDataTail, bytes + end - length, length);
+    port->writes.lastDataTailLength = length;
 }
 
 }  // namespace
@@ -23,9 +23,9 @@ BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* ac
     DWORD taken = 0;
     WriteToPort(port, bytes, count, &taken);
     const DWORD error = GetLastError();
-    if (error == ERROR_TIMEOUT) port->lastWriteError = error;
+    if (error == ERROR_TIMEOUT) port->writes.lastWriteError = error;
     if (error == WSAECONNRESET || error == ERROR_PRINT_CANCELLED) {
-        port->lastWriteError = error;
+        port->writes.lastWriteError = error;
         *accepted = taken;
         SetLastError(error);
         return FALSE;
@@ -40,9 +40,10 @@ BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWOR
     const DWORD piece = count > LM_PACED_CHUNK ? LM_PACED_CHUNK : count;
     DWORD taken = 0;
     WriteToPort(port, bytes, piece, &taken);
-    if (GetLastError() == ERROR_TIMEOUT) port->lastWriteError = ERROR_TIMEOUT;
+    if (GetLastError() == ERROR_TIMEOUT) port->writes.lastWriteError = ERROR_TIMEOUT;
     remember_tail(port, bytes, piece, piece);
     *accepted = taken;
-    port->freeReceiveMemory = taken >= port->freeReceiveMemory ? 0 : port->freeReceiveMemory - taken;
+    port->channel.freeReceiveMemory =
+        taken >= port->channel.freeReceiveMemory ? 0 : port->channel.freeReceiveMemory - taken;
     return TRUE;
 }

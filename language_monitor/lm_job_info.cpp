@@ -17,7 +17,7 @@ constexpr DWORD kEndPauseMs = 100;
 
 StatusVariable* job_info_row(LmPortContext* port)
 {
-    return LookupStatusVariable("PrintingJobInfo2", port->statusVariables, port);
+    return LookupStatusVariable("PrintingJobInfo2", port->status.statusVariables, port);
 }
 
 void replace_staging(LmReplyParser& parser, DWORD flags)
@@ -32,11 +32,11 @@ void replace_staging(LmReplyParser& parser, DWORD flags)
 bool LmPrepareJobInfoStart(LmPortContext* port)
 {
     if (job_info_row(port) == nullptr) return false;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     LmReplyParser& parser = *LmReplyParserOf(port);
     replace_staging(parser, LM_VAR_JOB_START | LM_VAR_KEEP);
     const bool prepared = parser.pending != nullptr;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return prepared;
 }
 
@@ -44,7 +44,7 @@ bool LmPrepareJobInfoEnd(LmPortContext* port)
 {
     StatusVariable* row = job_info_row(port);
     if (row == nullptr) return false;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     bool prepared = false;
     if (row->data != nullptr) {
         // The end record is kept after publishing only while the queue's first entry still
@@ -56,7 +56,7 @@ bool LmPrepareJobInfoEnd(LmPortContext* port)
         replace_staging(parser, flags | LM_VAR_JOB_END);
         prepared = parser.pending != nullptr;
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return prepared;
 }
 
@@ -64,10 +64,10 @@ bool LmQueueStagedJobInfo(LmPortContext* port, DWORD jobId)
 {
     StatusVariable* row = job_info_row(port);
     if (row == nullptr) return false;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     LmReplyParser& parser = *LmReplyParserOf(port);
     if (parser.pending == nullptr) {
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
         return false;
     }
     std::memcpy(parser.pending + kJobIdOffset, &jobId, sizeof jobId);
@@ -82,7 +82,7 @@ bool LmQueueStagedJobInfo(LmPortContext* port, DWORD jobId)
         LmFree(parser.pending);
         parser.pending = nullptr;
         parser.pendingFlags = 0;
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
         return true;
     }
     // A start (or a first record) becomes the value and the queue's only entry; an end
@@ -100,8 +100,8 @@ bool LmQueueStagedJobInfo(LmPortContext* port, DWORD jobId)
     }
     parser.pending = nullptr;
     parser.pendingFlags = 0;
-    port->printedPages = 0;
-    LeaveCriticalSection(port->channelLock);
+    port->records.printedPages = 0;
+    LeaveCriticalSection(port->channel.channelLock);
     if (ends_a_value) Sleep(kEndPauseMs);
     return true;
 }

@@ -40,9 +40,9 @@ bool duplex_reported(LmPortContext* port)
 
 bool LmMonitoredJob(LmPortContext* port)
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0 || port->supportedModel != 1) return false;
-    const bool tcp = (port->portKind & LM_PORT_STANDARD_TCP) != 0;
-    if (!duplex_reported(port) && (!tcp || port->deviceAnsweredAtStart != 0)) return true;
+    if (!LmIsBidirectional(port) || port->status.supportedModel != 1) return false;
+    const bool tcp = LmIsStandardTcpPort(port);
+    if (!duplex_reported(port) && (!tcp || port->job.deviceAnsweredAtStart != 0)) return true;
     return LmHasOpenBinding(port);
 }
 
@@ -63,7 +63,7 @@ void LmReadPortMode(LmPortContext* port)
     if (mode != 0)
         port->myPortMode = static_cast<LONG>(mode);
     else if (port->myPortMode == 0)
-        port->myPortMode = 1;
+        port->myPortMode = LM_PORT_MODE_DEFAULT;
 }
 
 void LmApplyPrintingPriority(LmPortContext* port)
@@ -86,24 +86,24 @@ void LmApplyPrintingPriority(LmPortContext* port)
     if (before == THREAD_PRIORITY_ERROR_RETURN) return;
     if (!SetThreadPriority(thread, static_cast<int>(static_cast<LONG>(priority)))) return;
     // Kept so that the end of the job gives the spooler's thread its own priority back.
-    port->spoolerThread = thread;
-    port->spoolerThreadPriority = before;
+    port->job.spoolerThread = thread;
+    port->job.spoolerThreadPriority = before;
 }
 
 void LmRestorePrintingPriority(LmPortContext* port)
 {
-    if (port->spoolerThread == nullptr) return;
-    SetThreadPriority(port->spoolerThread, static_cast<int>(port->spoolerThreadPriority));
-    port->spoolerThread = nullptr;
-    port->spoolerThreadPriority = 0;
+    if (port->job.spoolerThread == nullptr) return;
+    SetThreadPriority(port->job.spoolerThread, static_cast<int>(port->job.spoolerThreadPriority));
+    port->job.spoolerThread = nullptr;
+    port->job.spoolerThreadPriority = 0;
 }
 
 void LmStopIdlePoller(LmPortContext* port)
 {
-    if (port->pollerThread == nullptr || port->trackJob) return;
+    if (port->poller.pollerThread == nullptr || port->poller.trackJob) return;
     port->jobFlags &= ~LM_JOB_POLLING_WANTED;
-    if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
-    if (port->pollerEndedEvent != nullptr) WaitForSingleObject(port->pollerEndedEvent, kPollerEndWaitMs);
+    if (port->poller.pollerStopEvent != nullptr) SetEvent(port->poller.pollerStopEvent);
+    if (port->poller.pollerEndedEvent != nullptr) WaitForSingleObject(port->poller.pollerEndedEvent, kPollerEndWaitMs);
 }
 
 namespace {
@@ -121,6 +121,6 @@ LmPrinterBinding* LmBindJobPrinter(LmPortContext* port)
 {
     LmPrinterBinding* binding = FindBindingByPrinterName(port->printerName, port);
     if (binding == nullptr) binding = AddPrinterBinding(port->printerName, port, TRUE);
-    if (binding != nullptr) port->currentBinding = binding;
-    return port->currentBinding;
+    if (binding != nullptr) port->printers.currentBinding = binding;
+    return port->printers.currentBinding;
 }

@@ -49,7 +49,7 @@ int send_copy(LmPrinterBinding* binding, const StatusVariable& row, LONG size, D
 
 LmJobRecord* find_record(LmPortContext* port, DWORD job_id)
 {
-    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next)
+    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next)
         if (r->jobId == job_id) return r;
     return nullptr;
 }
@@ -64,15 +64,15 @@ void tell_last_page(LmJobRecord* record)
 
 void unlink_head(LmPortContext* port)
 {
-    LmJobRecord* head = port->jobRecordsHead;
-    port->jobRecordsHead = head->next;
-    if (port->jobRecordsHead == nullptr) port->jobRecordsTail = nullptr;
+    LmJobRecord* head = port->records.jobRecordsHead;
+    port->records.jobRecordsHead = head->next;
+    if (port->records.jobRecordsHead == nullptr) port->records.jobRecordsTail = nullptr;
     LmFree(head);
 }
 
 }  // namespace
 
-LmQueuedJobInfo* LmJobInfoQueue(LmPortContext* port) { return static_cast<LmQueuedJobInfo*>(port->jobInfoQueue); }
+LmQueuedJobInfo* LmJobInfoQueue(LmPortContext* port) { return port->records.jobInfoQueue; }
 
 bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags)
 {
@@ -81,7 +81,7 @@ bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags)
     std::memcpy(entry->record, record, sizeof entry->record);
     entry->flags = flags;
     entry->holdsRecord = 1;
-    LmQueuedJobInfo** tail = reinterpret_cast<LmQueuedJobInfo**>(&port->jobInfoQueue);
+    LmQueuedJobInfo** tail = &port->records.jobInfoQueue;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = entry;
     return true;
@@ -94,12 +94,12 @@ void LmFreeJobInfoQueue(LmPortContext* port)
         LmFree(entry);
         entry = next;
     }
-    port->jobInfoQueue = nullptr;
+    port->records.jobInfoQueue = nullptr;
 }
 
 void SetInitialPrinterStatus(LmPortContext* port, bool publish)
 {
-    LmSetPrinterStatus(port, 0, (port->portKind & LM_PORT_BIDIRECTIONAL) != 0 ? 0x800 : 0x400, 0);
+    LmSetPrinterStatus(port, 0, LmIsBidirectional(port) ? 0x800 : 0x400, 0);
     if (publish) PublishStatusVariables(port);
 }
 
@@ -113,14 +113,14 @@ void SetJobActiveBit(LmPortContext* port, bool on)
 void ClearJobStatus(LmPortContext* port)
 {
     const DWORD zero = 0;
-    if (StatusVariable* row = FindStatusVariable("JobStatus", port->statusVariables, port, true))
+    if (StatusVariable* row = FindStatusVariable("JobStatus", port->status.statusVariables, port, true))
         StoreStatusVariable(row, reinterpret_cast<const BYTE*>(&zero), true);
 }
 
 void UpdateJobStatusBits(LmPortContext* port, DWORD set, DWORD clear)
 {
     // The manager's copy is the authority: read back, change, write only on a change.
-    LmPrinterBinding* b = port->currentBinding;
+    LmPrinterBinding* b = port->printers.currentBinding;
     if (b == nullptr || b->getPrinterStatus == nullptr || b->updatePrinterStatus == nullptr) return;
     DWORD word = 0, needed = 0;
     if (b->getPrinterStatus(b->manager, "JobStatus", reinterpret_cast<LPBYTE>(&word), sizeof word, &needed) != 0)
@@ -131,26 +131,26 @@ void UpdateJobStatusBits(LmPortContext* port, DWORD set, DWORD clear)
 
 void PublishSendingJobInfo(LmPortContext* port, bool start)
 {
-    LmPrinterBinding* b = port->currentBinding;
-    if (b == nullptr || port->statusVariables == nullptr) return;
-    StatusVariable* row = LookupStatusVariable("SendingJobInfo", port->statusVariables, port);
+    LmPrinterBinding* b = port->printers.currentBinding;
+    if (b == nullptr || port->status.statusVariables == nullptr) return;
+    StatusVariable* row = LookupStatusVariable("SendingJobInfo", port->status.statusVariables, port);
     if (row == nullptr) return;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     if (start) {
         LmFree(row->data);
         row->data = static_cast<BYTE*>(LmAlloc(kSendingJobInfoSize));
         if (row->data == nullptr) {
-            LeaveCriticalSection(port->channelLock);
+            LeaveCriticalSection(port->channel.channelLock);
             return;
         }
         if (b->printerOpenEvent != nullptr) WaitForSingleObject(b->printerOpenEvent, INFINITE);
         if (b->printerHandle == nullptr && b->printerName != nullptr) OpenPrinterW(b->printerName, &b->printerHandle, nullptr);
         bool known = false;
         DWORD needed = 0;
-        if (!GetJobW(b->printerHandle, port->jobId, 1, nullptr, 0, &needed) && needed == 0) Sleep(kJobReadRetryMs);
+        if (!GetJobW(b->printerHandle, port->job.jobId, 1, nullptr, 0, &needed) && needed == 0) Sleep(kJobReadRetryMs);
         if (needed > 0) {
             auto* job = static_cast<BYTE*>(LmAlloc(needed));
-            if (job != nullptr && GetJobW(b->printerHandle, port->jobId, 1, job, needed, &needed)) {
+            if (job != nullptr && GetJobW(b->printerHandle, port->job.jobId, 1, job, needed, &needed)) {
                 const auto* info = reinterpret_cast<const JOB_INFO_1W*>(job);
                 if (info->JobId != 0) {
                     known = true;
@@ -173,15 +173,15 @@ void PublishSendingJobInfo(LmPortContext* port, bool start)
         row->flags = (row->flags & ~LM_VAR_JOB_END) | LM_VAR_KEEP;
     } else {
         if (row->data == nullptr) {
-            LeaveCriticalSection(port->channelLock);
+            LeaveCriticalSection(port->channel.channelLock);
             return;
         }
         std::memset(row->data, 0, kJobIdOffset);
         row->flags = (row->flags & ~LM_VAR_KEEP) | LM_VAR_JOB_END;
     }
-    put_u32(row->data, kSendingJobInfoSize, kJobIdOffset, port->jobId);
+    put_u32(row->data, kSendingJobInfoSize, kJobIdOffset, port->job.jobId);
     row->dirty = 1;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     PublishStatusVariables(port);
 }
 
@@ -190,25 +190,25 @@ LmJobRecord* AddJobRecord(DWORD jobId, LmPortContext* port)
     auto* record = static_cast<LmJobRecord*>(LmAlloc(sizeof(LmJobRecord)));
     if (record == nullptr) return nullptr;
     record->jobId = jobId;
-    record->binding = port->currentBinding;
-    if (port->jobRecordsTail != nullptr)
-        port->jobRecordsTail->next = record;
+    record->binding = port->printers.currentBinding;
+    if (port->records.jobRecordsTail != nullptr)
+        port->records.jobRecordsTail->next = record;
     else
-        port->jobRecordsHead = record;
-    port->jobRecordsTail = record;
+        port->records.jobRecordsHead = record;
+    port->records.jobRecordsTail = record;
     return record;
 }
 
 void PopJobRecord(LmPortContext* port)
 {
-    if (port->jobRecordsHead == nullptr) return;
-    tell_last_page(port->jobRecordsHead);
+    if (port->records.jobRecordsHead == nullptr) return;
+    tell_last_page(port->records.jobRecordsHead);
     unlink_head(port);
 }
 
 void LmFreeJobRecords(LmPortContext* port)
 {
-    while (port->jobRecordsHead != nullptr) unlink_head(port);
+    while (port->records.jobRecordsHead != nullptr) unlink_head(port);
 }
 
 bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
@@ -218,12 +218,12 @@ bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
     if (record == nullptr) return false;
     const bool start = (row.flags & LM_VAR_JOB_START) != 0;
     const bool end = (row.flags & LM_VAR_JOB_END) != 0;
-    if (start && record != port->jobRecordsHead) {
+    if (start && record != port->records.jobRecordsHead) {
         // Older jobs the device never reported finished are finished now, oldest first.
         LmPrinterBinding* last = nullptr;
         bool oldest = true;
-        while (port->jobRecordsHead != record) {
-            LmJobRecord* older = port->jobRecordsHead;
+        while (port->records.jobRecordsHead != record) {
+            LmJobRecord* older = port->records.jobRecordsHead;
             const bool skip_start = oldest && (end || (older->flags & LM_RECORD_START_PUBLISHED) != 0);
             int result = 0;
             if (!skip_start) result = send_copy(older->binding, row, size, older->jobId);
@@ -254,7 +254,7 @@ bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
     LmQueuedJobInfo* done = LmJobInfoQueue(port);
     LmQueuedJobInfo* waiting = done != nullptr ? done->next : nullptr;
     if (done != nullptr) {
-        port->jobInfoQueue = waiting;
+        port->records.jobInfoQueue = waiting;
         LmFree(done);
     }
     bool publish_next = false;
@@ -268,12 +268,13 @@ bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
         row.data = nullptr;
         row.dirty = 0;
     }
-    if (port->jobRecordsHead != nullptr && port->jobRecordsHead->jobId == job_id) {
+    if (port->records.jobRecordsHead != nullptr && port->records.jobRecordsHead->jobId == job_id) {
         PopJobRecord(port);
-        if ((port->portKind & LM_PORT_USB) != 0)
-            while (port->jobRecordsHead != nullptr && port->jobRecordsHead->jobId == job_id) PopJobRecord(port);
+        if (LmIsUsbPort(port))
+            while (port->records.jobRecordsHead != nullptr && port->records.jobRecordsHead->jobId == job_id)
+                PopJobRecord(port);
     }
-    if (port->jobRecordsHead == nullptr) SetJobActiveBit(port, false);
+    if (port->records.jobRecordsHead == nullptr) SetJobActiveBit(port, false);
     if (publish_next && row.data != nullptr) {
         Sleep(kStartAndEndPauseMs);
         PublishJobRouted(port, row, size);
@@ -283,31 +284,31 @@ bool PublishJobRouted(LmPortContext* port, StatusVariable& row, LONG size)
 
 int FinishJobRecords(LmPortContext* port, bool cancel)
 {
-    if (port->statusVariables == nullptr) return 0;
-    EnterCriticalSection(port->channelLock);
+    if (port->status.statusVariables == nullptr) return 0;
+    EnterCriticalSection(port->channel.channelLock);
     int result = 0;
     bool end_record_published = false;
     const bool header_sent = (port->jobFlags & (LM_JOB_ACTIVE | LM_JOB_HEADER_SENT)) == (LM_JOB_ACTIVE | LM_JOB_HEADER_SENT);
-    if (header_sent && port->jobRecordsTail != nullptr) {
+    if (header_sent && port->records.jobRecordsTail != nullptr) {
         if (cancel) {
             port->jobFlags |= LM_JOB_RECORDS_FINISHED | LM_JOB_DISCARD;
-            LmJobRecord* newest = port->jobRecordsTail;
+            LmJobRecord* newest = port->records.jobRecordsTail;
             if (newest->binding != nullptr && newest->binding->printerHandle != nullptr)
                 SetJobW(newest->binding->printerHandle, newest->jobId, 0, nullptr, JOB_CONTROL_DELETE);
             UpdateJobStatusBits(port, 0x4, 0);
             result = 1;
         }
-        if (port->currentBinding != nullptr && LmStatusValue(port, "SendingJobInfo") != nullptr) {
-            LeaveCriticalSection(port->channelLock);
+        if (port->printers.currentBinding != nullptr && LmStatusValue(port, "SendingJobInfo") != nullptr) {
+            LeaveCriticalSection(port->channel.channelLock);
             PublishSendingJobInfo(port, false);
-            EnterCriticalSection(port->channelLock);
+            EnterCriticalSection(port->channel.channelLock);
             end_record_published = true;
         }
     }
     LmFreeJobInfoQueue(port);
-    if (StatusVariable* printing = LookupStatusVariable("PrintingJobInfo2", port->statusVariables, port);
-        printing != nullptr && printing->data != nullptr && port->jobRecordsHead != nullptr) {
-        put_u32(printing->data, 320, kJobIdOffset, port->jobRecordsHead->jobId);
+    if (StatusVariable* printing = LookupStatusVariable("PrintingJobInfo2", port->status.statusVariables, port);
+        printing != nullptr && printing->data != nullptr && port->records.jobRecordsHead != nullptr) {
+        put_u32(printing->data, 320, kJobIdOffset, port->records.jobRecordsHead->jobId);
         put_u32(printing->data, 320, kPagesOffset, 0);
         printing->flags = (printing->flags & ~LM_VAR_KEEP) | LM_VAR_JOB_END;
         printing->dirty = 1;
@@ -316,39 +317,39 @@ int FinishJobRecords(LmPortContext* port, bool cancel)
         port->jobFlags |= LM_JOB_RECORDS_FINISHED;
     }
     const DWORD zero = 0;
-    if (StatusVariable* queue = FindStatusVariable("PrinterQueue", port->statusVariables, port, true)) {
+    if (StatusVariable* queue = FindStatusVariable("PrinterQueue", port->status.statusVariables, port, true)) {
         StoreStatusVariable(queue, reinterpret_cast<const BYTE*>(&zero), true);
         queue->dirty = 1;
     }
     Sleep(kQueuePublishPauseMs);
     PublishStatusVariables(port);
-    while (port->jobRecordsHead != nullptr && port->jobRecordsHead != port->jobRecordsTail) {
+    while (port->records.jobRecordsHead != nullptr && port->records.jobRecordsHead != port->records.jobRecordsTail) {
         PopJobRecord(port);
         port->jobFlags |= LM_JOB_RECORDS_FINISHED;
     }
     const bool job_active = (port->jobFlags & LM_JOB_ACTIVE) != 0;
-    if (port->jobRecordsHead != nullptr && (!job_active || end_record_published)) {
+    if (port->records.jobRecordsHead != nullptr && (!job_active || end_record_published)) {
         if (!job_active)
             PopJobRecord(port);
         else {
             unlink_head(port);
-            ++port->finishedRecordCount;
+            ++port->records.finishedRecordCount;
         }
     }
-    if (port->jobRecordsHead == nullptr) {
+    if (port->records.jobRecordsHead == nullptr) {
         SetJobActiveBit(port, false);
         PublishStatusVariables(port);
         PushPortStatusAll(port);
     }
-    if ((port->myPortMode & 0x2) != 0) port->deviceCanTakeData = 0;
-    LeaveCriticalSection(port->channelLock);
+    if (LmIsPaced(port)) port->channel.deviceCanTakeData = 0;
+    LeaveCriticalSection(port->channel.channelLock);
     return result;
 }
 
 LmPrinterBinding* FindBindingByPrinterName(LPCWSTR printer, LmPortContext* port)
 {
     if (printer == nullptr) return nullptr;
-    for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next)
+    for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next)
         if (b->printerName != nullptr && lstrcmpW(b->printerName, printer) == 0) return b;
     return nullptr;
 }

@@ -47,8 +47,6 @@ bool equal_ignoring_case(LPCWSTR a, LPCWSTR b, int count)
     return true;
 }
 
-bool remote_queue(LmPortContext* port) { return (port->portKind & LM_PORT_REMOTE_QUEUE) != 0; }
-
 // The spooler's view of one printer; NULL when it cannot be read.
 PRINTER_INFO_2W* printer_info(LPCWSTR printer)
 {
@@ -172,11 +170,11 @@ void free_binding(LmPrinterBinding* binding)
 
 void append_binding(LmPortContext* port, LmPrinterBinding* binding)
 {
-    EnterCriticalSection(port->channelLock);
-    LmPrinterBinding** tail = &port->bindings;
+    EnterCriticalSection(port->channel.channelLock);
+    LmPrinterBinding** tail = &port->printers.bindings;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = binding;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }
 
 bool network_queue_name(LPCWSTR port) { return port != nullptr && port[0] == u'\\' && port[1] == u'\\'; }
@@ -271,12 +269,13 @@ ULONGLONG DriverModelMaskOf(LPCWSTR printer)
 void ReadDriverModelMask(LPCWSTR printer, LmPortContext* port)
 {
     const ULONGLONG mask = DriverModelMaskOf(printer);
-    if (mask != 0) port->driverModelMask = mask;
+    if (mask != 0) port->status.driverModelMask = mask;
 }
 
 LmPrinterBinding* AddPrinterBinding(LPCWSTR printer, LmPortContext* port, BOOL publishAll)
 {
-    if (printer == nullptr || remote_queue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0) return nullptr;
+    if (printer == nullptr || LmIsRemoteQueue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0)
+        return nullptr;
     const ULONGLONG mask = DriverModelMaskOf(printer);
     if (mask == 0) return nullptr;
     auto* binding = static_cast<LmPrinterBinding*>(LmAlloc(sizeof(LmPrinterBinding)));
@@ -313,7 +312,7 @@ namespace {
 void bind_status_manager(LmPortContext* port)
 {
     LmPrinterBinding* next = nullptr;
-    for (LmPrinterBinding* binding = port->bindings; binding != nullptr; binding = next) {
+    for (LmPrinterBinding* binding = port->printers.bindings; binding != nullptr; binding = next) {
         next = binding->next;
         if (binding->manager != nullptr) continue;
         if (binding->managerModule == nullptr) {
@@ -365,40 +364,40 @@ void sync_bindings(LmPortContext* port)
             if (pass == 0 && lstrcmpW(p.pPortName, port->portName) != 0) continue;
             if (pass == 1 && !shares_port(p.pPrinterName, port, monitor)) continue;
             const bool bidi = (p.Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI) != 0;
-            EnterCriticalSection(port->channelLock);
+            EnterCriticalSection(port->channel.channelLock);
             const bool bound = FindBindingByPrinterName(p.pPrinterName, port) != nullptr;
-            LeaveCriticalSection(port->channelLock);
+            LeaveCriticalSection(port->channel.channelLock);
             if (!bound && AddPrinterBinding(p.pPrinterName, port, bidi) == nullptr) continue;
             // Looked up again under the lock: its watcher may have removed the binding meanwhile.
-            EnterCriticalSection(port->channelLock);
+            EnterCriticalSection(port->channel.channelLock);
             if (LmPrinterBinding* binding = FindBindingByPrinterName(p.pPrinterName, port)) {
                 binding->flags = bidi ? binding->flags & ~LM_BINDING_BIDI_OFF : binding->flags | LM_BINDING_BIDI_OFF;
                 binding->flags |= LM_BINDING_SEEN;
             }
-            LeaveCriticalSection(port->channelLock);
+            LeaveCriticalSection(port->channel.channelLock);
         }
     }
     LmFree(printers);
     for (;;) {
         LmPrinterBinding* unseen = nullptr;
-        EnterCriticalSection(port->channelLock);
-        for (LmPrinterBinding* b = port->bindings; b != nullptr && unseen == nullptr; b = b->next)
+        EnterCriticalSection(port->channel.channelLock);
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr && unseen == nullptr; b = b->next)
             if ((b->flags & LM_BINDING_SEEN) == 0) unseen = b;
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
         if (unseen == nullptr) break;
         RemovePrinterBinding(unseen, port);
     }
-    EnterCriticalSection(port->channelLock);
-    for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) b->flags &= ~LM_BINDING_SEEN;
+    EnterCriticalSection(port->channel.channelLock);
+    for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) b->flags &= ~LM_BINDING_SEEN;
     const bool ownFound = port->printerName != nullptr && FindBindingByPrinterName(port->printerName, port) != nullptr;
-    if (port->bindings != nullptr && !ownFound) {
-        WCHAR* name = LmDuplicateWide(port->bindings->printerName);
+    if (port->printers.bindings != nullptr && !ownFound) {
+        WCHAR* name = LmDuplicateWide(port->printers.bindings->printerName);
         if (name != nullptr) {
             LmFree(port->printerName);
             port->printerName = name;
         }
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }
 
 }  // namespace
@@ -409,18 +408,18 @@ void sync_bindings(LmPortContext* port)
 // wait for a thread that holds it.
 void BindStatusManager(LmPortContext* port)
 {
-    if (remote_queue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0) return;
-    EnterCriticalSection(port->bindingsLock);
+    if (LmIsRemoteQueue(port) || (port->jobFlags & LM_JOB_MANAGER_TERMINATED) != 0) return;
+    EnterCriticalSection(port->printers.bindingsLock);
     bind_status_manager(port);
-    LeaveCriticalSection(port->bindingsLock);
+    LeaveCriticalSection(port->printers.bindingsLock);
 }
 
 void SyncBindings(LmPortContext* port)
 {
-    if (remote_queue(port)) return;
-    EnterCriticalSection(port->bindingsLock);
+    if (LmIsRemoteQueue(port)) return;
+    EnterCriticalSection(port->printers.bindingsLock);
     sync_bindings(port);
-    LeaveCriticalSection(port->bindingsLock);
+    LeaveCriticalSection(port->printers.bindingsLock);
 }
 
 bool LmPrinterHasWaitingJob(LmPrinterBinding* binding)

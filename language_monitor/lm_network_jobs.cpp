@@ -38,8 +38,8 @@ void stage_job_start(LmPortContext* port, DWORD jobId)
 
 void TrackNetworkJobs(LmPortContext* port)
 {
-    if (port->jobRecordsHead == nullptr) return;
-    EnterCriticalSection(port->channelLock);
+    if (port->records.jobRecordsHead == nullptr) return;
+    EnterCriticalSection(port->channel.channelLock);
     SnmpPluginClient* client = LmPortSnmpClient(port);
     const std::string nameColumn = std::string(LM_JOB_TABLE_OID) + ".3";
     if (client != nullptr) {
@@ -72,12 +72,12 @@ void TrackNetworkJobs(LmPortContext* port)
     // Every record up to the newest finished one is done.
     DWORD newest = 0;
     DWORD position = 0;
-    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next) {
+    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next) {
         ++position;
         if ((r->flags & LM_RECORD_FINISHED) != 0) newest = position;
     }
-    for (DWORD i = 0; i < newest && port->jobRecordsHead != nullptr; ++i) {
-        LmJobRecord* r = port->jobRecordsHead;
+    for (DWORD i = 0; i < newest && port->records.jobRecordsHead != nullptr; ++i) {
+        LmJobRecord* r = port->records.jobRecordsHead;
         if (r->jcid[0] != 0) {
             r->jcid[0] = 0;
             stage_job_start(port, r->jobId);
@@ -86,8 +86,8 @@ void TrackNetworkJobs(LmPortContext* port)
         // The end record's publication pops the record it ends.
         if (LmPrepareJobInfoEnd(port) && LmQueueStagedJobInfo(port, r->jobId)) LmPublishStatus(port);
         // A job the printer has finished goes even when no end record could be routed.
-        if (port->jobRecordsHead == r) PopJobRecord(port);
+        if (port->records.jobRecordsHead == r) PopJobRecord(port);
     }
     if (newest != 0) PushPortStatusAll(port);
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }

@@ -83,24 +83,23 @@ void delete_lock(CRITICAL_SECTION*& lock)
 
 void destroy_port(LmPortContext* port)
 {
-    while (port->bindings != nullptr) RemovePrinterBinding(port->bindings, port);
+    while (port->printers.bindings != nullptr) RemovePrinterBinding(port->printers.bindings, port);
     LmFreeJobRecords(port);
     LmFreeJobInfoQueue(port);
     LmFreeReplyParser(port);
     LmFreeStatusTable(port);
     LmFreeInstalledOptions(port);
     LmFree(port->printerName);
-    LmFree(port->docInfo);
+    LmFree(port->job.docInfo);
     LmDropPending(port);
-    LmFree(port->replyLeftover);
-    LmFree(port->portAddress);
+    LmFree(port->status.replyLeftover);
     close_handle(port->portLock);
-    close_handle(port->portStopEvent);
-    close_handle(port->pollerStopEvent);
-    close_handle(port->pollerEndedEvent);
-    close_handle(port->pollerThread);
-    delete_lock(port->channelLock);
-    delete_lock(port->bindingsLock);
+    close_handle(port->printers.portStopEvent);
+    close_handle(port->poller.pollerStopEvent);
+    close_handle(port->poller.pollerEndedEvent);
+    close_handle(port->poller.pollerThread);
+    delete_lock(port->channel.channelLock);
+    delete_lock(port->printers.bindingsLock);
     LmFree(port);
 }
 
@@ -113,16 +112,17 @@ LmPortContext* create_port(LPCWSTR portName, LPCWSTR printerName)
     std::memcpy(port->portName, portName, name_bytes);
     if (printerName != nullptr && *printerName != 0) port->printerName = LmDuplicateWide(printerName);
     port->jobFlags = LM_JOB_STATUS_CAME_BACK;
-    port->shortWriteTick = 0xFFFFFFFF;
-    port->serviceTagStatus = 1;  // no query has run yet
-    port->displayLanguageStatus = 1;
+    port->channel.shortWriteTick = 0xFFFFFFFF;
+    port->status.serviceTagStatus = 1;  // no query has run yet
+    port->status.displayLanguageStatus = 1;
     port->portLock = CreateMutexW(nullptr, FALSE, nullptr);
-    port->portStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    port->pollerEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    port->channelLock = create_lock();
-    port->bindingsLock = create_lock();
-    if (port->portLock == nullptr || port->portStopEvent == nullptr || port->pollerEndedEvent == nullptr ||
-        port->channelLock == nullptr || port->bindingsLock == nullptr || !LmCreateStatusTable(port)) {
+    port->printers.portStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    port->poller.pollerEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    port->channel.channelLock = create_lock();
+    port->printers.bindingsLock = create_lock();
+    if (port->portLock == nullptr || port->printers.portStopEvent == nullptr ||
+        port->poller.pollerEndedEvent == nullptr || port->channel.channelLock == nullptr ||
+        port->printers.bindingsLock == nullptr || !LmCreateStatusTable(port)) {
         destroy_port(port);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -146,11 +146,11 @@ void end_sockets()
 // The poller ends through its stop event; its thread is joined, never left running.
 void stop_poller(LmPortContext* port)
 {
-    if (port->pollerThread == nullptr) return;
+    if (port->poller.pollerThread == nullptr) return;
     port->jobFlags &= ~LM_JOB_POLLING_WANTED;
-    if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
-    WaitForSingleObject(port->pollerThread, INFINITE);
-    close_handle(port->pollerThread);
+    if (port->poller.pollerStopEvent != nullptr) SetEvent(port->poller.pollerStopEvent);
+    WaitForSingleObject(port->poller.pollerThread, INFINITE);
+    close_handle(port->poller.pollerThread);
 }
 
 void signal_close_event(LmPortContext* port)
@@ -204,7 +204,7 @@ BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinter
     if (first_port) start_sockets();
     std::memcpy(&port->portMonitor, pMonitor, sizeof(MONITOR2));
     port->portKind = ClassifyPort(pPortName);
-    const bool bidirectional = (port->portKind & LM_PORT_BIDIRECTIONAL) != 0;
+    const bool bidirectional = LmIsBidirectional(port);
     ClearJobStatus(port);
     ResetErrorValues(port, false);
     ResetDeviceValues(port, false);
@@ -231,25 +231,25 @@ BOOL LmClosePort(HANDLE hPort)
     if (!listed) return TRUE;
 
     port->jobFlags |= LM_JOB_PORT_CLOSING;
-    if (port->jobRecordsHead != nullptr) {
+    if (port->records.jobRecordsHead != nullptr) {
         signal_close_event(port);
         FinishJobRecords(port, true);
     }
     stop_poller(port);
-    SetEvent(port->portStopEvent);
-    EnterCriticalSection(port->channelLock);
+    SetEvent(port->printers.portStopEvent);
+    EnterCriticalSection(port->channel.channelLock);
     port->portMonitor.pfnClosePort(port->hPort);
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     LmChangePrinterExtStatus(port, 0, 0x7);
-    if (port->bindings != nullptr) {
+    if (port->printers.bindings != nullptr) {
         LmPublishStatus(port);
         PushPortStatusAll(port);
     }
     // The port's SNMP client (and the plug-in reference it holds) ends with the port, and so
     // does the connection of a USTATUS exchange left open.
     LmReleasePortSnmpClient(port);
-    TcpClose(static_cast<TcpRawClient*>(port->tcpConnection));
-    port->tcpConnection = nullptr;
+    TcpClose(port->network.tcpConnection);
+    port->network.tcpConnection = nullptr;
     Sleep(kCloseSettleMs);
     EnterCriticalSection(&module.globalLock);
     unlink_port(port);

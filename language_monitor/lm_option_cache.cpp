@@ -20,11 +20,15 @@ static const OptionRow kOptionRows[] = {
 };
 constexpr int kRows = sizeof kOptionRows / sizeof kOptionRows[0];
 
-struct OptionCache {
+}  // namespace
+
+struct LmOptionCache {
     BYTE* values[kRows];
     DWORD sizes[kRows];
     DWORD filledTick;  // 0: never filled
 };
+
+namespace {
 
 int row_of(const char* name)
 {
@@ -33,10 +37,11 @@ int row_of(const char* name)
     return -1;
 }
 
-OptionCache* cache_of(LmPortContext* port, bool create)
+LmOptionCache* cache_of(LmPortContext* port, bool create)
 {
-    if (port->optionCache == nullptr && create) port->optionCache = LmAlloc(sizeof(OptionCache));
-    return static_cast<OptionCache*>(port->optionCache);
+    if (port->status.optionCache == nullptr && create)
+        port->status.optionCache = static_cast<LmOptionCache*>(LmAlloc(sizeof(LmOptionCache)));
+    return port->status.optionCache;
 }
 
 }  // namespace
@@ -46,7 +51,7 @@ bool LmIsInstalledOptionName(const char* name) { return row_of(name) >= 0; }
 bool LmSetInstalledOption(LmPortContext* port, const char* name, const BYTE* bytes, DWORD size)
 {
     const int row = row_of(name);
-    OptionCache* cache = cache_of(port, true);
+    LmOptionCache* cache = cache_of(port, true);
     if (row < 0 || cache == nullptr) return false;
     if (kOptionRows[row].size != 0 && size != kOptionRows[row].size) return false;
     auto* copy = static_cast<BYTE*>(LmAlloc(size == 0 ? 1 : size));
@@ -60,13 +65,13 @@ bool LmSetInstalledOption(LmPortContext* port, const char* name, const BYTE* byt
 
 void LmStampInstalledOptions(LmPortContext* port)
 {
-    OptionCache* cache = cache_of(port, true);
+    LmOptionCache* cache = cache_of(port, true);
     if (cache != nullptr) cache->filledTick = GetTickCount() != 0 ? GetTickCount() : 1;
 }
 
 bool LmInstalledOptionsStale(LmPortContext* port)
 {
-    const OptionCache* cache = cache_of(port, false);
+    const LmOptionCache* cache = cache_of(port, false);
     if (cache == nullptr || cache->filledTick == 0) return true;
     const DWORD now = GetTickCount();
     // A wrapped tick count counts as stale.
@@ -77,7 +82,7 @@ bool LmInstalledOption(LmPortContext* port, const char* name, const BYTE** bytes
 {
     const int row = row_of(name);
     if (row < 0) return false;
-    const OptionCache* cache = cache_of(port, false);
+    const LmOptionCache* cache = cache_of(port, false);
     *bytes = cache != nullptr ? cache->values[row] : nullptr;
     if (*bytes != nullptr)
         *size = cache->sizes[row];
@@ -88,9 +93,9 @@ bool LmInstalledOption(LmPortContext* port, const char* name, const BYTE** bytes
 
 void LmFreeInstalledOptions(LmPortContext* port)
 {
-    OptionCache* cache = cache_of(port, false);
+    LmOptionCache* cache = cache_of(port, false);
     if (cache == nullptr) return;
     for (BYTE* value : cache->values) LmFree(value);
     LmFree(cache);
-    port->optionCache = nullptr;
+    port->status.optionCache = nullptr;
 }

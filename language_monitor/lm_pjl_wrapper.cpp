@@ -15,8 +15,6 @@ namespace {
 const char kUel[] = "\x1b%-12345X";
 constexpr std::size_t kUelLength = 9;
 
-bool bidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
-
 // Appends text, never past the 1024-byte buffer.
 void put(char* out, DWORD& length, const char* text)
 {
@@ -55,23 +53,23 @@ void own_jcid(LmPortContext* port, BYTE* line, const BYTE* end)
     std::size_t length = 0;
     // The copy stops at the closing quote, at 80 characters and at the end of the buffer.
     while (line + 24 + length < end && line[24 + length] != '"' && length < LM_JCID_LENGTH) ++length;
-    std::memcpy(port->jcid, line + 24, length);
-    port->jcid[length] = 0;
-    port->jobHasOwnJcid = 1;
+    std::memcpy(port->job.jcid, line + 24, length);
+    port->job.jcid[length] = 0;
+    port->job.jobHasOwnJcid = 1;
 }
 
 void job_language(LmPortContext* port, const BYTE* line, const BYTE* end)
 {
-    port->languageLineSeen = 1;
+    port->job.languageLineSeen = 1;
     const BYTE* name = line + 20;
-    if (starts_with(name, end, "POSTSCRIPT", 10) && !port->postScriptJob) {
-        port->jobLanguage = 1;
-        port->postScriptJob = 1;
+    if (starts_with(name, end, "POSTSCRIPT", 10) && !port->job.postScriptJob) {
+        port->job.jobLanguage = 1;
+        port->job.postScriptJob = 1;
     } else if (starts_with(name, end, "PCLXL", 5) || starts_with(name, end, "QMPL", 4)) {
-        port->jobLanguage = 2;
-        port->postScriptJob = 0;
+        port->job.jobLanguage = 2;
+        port->job.postScriptJob = 0;
     }
-    std::memcpy(port->trailerJcid, port->jcid, sizeof port->trailerJcid);
+    std::memcpy(port->job.trailerJcid, port->job.jcid, sizeof port->job.trailerJcid);
 }
 
 struct SniffKeyword {
@@ -99,7 +97,7 @@ bool id_equals(const LmJobRecord* record, const char* id, LmRecordId which)
 
 DWORD BuildPjlJobHeader(char* out, const LmHeaderRequest& request, const LmPortContext* port)
 {
-    const bool ustatus = request.ustatus && bidirectional(port);
+    const bool ustatus = request.ustatus && LmIsBidirectional(port);
     out[0] = 0;
     if (!ustatus && !request.jobLine) return 0;
     DWORD length = 0;
@@ -112,11 +110,11 @@ DWORD BuildPjlJobHeader(char* out, const LmHeaderRequest& request, const LmPortC
     }
     if (request.jobLine) {
         char line[256];
-        if ((port->portKind & LM_PORT_STANDARD_TCP) != 0)
+        if (LmIsStandardTcpPort(port))
             std::snprintf(line, sizeof line, "@PJL SET JOBATTR=\"@JCID=%s\"\r\n", request.jcid != nullptr ? request.jcid : "");
         else
             std::snprintf(line, sizeof line, "@PJL JOB%s%s\r\n",
-                          name_insert(request.name && bidirectional(port), request.jcid).c_str(), "");
+                          name_insert(request.name && LmIsBidirectional(port), request.jcid).c_str(), "");
         put(out, length, line);
     }
     return length;
@@ -127,12 +125,13 @@ DWORD BuildPjlJobTrailer(char* out, const LmTrailerRequest& request, const LmPor
     out[0] = 0;
     if (!request.eojLine) return 0;
     DWORD length = 0;
-    if (port->ctrlDBeforeTrailer) {
+    if (port->job.ctrlDBeforeTrailer) {
         put(out, length, "\x04");
         put(out, length, kUel);
     }
     char line[256];
-    std::snprintf(line, sizeof line, "@PJL EOJ%s\r\n", name_insert(request.name && bidirectional(port), request.jcid).c_str());
+    std::snprintf(line, sizeof line, "@PJL EOJ%s\r\n",
+                  name_insert(request.name && LmIsBidirectional(port), request.jcid).c_str());
     put(out, length, line);
     put(out, length, kUel);
     return length;
@@ -140,12 +139,12 @@ DWORD BuildPjlJobTrailer(char* out, const LmTrailerRequest& request, const LmPor
 
 void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length)
 {
-    port->jobHasOwnJcid = 0;
+    port->job.jobHasOwnJcid = 0;
     BYTE* const end = buffer + length;
     if (starts_with(buffer, end, kUel, kUelLength)) {
-        port->jobBeganWithUel = 1;
-        port->languageLineSeen = 0;
-        for (BYTE* line = buffer + kUelLength; line < end && !port->languageLineSeen;) {
+        port->job.jobBeganWithUel = 1;
+        port->job.languageLineSeen = 0;
+        for (BYTE* line = buffer + kUelLength; line < end && !port->job.languageLineSeen;) {
             for (const SniffKeyword& k : kSniffKeywords) {
                 if (!starts_with(line, end, k.text, k.length)) continue;
                 if (k.handler == 0) job_mode(port, line, end);
@@ -157,16 +156,16 @@ void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length)
             if (feed == nullptr) break;
             line = feed + 1;
         }
-        if (port->jobLanguage == 0) port->jobLanguage = -1;
+        if (port->job.jobLanguage == 0) port->job.jobLanguage = -1;
         return;
     }
-    std::memcpy(port->trailerJcid, port->jcid, sizeof port->trailerJcid);
+    std::memcpy(port->job.trailerJcid, port->job.jcid, sizeof port->job.trailerJcid);
     if (starts_with(buffer, end, "%!PS-Adobe", 10)) {
-        port->jobLanguage = 1;
-        port->postScriptJob = 1;
+        port->job.jobLanguage = 1;
+        port->job.postScriptJob = 1;
     } else {
-        port->postScriptJob = 0;
-        port->jobLanguage = -1;
+        port->job.postScriptJob = 0;
+        port->job.jobLanguage = -1;
     }
 }
 
@@ -214,7 +213,7 @@ void MakeJcidFromGuid(char* out)
 
 BOOL SetNewestRecordId(const char* id, LmRecordId which, LmPortContext* port)
 {
-    LmJobRecord* newest = port->jobRecordsTail;
+    LmJobRecord* newest = port->records.jobRecordsTail;
     if (newest == nullptr || id == nullptr) return FALSE;
     if (which != LmRecordId::second) std::snprintf(newest->jcid, sizeof newest->jcid, "%s", id);
     if (which != LmRecordId::first) std::snprintf(newest->jcid2, sizeof newest->jcid2, "%s", id);
@@ -224,7 +223,7 @@ BOOL SetNewestRecordId(const char* id, LmRecordId which, LmPortContext* port)
 LmJobRecord* FindRecordById(const char* id, LmRecordId which, LmPortContext* port)
 {
     if (id == nullptr) return nullptr;
-    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next)
+    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next)
         if (id_equals(r, id, which)) return r;
     return nullptr;
 }
@@ -233,7 +232,7 @@ LmJobRecord* FindNetworkJobRecord(const char* id, LmPortContext* port)
 {
     if (id == nullptr || std::strlen(id) < 10) return nullptr;
     LmJobRecord* before = nullptr;
-    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; before = r, r = r->next) {
+    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; before = r, r = r->next) {
         if (!id_equals(r, id, LmRecordId::either)) continue;
         if (before == nullptr || before->jcid[0] == 0) return r;
         return nullptr;

@@ -19,29 +19,25 @@ constexpr DWORD kJobFlagsAfterRestart = LM_JOB_PARSER_DEVICE_BUSY | LM_JOB_STATU
 constexpr DWORD kPrintingJobInfoSize = 320;
 constexpr DWORD kJobIdOffset = 288;
 
-bool bidirectional(LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
-bool standard_tcp(LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
-bool in_job(LmPortContext* port) { return (port->jobFlags & LM_JOB_ACTIVE) != 0; }
-
 void open_status_document_for_poll(LmPortContext* port)
 {
     if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0) return;
-    if (OpenStatusDocument(port) && bidirectional(port)) port->statusDocByPoller = 1;
+    if (OpenStatusDocument(port) && LmIsBidirectional(port)) port->channel.statusDocByPoller = 1;
 }
 
 void flush_pending(LmPortContext* port)
 {
     OpenStatusDocument(port);
-    const bool paceForFlush = (port->portKind & LM_PORT_USB) != 0 && (port->myPortMode & 0x2) == 0;
+    const bool paceForFlush = LmIsUsbPort(port) && !LmIsPaced(port);
     if (paceForFlush) {
-        port->deviceCanTakeData = 1;
-        port->myPortMode |= 0x2;
+        port->channel.deviceCanTakeData = 1;
+        port->myPortMode |= LM_PORT_MODE_PACED;
     }
     DWORD accepted = 0;
     SendToDevice(port, nullptr, 0, &accepted, TRUE);
     if (paceForFlush) {
-        port->deviceCanTakeData = 0;
-        port->myPortMode &= ~0x2;
+        port->channel.deviceCanTakeData = 0;
+        port->myPortMode &= ~LM_PORT_MODE_PACED;
     }
 }
 
@@ -49,27 +45,30 @@ void flush_pending(LmPortContext* port)
 
 void PollOnce(LmPortContext* port)
 {
-    port->statusDocByPoller = 0;
+    port->channel.statusDocByPoller = 0;
     bool pollDevice = true;
-    if (port->shortWriteTick != 0 && port->shortWriteTick != 0xFFFFFFFF) {
-        if (GetTickCount() - port->shortWriteTick < LM_SHORT_WRITE_QUIET_MS) pollDevice = false;
-        else port->shortWriteTick = 0;
+    if (port->channel.shortWriteTick != 0 && port->channel.shortWriteTick != 0xFFFFFFFF) {
+        if (GetTickCount() - port->channel.shortWriteTick < LM_SHORT_WRITE_QUIET_MS)
+            pollDevice = false;
+        else
+            port->channel.shortWriteTick = 0;
     }
     if (pollDevice) {
-        if (standard_tcp(port)) {
+        if (LmIsStandardTcpPort(port)) {
             PollDeviceStatus(port);
             if ((port->jobFlags & LM_JOB_HEADER_PENDING) == 0) TrackNetworkJobs(port);
             return;
         }
-        if (bidirectional(port)) open_status_document_for_poll(port);
+        if (LmIsBidirectional(port)) open_status_document_for_poll(port);
         PollDeviceStatus(port);
     }
-    if (port->pendingLength != 0 && !in_job(port) && (port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0)
+    if (port->channel.pendingLength != 0 && !LmJobActive(port) &&
+        (port->jobFlags & LM_JOB_CANCELLED_WHILE_PRINTING) == 0)
         flush_pending(port);
-    if (port->jobRecordsHead != nullptr || in_job(port)) {
+    if (port->records.jobRecordsHead != nullptr || LmJobActive(port)) {
         open_status_document_for_poll(port);
         ReadDeviceReplies(port, kPollingParserMode);
-        if (port->freeBuffers > 0) --port->freeBuffers;
+        if (port->channel.freeBuffers > 0) --port->channel.freeBuffers;
         if ((port->jobFlags & LM_JOB_PARSER_JOB_START) != 0) {
             DropPendingOutput(port);
             port->jobFlags &= ~kJobFlagsCleared;
@@ -77,34 +76,34 @@ void PollOnce(LmPortContext* port)
             PollDeviceStatus(port);
         }
     }
-    if (port->statusDocByPoller) {
+    if (port->channel.statusDocByPoller) {
         ClosePortDocument(port);
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-        port->statusDocByPoller = 0;
+        port->channel.statusDocByPoller = 0;
     }
 }
 
 BOOL ShouldStopPolling(LmPortContext* port)
 {
-    if (port->suspendRequested) {
-        if (in_job(port)) {
-            port->suspendRequested = 0;
-            port->ustatusOffAtStop = 0;
+    if (port->poller.suspendRequested) {
+        if (LmJobActive(port)) {
+            port->poller.suspendRequested = 0;
+            port->poller.ustatusOffAtStop = 0;
             return FALSE;
         }
-        if (port->jobRecordsHead != nullptr && bidirectional(port)) port->ustatusOffAtStop = 1;
-        port->wakeUpActive = 0;
-        port->trackJob = 0;
+        if (port->records.jobRecordsHead != nullptr && LmIsBidirectional(port)) port->poller.ustatusOffAtStop = 1;
+        port->poller.wakeUpActive = 0;
+        port->poller.trackJob = 0;
         return TRUE;
     }
-    if (!port->trackJob) port->jobFlags &= ~LM_JOB_PARSER_JOB_PENDING;
-    return !port->wakeUpActive && !port->trackJob;
+    if (!port->poller.trackJob) port->jobFlags &= ~LM_JOB_PARSER_JOB_PENDING;
+    return !port->poller.wakeUpActive && !port->poller.trackJob;
 }
 
 void EjectAllJobRecords(LmPortContext* port)
 {
-    if (port->jobRecordsHead == nullptr) return;
-    for (LmJobRecord* r = port->jobRecordsHead; r != nullptr; r = r->next) {
+    if (port->records.jobRecordsHead == nullptr) return;
+    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next) {
         HANDLE printer = r->binding != nullptr ? r->binding->printerHandle : nullptr;
         if (printer != nullptr) SetJobW(printer, r->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     }
@@ -112,7 +111,7 @@ void EjectAllJobRecords(LmPortContext* port)
     LmWriteStatusValue(port, "PrinterQueue", &empty, sizeof(empty));
     BYTE info[kPrintingJobInfoSize] = {};
     if (const BYTE* current = LmStatusValue(port, "PrintingJobInfo2")) std::memcpy(info, current, sizeof(info));
-    std::memcpy(info + kJobIdOffset, &port->jobRecordsHead->jobId, sizeof(DWORD));
+    std::memcpy(info + kJobIdOffset, &port->records.jobRecordsHead->jobId, sizeof(DWORD));
     std::memset(info + kJobIdOffset + sizeof(DWORD), 0, sizeof(DWORD));
     LmWriteStatusValue(port, "PrintingJobInfo2", info, sizeof(info));
     LmPublishStatus(port);
@@ -120,20 +119,20 @@ void EjectAllJobRecords(LmPortContext* port)
 
 void EndPolling(LmPortContext* port)
 {
-    if (port->suspendRequested) EjectAllJobRecords(port);
-    if (port->ustatusOffAtStop && !standard_tcp(port)) {
+    if (port->poller.suspendRequested) EjectAllJobRecords(port);
+    if (port->poller.ustatusOffAtStop && !LmIsStandardTcpPort(port)) {
         if ((port->jobFlags & LM_JOB_PORT_CLOSING) == 0) SendUstatusOff(port);
-        port->ustatusOffAtStop = 0;
+        port->poller.ustatusOffAtStop = 0;
     }
-    if (port->statusVariables != nullptr) {
+    if (port->status.statusVariables != nullptr) {
         SyncBindings(port);
         LmChangePrinterExtStatus(port, 0, 0x10);
         LmPublishStatus(port);
     }
-    port->suspendRequested = 0;
-    port->wakeUpActive = 0;
-    port->trackJob = 0;
-    port->ustatusOffAtStop = 0;
+    port->poller.suspendRequested = 0;
+    port->poller.wakeUpActive = 0;
+    port->poller.trackJob = 0;
+    port->poller.ustatusOffAtStop = 0;
 }
 
 void SendUstatusOff(LmPortContext* port)

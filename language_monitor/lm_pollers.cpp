@@ -16,47 +16,47 @@ namespace {
 constexpr DWORD kPolledPortKinds = LM_PORT_USB | LM_PORT_SERIAL | LM_PORT_STANDARD_TCP;
 constexpr DWORD kPollingActiveBit = 0x10;  // of "PrinterExtStatus"
 
-bool remote(LmPortContext* port) { return (port->portKind & LM_PORT_REMOTE_QUEUE) != 0; }
 bool wanted(LmPortContext* port) { return (port->jobFlags & LM_JOB_POLLING_WANTED) != 0; }
-bool in_job(LmPortContext* port) { return (port->jobFlags & LM_JOB_ACTIVE) != 0; }
 
 BOOL start_poller(LmPortContext* port, LPTHREAD_START_ROUTINE body)
 {
     if ((port->portKind & kPolledPortKinds) == 0) return FALSE;
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     const bool running = (port->jobFlags & LM_JOB_POLLER_RUNS) != 0;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (running) return FALSE;
     // The previous poller has ended (it cleared 0x4 as its last step under the lock): join it.
-    EnterCriticalSection(port->channelLock);
-    HANDLE previous = port->pollerThread;
-    port->pollerThread = nullptr;
-    LeaveCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
+    HANDLE previous = port->poller.pollerThread;
+    port->poller.pollerThread = nullptr;
+    LeaveCriticalSection(port->channel.channelLock);
     if (previous != nullptr) {
         WaitForSingleObject(previous, INFINITE);
         CloseHandle(previous);
     }
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     port->jobFlags |= LM_JOB_POLLING_WANTED;
-    if (port->pollerStopEvent == nullptr) port->pollerStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    else ResetEvent(port->pollerStopEvent);
-    ResetEvent(port->pollerEndedEvent);
-    const bool ready = port->pollerStopEvent != nullptr;
+    if (port->poller.pollerStopEvent == nullptr)
+        port->poller.pollerStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    else
+        ResetEvent(port->poller.pollerStopEvent);
+    ResetEvent(port->poller.pollerEndedEvent);
+    const bool ready = port->poller.pollerStopEvent != nullptr;
     if (ready) port->jobFlags |= LM_JOB_POLLER_RUNS;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (!ready) return FALSE;
     HANDLE thread = CreateThread(nullptr, LM_THREAD_STACK, body, port, CREATE_SUSPENDED, nullptr);
     if (thread == nullptr) {
-        EnterCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
         port->jobFlags &= ~(LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS);
-        LeaveCriticalSection(port->channelLock);
-        SetEvent(port->pollerEndedEvent);
+        LeaveCriticalSection(port->channel.channelLock);
+        SetEvent(port->poller.pollerEndedEvent);
         return FALSE;
     }
-    SetThreadPriority(thread, (port->myPortMode & 0x2) != 0 ? THREAD_PRIORITY_BELOW_NORMAL : THREAD_PRIORITY_LOWEST);
-    EnterCriticalSection(port->channelLock);
-    port->pollerThread = thread;
-    LeaveCriticalSection(port->channelLock);
+    SetThreadPriority(thread, LmIsPaced(port) ? THREAD_PRIORITY_BELOW_NORMAL : THREAD_PRIORITY_LOWEST);
+    EnterCriticalSection(port->channel.channelLock);
+    port->poller.pollerThread = thread;
+    LeaveCriticalSection(port->channel.channelLock);
     ResumeThread(thread);
     return TRUE;
 }
@@ -65,8 +65,8 @@ BOOL start_poller(LmPortContext* port, LPTHREAD_START_ROUTINE body)
 bool lock_or_stop(LmPortContext* port, bool& taken)
 {
     taken = false;
-    if (remote(port)) return true;
-    const HANDLE handles[] = {port->portLock, port->pollerStopEvent};
+    if (LmIsRemoteQueue(port)) return true;
+    const HANDLE handles[] = {port->portLock, port->poller.pollerStopEvent};
     const DWORD got = WaitForMultipleObjects(2, handles, FALSE, LM_PORT_LOCK_WAIT_MS);
     taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
     return taken;
@@ -81,7 +81,7 @@ void take_lock_unless_closing(LmPortContext* port, bool& taken)
 
 void announce_polling(LmPortContext* port, bool on)
 {
-    if (port->statusVariables == nullptr) return;
+    if (port->status.statusVariables == nullptr) return;
     SyncBindings(port);
     LmChangePrinterExtStatus(port, on ? kPollingActiveBit : 0, on ? 0 : kPollingActiveBit);
     LmPublishStatus(port);
@@ -91,16 +91,16 @@ void announce_polling(LmPortContext* port, bool on)
 void finish_job_poller(LmPortContext* port, bool taken)
 {
     ResetAfterJob(port);
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     port->jobFlags &= ~(LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS);
-    SetEvent(port->pollerEndedEvent);
-    LeaveCriticalSection(port->channelLock);
+    SetEvent(port->poller.pollerEndedEvent);
+    LeaveCriticalSection(port->channel.channelLock);
     LmReleasePortLock(port, taken);
 }
 
 bool any_waiting_job(LmPortContext* port)
 {
-    for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) {
+    for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) {
         if (b->printerHandle == nullptr) OpenBindingPrinter(b);
         if (LmPrinterHasWaitingJob(b)) return true;
     }
@@ -109,8 +109,8 @@ bool any_waiting_job(LmPortContext* port)
 
 DWORD next_wait(LmPortContext* port, DWORD releaseTook)
 {
-    if (in_job(port)) return releaseTook >= LM_POLL_IN_JOB_MS ? 0 : LM_POLL_IN_JOB_MS - releaseTook;
-    return port->jobRecordsHead != nullptr ? LM_POLL_IN_JOB_MS : LM_POLL_IDLE_MS;
+    if (LmJobActive(port)) return releaseTook >= LM_POLL_IN_JOB_MS ? 0 : LM_POLL_IN_JOB_MS - releaseTook;
+    return port->records.jobRecordsHead != nullptr ? LM_POLL_IN_JOB_MS : LM_POLL_IDLE_MS;
 }
 
 }  // namespace
@@ -121,12 +121,12 @@ BOOL StartIdlePoller(LmPortContext* port) { return start_poller(port, IdleStatus
 
 void StopPoller(LmPortContext* port)
 {
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     port->jobFlags &= ~LM_JOB_POLLING_WANTED;
-    if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
-    HANDLE thread = port->pollerThread;
-    port->pollerThread = nullptr;
-    LeaveCriticalSection(port->channelLock);
+    if (port->poller.pollerStopEvent != nullptr) SetEvent(port->poller.pollerStopEvent);
+    HANDLE thread = port->poller.pollerThread;
+    port->poller.pollerThread = nullptr;
+    LeaveCriticalSection(port->channel.channelLock);
     if (thread == nullptr) return;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -135,7 +135,7 @@ void StopPoller(LmPortContext* port)
 DWORD JobStatusPollThread(LPVOID parameter)
 {
     auto* port = static_cast<LmPortContext*>(parameter);
-    port->syncCounter = 0;
+    port->poller.syncCounter = 0;
     announce_polling(port, true);
     bool taken = false;
     if (ShouldStopPolling(port)) {
@@ -151,46 +151,46 @@ DWORD JobStatusPollThread(LPVOID parameter)
         if (wanted(port)) {
             stop = ShouldStopPolling(port) != FALSE;
             if (!stop) {
-                synced = port->syncCounter == 0;
+                synced = port->poller.syncCounter == 0;
                 if (synced) SyncBindings(port);
-                port->syncCounter = (port->syncCounter + 1) % 3;
+                port->poller.syncCounter = (port->poller.syncCounter + 1) % 3;
             }
         }
-        if (stop || port->bindings == nullptr || !wanted(port)) {
+        if (stop || port->printers.bindings == nullptr || !wanted(port)) {
             take_lock_unless_closing(port, taken);
             if (wanted(port)) {
                 if (ShouldStopPolling(port)) break;
                 if (synced) SyncBindings(port);
             }
-            if (port->bindings == nullptr || !wanted(port)) break;
+            if (port->printers.bindings == nullptr || !wanted(port)) break;
             LmReleasePortLock(port, taken);
         }
-        if (!lock_or_stop(port, taken) && !remote(port)) continue;
+        if (!lock_or_stop(port, taken) && !LmIsRemoteQueue(port)) continue;
         BindStatusManager(port);
-        if (in_job(port)) UpdateJobPausedBit(port);
-        if (!in_job(port) && port->jobRecordsHead == nullptr && port->trackJob) {
-            port->trackJob = 0;
-            port->deviceCanTakeData = 0;
+        if (LmJobActive(port)) UpdateJobPausedBit(port);
+        if (!LmJobActive(port) && port->records.jobRecordsHead == nullptr && port->poller.trackJob) {
+            port->poller.trackJob = 0;
+            port->channel.deviceCanTakeData = 0;
         }
         if (wanted(port) && ShouldStopPolling(port)) {
             LmReleasePortLock(port, taken);
             continue;
         }
-        if (port->bindings != nullptr || port->jobRecordsHead != nullptr) PollOnce(port);
-        if ((port->jobFlags & LM_JOB_DEVICE_ERROR) != 0 && port->jobRecordsHead != nullptr && !JobExists(port))
+        if (port->printers.bindings != nullptr || port->records.jobRecordsHead != nullptr) PollOnce(port);
+        if ((port->jobFlags & LM_JOB_DEVICE_ERROR) != 0 && port->records.jobRecordsHead != nullptr && !JobExists(port))
             FinishJobRecords(port, false);
-        if (!in_job(port) && port->jobRecordsHead == nullptr && port->trackJob) {
-            if ((port->portKind & LM_PORT_BIDIRECTIONAL) != 0) port->ustatusOffAtStop = 1;
-            port->trackJob = 0;
-            port->deviceCanTakeData = 0;
+        if (!LmJobActive(port) && port->records.jobRecordsHead == nullptr && port->poller.trackJob) {
+            if (LmIsBidirectional(port)) port->poller.ustatusOffAtStop = 1;
+            port->poller.trackJob = 0;
+            port->channel.deviceCanTakeData = 0;
         }
         const DWORD before = GetTickCount();
         LmReleasePortLock(port, taken);
-        if (port->bindings != nullptr && wanted(port))
-            WaitForSingleObject(port->pollerStopEvent, next_wait(port, GetTickCount() - before));
+        if (port->printers.bindings != nullptr && wanted(port))
+            WaitForSingleObject(port->poller.pollerStopEvent, next_wait(port, GetTickCount() - before));
     }
     EndPolling(port);
-    if (port->bindings == nullptr && wasWanted) {
+    if (port->printers.bindings == nullptr && wasWanted) {
         UpdatePrinterExtStatus(port);
         SetInitialPrinterStatus(port, false);
         ResetErrorValues(port, false);
@@ -205,29 +205,29 @@ DWORD IdleStatusPollThread(LPVOID parameter)
     announce_polling(port, true);
     bool taken = false;
     for (;;) {
-        WaitForSingleObject(port->pollerStopEvent, LM_IDLE_POLL_MS);
-        if (port->suspendRequested && in_job(port)) {
-            port->suspendRequested = 0;
-            port->ustatusOffAtStop = 0;
+        WaitForSingleObject(port->poller.pollerStopEvent, LM_IDLE_POLL_MS);
+        if (port->poller.suspendRequested && LmJobActive(port)) {
+            port->poller.suspendRequested = 0;
+            port->poller.ustatusOffAtStop = 0;
             break;
         }
-        if (!wanted(port) || in_job(port) || !any_waiting_job(port)) break;
-        if (!lock_or_stop(port, taken) && !remote(port)) continue;
-        if (!wanted(port) || in_job(port)) break;
+        if (!wanted(port) || LmJobActive(port) || !any_waiting_job(port)) break;
+        if (!lock_or_stop(port, taken) && !LmIsRemoteQueue(port)) continue;
+        if (!wanted(port) || LmJobActive(port)) break;
         BindStatusManager(port);
         PollDeviceStatus(port);
         LmReleasePortLock(port, taken);
     }
     if (!taken) LmTakePortLock(port, taken);
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     port->jobFlags &= ~LM_JOB_POLLING_WANTED;
-    port->idlePollerStarted = 0;
-    LeaveCriticalSection(port->channelLock);
+    port->poller.idlePollerStarted = 0;
+    LeaveCriticalSection(port->channel.channelLock);
     announce_polling(port, false);
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     port->jobFlags &= ~LM_JOB_POLLER_RUNS;
-    SetEvent(port->pollerEndedEvent);
-    LeaveCriticalSection(port->channelLock);
+    SetEvent(port->poller.pollerEndedEvent);
+    LeaveCriticalSection(port->channel.channelLock);
     LmReleasePortLock(port, taken);
     return 0;
 }

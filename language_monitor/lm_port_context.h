@@ -1,4 +1,5 @@
-// The record behind each open port of the language monitor, with its job-flag and port-kind bits.
+// The record behind each open port of the language monitor: its sub-records per concern, its
+// job-flag, port-kind and port-mode bits, and the port predicates.
 #pragma once
 
 #include "platform/spooler/monitor.h"
@@ -13,6 +14,10 @@ constexpr DWORD LM_PORT_SERIAL = 0x10;
 constexpr DWORD LM_PORT_OTHER = 0x20;
 constexpr DWORD LM_PORT_REMOTE_QUEUE = 0x40;
 constexpr DWORD LM_PORT_STANDARD_TCP = 0x100;
+
+// Port mode bits ("MyPortMode", read at each job's start); only the paced bit is examined.
+constexpr LONG LM_PORT_MODE_DEFAULT = 0x1;  // when the setting gives none
+constexpr LONG LM_PORT_MODE_PACED = 0x2;    // writes wait for the device's free receive buffers
 
 // Job flag bits: state of the port and of its current job.
 constexpr DWORD LM_JOB_ACTIVE = 0x1;
@@ -58,97 +63,154 @@ private:
 
 struct LmPrinterBinding;
 struct LmJobRecord;
+struct LmQueuedJobInfo;
 struct LmStatusTable;
+struct LmReplyParser;
+struct LmOptionCache;
+struct SnmpPluginClient;
+struct TcpRawClient;
 
-struct LmPortContext {
-    LmPortContext* next;
-    LPWSTR portName;  // stored after the record
-    LmFlagBits jobFlags;
-    LPWSTR printerName;
+// The spooler's current job and the monitor's PJL around it.
+struct LmPortJob {
     DWORD jobId;
     DWORD docInfoLevel;
-    void* docInfo;
-    HANDLE hPort;
-    DWORD portKind;
-    LmPrinterBinding* bindings;
-    LmPrinterBinding* currentBinding;
-    LmJobRecord* jobRecordsHead;
-    LmJobRecord* jobRecordsTail;
-    LmStatusTable* statusVariables;
-    void* replyParser;
+    DOC_INFO_2W* docInfo;  // a heap copy with its texts after it, for opening the document later
+    char jcid[LM_FIELD_TEXT];
+    char trailerJcid[LM_FIELD_TEXT];
+    LONG jobHasOwnJcid;
+    LONG jobLanguage;  // 0 not yet known, 1 PostScript, 2 PCL XL or QMPL, -1 other
+    LONG languageLineSeen;
+    LONG jobBeganWithUel;
+    LONG postScriptJob;
+    LONG ctrlDBeforeTrailer;  // while a trailer with a leading Ctrl-D is built
+    LONG monitoredWrite;      // LmWritePort wrote in monitored mode during the job
+    DWORD ejectCount;         // last-page notices owed to the spooler
+    LONG trailerDone;
+    LONG deviceEndSeen;  // the device reported the end of the cancelled job
+    LONG deviceAnsweredAtStart;
+    LONG jobJustEnded;  // with jobEndTick, for the device-state rule after a job
+    DWORD jobEndTick;
+    HANDLE spoolerThread;  // the thread "PrintingPriority" was applied to, and its priority before
+    LONG spoolerThreadPriority;
+};
+
+// The device channel: bytes handed to the monitor that the device has not taken yet, the
+// device's receive buffers that paced writes wait for, and the lock of the port's data.
+struct LmPortChannel {
+    CRITICAL_SECTION* channelLock;  // re-entrant; the port monitor calls, bindings and status values
     DWORD pendingLength;
     BYTE* pendingData;
-    char* replyLeftover;
-    HANDLE portLock;
-    HANDLE pollerStopEvent;
-    HANDLE portStopEvent;
-    DWORD shortWriteTick;
-    HANDLE spoolerThread;
-    LONG spoolerThreadPriority;
-    ULONGLONG modelMask;
-    void* jobInfoQueue;
-    MONITOR2 portMonitor;
-    LONG myPortMode;
+    DWORD shortWriteTick;  // a send moved exactly one byte at this tick, or -1
     LONG deviceCanTakeData;
-    CRITICAL_SECTION* channelLock;
-    CRITICAL_SECTION* bindingsLock;  // one sync or connect of the port's bindings at a time
-    HANDLE pollerEndedEvent;
-    HANDLE pollerThread;  // joined at close
-    LONG suspendRequested;
-    LONG wakeUpActive;
-    LONG trackJob;
-    LONG ustatusOffAtStop;
-    char jcid[LM_FIELD_TEXT];
-    char lastDataTail[LM_FIELD_TEXT];
-    DWORD lastDataTailLength;
-    LONG jobLanguage;
-    char trailerJcid[LM_FIELD_TEXT];
-    LONG languageLineSeen;
-    LONG trailerDone;
-    LONG statusDocByPoller;
-    LONG deviceResetPending;
-    LONG monitoredWrite;
-    LONG syncCounter;
+    DWORD freeReceiveMemory;
+    BYTE bufferSizeKb;
+    signed char freeBuffers;
+    LONG channelBusy;         // a job or a USTATUS exchange holds the channel
+    LONG statusDocByPoller;   // the status document was opened for this cycle or request
+    LONG deviceResetPending;  // a USB device was reset: its next id read tries three times
+};
+
+// The writes to the port below: the last one's result, the data tail a USB cancel writes
+// again, and the USB short-write record the spooler's next write is checked against.
+struct LmPortWrites {
     DWORD lastWriteError;
     LONG lastWriteFailed;
-    DWORD ejectCount;
+    char lastDataTail[LM_FIELD_TEXT];
+    DWORD lastDataTailLength;
     LONG usbShortWrite;
     BYTE usbNextByte;
     DWORD usbRemaining;
+};
+
+// Network ports: the raw connection a USTATUS exchange keeps open, and the SNMP client.
+struct LmPortNetwork {
+    TcpRawClient* tcpConnection;
+    SnmpPluginClient* snmpClient;
+};
+
+// The printer's status as the monitor reads it: the value table, the model, what the last
+// polls and replies told, and the answers of the requests that ask for it.
+struct LmPortStatus {
+    LmStatusTable* statusVariables;
+    ULONGLONG modelMask;        // of the connected device
+    ULONGLONG driverModelMask;  // of the printer's driver
+    LONG supportedModel;
+    LONG deviceState;
+    LONG supplyStateFlag;  // the device is in state 19, 43 or 45
+    LONG manualTrayEmptyIdle;
+    LONG lastPortStatusSeverity;
+    DWORD unansweredPolls;      // device-id polls in a row without an answer
+    DWORD unansweredSinceTick;  // tick of the first of them
+    DWORD endStatePolls;        // polls in a row that found the device past a job
+    LmReplyParser* replyParser;
+    char* replyLeftover;    // the incomplete last reply line of the previous read
+    LONG replyCarriedFlag;  // bit 0x40 of the parser state, kept between read loops
     LONG publishReplies;
+    LONG refreshInProgress;
+    LmOptionCache* optionCache;  // the installed options asked by the installer and the driver
     char serviceTag[8];
     LONG serviceTagStatus;
     WORD displayLanguage;
     LONG displayLanguageStatus;
-    LONG jobBeganWithUel;
-    LONG ctrlDBeforeTrailer;
-    LONG postScriptJob;
-    LONG deviceEndSeen;
-    LONG channelBusy;
-    DWORD freeReceiveMemory;
-    BYTE bufferSizeKb;
-    signed char freeBuffers;
-    DWORD jobEndTick;
-    LONG jobHasOwnJcid;
-    void* tcpConnection;
-    void* snmpClient;
-    void* snmpBuffer;
-    char* portAddress;
-    LONG lastPortStatusSeverity;
-    LONG idlePollerStarted;
-    LONG jobJustEnded;
-    ULONGLONG driverModelMask;
-    LONG supportedModel;
-    LONG deviceAnsweredAtStart;
-    LONG replyCarriedFlag;  // bit 0x40 of the parser state, kept between read loops
-    LONG deviceState;       // the decoded device state
-    LONG supplyStateFlag;   // the device is in state 19, 43 or 45
-    LONG manualTrayEmptyIdle;
-    DWORD finishedRecordCount;
-    DWORD printedPages;      // pages the device reported for the job it prints
-    LONG refreshInProgress;  // a refresh request is being served
-    void* optionCache;       // the installed options asked by the installer and the driver
-    DWORD unansweredPolls;      // device-id polls in a row without an answer
-    DWORD unansweredSinceTick;  // tick of the first of them
-    DWORD endStatePolls;        // polls in a row that found the device past a job
 };
+
+// The jobs sent on the port that the printer has not reported finished.
+struct LmPortRecords {
+    LmJobRecord* jobRecordsHead;
+    LmJobRecord* jobRecordsTail;
+    LmQueuedJobInfo* jobInfoQueue;  // starts waiting to become "PrintingJobInfo2"
+    DWORD finishedRecordCount;
+    DWORD printedPages;  // pages the device reported for the job it prints
+};
+
+// The printers bound on the port and their watchers.
+struct LmPortPrinters {
+    LmPrinterBinding* bindings;
+    LmPrinterBinding* currentBinding;  // the current job's printer
+    CRITICAL_SECTION* bindingsLock;    // one sync or connect of the port's bindings at a time
+    HANDLE portStopEvent;              // set at close: ends every watcher
+};
+
+// The background poller of the port and what the requests tell it.
+struct LmPortPoller {
+    HANDLE pollerThread;  // joined at close
+    HANDLE pollerStopEvent;
+    HANDLE pollerEndedEvent;
+    LONG suspendRequested;
+    LONG wakeUpActive;
+    LONG trackJob;
+    LONG ustatusOffAtStop;
+    LONG syncCounter;
+    LONG idlePollerStarted;
+};
+
+struct LmPortContext {
+    LmPortContext* next;
+    LPWSTR portName;     // stored after the record
+    LPWSTR printerName;  // the printer whose job or request last used the port
+    DWORD portKind;      // LM_PORT_* bits
+    LONG myPortMode;     // LM_PORT_MODE_* bits
+    LmFlagBits jobFlags;
+    HANDLE hPort;
+    MONITOR2 portMonitor;  // the port monitor below
+    HANDLE portLock;       // around every use of the device channel
+    LmPortJob job;
+    LmPortChannel channel;
+    LmPortWrites writes;
+    LmPortNetwork network;
+    LmPortStatus status;
+    LmPortRecords records;
+    LmPortPrinters printers;
+    LmPortPoller poller;
+};
+
+// The port predicates.
+inline bool LmIsUsbPort(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
+inline bool LmIsBidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
+inline bool LmIsSerialPort(const LmPortContext* port) { return (port->portKind & LM_PORT_SERIAL) != 0; }
+inline bool LmIsRemoteQueue(const LmPortContext* port) { return (port->portKind & LM_PORT_REMOTE_QUEUE) != 0; }
+inline bool LmIsStandardTcpPort(const LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
+inline bool LmIsPaced(const LmPortContext* port) { return (port->myPortMode & LM_PORT_MODE_PACED) != 0; }
+inline bool LmJobActive(const LmPortContext* port) { return (port->jobFlags & LM_JOB_ACTIVE) != 0; }
+// True when the port's job printer has a binding.
+inline bool LmHasOpenBinding(const LmPortContext* port) { return port->printers.currentBinding != nullptr; }

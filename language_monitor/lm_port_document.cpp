@@ -9,9 +9,6 @@ static const COMMTIMEOUTS kUsbTimeouts = {0xFFFFFFFF, 0xFFFFFFFF, 10, 0, 10000};
 static const COMMTIMEOUTS kReadTimeouts = {10, 0, 100, 0, 0};
 constexpr DWORD kSerialPauseMs = 100;
 
-bool is_serial(const LmPortContext* port) { return (port->portKind & LM_PORT_SERIAL) != 0; }
-bool is_usb(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
-
 }  // namespace
 
 DOC_INFO_3W* LmStatusDocument()
@@ -23,10 +20,10 @@ DOC_INFO_3W* LmStatusDocument()
 
 BOOL OpenPortDocument(LmPortContext* port, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE docInfo)
 {
-    if (is_serial(port)) Sleep(kSerialPauseMs);
+    if (LmIsSerialPort(port)) Sleep(kSerialPauseMs);
     const BOOL opened = port->portMonitor.pfnStartDocPort(port->hPort, printer, jobId, level, docInfo);
     const DWORD error = GetLastError();
-    if (is_usb(port) && port->portMonitor.pfnSetPortTimeOuts != nullptr) {
+    if (LmIsUsbPort(port) && port->portMonitor.pfnSetPortTimeOuts != nullptr) {
         COMMTIMEOUTS timeouts = kUsbTimeouts;
         port->portMonitor.pfnSetPortTimeOuts(port->hPort, &timeouts, 0);
     }
@@ -46,18 +43,18 @@ BOOL ClosePortDocument(LmPortContext* port)
 {
     const BOOL closed = port->portMonitor.pfnEndDocPort(port->hPort);
     const DWORD error = GetLastError();
-    if (is_serial(port)) Sleep(kSerialPauseMs);
+    if (LmIsSerialPort(port)) Sleep(kSerialPauseMs);
     SetLastError(error);
     return closed;
 }
 
 BOOL OpenStatusDocument(LmPortContext* port)
 {
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0 || (port->portKind & LM_PORT_BIDIRECTIONAL) == 0) return TRUE;
+    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0 || !LmIsBidirectional(port)) return TRUE;
     if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
         return FALSE;
     port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-    port->statusDocByPoller = 1;
-    if (!is_usb(port)) SetReadTimeouts(port);
+    port->channel.statusDocByPoller = 1;
+    if (!LmIsUsbPort(port)) SetReadTimeouts(port);
     return TRUE;
 }

@@ -7,7 +7,7 @@
 bool LmTakePortLock(LmPortContext* port, bool& taken)
 {
     taken = false;
-    if ((port->portKind & LM_PORT_REMOTE_QUEUE) != 0) return true;
+    if (LmIsRemoteQueue(port)) return true;
     const DWORD waited = WaitForSingleObject(port->portLock, LM_PORT_LOCK_WAIT_MS);
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
         taken = true;

@@ -96,7 +96,7 @@ bool at_end(const PortStatusRow& row) { return row.masks[0] == 0 && row.masks[1]
 
 bool models_meet(const LmPrinterBinding* binding, const LmPortContext* port)
 {
-    return binding != nullptr && (binding->modelMask & port->modelMask) != 0;
+    return binding != nullptr && (binding->modelMask & port->status.modelMask) != 0;
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ DWORD PortStatusPrinterBits(const DWORD words[3])
 BOOL WritePortStatus(LmPortContext* port, const DWORD* words)
 {
     DWORD status = 0, severity = 0;
-    if (models_meet(port->bindings, port)) {
+    if (models_meet(port->printers.bindings, port)) {
         for (const PortStatusRow* row = kPortStatusTable; !at_end(*row); ++row) {
             if (row_meets(*row, words)) {
                 status = row->portStatus;
@@ -121,7 +121,7 @@ BOOL WritePortStatus(LmPortContext* port, const DWORD* words)
             }
         }
     }
-    port->lastPortStatusSeverity = static_cast<LONG>(severity);
+    port->status.lastPortStatusSeverity = static_cast<LONG>(severity);
     PORT_INFO_3W info{};
     info.dwStatus = status;
     info.pszStatus = nullptr;
@@ -134,12 +134,12 @@ int PushPortStatus(LmPortContext* port, LmPrinterBinding* binding, const DWORD* 
     if (binding == nullptr || binding->printerHandle == nullptr || binding->manager == nullptr) return 0;
     DWORD words[3] = {0, 0, 0};
     if (given != nullptr) std::memcpy(words, given, sizeof words);
-    const bool supply_state = port->supplyStateFlag != 0;
+    const bool supply_state = port->status.supplyStateFlag != 0;
     if ((words[2] & 0x20002) != 0 && !supply_state)
         words[2] = 0x800;
     else if ((words[2] & 0x4000) != 0 && !supply_state)
         words[2] = 0x80000;
-    if ((words[2] & 0x4000000) != 0 && port->manualTrayEmptyIdle) words[2] = 0x800000;
+    if ((words[2] & 0x4000000) != 0 && port->status.manualTrayEmptyIdle) words[2] = 0x800000;
     DWORD bits = PortStatusPrinterBits(words);
     if (given != nullptr && (words[1] & 0xF00) == 0 && !models_meet(binding, port)) bits = PRINTER_STATUS_NOT_AVAILABLE;
     HANDLE push_lock = CreateMutexW(nullptr, FALSE, u"WPJLMON:OpenPrinterMutex");
@@ -161,7 +161,7 @@ int PushPortStatusAll(LmPortContext* port)
     DWORD words[3];
     std::memcpy(words, data, sizeof words);
     int result = 1;
-    for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next)
+    for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next)
         if (PushPortStatus(port, b, words) == 0) result = 0;
     return result;
 }

@@ -16,10 +16,10 @@ constexpr DWORD kJobFlagsKeptAfterJob = 0xF4401D4E;
 
 JOB_INFO_1W* read_job(LmPortContext* port, BYTE* buffer, DWORD size)
 {
-    LmPrinterBinding* b = port->currentBinding;
+    LmPrinterBinding* b = port->printers.currentBinding;
     if (b == nullptr || b->printerHandle == nullptr) return nullptr;
     DWORD needed = 0;
-    if (!GetJobW(b->printerHandle, port->jobId, 1, buffer, size, &needed)) return nullptr;
+    if (!GetJobW(b->printerHandle, port->job.jobId, 1, buffer, size, &needed)) return nullptr;
     return reinterpret_cast<JOB_INFO_1W*>(buffer);
 }
 
@@ -34,10 +34,11 @@ void UpdatePrinterExtStatus(LmPortContext* port)
         port->portKind = 0;
         value = LmStatusWord(port, "PrinterExtStatus") & ~0x7u;
     }
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) != 0) value |= 0x6;
+    if (LmIsBidirectional(port)) value |= 0x6;
     LmWriteStatusValue(port, "PrinterExtStatus", &value, sizeof value);
-    if (port->bindings != nullptr) {
-        if (StatusVariable* row = LookupStatusVariable("PrinterExtStatus", port->statusVariables, port)) row->dirty = 1;
+    if (port->printers.bindings != nullptr) {
+        if (StatusVariable* row = LookupStatusVariable("PrinterExtStatus", port->status.statusVariables, port))
+            row->dirty = 1;
         PublishStatusVariables(port);
         PushPortStatusAll(port);
     }
@@ -63,8 +64,8 @@ void UpdateJobPausedBit(LmPortContext* port)
 void ResetAfterJob(LmPortContext* port)
 {
     port->jobFlags &= kJobFlagsKeptAfterJob;
-    port->finishedRecordCount = 0;
-    port->printedPages = 0;
+    port->records.finishedRecordCount = 0;
+    port->records.printedPages = 0;
     ResetErrorValues(port, true);
     ResetDeviceValues(port, true);
     ClearJobStatus(port);
@@ -72,8 +73,8 @@ void ResetAfterJob(LmPortContext* port)
     ResetReplyParser(port, true);
     LmFreeJobRecords(port);
     LmFreeJobInfoQueue(port);
-    if (!port->refreshInProgress)
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) PushPortStatus(port, b, nullptr);
+    if (!port->status.refreshInProgress)
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) PushPortStatus(port, b, nullptr);
     SetJobActiveBit(port, false);
 }
 
@@ -87,12 +88,12 @@ BOOL OpenBindingPrinter(LmPrinterBinding* binding)
 
 int RemovePrinterBinding(LmPrinterBinding* binding, LmPortContext* port)
 {
-    EnterCriticalSection(port->channelLock);
-    LmPrinterBinding** link = &port->bindings;
+    EnterCriticalSection(port->channel.channelLock);
+    LmPrinterBinding** link = &port->printers.bindings;
     while (*link != nullptr && *link != binding) link = &(*link)->next;
     const bool listed = *link != nullptr;
     if (listed) *link = binding->next;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (!listed) return 0;
     if (binding->stopEvent != nullptr) SetEvent(binding->stopEvent);
     // The watcher uses the binding until it ends: it is joined before anything is freed,
@@ -108,7 +109,7 @@ int RemovePrinterBinding(LmPrinterBinding* binding, LmPortContext* port)
     if (binding->printerHandle != nullptr) ClosePrinter(binding->printerHandle);
     if (binding->closeManager != nullptr && binding->manager != nullptr) binding->closeManager(binding->manager);
     if (binding->managerModule != nullptr) FreeLibrary(static_cast<HMODULE>(binding->managerModule));
-    if (port->currentBinding == binding) port->currentBinding = nullptr;
+    if (port->printers.currentBinding == binding) port->printers.currentBinding = nullptr;
     LmFree(binding);
     return 1;
 }

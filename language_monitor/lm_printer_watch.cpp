@@ -51,12 +51,12 @@ void close_event(HANDLE& event)
 // The poller is only told to stop: waiting here could wait on a poller that joins this watcher.
 void stop_job_poller(LmPortContext* port)
 {
-    EnterCriticalSection(port->channelLock);
-    if (!port->idlePollerStarted && (port->jobFlags & LM_JOB_POLLER_RUNS) != 0) {
+    EnterCriticalSection(port->channel.channelLock);
+    if (!port->poller.idlePollerStarted && (port->jobFlags & LM_JOB_POLLER_RUNS) != 0) {
         port->jobFlags &= ~LM_JOB_POLLING_WANTED;
-        if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
+        if (port->poller.pollerStopEvent != nullptr) SetEvent(port->poller.pollerStopEvent);
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }
 
 void close_watch(Watch& w)
@@ -79,11 +79,11 @@ DWORD end_watch(Watch& w)
 
 DWORD remove_binding(Watch& w)
 {
-    EnterCriticalSection(w.port->channelLock);
+    EnterCriticalSection(w.port->channel.channelLock);
     close_watch(w);
     stop_job_poller(w.port);
     RemovePrinterBinding(w.binding, w.port);
-    LeaveCriticalSection(w.port->channelLock);
+    LeaveCriticalSection(w.port->channel.channelLock);
     return 0;
 }
 
@@ -141,10 +141,10 @@ bool follow_rename(Watch& w, LPCWSTR name)
         close_event(deleted);
         return false;
     }
-    EnterCriticalSection(w.port->channelLock);
+    EnterCriticalSection(w.port->channel.channelLock);
     LmFree(w.binding->printerName);
     w.binding->printerName = copy;
-    LeaveCriticalSection(w.port->channelLock);
+    LeaveCriticalSection(w.port->channel.channelLock);
     close_event(w.deleted);
     w.deleted = deleted;
     return true;
@@ -158,7 +158,7 @@ void jobs_changed(Watch& w)
     LmPortContext* port = w.port;
     if (!no_job_nor_poller(port) || !LmPrinterHasWaitingJob(w.binding)) return;
     bool taken = false;
-    if ((port->portKind & LM_PORT_REMOTE_QUEUE) == 0) {
+    if (!LmIsRemoteQueue(port)) {
         const HANDLE handles[] = {port->portLock, w.binding->stopEvent};
         const DWORD got = WaitForMultipleObjects(2, handles, FALSE, LM_PORT_LOCK_WAIT_MS);
         if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return;
@@ -166,9 +166,9 @@ void jobs_changed(Watch& w)
     }
     if (no_job_nor_poller(port)) {
         PollDeviceStatus(port);
-        if (port->lastPortStatusSeverity == static_cast<LONG>(PORT_STATUS_TYPE_ERROR) && !port->idlePollerStarted &&
-            StartIdlePoller(port))
-            port->idlePollerStarted = 1;
+        if (port->status.lastPortStatusSeverity == static_cast<LONG>(PORT_STATUS_TYPE_ERROR) &&
+            !port->poller.idlePollerStarted && StartIdlePoller(port))
+            port->poller.idlePollerStarted = 1;
     }
     LmReleasePortLock(port, taken);
 }
@@ -179,8 +179,8 @@ DWORD PrinterWatchThread(LPVOID parameter)
 {
     auto* binding = static_cast<LmPrinterBinding*>(parameter);
     LmPortContext* port = binding->port;
-    if ((port->portKind & LM_PORT_REMOTE_QUEUE) != 0 || binding->setNotificationEventEx == nullptr ||
-        binding->getPrinterStatus == nullptr || binding->killNotificationEvent == nullptr)
+    if (LmIsRemoteQueue(port) || binding->setNotificationEventEx == nullptr || binding->getPrinterStatus == nullptr ||
+        binding->killNotificationEvent == nullptr)
         return 0;
     Watch w{};
     w.binding = binding;
@@ -198,9 +198,9 @@ DWORD PrinterWatchThread(LPVOID parameter)
         return end_watch(w);
     initial_checks(w);
     for (;;) {
-        const HANDLE handles[] = {port->portStopEvent,      w.notified[kPort], w.notified[kPrinterName],
-                                  w.notified[kTerminate],   w.deleted,         w.restarted,
-                                  w.jobsChanged,            w.notified[kExtStatus], binding->stopEvent};
+        const HANDLE handles[] = {port->printers.portStopEvent, w.notified[kPort],      w.notified[kPrinterName],
+                                  w.notified[kTerminate],       w.deleted,              w.restarted,
+                                  w.jobsChanged,                w.notified[kExtStatus], binding->stopEvent};
         const DWORD got = WaitForMultipleObjects(9, handles, FALSE, INFINITE);
         switch (got) {
         case WAIT_OBJECT_0 + 0: {
@@ -228,12 +228,12 @@ DWORD PrinterWatchThread(LPVOID parameter)
         case WAIT_OBJECT_0 + 4:
             return remove_binding(w);
         case WAIT_OBJECT_0 + 5: {
-            EnterCriticalSection(port->channelLock);
+            EnterCriticalSection(port->channel.channelLock);
             if (w.registered) binding->killNotificationEvent(binding->manager, w.cookie);
             w.registered = false;
             if (binding->closeManager != nullptr) binding->closeManager(binding->manager);
             binding->manager = nullptr;
-            LeaveCriticalSection(port->channelLock);
+            LeaveCriticalSection(port->channel.channelLock);
             return remove_binding(w);
         }
         case WAIT_OBJECT_0 + 6:

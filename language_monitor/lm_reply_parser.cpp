@@ -109,17 +109,17 @@ const char* LmFindFormFeed(const char* text, const char* end)
 
 LmReplyParser* LmReplyParserOf(LmPortContext* port)
 {
-    if (port->replyParser == nullptr) port->replyParser = new LmReplyParser;
-    return static_cast<LmReplyParser*>(port->replyParser);
+    if (port->status.replyParser == nullptr) port->status.replyParser = new LmReplyParser;
+    return port->status.replyParser;
 }
 
 void LmFreeReplyParser(LmPortContext* port)
 {
-    auto* parser = static_cast<LmReplyParser*>(port->replyParser);
+    auto* parser = port->status.replyParser;
     if (parser == nullptr) return;
     LmFree(parser->pending);
     delete parser;
-    port->replyParser = nullptr;
+    port->status.replyParser = nullptr;
 }
 
 void ResetReplyParser(LmPortContext* port, bool full)
@@ -145,9 +145,9 @@ int ParsePjlReplies(LmPortContext* port, const char* text, const char** next, in
     const char* end = text + std::strlen(text);
     const char* out = text;
     const int result = dispatch(port, parser, text, end, &out, state);
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     parser.lastResult = result;
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     if (result == 5) {
         const bool publish = mode == 1;
         if (publish) {
@@ -188,7 +188,7 @@ int ParsePjlReplies(LmPortContext* port, const char* text, const char** next, in
 
 BOOL DrainBackChannel(bool wait, LmPortContext* port)
 {
-    const bool usb = (port->portKind & LM_PORT_USB) != 0;
+    const bool usb = LmIsUsbPort(port);
     bool opened = false;
     if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
         if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool is_usb(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
-
 // Opens the status document when none is open; on failure a USB port marks the device
 // error and leaves paced mode.
 bool open_for_reading(LmPortContext* port, bool& opened)
@@ -18,7 +16,7 @@ bool open_for_reading(LmPortContext* port, bool& opened)
     opened = false;
     if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0) return true;
     if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument()))) {
-        if (is_usb(port)) {
+        if (LmIsUsbPort(port)) {
             port->jobFlags |= LM_JOB_DEVICE_ERROR;
             port->myPortMode = 0;
         }
@@ -40,12 +38,12 @@ void close_if_opened(LmPortContext* port, bool opened)
 // came; a USB read that fails with ERROR_GEN_FAILURE counts as a full read of zeros.
 DWORD read_piece(LmPortContext* port, BYTE* buffer, DWORD& failed_in_a_row)
 {
-    const DWORD size = is_usb(port) ? 1024 : 1023;
+    const DWORD size = LmIsUsbPort(port) ? 1024 : 1023;
     std::memset(buffer, 0, size + 1);
     DWORD read = 0;
     BOOL result = port->portMonitor.pfnReadPort(port->hPort, buffer, size, &read);
     if (read == 0) result = port->portMonitor.pfnReadPort(port->hPort, buffer, size, &read);
-    if (!result && read == 0 && is_usb(port) && LmWindowsAtLeast(5, 1) && GetLastError() == ERROR_GEN_FAILURE) {
+    if (!result && read == 0 && LmIsUsbPort(port) && LmWindowsAtLeast(5, 1) && GetLastError() == ERROR_GEN_FAILURE) {
         // The rule would read on for as long as the port keeps failing; it is bounded.
         if (++failed_in_a_row > LM_USB_FAILED_READS_LIMIT) return 0;
         return 1024;
@@ -60,12 +58,12 @@ DWORD read_piece(LmPortContext* port, BYTE* buffer, DWORD& failed_in_a_row)
 
 BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0) return TRUE;
+    if (!LmIsBidirectional(port)) return TRUE;
     bool opened = false;
     if (!open_for_reading(port, opened)) return FALSE;
     DWORD state = 0;
     if ((port->jobFlags & LM_JOB_PARSER_IN_JOB) != 0) state |= 0x4;
-    if (port->replyCarriedFlag) state |= 0x40;
+    if (port->status.replyCarriedFlag) state |= 0x40;
     BYTE buffer[1025];
     DWORD failed_in_a_row = 0;
     while (true) {
@@ -73,9 +71,9 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
         char* text = reinterpret_cast<char*>(buffer);
         if (read == 0) text[0] = 0;
         char* joined = nullptr;
-        if (port->replyLeftover != nullptr) {
-            joined = port->replyLeftover;
-            port->replyLeftover = nullptr;
+        if (port->status.replyLeftover != nullptr) {
+            joined = port->status.replyLeftover;
+            port->status.replyLeftover = nullptr;
             if (!LmAppendAnsi(&joined, text)) {
                 LmFree(joined);
                 break;
@@ -89,7 +87,7 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
             const char* next = at;
             const int result = ParsePjlReplies(port, at, &next, parserMode, &state);
             if (result == 1) {
-                if (*next != 0) port->replyLeftover = LmDuplicateAnsi(next);
+                if (*next != 0) port->status.replyLeftover = LmDuplicateAnsi(next);
                 break;
             }
             if (result == 2 || next == at) break;
@@ -109,13 +107,13 @@ BOOL ReadDeviceReplies(LmPortContext* port, int parserMode)
         port->jobFlags &= ~LM_JOB_PARSER_IN_JOB;
     }
     if ((state & 0x80000000u) != 0) port->jobFlags &= ~LM_JOB_PARSER_DEVICE_BUSY;
-    port->replyCarriedFlag = (state & 0x40) != 0 ? 1 : 0;
+    port->status.replyCarriedFlag = (state & 0x40) != 0 ? 1 : 0;
     return TRUE;
 }
 
 BOOL ReadAllFromDevice(LmPortContext* port, BYTE** buffer, DWORD* size, DWORD* filled)
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0) return TRUE;
+    if (!LmIsBidirectional(port)) return TRUE;
     bool opened = false;
     if (!open_for_reading(port, opened)) return FALSE;
     BYTE piece[1025];

@@ -36,7 +36,7 @@ bool starts(const char* text, const char* end, const char* prefix)
 
 StatusVariable* job_info_row(LmPortContext* port)
 {
-    return LookupStatusVariable("PrintingJobInfo2", port->statusVariables, port);
+    return LookupStatusVariable("PrintingJobInfo2", port->status.statusVariables, port);
 }
 
 // 1 handled (out after the line), 0 the line is not complete.
@@ -80,7 +80,7 @@ int job_end(LmPortContext* port, LmReplyParser&, const char* text, const char* e
     const char* feed = LmLineEnd(text, end);
     if (feed == nullptr) return 0;
     *out = feed + 1;
-    port->printedPages = 0;
+    port->records.printedPages = 0;
     LmPrepareJobInfoEnd(port);
     return 1;
 }
@@ -92,7 +92,7 @@ int name_job_id(LmPortContext* port, LmReplyParser& parser, const char* name, co
         job_id = static_cast<DWORD>(std::strtoul(name + 7, nullptr, 10));
         return 1;
     }
-    if (parser.pendingPostScriptCancel && port->postScriptJob) {
+    if (parser.pendingPostScriptCancel && port->job.postScriptJob) {
         parser.pendingPostScriptCancel = false;
         return -1;
     }
@@ -130,11 +130,11 @@ int job_cancel(LmPortContext* port, LmReplyParser& parser, const char* text, con
     *out = feed + 1;
     const bool has_value = text < feed && *text == '=' && text + 1 < feed && text[1] != '\r';
     if (!has_value) {
-        if (port->postScriptJob) parser.pendingPostScriptCancel = true;
+        if (port->job.postScriptJob) parser.pendingPostScriptCancel = true;
         return 1;
     }
     if (starts(text + 1, feed, "HOST_CANCELED")) {
-        port->deviceEndSeen = 1;
+        port->job.deviceEndSeen = 1;
         FinishJobRecords(port, true);
     }
     return 1;
@@ -196,20 +196,20 @@ int HandlePageReply(LmPortContext* port, const char* text, const char* end, cons
     }
     const DWORD number = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
     if (number != 0 && feed + 1 == form_feed) {
-        EnterCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
         StatusVariable* row = job_info_row(port);
         if (row != nullptr && row->data != nullptr) {
             row->dirty = 1;
             DWORD pages = 0;
             std::memcpy(&pages, row->data + 292, 4);
-            if (pages == 0) port->printedPages = 0;
-            if (number != port->printedPages) {
-                pages += number - port->printedPages;
+            if (pages == 0) port->records.printedPages = 0;
+            if (number != port->records.printedPages) {
+                pages += number - port->records.printedPages;
                 std::memcpy(row->data + 292, &pages, 4);
-                port->printedPages = number;
+                port->records.printedPages = number;
             }
         }
-        LeaveCriticalSection(port->channelLock);
+        LeaveCriticalSection(port->channel.channelLock);
     }
     *out = form_feed;
     return 5;

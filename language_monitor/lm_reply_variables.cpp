@@ -222,11 +222,11 @@ int HandleServiceTagReply(LmPortContext* port, const char* text, const char* end
         *out = text;
         return 6;
     }
-    std::memset(port->serviceTag, 0, sizeof port->serviceTag);
-    std::memcpy(port->serviceTag, text, std::min<std::size_t>(7, static_cast<std::size_t>(feed - text)));
-    if (port->refreshInProgress) {
+    std::memset(port->status.serviceTag, 0, sizeof port->status.serviceTag);
+    std::memcpy(port->status.serviceTag, text, std::min<std::size_t>(7, static_cast<std::size_t>(feed - text)));
+    if (port->status.refreshInProgress) {
         BYTE tag[32] = {};
-        std::memcpy(tag, port->serviceTag, 7);
+        std::memcpy(tag, port->status.serviceTag, 7);
         LmWriteStatusValue(port, "ServiceTag", tag, sizeof tag);
     }
     *out = form_feed;
@@ -248,8 +248,8 @@ int HandleLanguageReply(LmPortContext* port, const char* text, const char* end, 
             break;
         }
     }
-    port->displayLanguage = static_cast<WORD>(number);
-    if (port->refreshInProgress) LmWriteStatusValue(port, "DisplayLang", &number, 4);
+    port->status.displayLanguage = static_cast<WORD>(number);
+    if (port->status.refreshInProgress) LmWriteStatusValue(port, "DisplayLang", &number, 4);
     *out = form_feed;
     return 5;
 }

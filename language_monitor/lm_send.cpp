@@ -6,8 +6,6 @@
 
 namespace {
 
-bool is_usb(const LmPortContext* port) { return (port->portKind & LM_PORT_USB) != 0; }
-
 // Up to 50 writes 1000 ms apart until one takes something; the count taken. A USB write
 // that reports failure counts as taking nothing unless it took everything.
 DWORD write_with_retries(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD& error)
@@ -18,7 +16,7 @@ DWORD write_with_retries(LmPortContext* port, const BYTE* bytes, DWORD count, DW
         taken = 0;
         const BOOL written = WriteToPort(port, bytes, count, &taken);
         error = GetLastError();
-        if (is_usb(port) && !written && taken != count) taken = 0;
+        if (LmIsUsbPort(port) && !written && taken != count) taken = 0;
         if (taken > 0) break;
     }
     return taken;
@@ -40,10 +38,10 @@ BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* ac
     DWORD error = ERROR_SUCCESS;
     DWORD taken_new = 0;
     bool pending_failed = false;
-    if (port->pendingLength > 0) {
-        const DWORD pending = port->pendingLength;
-        const DWORD taken = write_with_retries(port, port->pendingData, pending, error);
-        if (taken == 1) port->shortWriteTick = GetTickCount();
+    if (port->channel.pendingLength > 0) {
+        const DWORD pending = port->channel.pendingLength;
+        const DWORD taken = write_with_retries(port, port->channel.pendingData, pending, error);
+        if (taken == 1) port->channel.shortWriteTick = GetTickCount();
         if (taken >= pending) {
             LmDropPending(port);
             error = ERROR_SUCCESS;
@@ -74,15 +72,16 @@ BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* ac
             result = FALSE;
             if (keepOnFailure && !LmAppendPending(port, bytes, count)) error = ERROR_NOT_ENOUGH_MEMORY;
         }
-        if (taken_new == 1) port->shortWriteTick = GetTickCount();
+        if (taken_new == 1) port->channel.shortWriteTick = GetTickCount();
     }
     if (accepted != nullptr) *accepted = taken_new;
     if (opened) {
         ClosePortDocument(port);
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
     }
-    if ((port->myPortMode & 0x2) != 0 && result)
-        port->freeReceiveMemory = taken_new >= port->freeReceiveMemory ? 0 : port->freeReceiveMemory - taken_new;
+    if (LmIsPaced(port) && result)
+        port->channel.freeReceiveMemory =
+            taken_new >= port->channel.freeReceiveMemory ? 0 : port->channel.freeReceiveMemory - taken_new;
     SetLastError(error);
     return result;
 }

@@ -309,24 +309,24 @@ void LmSetSnmpVersionState(LONG state) { version_state.store(state); }
 SnmpPluginClient* LmPortSnmpClient(LmPortContext* port)
 {
     char* address = GetPortAddress(port->portName);
-    auto* client = static_cast<SnmpPluginClient*>(port->snmpClient);
+    auto* client = port->network.snmpClient;
     if (address != nullptr && (client == nullptr || strcasecmp(client->address, address) != 0)) {
         ReleaseSnmpClient(client);
-        port->snmpClient = CreateSnmpClient(address, nullptr);
+        port->network.snmpClient = CreateSnmpClient(address, nullptr);
     }
     LmFree(address);
-    return static_cast<SnmpPluginClient*>(port->snmpClient);
+    return port->network.snmpClient;
 }
 
 void LmReleasePortSnmpClient(LmPortContext* port)
 {
-    ReleaseSnmpClient(static_cast<SnmpPluginClient*>(port->snmpClient));
-    port->snmpClient = nullptr;
+    ReleaseSnmpClient(port->network.snmpClient);
+    port->network.snmpClient = nullptr;
 }
 
 LONG SnmpReadDisplayLanguage(LmPortContext* port)
 {
-    EnterCriticalSection(port->channelLock);
+    EnterCriticalSection(port->channel.channelLock);
     SnmpPluginClient* client = LmPortSnmpClient(port);
     LONG number = 0;
     bool read = false;
@@ -338,12 +338,12 @@ LONG SnmpReadDisplayLanguage(LmPortContext* port)
         ClearWalkResults(client);
     }
     if (read) {
-        port->displayLanguage = static_cast<WORD>(number);
-        if (port->publishReplies || port->refreshInProgress) {
+        port->status.displayLanguage = static_cast<WORD>(number);
+        if (port->status.publishReplies || port->status.refreshInProgress) {
             LmWriteStatusValue(port, "DisplayLang", &number, sizeof number);
             LmPublishStatus(port);
         }
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return read ? 0 : ERROR_INVALID_PRINTER_STATE;
 }

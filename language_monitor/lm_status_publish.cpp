@@ -16,7 +16,7 @@ bool usable(const LmPrinterBinding* binding) { return binding->manager != nullpt
 
 bool models_meet(const LmPrinterBinding* binding, const LmPortContext* port)
 {
-    return (binding->modelMask & port->modelMask) != 0;
+    return (binding->modelMask & port->status.modelMask) != 0;
 }
 
 int send(LmPrinterBinding* binding, const StatusVariable& row, const BYTE* data, LONG size)
@@ -44,7 +44,7 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
     switch (row.publishType) {
     case 1: {
         bool ok = true;  // a refused binding fails the row; the walk goes on
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) {
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) {
             if (!usable(b)) return false;
             if ((b->flags & LM_BINDING_BIDI_OFF) != 0) continue;
             if (send(b, row, row.data, size) != 0) ok = false;
@@ -57,7 +57,7 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
         return true;
     case 5: {
         bool ok = true;
-        for (LmJobRecord* record = port->jobRecordsHead; record != nullptr; record = record->next) {
+        for (LmJobRecord* record = port->records.jobRecordsHead; record != nullptr; record = record->next) {
             LmPrinterBinding* b = record->binding;
             if (b == nullptr) {
                 ok = false;
@@ -71,11 +71,11 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
                 result = send(b, row, row.data, size);
             if (result == 0) b->flags |= LM_BINDING_SERVED;
         }
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) b->flags &= ~LM_BINDING_SERVED;
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) b->flags &= ~LM_BINDING_SERVED;
         return ok;
     }
     case 6: {
-        LmPrinterBinding* b = port->currentBinding;
+        LmPrinterBinding* b = port->printers.currentBinding;
         if (b == nullptr) return false;
         if ((b->flags & LM_BINDING_BIDI_OFF) != 0) return true;
         return usable(b) && send(b, row, row.data, size) == 0;
@@ -85,7 +85,7 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
     case 8: {
         bool ok = true;
         const bool own_status = (second_word(row, size) & kOwnStatusBits) != 0;
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) {
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) {
             if (!usable(b)) return false;
             if ((b->flags & LM_BINDING_BIDI_OFF) != 0) continue;
             if (send_status(b, row, size, own_status || models_meet(b, port)) != 0) ok = false;
@@ -94,7 +94,7 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
     }
     case 9: {
         bool ok = true;
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) {
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) {
             if (!models_meet(b, port) || b->terminated) continue;
             if (!usable(b)) return false;
             if (send(b, row, row.data, size) != 0) ok = false;
@@ -110,10 +110,10 @@ bool publish_row(LmPortContext* port, StatusVariable& row, LONG size)
 
 int PublishStatusVariables(LmPortContext* port)
 {
-    if (port->statusVariables == nullptr) return 0;
+    if (port->status.statusVariables == nullptr) return 0;
     int published = 0;
-    EnterCriticalSection(port->channelLock);
-    for (StatusVariable* row = port->statusVariables->rows; row->name != nullptr; ++row) {
+    EnterCriticalSection(port->channel.channelLock);
+    for (StatusVariable* row = port->status.statusVariables->rows; row->name != nullptr; ++row) {
         if (!row->dirty || row->data == nullptr) continue;
         const LONG size = StatusVariableSize(row);
         if (size <= 0) continue;
@@ -126,17 +126,17 @@ int PublishStatusVariables(LmPortContext* port)
             row->data = nullptr;
         }
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return published;
 }
 
 int RepublishToBinding(LmPortContext* port, LmPrinterBinding* binding)
 {
-    if (port->statusVariables == nullptr || binding == nullptr) return -1;
+    if (port->status.statusVariables == nullptr || binding == nullptr) return -1;
     if (!usable(binding)) return 0;
     int accepted = 0;
-    EnterCriticalSection(port->channelLock);
-    for (StatusVariable* row = port->statusVariables->rows; row->name != nullptr; ++row) {
+    EnterCriticalSection(port->channel.channelLock);
+    for (StatusVariable* row = port->status.statusVariables->rows; row->name != nullptr; ++row) {
         if ((row->flags & LM_VAR_RESEND) == 0 || row->data == nullptr) continue;
         if (std::strcmp(row->name, "SpooledFileInfo") == 0) continue;
         const LONG size = StatusVariableSize(row);
@@ -157,7 +157,7 @@ int RepublishToBinding(LmPortContext* port, LmPrinterBinding* binding)
         }
         if (result == 0) ++accepted;
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return accepted;
 }
 
@@ -177,7 +177,8 @@ DWORD RefreshClassesOf(const char* names, LmPrinterBinding* binding, LmPortConte
     for (const char* at = names;; ++at) {
         if (*at == ';' || *at == 0) {
             if (!name.empty()) {
-                if (StatusVariable* row = LookupStatusVariableForBinding(name.c_str(), port->statusVariables, binding, port))
+                if (StatusVariable* row =
+                        LookupStatusVariableForBinding(name.c_str(), port->status.statusVariables, binding, port))
                     classes |= row->refreshClass;
             }
             name.clear();

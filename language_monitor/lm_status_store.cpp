@@ -36,21 +36,21 @@ bool LmCreateStatusTable(LmPortContext* port)
     auto* table = static_cast<LmStatusTable*>(LmAlloc(sizeof(LmStatusTable)));
     if (table == nullptr) return false;
     std::memcpy(table->rows, kStatusVariableTable, sizeof table->rows);
-    port->statusVariables = table;
+    port->status.statusVariables = table;
     return true;
 }
 
 void LmFreeStatusTable(LmPortContext* port)
 {
-    if (port->statusVariables == nullptr) return;
-    for (StatusVariable* row = port->statusVariables->rows; row->name != nullptr; ++row) LmFree(row->data);
-    LmFree(port->statusVariables);
-    port->statusVariables = nullptr;
+    if (port->status.statusVariables == nullptr) return;
+    for (StatusVariable* row = port->status.statusVariables->rows; row->name != nullptr; ++row) LmFree(row->data);
+    LmFree(port->status.statusVariables);
+    port->status.statusVariables = nullptr;
 }
 
 StatusVariable* FindStatusVariable(const char* name, LmStatusTable* table, LmPortContext* port, bool allocate)
 {
-    StatusVariable* row = find_row(name, table, port != nullptr ? port->modelMask : 0);
+    StatusVariable* row = find_row(name, table, port != nullptr ? port->status.modelMask : 0);
     if (row == nullptr || !allocate || row->data != nullptr) return row;
     if (row->size <= 0) return nullptr;
     row->data = static_cast<BYTE*>(LmAlloc(static_cast<SIZE_T>(row->size)));
@@ -59,7 +59,7 @@ StatusVariable* FindStatusVariable(const char* name, LmStatusTable* table, LmPor
 
 StatusVariable* LookupStatusVariable(const char* name, LmStatusTable* table, LmPortContext* port)
 {
-    return find_row(name, table, port != nullptr ? port->modelMask : 0);
+    return find_row(name, table, port != nullptr ? port->status.modelMask : 0);
 }
 
 StatusVariable* LookupStatusVariableForBinding(const char* name, LmStatusTable* table, LmPrinterBinding* binding,

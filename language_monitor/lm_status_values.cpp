@@ -5,10 +5,10 @@
 
 bool LmWriteStatusValue(LmPortContext* port, const char* name, const void* bytes, DWORD size)
 {
-    if (port->statusVariables == nullptr) return false;
-    EnterCriticalSection(port->channelLock);
+    if (port->status.statusVariables == nullptr) return false;
+    EnterCriticalSection(port->channel.channelLock);
     bool changed = false;
-    StatusVariable* row = LookupStatusVariable(name, port->statusVariables, port);
+    StatusVariable* row = LookupStatusVariable(name, port->status.statusVariables, port);
     if (row != nullptr) {
         const LONG expected = row->size >= 0 ? row->size : -1;
         const bool fits = expected < 0 ? size >= 4 : size >= static_cast<DWORD>(expected);
@@ -17,14 +17,14 @@ bool LmWriteStatusValue(LmPortContext* port, const char* name, const void* bytes
             changed = true;
         }
     }
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
     return changed;
 }
 
 const BYTE* LmStatusValue(LmPortContext* port, const char* name)
 {
-    if (port->statusVariables == nullptr) return nullptr;
-    StatusVariable* row = LookupStatusVariable(name, port->statusVariables, port);
+    if (port->status.statusVariables == nullptr) return nullptr;
+    StatusVariable* row = LookupStatusVariable(name, port->status.statusVariables, port);
     return row != nullptr ? row->data : nullptr;
 }
 
@@ -40,11 +40,11 @@ namespace {
 
 void update_bits(LmPortContext* port, const char* name, DWORD set, DWORD clear)
 {
-    if (port->statusVariables == nullptr) return;
-    EnterCriticalSection(port->channelLock);
+    if (port->status.statusVariables == nullptr) return;
+    EnterCriticalSection(port->channel.channelLock);
     const DWORD value = (LmStatusWord(port, name) & ~clear) | set;
     LmWriteStatusValue(port, name, &value, sizeof value);
-    LeaveCriticalSection(port->channelLock);
+    LeaveCriticalSection(port->channel.channelLock);
 }
 
 }  // namespace

@@ -49,27 +49,27 @@ char* LmWideToAnsi(LPCWSTR text)
 bool LmAppendPending(LmPortContext* port, const BYTE* bytes, DWORD count)
 {
     if (count == 0) return true;
-    auto* grown = static_cast<BYTE*>(LmReAlloc(port->pendingData, port->pendingLength + count));
+    auto* grown = static_cast<BYTE*>(LmReAlloc(port->channel.pendingData, port->channel.pendingLength + count));
     if (grown == nullptr) return false;
-    std::memcpy(grown + port->pendingLength, bytes, count);
-    port->pendingData = grown;
-    port->pendingLength += count;
+    std::memcpy(grown + port->channel.pendingLength, bytes, count);
+    port->channel.pendingData = grown;
+    port->channel.pendingLength += count;
     return true;
 }
 
 void LmRemovePending(LmPortContext* port, DWORD count)
 {
-    if (count >= port->pendingLength) {
+    if (count >= port->channel.pendingLength) {
         LmDropPending(port);
         return;
     }
-    std::memmove(port->pendingData, port->pendingData + count, port->pendingLength - count);
-    port->pendingLength -= count;
+    std::memmove(port->channel.pendingData, port->channel.pendingData + count, port->channel.pendingLength - count);
+    port->channel.pendingLength -= count;
 }
 
 void LmDropPending(LmPortContext* port)
 {
-    LmFree(port->pendingData);
-    port->pendingData = nullptr;
-    port->pendingLength = 0;
+    LmFree(port->channel.pendingData);
+    port->channel.pendingData = nullptr;
+    port->channel.pendingLength = 0;
 }

@@ -24,17 +24,14 @@ constexpr DWORD kReplyReadWaitMs = 300;
 constexpr int kReplyReads = 5;
 constexpr DWORD kPartialSendWaitMs = 3000;
 
-bool bidirectional(const LmPortContext* port) { return (port->portKind & LM_PORT_BIDIRECTIONAL) != 0; }
-bool is_tcp(const LmPortContext* port) { return (port->portKind & LM_PORT_STANDARD_TCP) != 0; }
-
 // The binding of the printer named in the request, found after the bindings were brought up
 // to date: a queue added on the port since is bound, one moved away is not answered for.
 LmPrinterBinding* named_binding(const LmRequest& r)
 {
-    if (r.printer == nullptr || r.port->statusVariables == nullptr) return nullptr;
+    if (r.printer == nullptr || r.port->status.statusVariables == nullptr) return nullptr;
     SyncBindings(r.port);
     BindStatusManager(r.port);
-    if (!bidirectional(r.port)) return nullptr;
+    if (!LmIsBidirectional(r.port)) return nullptr;
     LmPrinterBinding* binding = FindBindingByPrinterName(r.printer, r.port);
     if (binding == nullptr || binding->getPrinterStatus == nullptr) return nullptr;
     return binding;
@@ -84,7 +81,7 @@ void close_document(LmPortContext* port, bool opened)
 {
     if (!opened) return;
     if (ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-    port->statusDocByPoller = 0;
+    port->channel.statusDocByPoller = 0;
 }
 
 // Everything the device sends in `reads` rounds; false when a read failed.
@@ -128,26 +125,27 @@ LONG tcp_request(LmPortContext* port, const std::string& request, bool wantsRepl
     return exchanged == 0 && received == 0 ? LM_ANSWER_EXCHANGE_FAILED : LM_ANSWER_DONE;
 }
 
-TcpRawClient* exchange_connection(LmPortContext* port) { return static_cast<TcpRawClient*>(port->tcpConnection); }
+TcpRawClient* exchange_connection(LmPortContext* port) { return port->network.tcpConnection; }
 
 void close_exchange_connection(LmPortContext* port)
 {
     TcpClose(exchange_connection(port));
-    port->tcpConnection = nullptr;
+    port->network.tcpConnection = nullptr;
 }
 
 }  // namespace
 
 bool LmChannelTaken(const LmPortContext* port)
 {
-    return port->jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy != 0;
+    return port->records.jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0 ||
+           port->channel.channelBusy != 0;
 }
 
 LONG LmPrinterChecks(LmPortContext* port, const LmPrinterBinding* binding)
 {
     if (LmStatusValue(port, "PrinterStatus") == nullptr) return LM_ANSWER_REFUSED;
     if ((LmPrinterStatusWord(port, 1) & 0x100) != 0) return LM_ANSWER_PRINTER_UNAVAILABLE;
-    if ((port->modelMask & binding->modelMask) == 0) return LM_ANSWER_OTHER_MODEL;
+    if ((port->status.modelMask & binding->modelMask) == 0) return LM_ANSWER_OTHER_MODEL;
     if ((LmPrinterStatusWord(port, 2) & 0x8) != 0) return LM_ANSWER_BUSY;
     return LM_ANSWER_DONE;
 }
@@ -157,11 +155,11 @@ bool LmSendRequestBytes(LmPortContext* port, const BYTE* bytes, DWORD count)
     DWORD accepted = 0;
     const BOOL sent = SendToDevice(port, bytes, count, &accepted, FALSE);
     if (!sent && accepted == 0) return false;
-    if (port->pendingLength > 0) Sleep(kPartialSendWaitMs);
-    while (port->pendingLength > 0) {
-        const DWORD before = port->pendingLength;
+    if (port->channel.pendingLength > 0) Sleep(kPartialSendWaitMs);
+    while (port->channel.pendingLength > 0) {
+        const DWORD before = port->channel.pendingLength;
         SendToDevice(port, nullptr, 0, &accepted, FALSE);
-        if (port->pendingLength >= before) {
+        if (port->channel.pendingLength >= before) {
             LmDropPending(port);
             return false;
         }
@@ -173,7 +171,7 @@ BOOL HandleToolBoxRequest(const LmRequest& r, bool wantsReply)
 {
     LmPortContext* port = r.port;
     port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
-    port->publishReplies = 0;
+    port->status.publishReplies = 0;
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) return LmAnswer(r, LM_ANSWER_REFUSED);
     LONG result = LM_ANSWER_DONE;
@@ -183,7 +181,7 @@ BOOL HandleToolBoxRequest(const LmRequest& r, bool wantsReply)
     bool locked = false;
     if (!LmHasBuffer(r)) {
         result = LM_ANSWER_NO_BUFFER;
-    } else if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy) {
+    } else if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channel.channelBusy) {
         result = LM_ANSWER_BUSY;
     } else {
         std::string request;
@@ -194,13 +192,13 @@ BOOL HandleToolBoxRequest(const LmRequest& r, bool wantsReply)
         } else {
             PollDeviceStatus(port);
             result = LmPrinterChecks(port, binding);
-            if (result == LM_ANSWER_DONE && is_tcp(port)) {
+            if (result == LM_ANSWER_DONE && LmIsStandardTcpPort(port)) {
                 result = tcp_request(port, request, wantsReply, reply);
             } else if (result == LM_ANSWER_DONE && !open_document(port, opened)) {
                 result = LM_ANSWER_REFUSED;
             } else if (result == LM_ANSWER_DONE) {
                 DrainBackChannel(false, port);
-                port->publishReplies = 1;
+                port->status.publishReplies = 1;
                 const DWORD length = static_cast<DWORD>(std::strlen(request.c_str()));
                 if (!LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(request.data()), length))
                     result = LM_ANSWER_EXCHANGE_FAILED;
@@ -226,7 +224,7 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
 {
     LmPortContext* port = r.port;
     port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
-    port->publishReplies = 0;
+    port->status.publishReplies = 0;
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -238,11 +236,11 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
     } else {
         PollDeviceStatus(port);
         result = LmPrinterChecks(port, binding);
-        if (result == LM_ANSWER_DONE && is_tcp(port)) {
+        if (result == LM_ANSWER_DONE && LmIsStandardTcpPort(port)) {
             // The connection stays open for the exchange; the mode says whether reads are patient.
             close_exchange_connection(port);
-            port->tcpConnection = TcpOpenPort(port->portName, connectionMode);
-            if (port->tcpConnection == nullptr) result = LM_ANSWER_EXCHANGE_FAILED;
+            port->network.tcpConnection = TcpOpenPort(port->portName, connectionMode);
+            if (port->network.tcpConnection == nullptr) result = LM_ANSWER_EXCHANGE_FAILED;
         } else if (result == LM_ANSWER_DONE) {
             bool opened = false;
             if (!open_document(port, opened))
@@ -254,7 +252,7 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
     }
     write_result(binding, result);
     if (result == LM_ANSWER_DONE) {
-        port->channelBusy = 1;
+        port->channel.channelBusy = 1;
         return FALSE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -264,7 +262,7 @@ BOOL HandleUstatusStart(const LmRequest& r, int connectionMode)
 BOOL HandleUstatusRead(const LmRequest& r)
 {
     LmPortContext* port = r.port;
-    port->publishReplies = 0;
+    port->status.publishReplies = 0;
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -274,17 +272,17 @@ BOOL HandleUstatusRead(const LmRequest& r)
     std::string reply;
     bool opened = false;
     std::string request;
-    if (!port->channelBusy) {
+    if (!port->channel.channelBusy) {
         result = LM_ANSWER_NO_EXCHANGE;
     } else if (!read_value(binding, "ToolBoxUstatusRead", request)) {
         result = LM_ANSWER_REFUSED;
-    } else if (port->jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0) {
+    } else if (port->records.jobRecordsHead != nullptr || (port->jobFlags & LM_JOB_ACTIVE) != 0) {
         result = LM_ANSWER_BUSY;
     } else {
         PollDeviceStatus(port);
         result = LmPrinterChecks(port, binding);
         const bool fetch = request.rfind("GetResponse", 0) == 0;
-        if (result == LM_ANSWER_DONE && is_tcp(port)) {
+        if (result == LM_ANSWER_DONE && LmIsStandardTcpPort(port)) {
             TcpRawClient* connection = exchange_connection(port);
             if (fetch) {
                 std::string buffer(kReplyBuffer, '\0');
@@ -303,7 +301,7 @@ BOOL HandleUstatusRead(const LmRequest& r)
                 if (!read_reply(port, 1, reply)) result = LM_ANSWER_EXCHANGE_FAILED;
             } else {
                 DrainBackChannel(false, port);
-                port->publishReplies = 1;
+                port->status.publishReplies = 1;
                 const DWORD length = static_cast<DWORD>(std::strlen(request.c_str()));
                 if (!LmSendRequestBytes(port, reinterpret_cast<const BYTE*>(request.data()), length))
                     result = LM_ANSWER_EXCHANGE_FAILED;
@@ -325,7 +323,7 @@ BOOL HandleUstatusEnd(const LmRequest& r)
         close_exchange_connection(r.port);
         write_result(binding, LM_ANSWER_DONE);
     }
-    r.port->channelBusy = 0;
+    r.port->channel.channelBusy = 0;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -334,8 +332,8 @@ BOOL HandleRefreshRequest(const LmRequest& r)
 {
     LmPortContext* port = r.port;
     port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED;
-    if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channelBusy) return LmAnswer(r, LM_ANSWER_BUSY);
-    if (is_tcp(port)) UpdatePrinterExtStatus(port);
+    if ((port->jobFlags & LM_JOB_ACTIVE) != 0 || port->channel.channelBusy) return LmAnswer(r, LM_ANSWER_BUSY);
+    if (LmIsStandardTcpPort(port)) UpdatePrinterExtStatus(port);
     LmPrinterBinding* binding = named_binding(r);
     if (binding == nullptr) return LmAnswer(r, LM_ANSWER_REFUSED);
     std::string names;
@@ -351,12 +349,12 @@ BOOL HandleRefreshRequest(const LmRequest& r)
         LmReleasePortLock(port, taken);
         return LmAnswer(r, LM_ANSWER_REFUSED);
     }
-    port->refreshInProgress = 1;
+    port->status.refreshInProgress = 1;
     PollDeviceStatus(port);
-    if (is_tcp(port)) {
+    if (LmIsStandardTcpPort(port)) {
         // Network printers tell their panel language by SNMP; the rest came with the poll.
         SnmpReadDisplayLanguage(port);
-        port->refreshInProgress = 0;
+        port->status.refreshInProgress = 0;
         LmReleasePortLock(port, taken);
         return LmAnswer(r, LM_ANSWER_DONE);
     }
@@ -374,7 +372,7 @@ BOOL HandleRefreshRequest(const LmRequest& r)
             if ((classes & LM_REFRESH_PANEL) != 0) request += "@PJL INFO STATUS\r\n";
             if ((classes & LM_REFRESH_SERVICE_TAG) != 0) request += "@PJL INFO SERVICETAG\r\n";
             request += "\x1b%-12345X";
-            port->publishReplies = 1;
+            port->status.publishReplies = 1;
             DWORD accepted = 0;
             SendToDevice(port, reinterpret_cast<const BYTE*>(request.data()), static_cast<DWORD>(request.size()),
                          &accepted, FALSE);
@@ -393,10 +391,10 @@ BOOL HandleRefreshRequest(const LmRequest& r)
         answer = LM_ANSWER_PRINTER_UNAVAILABLE;
     }
     if (!poller) {
-        if ((classes & LM_REFRESH_DEVICE_STATUS) != 0) port->publishReplies = 1;
+        if ((classes & LM_REFRESH_DEVICE_STATUS) != 0) port->status.publishReplies = 1;
         ResetAfterJob(port);
     }
-    port->refreshInProgress = 0;
+    port->status.refreshInProgress = 0;
     LmReleasePortLock(port, taken);
     return LmAnswer(r, answer);
 }

@@ -28,7 +28,6 @@ constexpr int kQueryReads = 10;
 constexpr LONG kQueryNotRun = 1;
 
 bool starts(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
-bool job_active(const LmPortContext* port) { return (port->jobFlags & LM_JOB_ACTIVE) != 0; }
 
 void clear_terminated(LmPortContext* port) { port->jobFlags &= ~LM_JOB_MANAGER_TERMINATED; }
 
@@ -36,32 +35,33 @@ BOOL wake_up(const LmRequest& r)
 {
     LmPortContext* port = r.port;
     clear_terminated(port);
-    if (port->wakeUpActive) return LmAnswer(r, LM_ANSWER_REFUSED);
-    port->wakeUpActive = 1;
+    if (port->poller.wakeUpActive) return LmAnswer(r, LM_ANSWER_REFUSED);
+    port->poller.wakeUpActive = 1;
     LmStartJobPoller(port);
     if ((port->portKind & LM_PORT_OTHER) != 0) {
         // No poller runs on such a port: the request itself brings the bindings up to date.
         SyncBindings(port);
-        port->wakeUpActive = 0;
+        port->poller.wakeUpActive = 0;
     }
     return LmAnswer(r, LM_ANSWER_DONE);
 }
 
 BOOL stop_polling(const LmRequest& r)
 {
-    if (!r.port->wakeUpActive) return LmAnswer(r, LM_ANSWER_REFUSED);
-    r.port->wakeUpActive = 0;
+    if (!r.port->poller.wakeUpActive) return LmAnswer(r, LM_ANSWER_REFUSED);
+    r.port->poller.wakeUpActive = 0;
     return LmAnswer(r, LM_ANSWER_DONE);
 }
 
 BOOL suspend(const LmRequest& r)
 {
     LmPortContext* port = r.port;
-    if (job_active(port)) return LmAnswer(r, LM_ANSWER_REFUSED);
-    if (port->pollerThread != nullptr) {
-        port->suspendRequested = 1;
-        if (port->pollerStopEvent != nullptr) SetEvent(port->pollerStopEvent);
-        if (port->pollerEndedEvent != nullptr) WaitForSingleObject(port->pollerEndedEvent, kPollerEndWaitMs);
+    if (LmJobActive(port)) return LmAnswer(r, LM_ANSWER_REFUSED);
+    if (port->poller.pollerThread != nullptr) {
+        port->poller.suspendRequested = 1;
+        if (port->poller.pollerStopEvent != nullptr) SetEvent(port->poller.pollerStopEvent);
+        if (port->poller.pollerEndedEvent != nullptr)
+            WaitForSingleObject(port->poller.pollerEndedEvent, kPollerEndWaitMs);
     }
     return LmAnswer(r, LM_ANSWER_DONE);
 }
@@ -103,8 +103,8 @@ BOOL installed_option(const LmRequest& r)
 // parser kept the answer; the status code of the query.
 LONG run_query(LmPortContext* port, const char* line, bool (*stored)(LmPortContext*))
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0 || port->statusVariables == nullptr) return kQueryNotRun;
-    if (port->jobRecordsHead != nullptr) return ERROR_INVALID_PRINTER_STATE;
+    if (!LmIsBidirectional(port) || port->status.statusVariables == nullptr) return kQueryNotRun;
+    if (port->records.jobRecordsHead != nullptr) return ERROR_INVALID_PRINTER_STATE;
     bool taken = false;
     if (!LmTakePortLock(port, taken)) return kQueryNotRun;
     PollDeviceStatus(port);
@@ -131,23 +131,23 @@ LONG run_query(LmPortContext* port, const char* line, bool (*stored)(LmPortConte
     }
     if (opened && ClosePortDocument(port)) {
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-        port->statusDocByPoller = 0;
+        port->channel.statusDocByPoller = 0;
     }
     LmReleasePortLock(port, taken);
     return status;
 }
 
-bool service_tag_stored(LmPortContext* port) { return port->serviceTag[0] != 0; }
-bool language_stored(LmPortContext* port) { return port->displayLanguage != 0; }
+bool service_tag_stored(LmPortContext* port) { return port->status.serviceTag[0] != 0; }
+bool language_stored(LmPortContext* port) { return port->status.displayLanguage != 0; }
 
 BOOL service_tag(const LmRequest& r)
 {
     LmPortContext* port = r.port;
     clear_terminated(port);
-    std::memset(port->serviceTag, 0, sizeof port->serviceTag);
-    port->serviceTagStatus = run_query(port, "@PJL INFO SERVICETAG\r\n", service_tag_stored);
+    std::memset(port->status.serviceTag, 0, sizeof port->status.serviceTag);
+    port->status.serviceTagStatus = run_query(port, "@PJL INFO SERVICETAG\r\n", service_tag_stored);
     if (r.out != nullptr && r.outSize > 0) {
-        const char* text = port->serviceTagStatus == 0 ? port->serviceTag : "";
+        const char* text = port->status.serviceTagStatus == 0 ? port->status.serviceTag : "";
         const DWORD length = static_cast<DWORD>(std::strlen(text)) + 1;
         std::memcpy(r.out, text, length <= r.outSize ? length : r.outSize);
         if (r.returned != nullptr) *r.returned = length;
@@ -159,8 +159,8 @@ BOOL service_tag(const LmRequest& r)
 // The same frame as a PJL query, with the number read by SNMP (network printers).
 LONG snmp_language_query(LmPortContext* port)
 {
-    if ((port->portKind & LM_PORT_BIDIRECTIONAL) == 0 || port->statusVariables == nullptr) return kQueryNotRun;
-    if (port->jobRecordsHead != nullptr) return ERROR_INVALID_PRINTER_STATE;
+    if (!LmIsBidirectional(port) || port->status.statusVariables == nullptr) return kQueryNotRun;
+    if (port->records.jobRecordsHead != nullptr) return ERROR_INVALID_PRINTER_STATE;
     bool taken = false;
     if (!LmTakePortLock(port, taken)) return kQueryNotRun;
     PollDeviceStatus(port);
@@ -174,12 +174,12 @@ BOOL display_language(const LmRequest& r)
 {
     LmPortContext* port = r.port;
     clear_terminated(port);
-    port->displayLanguage = 0;
-    port->displayLanguageStatus = (port->portKind & LM_PORT_STANDARD_TCP) != 0
-                                      ? snmp_language_query(port)
-                                      : run_query(port, "@PJL DINQUIRE LANG\r\n", language_stored);
+    port->status.displayLanguage = 0;
+    port->status.displayLanguageStatus = LmIsStandardTcpPort(port)
+                                             ? snmp_language_query(port)
+                                             : run_query(port, "@PJL DINQUIRE LANG\r\n", language_stored);
     if (r.out != nullptr && r.outSize >= sizeof(WORD)) {
-        std::memcpy(r.out, &port->displayLanguage, sizeof(WORD));
+        std::memcpy(r.out, &port->status.displayLanguage, sizeof(WORD));
         if (r.returned != nullptr) *r.returned = sizeof(WORD);
     }
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -241,7 +241,7 @@ void port_query(LmPortContext* port, const char* text, BYTE* out, DWORD outSize)
     }
     if (opened && ClosePortDocument(port)) {
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
-        port->statusDocByPoller = 0;
+        port->channel.statusDocByPoller = 0;
     }
 }
 
@@ -253,13 +253,13 @@ BOOL get_pjl(const LmRequest& r, const char* text)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    const bool allowed = query_only(text) && (port->portKind & LM_PORT_BIDIRECTIONAL) != 0 &&
-                         port->statusVariables != nullptr && port->jobRecordsHead == nullptr;
+    const bool allowed = query_only(text) && LmIsBidirectional(port) && port->status.statusVariables != nullptr &&
+                         port->records.jobRecordsHead == nullptr;
     bool taken = false;
     if (allowed && LmTakePortLock(port, taken)) {
         PollDeviceStatus(port);
         if ((port->jobFlags & LM_JOB_DEVICE_ERROR) == 0) {
-            if ((port->portKind & LM_PORT_STANDARD_TCP) != 0)
+            if (LmIsStandardTcpPort(port))
                 tcp_query(port, text, r.out, r.outSize);
             else
                 port_query(port, text, r.out, r.outSize);
@@ -316,9 +316,9 @@ BOOL LmValueRequest(HANDLE hPort, LPWSTR pValueName, LPWSTR, DWORD, LPWSTR lpOut
     } else if (LmIsInstalledOptionName(name)) {
         result = installed_option(r);
     } else if (starts(name, "LM_ServiceTagStatus")) {
-        result = LmAnswer(r, port->serviceTagStatus);
+        result = LmAnswer(r, port->status.serviceTagStatus);
     } else if (starts(name, "LM_DisplayLangStatus")) {
-        result = LmAnswer(r, port->displayLanguageStatus);
+        result = LmAnswer(r, port->status.displayLanguageStatus);
     } else if (starts(name, "LM_DisplayLang")) {
         result = display_language(r);
     } else if (starts(name, "LM_ServiceTag")) {

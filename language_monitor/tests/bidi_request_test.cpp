@@ -64,8 +64,8 @@ protected:
         HANDLE handle = nullptr;
         ASSERT_TRUE(LmOpenPortEx(nullptr, below_.handle, port_name.data(), g_printer, &handle, below_.table));
         port_ = static_cast<LmPortContext*>(handle);
-        port_->bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);
-        ASSERT_NE(port_->bindings, nullptr);
+        port_->printers.bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);
+        ASSERT_NE(port_->printers.bindings, nullptr);
         ASSERT_EQ(PollDeviceStatus(port_), 1);
     }
     void TearDown() override
@@ -93,7 +93,7 @@ protected:
     int binding_count() const
     {
         int n = 0;
-        for (const LmPrinterBinding* b = port_->bindings; b != nullptr; b = b->next) ++n;
+        for (const LmPrinterBinding* b = port_->printers.bindings; b != nullptr; b = b->next) ++n;
         return n;
     }
     LONG rw_result() { return static_cast<LONG>(manager_.word("RWResult")); }
@@ -267,7 +267,7 @@ TEST_F(BidiRequest, InstalledOptionsComeFromTheirOwnPort)
 TEST_F(BidiRequest, StaleInstalledOptionsBindTheQueuesOfThePort)
 {
     put_printer_on_port(u"Second Queue", u"USB003");
-    LmPrinterBinding* own = port_->bindings;
+    LmPrinterBinding* own = port_->printers.bindings;
     struct Step {
         const char* name;
         DWORD advance;
@@ -282,7 +282,7 @@ TEST_F(BidiRequest, StaleInstalledOptionsBindTheQueuesOfThePort)
         EXPECT_EQ(binding_count(), step.bindings);
     }
     EXPECT_STREQ(last_out_.c_str(), "QX-M470");  // the device was asked after the sync
-    ASSERT_EQ(port_->bindings, own);              // the port's own binding is kept, first
+    ASSERT_EQ(port_->printers.bindings, own);    // the port's own binding is kept, first
     EXPECT_EQ(own->flags & LM_BINDING_BIDI_OFF, 0u);
     EXPECT_EQ(std::u16string(own->next->printerName), u"Second Queue");
 }
@@ -300,14 +300,14 @@ TEST_P(RequestBindingSync, QueuesAddedOnThePortAreBoundFirst)
 {
     const SyncCase c = GetParam();
     put_printer_on_port(u"Second Queue", u"USB003");
-    LmPrinterBinding* own = port_->bindings;
+    LmPrinterBinding* own = port_->printers.bindings;
     set_value("RefreshStatus", "PrinterDisplay");
     set_value("TBValue", kUel + "@PJL INFO ID\r\n" + kUel);
     set_value("TBValue2", kUel + "@PJL INFO ID\r\n" + kUel);
     set_value("ToolBoxUstatusRead", kUel + "@PJL INFO ID\r\n" + kUel);
     ask(c.name);
     ASSERT_EQ(binding_count(), c.syncs ? 2 : 1);
-    EXPECT_EQ(port_->bindings, own);  // the port's own binding is kept, first
+    EXPECT_EQ(port_->printers.bindings, own);  // the port's own binding is kept, first
     if (c.syncs) EXPECT_EQ(std::u16string(own->next->printerName), u"Second Queue");
 }
 
@@ -337,7 +337,7 @@ TEST_F(BidiRequest, ToolBoxForAPrinterWhoseBidiWasSwitchedOffWritesNoResult)
     set_value("TBValue", kUel + "@PJL INFO ID\r\n" + kUel);
     EXPECT_EQ(ask(u"ToolBox:Colour Laser").value, -19);  // the reply could not be written
     EXPECT_TRUE(printer_got("@PJL INFO ID"));
-    EXPECT_NE(port_->bindings->flags & LM_BINDING_BIDI_OFF, 0u);
+    EXPECT_NE(port_->printers.bindings->flags & LM_BINDING_BIDI_OFF, 0u);
     for (const auto& sent : manager_.sent) {
         EXPECT_NE(sent.first, "RWResult");
         EXPECT_NE(sent.first, "TBValue");

@@ -32,11 +32,11 @@ TEST_F(DeviceChannel, BytesTheDeviceDidNotTakeGoFirstNextTime)
     DWORD accepted = 0;
     EXPECT_TRUE(SendToDevice(usb_, bytes_of(first), 100, &accepted, FALSE));
     EXPECT_EQ(accepted, 10u);
-    EXPECT_EQ(usb_->pendingLength, 90u);
+    EXPECT_EQ(usb_->channel.pendingLength, 90u);
     const std::string second = "next";
     EXPECT_TRUE(SendToDevice(usb_, bytes_of(second), 4, &accepted, FALSE));
     EXPECT_EQ(accepted, 4u);
-    EXPECT_EQ(usb_->pendingLength, 0u);
+    EXPECT_EQ(usb_->channel.pendingLength, 0u);
     EXPECT_EQ(fake_device().written, first + second);
 }
 
@@ -71,11 +71,11 @@ TEST_F(DeviceChannel, NothingTakenForFiftyTriesFailsAndKeepsTheBytesWhenAsked)
     EXPECT_EQ(accepted, 0u);
     EXPECT_EQ(fake_device().count("write"), 50);
     EXPECT_EQ(GetTickCount64() - before, 49000u);
-    EXPECT_EQ(usb_->pendingLength, 3u);
+    EXPECT_EQ(usb_->channel.pendingLength, 3u);
 
     // While the pending bytes still do not go, new ones join them unsent.
     EXPECT_FALSE(SendToDevice(usb_, bytes_of("de"), 2, &accepted, TRUE));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(usb_->pendingData), usb_->pendingLength), "abcde");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(usb_->channel.pendingData), usb_->channel.pendingLength), "abcde");
     fake_device().take_default = -1;
     fake_device().write_result = TRUE;
     fake_device().write_error = 0;
@@ -92,7 +92,7 @@ TEST_F(DeviceChannel, UsbWriteReportingFailureCountsAsNothingTaken)
     DWORD accepted = 0;
     EXPECT_FALSE(SendToDevice(usb_, bytes_of("abcd"), 4, &accepted, TRUE));
     EXPECT_EQ(accepted, 0u);
-    EXPECT_EQ(usb_->pendingLength, 4u);
+    EXPECT_EQ(usb_->channel.pendingLength, 4u);
 }
 
 TEST_F(DeviceChannel, OneByteWriteMarksTheShortWriteTick)
@@ -101,11 +101,11 @@ TEST_F(DeviceChannel, OneByteWriteMarksTheShortWriteTick)
     DWORD accepted = 0;
     EXPECT_TRUE(SendToDevice(usb_, bytes_of("ab"), 2, &accepted, FALSE));
     EXPECT_EQ(accepted, 1u);
-    EXPECT_EQ(usb_->shortWriteTick, GetTickCount());
-    EXPECT_TRUE(TickElapsed(&usb_->shortWriteTick, false, 0));
-    EXPECT_FALSE(TickElapsed(&usb_->shortWriteTick, false, 20000));
+    EXPECT_EQ(usb_->channel.shortWriteTick, GetTickCount());
+    EXPECT_TRUE(TickElapsed(&usb_->channel.shortWriteTick, false, 0));
+    EXPECT_FALSE(TickElapsed(&usb_->channel.shortWriteTick, false, 20000));
     win32::test_clock_advance(20000);
-    EXPECT_TRUE(TickElapsed(&usb_->shortWriteTick, false, 20000));
+    EXPECT_TRUE(TickElapsed(&usb_->channel.shortWriteTick, false, 20000));
 }
 
 TEST_F(DeviceChannel, TickElapsedStartsAndSeesWrappedCounts)
@@ -131,9 +131,9 @@ TEST_F(DeviceChannel, PacingWaitsForFreeBuffers)
     for (const Case& c : cases) {
         fake_device().calls.clear();
         usb_->myPortMode = 2;
-        usb_->bufferSizeKb = 4;
-        usb_->freeBuffers = c.free_buffers;
-        usb_->freeReceiveMemory = static_cast<DWORD>(c.free_buffers) * 4 * 1024;
+        usb_->channel.bufferSizeKb = 4;
+        usb_->channel.freeBuffers = c.free_buffers;
+        usb_->channel.freeReceiveMemory = static_cast<DWORD>(c.free_buffers) * 4 * 1024;
         const ULONGLONG before = GetTickCount64();
         DWORD accepted = 99;
         EXPECT_TRUE(WriteToPort(usb_, bytes_of("data"), 4, &accepted));
@@ -142,24 +142,24 @@ TEST_F(DeviceChannel, PacingWaitsForFreeBuffers)
         // Too few buffers: a 300 ms pause and a device poll before giving up.
         EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_QUERY_DEVICE_ID)), c.written ? 0 : 1);
         EXPECT_EQ(GetTickCount64() - before, c.written ? 0u : 300u);
-        EXPECT_EQ(usb_->lastWriteFailed, c.written ? 0 : 1);
-        EXPECT_EQ(usb_->deviceCanTakeData, 0);
+        EXPECT_EQ(usb_->writes.lastWriteFailed, c.written ? 0 : 1);
+        EXPECT_EQ(usb_->channel.deviceCanTakeData, 0);
     }
 }
 
 TEST_F(DeviceChannel, ReplyEndingInsideALineWaitsForTheNextRead)
 {
-    usb_->modelMask = LM_SUPPORTED_MODEL;
+    usb_->status.modelMask = LM_SUPPORTED_MODEL;
     fake_device().reads = {{"@PJL INFO STATUS\r\nCODE=10001\r\nDISP"}, {}, {}};
     EXPECT_TRUE(ReadDeviceReplies(usb_, 0));
-    ASSERT_NE(usb_->replyLeftover, nullptr);
-    EXPECT_STREQ(usb_->replyLeftover, "DISP");
+    ASSERT_NE(usb_->status.replyLeftover, nullptr);
+    EXPECT_STREQ(usb_->status.replyLeftover, "DISP");
     fake_device().reads = {{"LAY=\"Ready\"\r\nONLINE=TRUE\r\n\f@PJL USTATUS DEVICE\r\nCODE=4"}, {}, {}};
     EXPECT_TRUE(ReadDeviceReplies(usb_, 0));
     const BYTE* display = LmStatusValue(usb_, "PrinterDisplay");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(display + 4)), u"Ready");
-    EXPECT_STREQ(usb_->replyLeftover, "CODE=4");
+    EXPECT_STREQ(usb_->status.replyLeftover, "CODE=4");
 }
 
 TEST_F(DeviceChannel, UsbReadLoopEndsWhenThePortKeepsFailing)
@@ -199,9 +199,9 @@ TEST_F(DeviceChannel, JobDataKeepsTheTailAndStopsOnReset)
     DWORD accepted = 0;
     EXPECT_TRUE(WriteJobData(usb_, bytes_of(big), static_cast<DWORD>(big.size()), &accepted));
     EXPECT_EQ(accepted, 5000u);
-    EXPECT_EQ(std::string(usb_->lastDataTail, 80), big.substr(4016, 80));
+    EXPECT_EQ(std::string(usb_->writes.lastDataTail, 80), big.substr(4016, 80));
     EXPECT_TRUE(WriteJobData(usb_, bytes_of("short"), 5, &accepted));
-    EXPECT_STREQ(usb_->lastDataTail, "short");
+    EXPECT_STREQ(usb_->writes.lastDataTail, "short");
 
     struct Case {
         DWORD error;
@@ -212,21 +212,21 @@ TEST_F(DeviceChannel, JobDataKeepsTheTailAndStopsOnReset)
         fake_device().write_result = FALSE;
         fake_device().write_error = c.error;
         EXPECT_EQ(WriteJobData(usb_, bytes_of("abc"), 3, &accepted), c.result) << c.error;
-        EXPECT_EQ(usb_->lastWriteError, c.error);
+        EXPECT_EQ(usb_->writes.lastWriteError, c.error);
     }
 }
 
 TEST_F(DeviceChannel, PacedJobDataGoesInPiecesOf4096)
 {
-    usb_->bufferSizeKb = 64;
-    usb_->freeBuffers = 10;
-    usb_->freeReceiveMemory = 10 * 64 * 1024;
+    usb_->channel.bufferSizeKb = 64;
+    usb_->channel.freeBuffers = 10;
+    usb_->channel.freeReceiveMemory = 10 * 64 * 1024;
     usb_->myPortMode = 2;
     const std::string big(10000, 'p');
     DWORD accepted = 0;
     EXPECT_TRUE(WriteJobDataPaced(usb_, bytes_of(big), 10000, &accepted));
     EXPECT_EQ(accepted, 4096u);
-    EXPECT_EQ(usb_->freeReceiveMemory, 10u * 64 * 1024 - 4096);
+    EXPECT_EQ(usb_->channel.freeReceiveMemory, 10u * 64 * 1024 - 4096);
 }
 
 TEST_F(DeviceChannel, PortAddressComesFromThePortMonitor)

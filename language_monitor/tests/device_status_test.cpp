@@ -196,7 +196,7 @@ TEST_F(DeviceStatus, SupportedDeviceDecodesIntoStatusValues)
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
     EXPECT_EQ(getdata_calls(), 1);
     EXPECT_NE(usb_->jobFlags & LM_JOB_DEVICE_READY, 0u);
-    EXPECT_EQ(usb_->modelMask, LM_SUPPORTED_MODEL);
+    EXPECT_EQ(usb_->status.modelMask, LM_SUPPORTED_MODEL);
 
     EXPECT_EQ(LmStatusWord(usb_, "FWStatus"), 0x0D0Au);
     const BYTE* status = LmStatusValue(usb_, "PrinterStatus");
@@ -276,7 +276,7 @@ TEST_F(DeviceStatus, UnsupportedModelKeepsOnlyItsIdentity)
     EXPECT_EQ(PollDeviceStatus(usb_), 0);
     EXPECT_EQ(LmPrinterStatusWord(usb_, 1), 0x200u);
     EXPECT_EQ(usb_->jobFlags & LM_JOB_DEVICE_READY, 0u);
-    EXPECT_EQ(usb_->modelMask, 0u);
+    EXPECT_EQ(usb_->status.modelMask, 0u);
     const BYTE* model = LmStatusValue(usb_, "PrinterModel");
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(model), "Mono 9");
@@ -307,14 +307,14 @@ TEST_F(DeviceStatus, SilentDeviceDuringAJobKeepsTheJobUntilItStaysAway)
     fake_device().device_id = supported_id(record_with_code(0x0005));
     ASSERT_EQ(PollDeviceStatus(usb_), 1);
     usb_->jobFlags |= LM_JOB_ACTIVE | LM_JOB_HEADER_SENT;
-    usb_->jobId = 7;
+    usb_->job.jobId = 7;
     ASSERT_NE(AddJobRecord(7, usb_), nullptr);
     // Bytes promised to be kept wait in the pending output.
     fake_device().takes = {10};
     DWORD accepted = 0;
     const std::string data(100, 'x');
     ASSERT_TRUE(SendToDevice(usb_, reinterpret_cast<const BYTE*>(data.data()), 100, &accepted, TRUE));
-    ASSERT_EQ(usb_->pendingLength, 90u);
+    ASSERT_EQ(usb_->channel.pendingLength, 90u);
 
     fake_device().device_id.clear();
     fake_device().calls.clear();
@@ -327,21 +327,21 @@ TEST_F(DeviceStatus, SilentDeviceDuringAJobKeepsTheJobUntilItStaysAway)
     EXPECT_EQ(usb_->jobFlags & LM_JOB_DEVICE_READY, 0u);
     // One failed read keeps the job and its bytes.
     EXPECT_EQ(usb_->jobFlags & LM_JOB_DISCARD, 0u);
-    EXPECT_EQ(usb_->pendingLength, 90u);
+    EXPECT_EQ(usb_->channel.pendingLength, 90u);
     EXPECT_EQ(PollDeviceStatus(usb_), 0);
     EXPECT_EQ(usb_->jobFlags & LM_JOB_DISCARD, 0u);
-    EXPECT_EQ(usb_->pendingLength, 90u);
+    EXPECT_EQ(usb_->channel.pendingLength, 90u);
 
     // Silent for three polls over 30 s: the job is given up.
     win32::test_clock_advance(LM_UNREACHABLE_MS);
     EXPECT_EQ(PollDeviceStatus(usb_), 0);
     EXPECT_NE(usb_->jobFlags & LM_JOB_DISCARD, 0u);
-    EXPECT_EQ(usb_->pendingLength, 0u);
+    EXPECT_EQ(usb_->channel.pendingLength, 0u);
 
     // Back again: the device answers and the silence count starts over.
     fake_device().device_id = supported_id(record_with_code(0x0005));
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
-    EXPECT_EQ(usb_->unansweredPolls, 0u);
+    EXPECT_EQ(usb_->status.unansweredPolls, 0u);
     EXPECT_EQ(usb_->jobFlags & LM_JOB_DEVICE_ERROR, 0u);
     EXPECT_NE(usb_->jobFlags & LM_JOB_STATUS_CAME_BACK, 0u);
 }
@@ -352,18 +352,18 @@ TEST_F(DeviceStatus, ThirdPollPastTheJobFinishesItsRecords)
     fake_device().device_id = supported_id(record_with_code(0x1300));  // state 45
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
-    EXPECT_NE(usb_->jobRecordsHead, nullptr);
+    EXPECT_NE(usb_->records.jobRecordsHead, nullptr);
     // Any other state starts the count again.
     fake_device().device_id = supported_id(record_with_code(0x0005));
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
     fake_device().device_id = supported_id(record_with_code(0x1300));
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
-    EXPECT_NE(usb_->jobRecordsHead, nullptr);
-    EXPECT_EQ(usb_->deviceEndSeen, 1);
+    EXPECT_NE(usb_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(usb_->job.deviceEndSeen, 1);
     EXPECT_EQ(PollDeviceStatus(usb_), 1);
-    EXPECT_EQ(usb_->jobRecordsHead, nullptr);
-    EXPECT_EQ(usb_->endStatePolls, 0u);
+    EXPECT_EQ(usb_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(usb_->status.endStatePolls, 0u);
 }
 
 // A job handed over at the end of the document: the device's end state tells the spooler the
@@ -379,8 +379,8 @@ TEST_F(DeviceStatus, EndStateHandsTheEndedJobOverToTheSpooler)
     FakeManager manager;
     LmPrinterBinding binding = fake_binding(manager, LM_SUPPORTED_MODEL);
     binding.printerHandle = printer;
-    usb_->bindings = &binding;
-    usb_->currentBinding = &binding;
+    usb_->printers.bindings = &binding;
+    usb_->printers.currentBinding = &binding;
     const std::string ended = supported_id(record_with_code(0x1300));  // state 45
     const std::string idle = supported_id(record_with_code(0x0005));
     auto ejected = [&] {
@@ -405,9 +405,9 @@ TEST_F(DeviceStatus, EndStateHandsTheEndedJobOverToTheSpooler)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(AddJobRecord(job_id, usb_), nullptr);
-        usb_->trailerDone = 1;
-        usb_->jobJustEnded = 1;
-        usb_->jobEndTick = GetTickCount();
+        usb_->job.trailerDone = 1;
+        usb_->job.jobJustEnded = 1;
+        usb_->job.jobEndTick = GetTickCount();
         if (c.poller) usb_->jobFlags |= LM_JOB_POLLER_RUNS;
         for (std::size_t i = 0; i + 1 < c.polls.size(); ++i) {
             if (c.polls[i].empty())
@@ -416,27 +416,27 @@ TEST_F(DeviceStatus, EndStateHandsTheEndedJobOverToTheSpooler)
                 poll(c.polls[i]);
         }
         EXPECT_EQ(ejected(), total + c.ejected_before_last);
-        EXPECT_EQ(usb_->trailerDone, 1);
+        EXPECT_EQ(usb_->job.trailerDone, 1);
         poll(c.polls.back());
         EXPECT_EQ(ejected(), ++total);
-        EXPECT_EQ(usb_->trailerDone, 0);
-        EXPECT_EQ(usb_->jobEndTick, 0u);
-        EXPECT_EQ(usb_->jobJustEnded, 1);
-        EXPECT_NE(usb_->jobRecordsHead, nullptr);  // the records stay until the device's end is counted
+        EXPECT_EQ(usb_->job.trailerDone, 0);
+        EXPECT_EQ(usb_->job.jobEndTick, 0u);
+        EXPECT_EQ(usb_->job.jobJustEnded, 1);
+        EXPECT_NE(usb_->records.jobRecordsHead, nullptr);  // the records stay until the device's end is counted
         usb_->jobFlags &= ~LM_JOB_POLLER_RUNS;
         LmFreeJobRecords(usb_);
     }
     // A job still printing is not handed over.
     ASSERT_NE(AddJobRecord(job_id, usb_), nullptr);
-    usb_->trailerDone = 1;
+    usb_->job.trailerDone = 1;
     usb_->jobFlags |= LM_JOB_ACTIVE;
     poll(ended);
     EXPECT_EQ(ejected(), total);
-    EXPECT_EQ(usb_->trailerDone, 1);
+    EXPECT_EQ(usb_->job.trailerDone, 1);
     usb_->jobFlags &= ~LM_JOB_ACTIVE;
     LmFreeJobRecords(usb_);
-    usb_->bindings = nullptr;
-    usb_->currentBinding = nullptr;
+    usb_->printers.bindings = nullptr;
+    usb_->printers.currentBinding = nullptr;
     ClosePrinter(printer);
 }
 

@@ -69,8 +69,8 @@ protected:
     {
         for (LmPortContext* port : opened_) {
             LmFreeJobRecords(port);
-            port->bindings = nullptr;
-            port->currentBinding = nullptr;
+            port->printers.bindings = nullptr;
+            port->printers.currentBinding = nullptr;
         }
         ClosePrinter(printer_);
         LmModuleState().monitorInit = nullptr;
@@ -83,12 +83,12 @@ protected:
         LmPortContext* port = open(name);
         if (port == nullptr) return nullptr;
         fake_device().device_id = kSupportedId;
-        port->supportedModel = 1;
-        port->modelMask = LM_SUPPORTED_MODEL;
+        port->status.supportedModel = 1;
+        port->status.modelMask = LM_SUPPORTED_MODEL;
         binding_ = fake_binding(manager_, LM_SUPPORTED_MODEL);
         binding_.printerHandle = printer_;
-        port->bindings = &binding_;
-        port->currentBinding = &binding_;
+        port->printers.bindings = &binding_;
+        port->printers.currentBinding = &binding_;
         return port;
     }
 
@@ -138,15 +138,15 @@ TEST_F(JobCycle, UsbJobGetsTheHeaderInPlaceOfItsUelAndTheTrailerAtTheEnd)
     EXPECT_EQ(taken, 9u);
     const std::string header = fake_device().written;
     EXPECT_EQ(header.rfind(kUel + "@PJL USTATUS DEVICE=ON\r\n", 0), 0u) << header;
-    EXPECT_NE(header.find("@PJL JOB NAME=\"" + std::string(port->jcid) + "\"\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("@PJL JOB NAME=\"" + std::string(port->job.jcid) + "\"\r\n"), std::string::npos) << header;
     EXPECT_EQ(write_all(port, job.substr(9)), job.substr(9));
     ASSERT_TRUE(LmEndDocPort(port));
     const std::string all = fake_device().written;
-    const std::string trailer = "@PJL EOJ NAME=\"" + std::string(port->trailerJcid) + "\"\r\n" + kUel;
+    const std::string trailer = "@PJL EOJ NAME=\"" + std::string(port->job.trailerJcid) + "\"\r\n" + kUel;
     EXPECT_EQ(all, header + job.substr(9) + trailer);
     EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
     EXPECT_EQ(port->jobFlags & LM_JOB_ACTIVE, 0u);
-    EXPECT_EQ(port->channelBusy, 0);
+    EXPECT_EQ(port->channel.channelBusy, 0);
 }
 
 // With the job poller running the last-page notice waits for the device: the poll that finds
@@ -162,7 +162,7 @@ TEST_F(JobCycle, RunningPollerLeavesTheLastPageNoticeToTheDevicesEnd)
     EXPECT_EQ(write_all(port, job), job);
     ASSERT_TRUE(LmEndDocPort(port));
     EXPECT_TRUE(commands().empty());
-    EXPECT_EQ(port->trailerDone, 1);
+    EXPECT_EQ(port->job.trailerDone, 1);
 
     std::vector<std::uint8_t> record(60, 0);
     record[2] = 0x13;  // status code 0x1300: the device has finished a job
@@ -172,7 +172,7 @@ TEST_F(JobCycle, RunningPollerLeavesTheLastPageNoticeToTheDevicesEnd)
     win32::test_clock_advance(3000);
     EXPECT_EQ(PollDeviceStatus(port), 1);
     EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
-    EXPECT_EQ(port->trailerDone, 0);
+    EXPECT_EQ(port->job.trailerDone, 0);
     // A second job starts no second poller while the first still runs.
     ASSERT_TRUE(start(port));
     EXPECT_EQ(PollerStandIn::starts, 1);
@@ -202,15 +202,16 @@ TEST_F(JobCycle, DeletedJobGetsNoTrailerAndPostScriptGetsItsJobEnd)
         job.status |= JOB_STATUS_DELETING;
         ASSERT_TRUE(spooler::store_put_job(job));
         ASSERT_TRUE(LmEndDocPort(port));
-        const std::string end = c.postscript_end ? "\x04" + kUel + "@PJL EOJ NAME=\"" + std::string(port->jcid) + "\"\r\n" + kUel : "";
+        const std::string end =
+            c.postscript_end ? "\x04" + kUel + "@PJL EOJ NAME=\"" + std::string(port->job.jcid) + "\"\r\n" + kUel : "";
         EXPECT_EQ(fake_device().written.substr(sent.size()), end);
-        EXPECT_EQ(port->jobRecordsHead, nullptr);  // finished with cancel
+        EXPECT_EQ(port->records.jobRecordsHead, nullptr);  // finished with cancel
         job.status &= ~JOB_STATUS_DELETING;
         job.commands.clear();
         ASSERT_TRUE(spooler::store_put_job(job));
         LmFreeJobRecords(port);
-        port->bindings = nullptr;
-        port->currentBinding = nullptr;
+        port->printers.bindings = nullptr;
+        port->printers.currentBinding = nullptr;
         LmClosePort(port);
         forget(port);
     }
@@ -237,7 +238,7 @@ TEST_F(TcpJobCycle, TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
     ASSERT_TRUE(LmEndDocPort(port));
     // No job line, no status lines: no header, so the job's own exit reaches the printer.
     EXPECT_EQ(fake_device().written, job);
-    EXPECT_STREQ(port->jcid, "ABC123");
+    EXPECT_STREQ(port->job.jcid, "ABC123");
 }
 
 TEST_F(TcpJobCycle, TcpJobWithoutAnIdGetsTheJobAttributeLine)
@@ -248,8 +249,8 @@ TEST_F(TcpJobCycle, TcpJobWithoutAnIdGetsTheJobAttributeLine)
     const std::string job = job_with_uel();
     EXPECT_EQ(write_all(port, job), job);
     ASSERT_TRUE(LmEndDocPort(port));
-    const std::string header = kUel + "@PJL SET JOBATTR=\"@JCID=" + std::string(port->jcid) + "\"\r\n";
-    EXPECT_GE(std::strlen(port->jcid), 24u);
+    const std::string header = kUel + "@PJL SET JOBATTR=\"@JCID=" + std::string(port->job.jcid) + "\"\r\n";
+    EXPECT_GE(std::strlen(port->job.jcid), 24u);
     EXPECT_EQ(fake_device().written, header + job.substr(9));  // no trailer on TCP
 }
 
@@ -313,10 +314,10 @@ TEST_F(JobCycle, StartIsRefusedDuringAJobOrAnOpenExchange)
     EXPECT_FALSE(start(port));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
     ASSERT_TRUE(LmEndDocPort(port));
-    port->channelBusy = 1;  // a ToolBox exchange is open
+    port->channel.channelBusy = 1;  // a ToolBox exchange is open
     EXPECT_FALSE(start(port));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
-    port->channelBusy = 0;
+    port->channel.channelBusy = 0;
 }
 
 TEST_F(JobCycle, OpeningWithoutADocumentLeavesNoJob)
@@ -325,7 +326,7 @@ TEST_F(JobCycle, OpeningWithoutADocumentLeavesNoJob)
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(start(port, 2, nullptr));
     EXPECT_EQ(port->jobFlags & (LM_JOB_ACTIVE | LM_JOB_OPENED_WITHOUT_DOCUMENT), LM_JOB_OPENED_WITHOUT_DOCUMENT);
-    EXPECT_EQ(port->jobRecordsHead, nullptr);
+    EXPECT_EQ(port->records.jobRecordsHead, nullptr);
     ASSERT_TRUE(LmEndDocPort(port));
     EXPECT_EQ(port->jobFlags & LM_JOB_OPENED_WITHOUT_DOCUMENT, 0u);
     EXPECT_EQ(fake_device().count("start:report"), 0);
@@ -350,7 +351,7 @@ TEST_F(JobCycle, UnsupportedPrinterGetsTheJobByteForByte)
     LmPortContext* port = monitored(u"USB001");
     ASSERT_NE(port, nullptr);
     fake_device().device_id = "MFG:OTHER;MDL:Mono 9;";
-    port->supportedModel = 0;
+    port->status.supportedModel = 0;
     ASSERT_TRUE(start(port));
     const std::string job = job_with_uel();
     EXPECT_EQ(write_all(port, job), job);

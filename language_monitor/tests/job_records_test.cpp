@@ -25,18 +25,18 @@ protected:
         spooler::store_put_port(usb);
         port_ = open(u"USB001");
         ASSERT_NE(port_, nullptr);
-        port_->modelMask = LM_SUPPORTED_MODEL;
+        port_->status.modelMask = LM_SUPPORTED_MODEL;
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Colour Laser"), &printer_, nullptr));
         binding_ = fake_binding(manager_, LM_SUPPORTED_MODEL);
         binding_.printerHandle = printer_;
-        port_->bindings = &binding_;
-        port_->currentBinding = &binding_;
+        port_->printers.bindings = &binding_;
+        port_->printers.currentBinding = &binding_;
     }
     void TearDown() override
     {
         LmFreeJobRecords(port_);
-        port_->bindings = nullptr;
-        port_->currentBinding = nullptr;
+        port_->printers.bindings = nullptr;
+        port_->printers.currentBinding = nullptr;
         ClosePrinter(printer_);
         MonitorTest::TearDown();
     }
@@ -115,10 +115,10 @@ TEST_F(JobRecords, PortStatusFollowsThePrinterStateTable)
         EXPECT_EQ(pushed->status, c.port_status) << std::hex << c.words[1] << " " << c.words[2];
         EXPECT_EQ(pushed->severity, c.severity) << std::hex << c.words[2];
         EXPECT_EQ(binding_.lastPrinterStatus, c.printer_bits) << std::hex << c.words[2];
-        EXPECT_EQ(static_cast<DWORD>(port_->lastPortStatusSeverity), c.severity);
+        EXPECT_EQ(static_cast<DWORD>(port_->status.lastPortStatusSeverity), c.severity);
     }
     // In a supply state the toner-low bit keeps its own row.
-    port_->supplyStateFlag = 1;
+    port_->status.supplyStateFlag = 1;
     const DWORD low[3] = {0, 0, 0x20000};
     PushPortStatus(port_, &binding_, low);
     EXPECT_EQ(spooler::store_find_port(u"USB001")->status, PORT_STATUS_TONER_LOW);
@@ -168,7 +168,7 @@ TEST_F(JobRecords, StartOfALaterJobFinishesTheOlderOne)
     const DWORD b = spooler::store_add_job(job);
     AddJobRecord(a, port_);
     AddJobRecord(b, port_);
-    StatusVariable* row = FindStatusVariable("PrintingJobInfo2", port_->statusVariables, port_, true);
+    StatusVariable* row = FindStatusVariable("PrintingJobInfo2", port_->status.statusVariables, port_, true);
     ASSERT_NE(row, nullptr);
     std::memcpy(row->data + 288, &b, 4);
     const DWORD pages = 3;
@@ -188,9 +188,9 @@ TEST_F(JobRecords, StartOfALaterJobFinishesTheOlderOne)
     std::memcpy(&count, manager_.sent[2].second.data() + 292, 4);
     EXPECT_EQ(id, b);
     EXPECT_EQ(count, 3u);
-    ASSERT_NE(port_->jobRecordsHead, nullptr);
-    EXPECT_EQ(port_->jobRecordsHead->jobId, b);
-    EXPECT_EQ(port_->jobRecordsHead->flags & LM_RECORD_START_PUBLISHED, LM_RECORD_START_PUBLISHED);
+    ASSERT_NE(port_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->records.jobRecordsHead->jobId, b);
+    EXPECT_EQ(port_->records.jobRecordsHead->flags & LM_RECORD_START_PUBLISHED, LM_RECORD_START_PUBLISHED);
     // The spooler heard that job A's last page came out.
     EXPECT_EQ(spooler::store_find_job(u"Colour Laser", a)->commands, std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
 }
@@ -217,8 +217,8 @@ TEST_F(JobRecords, SendingJobInfoCarriesTheSpoolerJobTexts)
     job.printer = u"Colour Laser";
     job.document = u"Quarterly report.xlsx";
     job.user = u"alice";
-    port_->jobId = spooler::store_add_job(job);
-    AddJobRecord(port_->jobId, port_);
+    port_->job.jobId = spooler::store_add_job(job);
+    AddJobRecord(port_->job.jobId, port_);
     PublishSendingJobInfo(port_, true);
     std::string info = manager_.values["SendingJobInfo"];
     ASSERT_EQ(info.size(), 292u);
@@ -226,13 +226,13 @@ TEST_F(JobRecords, SendingJobInfoCarriesTheSpoolerJobTexts)
     EXPECT_STREQ(info.c_str() + 256, "alice");
     DWORD id = 0;
     std::memcpy(&id, info.data() + 288, 4);
-    EXPECT_EQ(id, port_->jobId);
+    EXPECT_EQ(id, port_->job.jobId);
     PublishSendingJobInfo(port_, false);
     info = manager_.values["SendingJobInfo"];
     EXPECT_EQ(info[0], '\0');
     EXPECT_EQ(info[256], '\0');
 
-    port_->jobId = 999;  // a job the spooler does not know
+    port_->job.jobId = 999;  // a job the spooler does not know
     PublishSendingJobInfo(port_, true);
     EXPECT_NE(port_->jobFlags & LM_JOB_NO_SPOOLER_INFO, 0u);
 }
@@ -251,7 +251,7 @@ TEST_F(JobRecords, PausedJobSetsItsBit)
     spooler::JobRecord job;
     job.printer = u"Colour Laser";
     job.status = JOB_STATUS_PAUSED;
-    port_->jobId = spooler::store_add_job(job);
+    port_->job.jobId = spooler::store_add_job(job);
     port_->jobFlags |= LM_JOB_ACTIVE;
     EXPECT_EQ(JobExists(port_), 1);
     UpdateJobPausedBit(port_);
@@ -259,7 +259,7 @@ TEST_F(JobRecords, PausedJobSetsItsBit)
     port_->jobFlags &= ~LM_JOB_ACTIVE;
     UpdateJobPausedBit(port_);
     EXPECT_EQ(manager_.word("JobStatus") & 0x2, 0u);
-    port_->jobId = 4242;
+    port_->job.jobId = 4242;
     EXPECT_EQ(JobExists(port_), 0);
 }
 
@@ -269,7 +269,7 @@ TEST_F(JobRecords, ResetAfterJobKeepsOnlyTheLastingFlags)
     AddJobRecord(1, port_);
     ResetAfterJob(port_);
     EXPECT_EQ(port_->jobFlags, 0xF4401D4Eu);
-    EXPECT_EQ(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->records.jobRecordsHead, nullptr);
     EXPECT_EQ(LmPrinterStatusWord(port_, 2) & 0x8, 0u);
 }
 
@@ -291,12 +291,12 @@ TEST_F(JobRecords, RemovingABindingWaitsForItsWatcher)
     binding->watcherThread = CreateThread(nullptr, 0, Watcher::run, binding, 0, nullptr);
     EXPECT_TRUE(OpenBindingPrinter(binding));
     EXPECT_NE(binding->printerHandle, nullptr);
-    binding->next = port_->bindings;
-    port_->bindings = binding;
-    port_->currentBinding = binding;
+    binding->next = port_->printers.bindings;
+    port_->printers.bindings = binding;
+    port_->printers.currentBinding = binding;
     EXPECT_EQ(RemovePrinterBinding(binding, port_), 1);
-    EXPECT_EQ(port_->bindings, &binding_);
-    EXPECT_EQ(port_->currentBinding, nullptr);
+    EXPECT_EQ(port_->printers.bindings, &binding_);
+    EXPECT_EQ(port_->printers.currentBinding, nullptr);
     EXPECT_EQ(RemovePrinterBinding(binding, port_), 0);
-    port_->currentBinding = &binding_;
+    port_->printers.currentBinding = &binding_;
 }

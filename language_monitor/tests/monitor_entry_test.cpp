@@ -180,7 +180,7 @@ TEST_F(MonitorTest, PacedDeviceIdWhileTheDeviceTakesDataIsAnsweredLocally)
 {
     LmPortContext* usb = open(u"USB001");
     usb->myPortMode = 2;
-    usb->deviceCanTakeData = 1;
+    usb->channel.deviceCanTakeData = 1;
     BYTE id[256];
     DWORD returned = 0;
     EXPECT_TRUE(LmGetPrinterDataFromPort(usb, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
@@ -188,7 +188,7 @@ TEST_F(MonitorTest, PacedDeviceIdWhileTheDeviceTakesDataIsAnsweredLocally)
     EXPECT_EQ(returned, 1u);
     EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_QUERY_DEVICE_ID)), 0);
 
-    usb->deviceCanTakeData = 0;
+    usb->channel.deviceCanTakeData = 0;
     const ULONGLONG before = GetTickCount64();
     EXPECT_TRUE(LmGetPrinterDataFromPort(usb, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
                                          reinterpret_cast<LPWSTR>(id), sizeof id, &returned));
@@ -201,17 +201,17 @@ TEST_F(MonitorTest, ResetRequestMarksTheUsbDeviceAndIsNotPassedDown)
     LmPortContext* usb = open(u"USB001");
     FakeManager manager;
     LmPrinterBinding binding = fake_binding(manager, 0);
-    usb->currentBinding = &binding;
+    usb->printers.currentBinding = &binding;
     BYTE input[1] = {1};
     DWORD returned = 0;
     EXPECT_FALSE(LmGetPrinterDataFromPort(usb, IOCTL_PAR_SET_INFORMATION, nullptr, reinterpret_cast<LPWSTR>(input), 1,
                                           nullptr, 0, &returned));
-    EXPECT_EQ(usb->deviceResetPending, 1);
+    EXPECT_EQ(usb->channel.deviceResetPending, 1);
     EXPECT_NE(usb->jobFlags & LM_JOB_CANCEL_REACHED_PORT, 0u);
     EXPECT_EQ(manager.word("JobStatus") & 0x4, 0x4u);
     EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_SET_INFORMATION)), 0);
     EXPECT_EQ(usb->jobFlags & LM_JOB_DOCUMENT_OPEN, 0u);
-    usb->currentBinding = nullptr;
+    usb->printers.currentBinding = nullptr;
 }
 
 // The cancel on USB re-sends the data tail while writes keep failing, but stops at the
@@ -221,11 +221,11 @@ TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
     LmPortContext* usb = open(u"USB001");
     FakeManager manager;
     LmPrinterBinding binding = fake_binding(manager, 0);
-    usb->currentBinding = &binding;
-    usb->lastWriteFailed = 1;
-    usb->lastWriteError = ERROR_TIMEOUT;
-    std::memcpy(usb->lastDataTail, "tail", 4);
-    usb->lastDataTailLength = 4;
+    usb->printers.currentBinding = &binding;
+    usb->writes.lastWriteFailed = 1;
+    usb->writes.lastWriteError = ERROR_TIMEOUT;
+    std::memcpy(usb->writes.lastDataTail, "tail", 4);
+    usb->writes.lastDataTailLength = 4;
     fake_device().write_result = FALSE;
     fake_device().write_error = ERROR_TIMEOUT;
     fake_device().take_default = 0;
@@ -239,7 +239,7 @@ TEST_F(MonitorTest, CancelRewritesOfTheTailEndAfterSixtySeconds)
     // Set by the cancel, cleared again at the 60-second mark.
     ASSERT_GE(manager.sent.size(), 2u);
     EXPECT_EQ(manager.word("JobStatus") & 0x4, 0u);
-    usb->currentBinding = nullptr;
+    usb->printers.currentBinding = nullptr;
 }
 
 TEST_F(MonitorTest, OtherControlsArePassedDownUnchanged)
@@ -255,20 +255,20 @@ TEST_F(MonitorTest, OtherControlsArePassedDownUnchanged)
 TEST_F(MonitorTest, ClosePortJoinsThePollerBeforeFreeingTheRecord)
 {
     LmPortContext* usb = open(u"USB001");
-    usb->pollerStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    usb->poller.pollerStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     usb->jobFlags |= LM_JOB_POLLER_RUNS | LM_JOB_POLLING_WANTED;
     struct Poller {
         static DWORD run(LPVOID parameter)
         {
             auto* port = static_cast<LmPortContext*>(parameter);
-            WaitForSingleObject(port->pollerStopEvent, INFINITE);
+            WaitForSingleObject(port->poller.pollerStopEvent, INFINITE);
             Sleep(5000);  // a poll cycle finishing after the stop
-            port->syncCounter += 1;
+            port->poller.syncCounter += 1;
             port->jobFlags &= ~LM_JOB_POLLER_RUNS;
             return 0;
         }
     };
-    usb->pollerThread = CreateThread(nullptr, 16384, Poller::run, usb, 0, nullptr);
+    usb->poller.pollerThread = CreateThread(nullptr, 16384, Poller::run, usb, 0, nullptr);
     forget(usb);
     EXPECT_TRUE(LmClosePort(usb));
     EXPECT_EQ(LmModuleState().ports, nullptr);

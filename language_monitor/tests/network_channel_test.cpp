@@ -257,8 +257,8 @@ protected:
         ASSERT_NE(port_, nullptr);
         LmPrinterBinding* binding = owned_fake_binding(manager_, LM_ALL_MODELS, u"Colour Laser");
         ASSERT_NE(binding, nullptr);
-        port_->bindings = binding;
-        port_->currentBinding = binding;
+        port_->printers.bindings = binding;
+        port_->printers.currentBinding = binding;
     }
     LmJobRecord* add_record(DWORD job, const char* jcid)
     {
@@ -301,12 +301,12 @@ TEST_P(NetworkJobTracking, AJobOfThePrintersTableIsPublishedOnceAndEndsWhenFinis
     EXPECT_EQ(job_info_ids(), expected);
     const std::string& start = manager_.sent.front().second;
     EXPECT_EQ(start.find_first_not_of('\0'), 288u);  // only the job id: no pages yet
-    EXPECT_EQ(port_->jobRecordsHead == nullptr, c.finished);
+    EXPECT_EQ(port_->records.jobRecordsHead == nullptr, c.finished);
     EXPECT_EQ(LmStatusValue(port_, "PrintingJobInfo2") == nullptr, c.finished);
     TrackNetworkJobs(port_);  // the next poll sends nothing again
     EXPECT_EQ(job_info_ids(), expected);
     if (!c.finished) {
-        EXPECT_STREQ(port_->jobRecordsHead->jcid, "");
+        EXPECT_STREQ(port_->records.jobRecordsHead->jcid, "");
         LmFreeJobRecords(port_);
     }
 }
@@ -324,7 +324,7 @@ TEST_F(BoundNetworkPort, JobsFinishedInOneWalkArePublishedInTurn)
     ASSERT_NE(add_record(42, network_peers::kJobEnded), nullptr);
     TrackNetworkJobs(port_);
     EXPECT_EQ(job_info_ids(), (std::vector<DWORD>{41, 0, 42, 0}));
-    EXPECT_EQ(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->records.jobRecordsHead, nullptr);
     EXPECT_EQ(LmJobInfoQueue(port_), nullptr);
 }
 
@@ -349,8 +349,8 @@ TEST_F(BoundNetworkPort, ANetworkJobQueuesBehindAStartAlreadyPending)
     ASSERT_TRUE(LmQueueStagedJobInfo(port_, 41));
     LmPublishStatus(port_);
     EXPECT_EQ(job_info_ids(), (std::vector<DWORD>{41, 0, 42}));
-    ASSERT_NE(port_->jobRecordsHead, nullptr);
-    EXPECT_EQ(port_->jobRecordsHead->jobId, 42u);
+    ASSERT_NE(port_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->records.jobRecordsHead->jobId, 42u);
     LmFreeJobRecords(port_);
 }
 
@@ -362,8 +362,8 @@ TEST_F(NetworkTest, JobUnknownToThePrinterKeepsItsRecord)
     ASSERT_NE(record, nullptr);
     std::strcpy(record->jcid, "JCIDNOTINTHETABLE00001");
     TrackNetworkJobs(port);
-    ASSERT_NE(port->jobRecordsHead, nullptr);
-    EXPECT_STREQ(port->jobRecordsHead->jcid, "JCIDNOTINTHETABLE00001");
+    ASSERT_NE(port->records.jobRecordsHead, nullptr);
+    EXPECT_STREQ(port->records.jobRecordsHead->jcid, "JCIDNOTINTHETABLE00001");
     LmFreeJobRecords(port);
 }
 
@@ -388,8 +388,8 @@ protected:
         put_printer_on_port(g_printer, u"IP_127.0.0.1");
         port_ = open(u"IP_127.0.0.1");
         ASSERT_NE(port_, nullptr);
-        port_->bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);  // the port's close frees it
-        ASSERT_NE(port_->bindings, nullptr);
+        port_->printers.bindings = owned_fake_binding(manager_, LM_ALL_MODELS, g_printer);  // the port's close frees it
+        ASSERT_NE(port_->printers.bindings, nullptr);
         ASSERT_EQ(PollDeviceStatus(port_), 1);  // our printer, read over SNMP
     }
 
@@ -470,8 +470,8 @@ TEST_F(NetworkRequest, UstatusExchangeKeepsOneConnectionFromStartToEnd)
         const int accepted = printer_sim::connections_accepted(printer_);
         ask(start);
         ASSERT_EQ(rw_result(), 0) << win32::wide_to_utf8(start);
-        EXPECT_EQ(port_->channelBusy, 1);
-        ASSERT_NE(port_->tcpConnection, nullptr);
+        EXPECT_EQ(port_->channel.channelBusy, 1);
+        ASSERT_NE(port_->network.tcpConnection, nullptr);
 
         set_value("ToolBoxUstatusRead", kUel + "@PJL INFO ID\r\n" + kUel);
         ask(u"ToolBoxUstatusRead:Colour Laser");
@@ -487,8 +487,8 @@ TEST_F(NetworkRequest, UstatusExchangeKeepsOneConnectionFromStartToEnd)
         const Answer end = ask(u"ToolBoxUstatusEnd:Colour Laser");
         EXPECT_TRUE(end.result);
         EXPECT_EQ(rw_result(), 0);
-        EXPECT_EQ(port_->channelBusy, 0);
-        EXPECT_EQ(port_->tcpConnection, nullptr);
+        EXPECT_EQ(port_->channel.channelBusy, 0);
+        EXPECT_EQ(port_->network.tcpConnection, nullptr);
         EXPECT_EQ(printer_sim::connections_accepted(printer_), accepted + 1);
     }
 }
@@ -509,8 +509,8 @@ TEST_F(NetworkRequest, UstatusStartToAPrinterThatDoesNotListenFails)
     network_peers::set_dword("TcpPort", snmp_testing::silent_port());
     ask(u"ToolBoxUstatusStart:Colour Laser");
     EXPECT_EQ(rw_result(), 1);
-    EXPECT_EQ(port_->channelBusy, 0);
-    EXPECT_EQ(port_->tcpConnection, nullptr);
+    EXPECT_EQ(port_->channel.channelBusy, 0);
+    EXPECT_EQ(port_->network.tcpConnection, nullptr);
 }
 
 TEST_F(NetworkRequest, PjlQueryOverRawTcpFillsTheOutputAndOnlyQueriesPass)

@@ -70,7 +70,7 @@ TEST_F(PjlWrapper, TrailersWithAndWithoutCtrlD)
     char out[LM_PJL_BUFFER];
     LmTrailerRequest request{true, true, "JOBID"};
     EXPECT_EQ(std::string(out, BuildPjlJobTrailer(out, request, usb_)), "@PJL EOJ NAME=\"JOBID\"\r\n" + kUel);
-    usb_->ctrlDBeforeTrailer = 1;
+    usb_->job.ctrlDBeforeTrailer = 1;
     EXPECT_EQ(std::string(out, BuildPjlJobTrailer(out, request, usb_)),
               "\x04" + kUel + "@PJL EOJ NAME=\"JOBID\"\r\n" + kUel);
     EXPECT_EQ(std::string(out, BuildPjlJobTrailer(out, request, com_)), "@PJL EOJ\r\n" + kUel);
@@ -96,46 +96,46 @@ TEST_F(PjlWrapper, JobLanguagesFromTheFirstBuffer)
         {kUel + "@PJL ENT", -1, 0},
     };
     for (const Case& c : cases) {
-        usb_->jobLanguage = 0;
-        usb_->postScriptJob = 0;
+        usb_->job.jobLanguage = 0;
+        usb_->job.postScriptJob = 0;
         sniffed(usb_, c.data);
-        EXPECT_EQ(usb_->jobLanguage, c.language) << c.data;
-        EXPECT_EQ(usb_->postScriptJob, c.postscript) << c.data;
+        EXPECT_EQ(usb_->job.jobLanguage, c.language) << c.data;
+        EXPECT_EQ(usb_->job.postScriptJob, c.postscript) << c.data;
     }
 }
 
 TEST_F(PjlWrapper, OwnJobControlIdIsTakenAndAnEmptyOneBlankedOut)
 {
-    std::strcpy(tcp_->jcid, "MONITORMADE0123456789ABC");
+    std::strcpy(tcp_->job.jcid, "MONITORMADE0123456789ABC");
     const std::string empty = kUel + "@PJL SET JOBATTR=\"@JCID=\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
     const std::string blanked = sniffed(tcp_, empty);
     EXPECT_EQ(blanked, kUel + "@PJL SET JOBATTR=\"      \"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
-    EXPECT_STREQ(tcp_->jcid, "MONITORMADE0123456789ABC");
-    EXPECT_EQ(tcp_->jobHasOwnJcid, 0);
+    EXPECT_STREQ(tcp_->job.jcid, "MONITORMADE0123456789ABC");
+    EXPECT_EQ(tcp_->job.jobHasOwnJcid, 0);
 
     const std::string own = kUel + "@PJL SET JOBATTR=\"@JCID=HOSTJOB42\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
     EXPECT_EQ(sniffed(tcp_, own), own);
-    EXPECT_STREQ(tcp_->jcid, "HOSTJOB42");
-    EXPECT_EQ(tcp_->jobHasOwnJcid, 1);
-    EXPECT_STREQ(tcp_->trailerJcid, "HOSTJOB42");
+    EXPECT_STREQ(tcp_->job.jcid, "HOSTJOB42");
+    EXPECT_EQ(tcp_->job.jobHasOwnJcid, 1);
+    EXPECT_STREQ(tcp_->job.trailerJcid, "HOSTJOB42");
 
     // An id without its closing quote stops at 80 characters or at the end of the data.
     sniffed(tcp_, kUel + "@PJL SET JOBATTR=\"@JCID=" + std::string(100, 'Z'));
-    EXPECT_EQ(std::string(tcp_->jcid), std::string(80, 'Z'));
+    EXPECT_EQ(std::string(tcp_->job.jcid), std::string(80, 'Z'));
     sniffed(tcp_, kUel + "@PJL SET JOBATTR=\"@JCID=ABC");
-    EXPECT_STREQ(tcp_->jcid, "ABC");
+    EXPECT_STREQ(tcp_->job.jcid, "ABC");
 }
 
 TEST_F(PjlWrapper, JobModeSetsTheJobStatusBits)
 {
     FakeManager manager;
     LmPrinterBinding binding = fake_binding(manager, 0);
-    usb_->currentBinding = &binding;
+    usb_->printers.currentBinding = &binding;
     sniffed(usb_, kUel + "@PJL JOB MODE=PRINTER\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
     EXPECT_EQ(manager.word("JobStatus"), 0x1000000u);
     sniffed(usb_, kUel + "@PJL JOB MODE=DIRECTFAX\r\n");
     EXPECT_EQ(manager.word("JobStatus"), 0x11000000u);
-    usb_->currentBinding = nullptr;
+    usb_->printers.currentBinding = nullptr;
 }
 
 TEST_F(PjlWrapper, JobControlIdFromTheComputerName)

@@ -253,16 +253,16 @@ protected:
     }
     static int binding_count(LmPortContext* port)
     {
-        EnterCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
         int n = 0;
-        for (LmPrinterBinding* b = port->bindings; b != nullptr; b = b->next) ++n;
-        LeaveCriticalSection(port->channelLock);
+        for (LmPrinterBinding* b = port->printers.bindings; b != nullptr; b = b->next) ++n;
+        LeaveCriticalSection(port->channel.channelLock);
         return n;
     }
     static void join_poller(LmPortContext* port)
     {
-        ASSERT_NE(port->pollerThread, nullptr);
-        ASSERT_EQ(WaitForSingleObject(port->pollerThread, INFINITE), WAIT_OBJECT_0);
+        ASSERT_NE(port->poller.pollerThread, nullptr);
+        ASSERT_EQ(WaitForSingleObject(port->poller.pollerThread, INFINITE), WAIT_OBJECT_0);
     }
     std::vector<DWORD> intervals()
     {
@@ -301,20 +301,20 @@ TEST_P(JobPollerSchedule, PollsAtItsPeriodAndStopsAsTold)
     AddJobRecord(3, port);  // a record makes the device count as tracked
     if (!c.record) LmFreeJobRecords(port);
     if (c.inJob) port->jobFlags |= LM_JOB_ACTIVE;
-    port->trackJob = c.inJob || c.record;
-    port->wakeUpActive = !port->trackJob;
+    port->poller.trackJob = c.inJob || c.record;
+    port->poller.wakeUpActive = !port->poller.trackJob;
     log_.on_poll = [c](LmPortContext* p, size_t n) {
         if (n != 3) return;
         if (c.suspendAtThirdPoll) {
-            p->suspendRequested = 1;
+            p->poller.suspendRequested = 1;
             return;
         }
-        p->wakeUpActive = 0;  // "Stop Polling"
+        p->poller.wakeUpActive = 0;  // "Stop Polling"
         p->jobFlags &= ~LM_JOB_ACTIVE;
         LmFreeJobRecords(p);  // the job's record went
     };
     ASSERT_TRUE(StartJobPoller(port));
-    EXPECT_EQ(GetThreadPriority(port->pollerThread), THREAD_PRIORITY_LOWEST);
+    EXPECT_EQ(GetThreadPriority(port->poller.pollerThread), THREAD_PRIORITY_LOWEST);
     join_poller(port);
     const std::vector<DWORD> gaps = intervals();
     ASSERT_GE(gaps.size(), 2u);
@@ -322,9 +322,9 @@ TEST_P(JobPollerSchedule, PollsAtItsPeriodAndStopsAsTold)
     EXPECT_EQ(gaps[1], c.expectedPeriod);
     EXPECT_EQ(sent_ustatus_off(), c.expectUstatusOff);
     EXPECT_EQ(port->jobFlags & (LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS), 0u);
-    EXPECT_EQ(WaitForSingleObject(port->pollerEndedEvent, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(port->wakeUpActive, 0);
-    EXPECT_EQ(port->trackJob, 0);
+    EXPECT_EQ(WaitForSingleObject(port->poller.pollerEndedEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(port->poller.wakeUpActive, 0);
+    EXPECT_EQ(port->poller.trackJob, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,17 +342,17 @@ TEST_F(PollerWatchTest, PollersStartOnlyOnPolledPortKindsAndPacedModeRunsBelowNo
     LmPortContext* port = open(u"USB001");
     ASSERT_NE(port, nullptr);
     port->myPortMode = 0x2;
-    log_.on_poll = [](LmPortContext* p, size_t) { p->wakeUpActive = 0; };
-    port->wakeUpActive = 1;
+    log_.on_poll = [](LmPortContext* p, size_t) { p->poller.wakeUpActive = 0; };
+    port->poller.wakeUpActive = 1;
     ASSERT_TRUE(StartJobPoller(port));
-    EXPECT_EQ(GetThreadPriority(port->pollerThread), THREAD_PRIORITY_BELOW_NORMAL);
+    EXPECT_EQ(GetThreadPriority(port->poller.pollerThread), THREAD_PRIORITY_BELOW_NORMAL);
     join_poller(port);
 
     LmPortContext* other = open(u"FILE:");
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(StartJobPoller(other));
     EXPECT_FALSE(StartIdlePoller(other));
-    EXPECT_EQ(other->pollerThread, nullptr);
+    EXPECT_EQ(other->poller.pollerThread, nullptr);
 }
 
 TEST_F(PollerWatchTest, IdlePollerPollsWhileAJobWaitsAndEndsWhenItLeaves)
@@ -368,11 +368,11 @@ TEST_F(PollerWatchTest, IdlePollerPollsWhileAJobWaitsAndEndsWhenItLeaves)
     log_.on_poll = [id](LmPortContext*, size_t n) {
         if (n == 3) spooler::store_delete_job(kPrinter, id);
     };
-    port->idlePollerStarted = 1;
+    port->poller.idlePollerStarted = 1;
     ASSERT_TRUE(StartIdlePoller(port));
     join_poller(port);
     EXPECT_EQ(intervals(), (std::vector<DWORD>{3000, 3000}));
-    EXPECT_EQ(port->idlePollerStarted, 0);
+    EXPECT_EQ(port->poller.idlePollerStarted, 0);
     EXPECT_EQ(port->jobFlags & (LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS), 0u);
     EXPECT_FALSE(sent_ustatus_off());
 }
@@ -382,7 +382,7 @@ TEST_F(PollerWatchTest, ClosingThePortEndsARunningPoller)
     add_printer(u"USB001");
     LmPortContext* port = open(u"USB001");
     ASSERT_NE(port, nullptr);
-    port->wakeUpActive = 1;
+    port->poller.wakeUpActive = 1;
     ASSERT_TRUE(StartJobPoller(port));
     ASSERT_TRUE(eventually([&] {
         std::lock_guard<std::mutex> hold(log_.lock);
@@ -450,7 +450,7 @@ TEST_F(PollerWatchTest, WakeUpAndJobsStartTheJobPoller)
     ended = true;
     join_poller(port);
     EXPECT_GE(polls_after.load(), 2);
-    EXPECT_EQ(port->jobRecordsHead, nullptr);
+    EXPECT_EQ(port->records.jobRecordsHead, nullptr);
     EXPECT_TRUE(sent_ustatus_off());
     EXPECT_EQ(port->jobFlags & (LM_JOB_POLLING_WANTED | LM_JOB_POLLER_RUNS), 0u);
 }
@@ -473,8 +473,8 @@ TEST_F(PollerWatchTest, WakeUpOnAnOtherPortBindsItsQueuesWithoutAPoller)
     ASSERT_EQ(binding_count(port), 0);
     EXPECT_EQ(wake_up(), 0);
     EXPECT_EQ(binding_count(port), 1);
-    EXPECT_EQ(port->wakeUpActive, 0);
-    EXPECT_EQ(port->pollerThread, nullptr);
+    EXPECT_EQ(port->poller.wakeUpActive, 0);
+    EXPECT_EQ(port->poller.pollerThread, nullptr);
     add_printer(u"LPT1:", u"QUARN QX-M470", u"Second Queue");
     EXPECT_EQ(wake_up(), 0);
     EXPECT_EQ(binding_count(port), 2);
@@ -551,8 +551,8 @@ TEST_F(PollerWatchTest, SyncBindingsFollowsThePrintersOnThePortAndTheirBidiSetti
     ASSERT_NE(port, nullptr);
     SyncBindings(port);
     ASSERT_EQ(binding_count(port), 2);
-    EXPECT_EQ(std::u16string(port->bindings->printerName), kPrinter);  // the port's printer first
-    EXPECT_EQ(port->bindings->flags & (LM_BINDING_BIDI_OFF | LM_BINDING_SEEN), 0u);
+    EXPECT_EQ(std::u16string(port->printers.bindings->printerName), kPrinter);  // the port's printer first
+    EXPECT_EQ(port->printers.bindings->flags & (LM_BINDING_BIDI_OFF | LM_BINDING_SEEN), 0u);
 
     spooler::PrinterRecord second = *spooler::store_find_printer(u"Second Queue");
     second.attributes = 0;
@@ -560,7 +560,7 @@ TEST_F(PollerWatchTest, SyncBindingsFollowsThePrintersOnThePortAndTheirBidiSetti
     spooler::store_delete_printer(kPrinter);
     SyncBindings(port);
     ASSERT_EQ(binding_count(port), 1);
-    EXPECT_NE(port->bindings->flags & LM_BINDING_BIDI_OFF, 0u);
+    EXPECT_NE(port->printers.bindings->flags & LM_BINDING_BIDI_OFF, 0u);
     EXPECT_EQ(std::u16string(port->printerName), u"Second Queue");
 }
 
@@ -604,7 +604,7 @@ TEST_F(PollerWatchTest, SyncBindingsTakesOnlyQueuesOfTheSameLanguageMonitor)
         install_driver(our_driver, c.port_printer_monitor);
         SyncBindings(port);
         EXPECT_EQ(binding_count(port), c.bindings);
-        EXPECT_EQ(std::u16string(port->bindings->printerName), kPrinter);
+        EXPECT_EQ(std::u16string(port->printers.bindings->printerName), kPrinter);
     }
 }
 
@@ -751,9 +751,9 @@ TEST_F(WatcherTest, ARenamedPrinterKeepsItsBindingAndTheDeletionEventFollows)
     }
     SetEvent(sm->events[1]);
     ASSERT_TRUE(eventually([&] {
-        EnterCriticalSection(port->channelLock);
-        const bool renamed = std::u16string(port->bindings->printerName) == u"Renamed Laser";
-        LeaveCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
+        const bool renamed = std::u16string(port->printers.bindings->printerName) == u"Renamed Laser";
+        LeaveCriticalSection(port->channel.channelLock);
         return renamed;
     }));
     EXPECT_EQ(sm->closed.load(), 0);
@@ -784,19 +784,19 @@ TEST_F(WatcherTest, JobChangeWithTheDeviceInErrorStartsTheIdlePoller)
     // The printer stays silent after an error status was pushed.
     fake_device().device_id.clear();
     port->jobFlags |= LM_JOB_DEVICE_ERROR;
-    port->lastPortStatusSeverity = static_cast<LONG>(PORT_STATUS_TYPE_ERROR);
+    port->status.lastPortStatusSeverity = static_cast<LONG>(PORT_STATUS_TYPE_ERROR);
     log_.on_poll = [id](LmPortContext*, size_t n) {
         if (n == 3) spooler::store_delete_job(kPrinter, id);
     };
     set_named(u"Global\\PWDJOBEVENT:Colour Laser");
     ASSERT_TRUE(eventually([&] {
-        EnterCriticalSection(port->channelLock);
-        const bool started = port->pollerThread != nullptr;
-        LeaveCriticalSection(port->channelLock);
+        EnterCriticalSection(port->channel.channelLock);
+        const bool started = port->poller.pollerThread != nullptr;
+        LeaveCriticalSection(port->channel.channelLock);
         return started;
     }));
     join_poller(port);
-    EXPECT_EQ(port->idlePollerStarted, 0);
+    EXPECT_EQ(port->poller.idlePollerStarted, 0);
     EXPECT_EQ(binding_count(port), 1);
 }
 
@@ -819,7 +819,7 @@ TEST_F(PollerWatchTest, ManyPortsOpenedAndClosedUnderLoadLeaveNoThread)
             LmPortContext* port = open(name);
             ASSERT_NE(port, nullptr);
             SyncBindings(port);
-            port->wakeUpActive = 1;
+            port->poller.wakeUpActive = 1;
             StartJobPoller(port);
             ports.push_back(port);
         }

@@ -21,7 +21,7 @@ protected:
         MonitorTest::SetUp();
         port_ = open(u"USB001");
         ASSERT_NE(port_, nullptr);
-        port_->modelMask = LM_SUPPORTED_MODEL;
+        port_->status.modelMask = LM_SUPPORTED_MODEL;
     }
 
     // One read loop over the pieces, each piece one read of the device.
@@ -53,7 +53,7 @@ TEST_F(ReplyParser, DeviceStatusStoresThePanelDisplay)
     const char16_t ready[] = u"READY";
     std::memcpy(expected + 4, ready, 10);
     EXPECT_EQ(std::memcmp(value, expected, 132), 0);
-    EXPECT_EQ(port_->replyLeftover, nullptr);
+    EXPECT_EQ(port_->status.replyLeftover, nullptr);
 }
 
 TEST_F(ReplyParser, DisplayTextsAreConvertedAndCut)
@@ -69,7 +69,7 @@ TEST_F(ReplyParser, DisplayTextsAreConvertedAndCut)
         {"DISPLAY=READY", u"<none>"},
     };
     for (const Case& c : cases) {
-        if (StatusVariable* row = LookupStatusVariable("PrinterDisplay", port_->statusVariables, port_)) {
+        if (StatusVariable* row = LookupStatusVariable("PrinterDisplay", port_->status.statusVariables, port_)) {
             LmFree(row->data);
             row->data = nullptr;
         }
@@ -89,14 +89,14 @@ TEST_F(ReplyParser, SplitRepliesAreCompletedByLaterReadsAndHandledOnce)
 {
     const std::string reply = "@PJL INFO STATUS\r\nCODE=10001\r\nDISPLAY=\"Split Display\"\r\nONLINE=TRUE\r\n\f";
     for (std::size_t cut : {std::size_t{3}, std::size_t{20}, std::size_t{40}, reply.size() - 1}) {
-        if (StatusVariable* row = LookupStatusVariable("PrinterDisplay", port_->statusVariables, port_)) {
+        if (StatusVariable* row = LookupStatusVariable("PrinterDisplay", port_->status.statusVariables, port_)) {
             LmFree(row->data);
             row->data = nullptr;
         }
         feed(reply.substr(0, cut));
         feed(reply.substr(cut));
         EXPECT_EQ(display(), u"Split Display") << cut;
-        EXPECT_EQ(port_->replyLeftover, nullptr) << cut;
+        EXPECT_EQ(port_->status.replyLeftover, nullptr) << cut;
     }
 }
 
@@ -145,16 +145,16 @@ TEST_F(ReplyParser, VariablesAndInquireAnswers)
 
 TEST_F(ReplyParser, PageCountServiceTagAndLanguage)
 {
-    port_->refreshInProgress = 1;
+    port_->status.refreshInProgress = 1;
     feed("@PJL INFO PAGECOUNT\r\nPAGECOUNT=12345\r\n\f@PJL INFO SERVICETAG\r\nABC1234XYZ\r\n\f"
          "@PJL DINQUIRE LANG\r\nJAPANESE\r\n\f");
     EXPECT_EQ(word("PageCount"), 12345u);
-    EXPECT_STREQ(port_->serviceTag, "ABC1234");
+    EXPECT_STREQ(port_->status.serviceTag, "ABC1234");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(LmStatusValue(port_, "ServiceTag"))), "ABC1234");
-    EXPECT_EQ(port_->displayLanguage, 14);
+    EXPECT_EQ(port_->status.displayLanguage, 14);
     EXPECT_EQ(word("DisplayLang"), 14u);
     feed("@PJL DINQUIRE LANG\r\nKLINGON\r\n\f");
-    EXPECT_EQ(port_->displayLanguage, 0);
+    EXPECT_EQ(port_->status.displayLanguage, 0);
 }
 
 TEST_F(ReplyParser, JobStartWithTheSpoolerJobIdAndPages)
@@ -179,7 +179,7 @@ TEST_F(ReplyParser, JobStartFoundByItsJobControlId)
 {
     AddJobRecord(77, port_);
     const char* jcid = "0341420000001234ABCDEF01";
-    std::strcpy(port_->jobRecordsTail->jcid, jcid);
+    std::strcpy(port_->records.jobRecordsTail->jcid, jcid);
     feed(std::string("@PJL USTATUS JOB\r\nSTART\r\nNAME=\"") + jcid + "\"\r\n\f");
     DWORD id = 0;
     const BYTE* info = LmStatusValue(port_, "PrintingJobInfo2");
@@ -187,7 +187,7 @@ TEST_F(ReplyParser, JobStartFoundByItsJobControlId)
     std::memcpy(&id, info + 288, 4);
     // Published to the job's record and then freed, or kept when nobody is bound.
     EXPECT_EQ(id, 77u);
-    EXPECT_EQ(port_->jobRecordsTail->jcid[0], 0);
+    EXPECT_EQ(port_->records.jobRecordsTail->jcid[0], 0);
 }
 
 TEST_F(ReplyParser, JobEndKeepsItsRecordOnlyWhileTheQueueHoldsTheRecordItEnds)
@@ -206,7 +206,7 @@ TEST_F(ReplyParser, JobEndKeepsItsRecordOnlyWhileTheQueueHoldsTheRecordItEnds)
         {"an earlier end replaced that record", {start, named_end, end}, false, 0},
         {"no queue: the value's own flags", {start, end}, true, LM_VAR_KEEP},
     };
-    StatusVariable* row = LookupStatusVariable("PrintingJobInfo2", port_->statusVariables, port_);
+    StatusVariable* row = LookupStatusVariable("PrintingJobInfo2", port_->status.statusVariables, port_);
     ASSERT_NE(row, nullptr);
     const DWORD row_flags = row->flags;
     for (const Case& c : cases) {
@@ -230,8 +230,8 @@ TEST_F(ReplyParser, HostCancelFinishesTheJobRecords)
 {
     AddJobRecord(5, port_);
     feed("@PJL USTATUS JOB\r\nCANCELED=HOST_CANCELED\r\n\f");
-    EXPECT_EQ(port_->deviceEndSeen, 1);
-    EXPECT_EQ(port_->jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->job.deviceEndSeen, 1);
+    EXPECT_EQ(port_->records.jobRecordsHead, nullptr);
 }
 
 TEST_F(ReplyParser, ConfigurationSetsOptionsAndTrayClasses)
@@ -278,8 +278,8 @@ TEST_F(ReplyParser, SecondStartWaitsInTheQueueUntilTheFirstJobEnds)
 {
     FakeManager manager;
     LmPrinterBinding binding = fake_binding(manager, LM_SUPPORTED_MODEL);
-    port_->bindings = &binding;
-    port_->currentBinding = &binding;
+    port_->printers.bindings = &binding;
+    port_->printers.currentBinding = &binding;
     AddJobRecord(1, port_);
     AddJobRecord(2, port_);
     auto job_ids = [&] {
@@ -299,11 +299,11 @@ TEST_F(ReplyParser, SecondStartWaitsInTheQueueUntilTheFirstJobEnds)
     feed("@PJL USTATUS JOB\r\nEND\r\nNAME=\"MSJOB 1\"\r\nPAGES=1\r\n\f");
     // Job 1 ends (its id cleared in the end record), then job 2's start goes out.
     EXPECT_EQ(job_ids(), (std::vector<DWORD>{1, 0, 2}));
-    ASSERT_NE(port_->jobRecordsHead, nullptr);
-    EXPECT_EQ(port_->jobRecordsHead->jobId, 2u);
+    ASSERT_NE(port_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(port_->records.jobRecordsHead->jobId, 2u);
     // The records point at this test's binding: they go with it.
     LmFreeJobRecords(port_);
     LmFreeJobInfoQueue(port_);
-    port_->bindings = nullptr;
-    port_->currentBinding = nullptr;
+    port_->printers.bindings = nullptr;
+    port_->printers.currentBinding = nullptr;
 }

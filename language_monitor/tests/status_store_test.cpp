@@ -23,9 +23,9 @@ protected:
         MonitorTest::SetUp();
         port_ = open(u"USB001");
         ASSERT_NE(port_, nullptr);
-        port_->modelMask = LM_SUPPORTED_MODEL;
+        port_->status.modelMask = LM_SUPPORTED_MODEL;
         PublishStatusVariables(port_);  // nothing bound: values stay dirty
-        for (StatusVariable* row = port_->statusVariables->rows; row->name != nullptr; ++row) {
+        for (StatusVariable* row = port_->status.statusVariables->rows; row->name != nullptr; ++row) {
             LmFree(row->data);
             row->data = nullptr;
             row->dirty = 0;
@@ -33,9 +33,9 @@ protected:
     }
     void TearDown() override
     {
-        port_->bindings = nullptr;
-        port_->currentBinding = nullptr;
-        port_->jobRecordsHead = nullptr;
+        port_->printers.bindings = nullptr;
+        port_->printers.currentBinding = nullptr;
+        port_->records.jobRecordsHead = nullptr;
         MonitorTest::TearDown();
     }
 
@@ -60,7 +60,7 @@ TEST_F(StatusStore, SameBytesTwiceAreStoredAndPublishedOnce)
 {
     FakeManager printer;
     LmPrinterBinding binding = make_binding(printer, LM_SUPPORTED_MODEL);
-    port_->bindings = &binding;
+    port_->printers.bindings = &binding;
     const DWORD toner = 0x50607080;
     EXPECT_TRUE(LmWriteStatusValue(port_, "TonerRemain", &toner, 4));
     EXPECT_EQ(PublishStatusVariables(port_), 1);
@@ -75,20 +75,20 @@ TEST_F(StatusStore, CountedValueSizesFollowTheirCount)
 {
     FakeManager printer;
     LmPrinterBinding binding = make_binding(printer, LM_SUPPORTED_MODEL);
-    port_->bindings = &binding;
+    port_->printers.bindings = &binding;
     const DWORD empty = 0;
     EXPECT_TRUE(LmWriteStatusValue(port_, "PrinterOptConfig", &empty, 4));
-    StatusVariable* row = LookupStatusVariable("PrinterOptConfig", port_->statusVariables, port_);
+    StatusVariable* row = LookupStatusVariable("PrinterOptConfig", port_->status.statusVariables, port_);
     EXPECT_EQ(StatusVariableSize(row), 4);
     BYTE two[4 + 16] = {2};
     EXPECT_TRUE(LmWriteStatusValue(port_, "EmulationInfo", two, 12));
-    EXPECT_EQ(StatusVariableSize(LookupStatusVariable("EmulationInfo", port_->statusVariables, port_)), 12);
+    EXPECT_EQ(StatusVariableSize(LookupStatusVariable("EmulationInfo", port_->status.statusVariables, port_)), 12);
     EXPECT_EQ(PublishStatusVariables(port_), 2);
     EXPECT_EQ(printer.sent[0].second.size(), 4u);
     // A counted row without data has no size and cannot be found for writing.
-    EXPECT_EQ(StatusVariableSize(LookupStatusVariable("PrinterBinConfig", port_->statusVariables, port_)), -1);
-    EXPECT_EQ(FindStatusVariable("PrinterBinConfig", port_->statusVariables, port_, true), nullptr);
-    ASSERT_NE(FindStatusVariable("ErrNoPaper2", port_->statusVariables, port_, true), nullptr);
+    EXPECT_EQ(StatusVariableSize(LookupStatusVariable("PrinterBinConfig", port_->status.statusVariables, port_)), -1);
+    EXPECT_EQ(FindStatusVariable("PrinterBinConfig", port_->status.statusVariables, port_, true), nullptr);
+    ASSERT_NE(FindStatusVariable("ErrNoPaper2", port_->status.statusVariables, port_, true), nullptr);
 }
 
 TEST_F(StatusStore, OtherModelGetsTheSubstituteStatusAndNoModelValues)
@@ -97,7 +97,7 @@ TEST_F(StatusStore, OtherModelGetsTheSubstituteStatusAndNoModelValues)
     LmPrinterBinding first = make_binding(ours, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(other, 0x1);
     first.next = &second;
-    port_->bindings = &first;
+    port_->printers.bindings = &first;
     struct Case {
         DWORD word1;
         bool real_for_other;
@@ -124,13 +124,13 @@ TEST_F(StatusStore, OtherModelGetsTheSubstituteStatusAndNoModelValues)
 
 TEST_F(StatusStore, UnknownModelDropsTheRowsOfSomeModels)
 {
-    port_->modelMask = 0;
+    port_->status.modelMask = 0;
     const DWORD minutes = 30;
     EXPECT_FALSE(LmWriteStatusValue(port_, "OppPowerSaveTime2", &minutes, 4));
     EXPECT_FALSE(LmWriteStatusValue(port_, "OppPaperType5", &minutes, 4));
     EXPECT_TRUE(LmWriteStatusValue(port_, "OppPowerSaveTime", &minutes, 4));
     EXPECT_FALSE(LmWriteStatusValue(port_, "OppCopies", &minutes, 4));
-    port_->modelMask = LM_SUPPORTED_MODEL;
+    port_->status.modelMask = LM_SUPPORTED_MODEL;
     EXPECT_TRUE(LmWriteStatusValue(port_, "OppPaperType5", &minutes, 4));
 }
 
@@ -141,7 +141,7 @@ TEST_F(StatusStore, RefusingBindingKeepsTheRowDirtyButOthersStillReceive)
     LmPrinterBinding first = make_binding(refusing, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(working, LM_SUPPORTED_MODEL);
     first.next = &second;
-    port_->bindings = &first;
+    port_->printers.bindings = &first;
     const DWORD value = 7;
     LmWriteStatusValue(port_, "CurrentFeeder", &value, 4);
     EXPECT_EQ(PublishStatusVariables(port_), 0);
@@ -151,7 +151,7 @@ TEST_F(StatusStore, RefusingBindingKeepsTheRowDirtyButOthersStillReceive)
     EXPECT_EQ(working.sent.size(), 2u);
     // A binding without a manager ends the walk: nothing is sent.
     LmPrinterBinding unbound{};
-    port_->bindings = &unbound;
+    port_->printers.bindings = &unbound;
     LmWriteStatusValue(port_, "IconState", &value, 4);
     EXPECT_EQ(PublishStatusVariables(port_), 0);
 }
@@ -162,9 +162,9 @@ TEST_F(StatusStore, JobInformationIsFreedOncePublishedAndGoesToItsJob)
     LmPrinterBinding first = make_binding(a, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(b, LM_SUPPORTED_MODEL);
     first.next = &second;
-    port_->bindings = &first;
+    port_->printers.bindings = &first;
     LmJobRecord job{nullptr, 12, &second};
-    port_->jobRecordsHead = &job;
+    port_->records.jobRecordsHead = &job;
     BYTE info[292] = {'d', 'o', 'c'};
     const DWORD id = 12;
     std::memcpy(info + 288, &id, 4);
@@ -181,10 +181,10 @@ TEST_F(StatusStore, QueueGoesOnceToEachBindingWithAJobAndJobStatusToTheCurrentOn
     LmPrinterBinding first = make_binding(a, LM_SUPPORTED_MODEL);
     LmPrinterBinding second = make_binding(b, LM_SUPPORTED_MODEL);
     first.next = &second;
-    port_->bindings = &first;
+    port_->printers.bindings = &first;
     LmJobRecord later{nullptr, 2, &second};
     LmJobRecord earlier{&later, 1, &second};
-    port_->jobRecordsHead = &earlier;
+    port_->records.jobRecordsHead = &earlier;
     const DWORD zero = 0;
     LmWriteStatusValue(port_, "PrinterQueue", &zero, 4);
     EXPECT_EQ(PublishStatusVariables(port_), 1);
@@ -195,7 +195,7 @@ TEST_F(StatusStore, QueueGoesOnceToEachBindingWithAJobAndJobStatusToTheCurrentOn
     // "JobStatus" is the manager's: read back, changed, written only on a change.
     UpdateJobStatusBits(port_, 0x1, 0);
     EXPECT_TRUE(a.sent.empty());  // no current binding yet
-    port_->currentBinding = &first;
+    port_->printers.currentBinding = &first;
     a.values["JobStatus"] = std::string("\x10\0\0\0", 4);
     UpdateJobStatusBits(port_, 0x1, 0);
     ASSERT_EQ(a.sent.size(), 1u);
@@ -234,8 +234,8 @@ TEST_F(StatusStore, MarkAllForRepublishMarksPublishedRowsWithData)
 {
     LmSetPrinterStatus(port_, 0, 0x4, 0);
     ClearJobStatus(port_);
-    for (StatusVariable* row = port_->statusVariables->rows; row->name != nullptr; ++row) row->dirty = 0;
-    MarkAllForRepublish(port_->statusVariables);
-    EXPECT_EQ(LookupStatusVariable("PrinterStatus", port_->statusVariables, port_)->dirty, 1);
-    EXPECT_EQ(LookupStatusVariable("JobStatus", port_->statusVariables, port_)->dirty, 0);
+    for (StatusVariable* row = port_->status.statusVariables->rows; row->name != nullptr; ++row) row->dirty = 0;
+    MarkAllForRepublish(port_->status.statusVariables);
+    EXPECT_EQ(LookupStatusVariable("PrinterStatus", port_->status.statusVariables, port_)->dirty, 1);
+    EXPECT_EQ(LookupStatusVariable("JobStatus", port_->status.statusVariables, port_)->dirty, 0);
 }
