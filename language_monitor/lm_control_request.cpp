@@ -42,8 +42,8 @@ bool rewrite_tail(LmPortContext* port, bool& taken)
         if (!LmTakePortLock(port, taken)) return false;
         if (device_error(port)) break;
         DWORD accepted = 0;
-        WriteToPort(port, reinterpret_cast<const BYTE*>(port->writes.lastDataTail), port->writes.lastDataTailLength,
-                    &accepted);
+        WriteToDevice(port, reinterpret_cast<const BYTE*>(port->writes.lastDataTail), port->writes.lastDataTailLength,
+                      &accepted);
     }
     return true;
 }

@@ -26,7 +26,25 @@ BOOL SetReadTimeouts(LmPortContext* port);
 BOOL ClosePortDocument(LmPortContext* port);
 BOOL OpenStatusDocument(LmPortContext* port);
 
-BOOL WriteToPort(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+// What a write on the port below came to; the port monitor's error stays the last error.
+enum class LmWriteAnswer {
+    written,    // the port monitor took the write (`accepted` may still be short)
+    failed,     // it failed
+    no_room,    // paced: too few free receive buffers in the device; nothing was written
+    cancelled,  // a USB write was cancelled during a job the device reports no error for
+};
+
+// One write to the port below. In paced mode the device's free receive buffers are checked
+// first: with too few, nothing is written and the answer is no_room (the caller polls the
+// device and tries WriteToPortAfterPoll). The last write's result is kept on the port.
+LmWriteAnswer WriteToPort(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+// The write after a no_room answer and a device poll: no_room again, and the write counted as
+// failed, while the free buffer count is still below the threshold.
+LmWriteAnswer WriteToPortAfterPoll(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+// WriteToPort as the monitor's writers use it: on no room a pause, a device poll and one more
+// try (TRUE with nothing taken when the device still has no room); on a cancelled USB write the
+// job's records are finished (FALSE with ERROR_CANCELLED).
+BOOL WriteToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
 BOOL ReadFromPort(LmPortContext* port, BYTE* buffer, DWORD size, DWORD* read);
 BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted, BOOL keepOnFailure);
 BOOL ReadDeviceReplies(LmPortContext* port, int parserMode);

@@ -202,7 +202,7 @@ BOOL pass_through_write(LmPortContext* port, LPBYTE buffer, DWORD count, LPDWORD
             return FALSE;
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
     }
-    const BOOL result = WriteToPort(port, buffer, count, written);
+    const BOOL result = WriteToDevice(port, buffer, count, written);
     if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
     return result;
 }

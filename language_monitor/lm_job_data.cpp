@@ -21,7 +21,7 @@ void remember_tail(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD wi
 BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted)
 {
     DWORD taken = 0;
-    WriteToPort(port, bytes, count, &taken);
+    WriteToDevice(port, bytes, count, &taken);
     const DWORD error = GetLastError();
     if (error == ERROR_TIMEOUT) port->writes.lastWriteError = error;
     if (error == WSAECONNRESET || error == ERROR_PRINT_CANCELLED) {
@@ -39,7 +39,7 @@ BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWOR
 {
     const DWORD piece = count > LM_PACED_CHUNK ? LM_PACED_CHUNK : count;
     DWORD taken = 0;
-    WriteToPort(port, bytes, piece, &taken);
+    WriteToDevice(port, bytes, piece, &taken);
     if (GetLastError() == ERROR_TIMEOUT) port->writes.lastWriteError = ERROR_TIMEOUT;
     remember_tail(port, bytes, piece, piece);
     *accepted = taken;

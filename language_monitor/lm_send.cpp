@@ -1,5 +1,7 @@
-// Queued sends: bytes the device did not take stay pending and go out first next time.
+// Writes that wait for the device, and queued sends: bytes the device did not take stay
+// pending and go out first next time.
 #include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_text.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
@@ -14,7 +16,7 @@ DWORD write_with_retries(LmPortContext* port, const BYTE* bytes, DWORD count, DW
     for (DWORD attempt = 0; attempt < LM_SEND_ATTEMPTS; ++attempt) {
         if (attempt > 0) Sleep(LM_SEND_RETRY_MS);
         taken = 0;
-        const BOOL written = WriteToPort(port, bytes, count, &taken);
+        const BOOL written = WriteToDevice(port, bytes, count, &taken);
         error = GetLastError();
         if (LmIsUsbPort(port) && !written && taken != count) taken = 0;
         if (taken > 0) break;
@@ -23,6 +25,29 @@ DWORD write_with_retries(LmPortContext* port, const BYTE* bytes, DWORD count, DW
 }
 
 }  // namespace
+
+BOOL WriteToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted)
+{
+    LmWriteAnswer answer = WriteToPort(port, bytes, count, accepted);
+    if (answer == LmWriteAnswer::no_room) {
+        Sleep(LM_PACING_WAIT_MS);
+        PollDeviceStatus(port);
+        answer = WriteToPortAfterPoll(port, bytes, count, accepted);
+    }
+    if (answer == LmWriteAnswer::no_room) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    if (answer == LmWriteAnswer::cancelled) {
+        const DWORD error = GetLastError();
+        FinishJobRecords(port, false);
+        // Finishing clears a paced port's room mark; the bytes this write moved set it again.
+        if (LmIsPaced(port) && *accepted > 0) port->channel.deviceCanTakeData = 1;
+        SetLastError(error);
+        return FALSE;
+    }
+    return answer == LmWriteAnswer::written;
+}
 
 BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted, BOOL keepOnFailure)
 {

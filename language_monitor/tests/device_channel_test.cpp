@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_status.h"
 #include "language_monitor/lm_text.h"
 #include "language_monitor/tests/monitor_fixture.h"
@@ -136,7 +137,7 @@ TEST_F(DeviceChannel, PacingWaitsForFreeBuffers)
         usb_->channel.freeReceiveMemory = static_cast<DWORD>(c.free_buffers) * 4 * 1024;
         const ULONGLONG before = GetTickCount64();
         DWORD accepted = 99;
-        EXPECT_TRUE(WriteToPort(usb_, bytes_of("data"), 4, &accepted));
+        EXPECT_TRUE(WriteToDevice(usb_, bytes_of("data"), 4, &accepted));
         EXPECT_EQ(accepted, c.written ? 4u : 0u);
         EXPECT_EQ(fake_device().count("write"), c.written ? 1 : 0) << int(c.free_buffers);
         // Too few buffers: a 300 ms pause and a device poll before giving up.
@@ -145,6 +146,67 @@ TEST_F(DeviceChannel, PacingWaitsForFreeBuffers)
         EXPECT_EQ(usb_->writes.lastWriteFailed, c.written ? 0 : 1);
         EXPECT_EQ(usb_->channel.deviceCanTakeData, 0);
     }
+}
+
+// The port write only answers: the device poll after no room and the records of a cancelled
+// job are its caller's.
+TEST_F(DeviceChannel, PortWriteAnswersNoRoomAndCancelledWithoutPollingOrWaiting)
+{
+    struct Case {
+        const char* what;
+        LONG mode;
+        signed char free_buffers;
+        BOOL result;
+        DWORD error;
+        DWORD flags;
+        LmWriteAnswer answer;
+    };
+    const Case cases[] = {
+        {"written", 1, 0, TRUE, 0, LM_JOB_ACTIVE, LmWriteAnswer::written},
+        {"failed", 1, 0, FALSE, ERROR_TIMEOUT, LM_JOB_ACTIVE, LmWriteAnswer::failed},
+        {"paced without room", 2, 4, TRUE, 0, LM_JOB_ACTIVE, LmWriteAnswer::no_room},
+        {"paced with room", 2, 5, TRUE, 0, LM_JOB_ACTIVE, LmWriteAnswer::written},
+        {"cancelled in a job", 1, 0, FALSE, ERROR_CANCELLED, LM_JOB_ACTIVE, LmWriteAnswer::cancelled},
+        {"cancelled between jobs", 1, 0, FALSE, ERROR_CANCELLED, 0, LmWriteAnswer::failed},
+        {"cancelled in a device error", 1, 0, FALSE, ERROR_CANCELLED, LM_JOB_ACTIVE | LM_JOB_DEVICE_ERROR,
+         LmWriteAnswer::failed},
+    };
+    for (const Case& c : cases) {
+        fake_device().calls.clear();
+        fake_device().write_result = c.result;
+        fake_device().write_error = c.error;
+        usb_->myPortMode = c.mode;
+        usb_->channel.bufferSizeKb = 4;
+        usb_->channel.freeBuffers = c.free_buffers;
+        usb_->channel.freeReceiveMemory = static_cast<DWORD>(c.free_buffers) * 4 * 1024;
+        usb_->jobFlags |= c.flags;
+        const ULONGLONG before = GetTickCount64();
+        DWORD accepted = 99;
+        EXPECT_EQ(WriteToPort(usb_, bytes_of("data"), 4, &accepted), c.answer) << c.what;
+        EXPECT_EQ(fake_device().count("write"), c.answer == LmWriteAnswer::no_room ? 0 : 1) << c.what;
+        EXPECT_EQ(fake_device().count("getdata:" + std::to_string(IOCTL_PAR_QUERY_DEVICE_ID)), 0) << c.what;
+        EXPECT_EQ(GetTickCount64() - before, 0u) << c.what;
+        EXPECT_EQ(usb_->writes.lastWriteFailed, c.result ? 0 : 1) << c.what;
+        usb_->jobFlags &= ~c.flags;
+    }
+}
+
+TEST_F(DeviceChannel, CancelledUsbWriteInAJobFinishesItsRecords)
+{
+    ASSERT_NE(AddJobRecord(1, usb_), nullptr);
+    ASSERT_NE(AddJobRecord(2, usb_), nullptr);
+    usb_->jobFlags |= LM_JOB_ACTIVE;
+    fake_device().write_result = FALSE;
+    fake_device().write_error = ERROR_CANCELLED;
+    DWORD accepted = 0;
+    EXPECT_FALSE(WriteToDevice(usb_, bytes_of("data"), 4, &accepted));
+    EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
+    // The older job is finished; the one still being sent stays.
+    ASSERT_NE(usb_->records.jobRecordsHead, nullptr);
+    EXPECT_EQ(usb_->records.jobRecordsHead, usb_->records.jobRecordsTail);
+    EXPECT_EQ(usb_->records.jobRecordsHead->jobId, 2u);
+    LmFreeJobRecords(usb_);
+    usb_->jobFlags &= ~LM_JOB_ACTIVE;
 }
 
 TEST_F(DeviceChannel, ReplyEndingInsideALineWaitsForTheNextRead)
