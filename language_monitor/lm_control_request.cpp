@@ -1,9 +1,10 @@
 // Control requests other than value names: cancel and reset, the device id, and the rest
 // passed to the port monitor.
 #include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_port_lock.h"
+#include "language_monitor/lm_request.h"
 #include "language_monitor/lm_status.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"

@@ -1,65 +1,23 @@
-// The device channel: every byte to and from the printer through the port monitor below.
+// The device channel as the monitor uses it: writes that wait for the device's room, sends
+// that keep what the device did not take, the read loops of its replies and the device poll.
 // The caller holds the port lock.
 #pragma once
 
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_port_context.h"
+#include "language_monitor/lm_port_channel.h"
 
-constexpr DWORD LM_NO_JOB_ID = 0xFFFFFFFF;
 constexpr DWORD LM_SEND_ATTEMPTS = 50;
 constexpr DWORD LM_SEND_RETRY_MS = 1000;
-constexpr DWORD LM_PACING_WAIT_MS = 300;
-constexpr DWORD LM_PACED_CHUNK = 4096;
-constexpr DWORD LM_DATA_TAIL = 80;
 constexpr DWORD LM_READ_GROWTH = 4096;
 // Reads in a row that the USB failure rule may count as full before a read loop stops.
 constexpr DWORD LM_USB_FAILED_READS_LIMIT = 16;
 
-constexpr DWORD IOCTL_PAR_QUERY_DEVICE_ID = 0x16000C;
-constexpr DWORD IOCTL_PAR_SET_INFORMATION = 0x160008;
-
-// The status document, DOC_INFO_3 {"WJLMON Doc", NULL, NULL, 0}.
-DOC_INFO_3W* LmStatusDocument();
-
-BOOL OpenPortDocument(LmPortContext* port, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE docInfo);
-BOOL SetReadTimeouts(LmPortContext* port);
-BOOL ClosePortDocument(LmPortContext* port);
-BOOL OpenStatusDocument(LmPortContext* port);
-
-// What a write on the port below came to; the port monitor's error stays the last error.
-enum class LmWriteAnswer {
-    written,    // the port monitor took the write (`accepted` may still be short)
-    failed,     // it failed
-    no_room,    // paced: too few free receive buffers in the device; nothing was written
-    cancelled,  // a USB write was cancelled during a job the device reports no error for
-};
-
-// One write to the port below. In paced mode the device's free receive buffers are checked
-// first: with too few, nothing is written and the answer is no_room (the caller polls the
-// device and tries WriteToPortAfterPoll). The last write's result is kept on the port.
-LmWriteAnswer WriteToPort(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
-// The write after a no_room answer and a device poll: no_room again, and the write counted as
-// failed, while the free buffer count is still below the threshold.
-LmWriteAnswer WriteToPortAfterPoll(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
 // WriteToPort as the monitor's writers use it: on no room a pause, a device poll and one more
 // try (TRUE with nothing taken when the device still has no room); on a cancelled USB write the
 // job's records are finished (FALSE with ERROR_CANCELLED).
 BOOL WriteToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
-BOOL ReadFromPort(LmPortContext* port, BYTE* buffer, DWORD size, DWORD* read);
 BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted, BOOL keepOnFailure);
 BOOL ReadDeviceReplies(LmPortContext* port, int parserMode);
 BOOL ReadAllFromDevice(LmPortContext* port, BYTE** buffer, DWORD* size, DWORD* filled);
-BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
-BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
-// The port's IP address or host name as a heap ANSI string, or NULL.
-char* GetPortAddress(LPCWSTR portName);
-
-// With `start` stores the tick (1 for a tick of 0); otherwise true when a stored tick exists
-// and `milliseconds` have passed since (a wrapped count counts as passed).
-bool TickElapsed(DWORD* stored, bool start, DWORD milliseconds);
-void MarkLastPageEjected(LmPortContext* port, DWORD jobId);
 
 // Reads and checks the device status; 1 when a supported device answered.
 int PollDeviceStatus(LmPortContext* port);
-// True when the port's job printer has a loaded and opened status-manager binding.
-bool LmHasOpenBinding(LmPortContext* port);

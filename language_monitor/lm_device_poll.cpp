@@ -3,6 +3,7 @@
 
 #include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_device_id.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_snmp_client.h"
 #include "language_monitor/lm_status.h"
@@ -179,5 +180,3 @@ int PollDeviceStatus(LmPortContext* port)
     }
     return result;
 }
-
-bool LmHasOpenBinding(LmPortContext* port) { return port->printers.currentBinding != nullptr; }

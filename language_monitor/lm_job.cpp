@@ -5,8 +5,8 @@
 #include <string>
 
 #include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job.h"
+#include "language_monitor/lm_job_records.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_pjl_wrapper.h"
 #include "language_monitor/lm_port_lock.h"

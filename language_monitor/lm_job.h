@@ -1,7 +1,21 @@
-// The job life cycle's shared tests and the small calls it makes into other parts of the monitor.
+// The job life cycle: the monitor table's job entries, the job-data writers, the monitored-mode
+// test and the small calls the life cycle makes into other parts of the monitor.
 #pragma once
 
 #include "language_monitor/lm_port_context.h"
+
+constexpr DWORD LM_PACED_CHUNK = 4096;
+constexpr DWORD LM_DATA_TAIL = 80;
+
+// The monitor table's job entries (lm_entry.cpp says when the spooler calls them).
+BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
+BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+BOOL LmEndDocPort(HANDLE hPort);
+
+// The two writers of job data; both remember the last bytes handed to the port. The paced one
+// writes at most LM_PACED_CHUNK bytes and counts them off the device's free receive memory.
+BOOL WriteJobData(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
+BOOL WriteJobDataPaced(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* accepted);
 
 // A job is monitored on a bidirectional port with a supported model, when no duplex unit is
 // reported and the port is not Standard TCP/IP or the device answered at start, or when the

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_job.h"
 #include "platform/win32/last_error.h"
 
 namespace {

@@ -21,6 +21,14 @@ void PopJobRecord(LmPortContext* port);
 // 1 when a cancelled job was deleted at the spooler.
 int FinishJobRecords(LmPortContext* port, bool cancel);
 void LmFreeJobRecords(LmPortContext* port);
+// Which id of a record: the first, the second, or either (both when an id is set).
+enum class LmRecordId { first, second, either };
+// The id of the newest record; FALSE without a record.
+BOOL SetNewestRecordId(const char* id, LmRecordId which, LmPortContext* port);
+LmJobRecord* FindRecordById(const char* id, LmRecordId which, LmPortContext* port);
+// The record with the id (at least 10 characters) that a network printer's job table names;
+// NULL when the record before it already has an id of its own.
+LmJobRecord* FindNetworkJobRecord(const char* id, LmPortContext* port);
 // The pending job-information queue.
 bool LmQueueJobInfo(LmPortContext* port, const BYTE* record, DWORD flags);
 void LmFreeJobInfoQueue(LmPortContext* port);

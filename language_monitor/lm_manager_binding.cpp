@@ -222,7 +222,6 @@ bool LmManagerPortMatches(LmPortContext* port, const void* portValue)
     return value->second[0] == 0;
 }
 
-// Reads "Port" and "TerminateManager"; false when the binding must go.
 bool LmManagerStillOurs(LmPortContext* port, LmPrinterBinding* binding)
 {
     ManagerPortValue value;

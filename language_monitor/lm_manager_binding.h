@@ -22,6 +22,11 @@ LmPrinterBinding* AddPrinterBinding(LPCWSTR printer, LmPortContext* port, BOOL p
 void BindStatusManager(LmPortContext* port);
 // The bindings follow the printers that share the port.
 void SyncBindings(LmPortContext* port);
+// The manager's "Port" value (516 bytes at `portValue`) lets the binding serve this port: it is
+// not in use, or it names this port and no second one.
+bool LmManagerPortMatches(LmPortContext* port, const void* portValue);
+// Reads "Port" and "TerminateManager"; false when the binding must go.
+bool LmManagerStillOurs(LmPortContext* port, LmPrinterBinding* binding);
 // The watcher thread of one binding (the parameter is the binding; its port is found from it).
 DWORD PrinterWatchThread(LPVOID binding);
 // True when the spooler holds a job of the binding's printer that waits to print.

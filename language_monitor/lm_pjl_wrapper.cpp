@@ -84,15 +84,6 @@ static const SniffKeyword kSniffKeywords[] = {
     {"@PJL ENTER", 10, 2},
 };
 
-bool id_equals(const LmJobRecord* record, const char* id, LmRecordId which)
-{
-    const bool first = std::strcmp(record->jcid, id) == 0;
-    const bool second = std::strcmp(record->jcid2, id) == 0;
-    if (which == LmRecordId::first) return first;
-    if (which == LmRecordId::second) return second;
-    return first || second;
-}
-
 }  // namespace
 
 DWORD BuildPjlJobHeader(char* out, const LmHeaderRequest& request, const LmPortContext* port)
@@ -209,33 +200,4 @@ void MakeJcidFromGuid(char* out)
     std::snprintf(out, 33, "%08X%04X%04X%X%X%X%X%X%X%X%X", guid.Data1, guid.Data2, guid.Data3, guid.Data4[0],
                   guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
                   guid.Data4[7]);
-}
-
-BOOL SetNewestRecordId(const char* id, LmRecordId which, LmPortContext* port)
-{
-    LmJobRecord* newest = port->records.jobRecordsTail;
-    if (newest == nullptr || id == nullptr) return FALSE;
-    if (which != LmRecordId::second) std::snprintf(newest->jcid, sizeof newest->jcid, "%s", id);
-    if (which != LmRecordId::first) std::snprintf(newest->jcid2, sizeof newest->jcid2, "%s", id);
-    return TRUE;
-}
-
-LmJobRecord* FindRecordById(const char* id, LmRecordId which, LmPortContext* port)
-{
-    if (id == nullptr) return nullptr;
-    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next)
-        if (id_equals(r, id, which)) return r;
-    return nullptr;
-}
-
-LmJobRecord* FindNetworkJobRecord(const char* id, LmPortContext* port)
-{
-    if (id == nullptr || std::strlen(id) < 10) return nullptr;
-    LmJobRecord* before = nullptr;
-    for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; before = r, r = r->next) {
-        if (!id_equals(r, id, LmRecordId::either)) continue;
-        if (before == nullptr || before->jcid[0] == 0) return r;
-        return nullptr;
-    }
-    return nullptr;
 }

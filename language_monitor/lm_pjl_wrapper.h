@@ -20,9 +20,6 @@ struct LmTrailerRequest {
     const char* jcid;
 };
 
-// Which id of a record: the first, the second, or either (both when an id is set).
-enum class LmRecordId { first, second, either };
-
 DWORD BuildPjlJobHeader(char* out, const LmHeaderRequest& request, const LmPortContext* port);
 DWORD BuildPjlJobTrailer(char* out, const LmTrailerRequest& request, const LmPortContext* port);
 // Learns the job's language, its own job-control id and job mode from its first buffer; an
@@ -31,7 +28,3 @@ void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length);
 void MakeJcidFromComputerName(char* out);
 void MakeJcidFromGuid(char* out);
 WORD Crc16Arc(const BYTE* bytes, std::size_t length);
-
-BOOL SetNewestRecordId(const char* id, LmRecordId which, LmPortContext* port);
-LmJobRecord* FindRecordById(const char* id, LmRecordId which, LmPortContext* port);
-LmJobRecord* FindNetworkJobRecord(const char* id, LmPortContext* port);

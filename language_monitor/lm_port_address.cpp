@@ -1,7 +1,7 @@
 // The address of a Standard TCP/IP port: from its port monitor (Windows 6 on) or the registry.
 #include <string>
 
-#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_port_channel.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_text.h"
 #include "platform/spooler/winspool.h"

@@ -1,5 +1,5 @@
 // Documents on the port below and the port time-outs each kind needs.
-#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_port_channel.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 

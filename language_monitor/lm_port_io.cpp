@@ -1,6 +1,6 @@
 // Port writes with pacing by the device's free receive buffers, and port reads with their
 // retry and the USB failure rule.
-#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_port_channel.h"
 #include "language_monitor/lm_module.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"

@@ -15,8 +15,6 @@
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
 
-bool LmManagerPortMatches(LmPortContext* port, const void* portValue);
-
 namespace {
 
 const char kNotifiedNames[] = "Port;PrinterName;TerminateManager;PrinterExtStatus";

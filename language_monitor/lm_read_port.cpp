@@ -1,6 +1,5 @@
 // LmReadPort: a read of the device's back channel inside the status document.
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_entry.h"
+#include "language_monitor/lm_port_channel.h"
 #include "language_monitor/lm_port_lock.h"
 #include "platform/win32/last_error.h"
 

@@ -1,8 +1,20 @@
-// Value-name requests of outside programs: the answer convention and the handlers.
+// Requests of outside programs through GetPrinterDataFromPort: the entry, the answer convention
+// and the handlers of the value names.
 #pragma once
 
 #include "language_monitor/lm_binding.h"
 #include "language_monitor/lm_port_context.h"
+
+// The monitor table's request entry (lm_entry.cpp says when the spooler calls it): value-name
+// requests for control id 0, the control requests for the others.
+BOOL LmGetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer, DWORD cbInBuffer,
+                              LPWSTR lpOutBuffer, DWORD cbOutBuffer, LPDWORD lpcbReturned);
+// The control requests other than 0 (cancel, reset, device id and the rest).
+BOOL LmControlRequest(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer, DWORD cbInBuffer,
+                      LPWSTR lpOutBuffer, DWORD cbOutBuffer, LPDWORD lpcbReturned);
+// Value-name requests (control id 0).
+BOOL LmValueRequest(HANDLE hPort, LPWSTR pValueName, LPWSTR lpInBuffer, DWORD cbInBuffer, LPWSTR lpOutBuffer,
+                    DWORD cbOutBuffer, LPDWORD lpcbReturned);
 
 // Answer codes written to the start of the caller's buffer.
 constexpr LONG LM_ANSWER_DONE = 0;

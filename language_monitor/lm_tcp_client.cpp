@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_port_channel.h"
 #include "language_monitor/lm_module.h"
 #include "language_monitor/lm_settings.h"
 #include "platform/win32/clock.h"

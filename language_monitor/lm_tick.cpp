@@ -1,5 +1,5 @@
 // Stored tick counts and the spooler's last-page notice.
-#include "language_monitor/lm_device_channel.h"
+#include "language_monitor/lm_port_channel.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
 

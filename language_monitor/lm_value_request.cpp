@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_entry.h"
 #include "language_monitor/lm_job.h"
 #include "language_monitor/lm_manager_binding.h"
 #include "language_monitor/lm_module.h"
