@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_device_id.h"
 #include "language_monitor/lm_entry.h"
-#include "language_monitor/lm_module.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/port/lm_module.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_device_id.h"
+#include "language_monitor/status/lm_status.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/state_dir.h"
 

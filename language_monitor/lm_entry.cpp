@@ -1,7 +1,7 @@
 // The module entry: process attach and detach, InitializePrintMonitor2 and its table.
 #include "language_monitor/lm_entry.h"
 
-#include "language_monitor/lm_module.h"
+#include "language_monitor/port/lm_module.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/module.h"
 #include "platform/win32/system_info.h"

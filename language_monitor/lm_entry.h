@@ -2,9 +2,9 @@
 // shutdown here, the others from the headers of the parts that serve them.
 #pragma once
 
-#include "language_monitor/lm_job.h"
-#include "language_monitor/lm_port_channel.h"
-#include "language_monitor/lm_request.h"
+#include "language_monitor/job/lm_job.h"
+#include "language_monitor/port/lm_port_channel.h"
+#include "language_monitor/requests/lm_request.h"
 #include "platform/spooler/monitor.h"
 
 BOOL LmOpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,

@@ -1,10 +1,10 @@
 // The device channel: queued sends, pacing, documents, read loops and the job-data writers.
 #include <cstring>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_status.h"
-#include "language_monitor/lm_text.h"
+#include "language_monitor/port/lm_text.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/win32/last_error.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_device_id.h"
 #include "language_monitor/lm_entry.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_reply_parser.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_device_id.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_reply_parser.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "outside/printer_sim/printer_sim.h"

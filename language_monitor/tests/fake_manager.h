@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "language_monitor/lm_binding.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_module.h"
-#include "language_monitor/lm_text.h"
+#include "language_monitor/port/lm_module.h"
+#include "language_monitor/port/lm_text.h"
+#include "language_monitor/status/lm_binding.h"
+#include "language_monitor/status/lm_job_records.h"
 
 struct FakeManager {
     std::vector<std::pair<std::string, std::string>> sent;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "language_monitor/tests/network_peers.h"

@@ -5,9 +5,9 @@
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
 
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_module.h"
-#include "language_monitor/lm_text.h"
+#include "language_monitor/port/lm_module.h"
+#include "language_monitor/port/lm_text.h"
+#include "language_monitor/status/lm_job_records.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/spooler/winspool.h"

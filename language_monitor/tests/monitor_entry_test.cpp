@@ -3,10 +3,10 @@
 #include <cstring>
 #include <thread>
 
-#include "language_monitor/lm_classify.h"
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/port/lm_classify.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/win32/last_error.h"

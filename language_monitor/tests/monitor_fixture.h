@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "language_monitor/job/lm_job.h"
 #include "language_monitor/lm_entry.h"
-#include "language_monitor/lm_job.h"
-#include "language_monitor/lm_module.h"
-#include "language_monitor/lm_port_context.h"
+#include "language_monitor/port/lm_module.h"
+#include "language_monitor/port/lm_port_context.h"
 #include "language_monitor/tests/fake_port_monitor.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"

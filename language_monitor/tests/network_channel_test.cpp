@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_pollers.h"
-#include "language_monitor/lm_snmp_client.h"
-#include "language_monitor/lm_status.h"
-#include "language_monitor/lm_tcp_client.h"
+#include "language_monitor/port/lm_tcp_client.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_pollers.h"
+#include "language_monitor/status/lm_snmp_client.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "language_monitor/tests/network_peers.h"

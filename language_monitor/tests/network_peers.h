@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/lm_settings.h"
-#include "language_monitor/lm_snmp_client.h"
+#include "language_monitor/port/lm_settings.h"
+#include "language_monitor/status/lm_snmp_client.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/win32/registry.h"
 #include "snmp/testing/loopback_agent.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_pjl_wrapper.h"
+#include "language_monitor/job/lm_pjl_wrapper.h"
+#include "language_monitor/status/lm_job_records.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "platform/win32/computer_name.h"

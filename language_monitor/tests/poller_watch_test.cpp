@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "language_monitor/lm_device_channel.h"
 #include "language_monitor/lm_entry.h"
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_manager_binding.h"
-#include "language_monitor/lm_module.h"
-#include "language_monitor/lm_pollers.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/port/lm_module.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_manager_binding.h"
+#include "language_monitor/status/lm_pollers.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_port_monitor.h"
 #include "language_monitor/tests/network_peers.h"
 #include "platform/spooler/drivers_forms.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/lm_device_channel.h"
-#include "language_monitor/lm_device_id.h"
 #include "language_monitor/lm_entry.h"
-#include "language_monitor/lm_snmp_client.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/status/lm_device_channel.h"
+#include "language_monitor/status/lm_device_id.h"
+#include "language_monitor/status/lm_snmp_client.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "language_monitor/tests/network_peers.h"
 #include "outside/printer_sim/printer_sim.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/lm_job_records.h"
-#include "language_monitor/lm_status.h"
+#include "language_monitor/status/lm_job_records.h"
+#include "language_monitor/status/lm_status.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 

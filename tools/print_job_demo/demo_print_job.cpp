@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/lm_settings.h"
+#include "language_monitor/port/lm_settings.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
