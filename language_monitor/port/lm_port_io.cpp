@@ -1,8 +1,7 @@
-// Port writes with pacing by the device's free receive buffers, and port reads with their
-// retry and the USB failure rule.
+// Port writes, which answer a paced write the device has no room for and a USB write cancelled
+// in a job to their caller, and port reads with their retry and the USB failure rule.
 #include "language_monitor/port/lm_module.h"
 #include "language_monitor/port/lm_port_channel.h"
-#include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 
 namespace {
