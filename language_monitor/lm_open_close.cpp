@@ -1,10 +1,10 @@
 // Opening and closing a port: the port record, the port below, and the end of every thread
 // of the port before anything is freed.
 #include <cstring>
-#include <string>
 
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/port/lm_classify.h"
+#include "language_monitor/port/lm_close_event.h"
 #include "language_monitor/port/lm_module.h"
 #include "language_monitor/port/lm_tcp_client.h"
 #include "language_monitor/port/lm_text.h"
@@ -153,18 +153,6 @@ void stop_poller(LmPortContext* port)
     close_handle(port->poller.pollerThread);
 }
 
-void signal_close_event(LmPortContext* port)
-{
-    if (port->printerName == nullptr) return;
-    std::u16string name = u"Global\\LMCLOSE:";
-    name += port->printerName;
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
-    if (event == nullptr) return;
-    SetEvent(event);
-    CloseHandle(event);
-    Sleep(kCloseEventWaitMs);
-}
-
 }  // namespace
 
 BOOL LmOpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName, PHANDLE pHandle,
@@ -232,7 +220,7 @@ BOOL LmClosePort(HANDLE hPort)
 
     port->jobFlags |= LM_JOB_PORT_CLOSING;
     if (port->records.jobRecordsHead != nullptr) {
-        signal_close_event(port);
+        if (LmSignalCloseEvent(port)) Sleep(kCloseEventWaitMs);
         FinishJobRecords(port, true);
     }
     stop_poller(port);

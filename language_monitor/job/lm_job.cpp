@@ -2,10 +2,10 @@
 // PJL header goes in front of the job once the device is ready, data is refused while the
 // device reports an error, and the trailer and the last-page notice end it.
 #include <cstring>
-#include <string>
 
 #include "language_monitor/job/lm_job.h"
 #include "language_monitor/job/lm_pjl_wrapper.h"
+#include "language_monitor/port/lm_close_event.h"
 #include "language_monitor/port/lm_module.h"
 #include "language_monitor/port/lm_port_lock.h"
 #include "language_monitor/port/lm_text.h"
@@ -87,17 +87,6 @@ void keep_doc_info(LmPortContext* port, DWORD level, LPBYTE docInfo)
     copy.pDatatype = place_text(at, given.pDatatype);
     std::memcpy(block, &copy, sizeof copy);
     port->job.docInfo = reinterpret_cast<DOC_INFO_2W*>(block);
-}
-
-void signal_close_event(LmPortContext* port)
-{
-    if (port->printerName == nullptr) return;
-    std::u16string name = u"Global\\LMCLOSE:";
-    name += port->printerName;
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
-    if (event == nullptr) return;
-    SetEvent(event);
-    CloseHandle(event);
 }
 
 void reset_job_state(LmPortContext* port)
@@ -458,7 +447,7 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    signal_close_event(port);
+    LmSignalCloseEvent(port);
     LeaveCriticalSection(port->channel.channelLock);
     LmReleasePortLock(port, taken);
     SetLastError(ERROR_SUCCESS);
@@ -552,9 +541,8 @@ BOOL LmEndDocPort(HANDLE hPort)
     while (!LmTakePortLock(port, taken)) {
     }
     port->jobFlags &= ~LM_JOB_NO_SPOOLER_INFO;
-    if (!flag(port, LM_JOB_DOCUMENT_OPEN) &&
-        OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
+    bool opened_here = false;  // closed below as the job's own document is
+    OpenStatusDocumentUnlessOpen(port, &opened_here);
 
     if ((spooler_job_status(port) & JOB_STATUS_DELETING) != 0)
         end_deleted_job(port, taken);

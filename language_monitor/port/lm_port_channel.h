@@ -17,6 +17,9 @@ BOOL OpenPortDocument(LmPortContext* port, LPWSTR printer, DWORD jobId, DWORD le
 BOOL SetReadTimeouts(LmPortContext* port);
 BOOL ClosePortDocument(LmPortContext* port);
 BOOL OpenStatusDocument(LmPortContext* port);
+// Opens the status document unless a document is open below; FALSE when it cannot be opened.
+// `opened` tells that this call opened it, and the caller closes it again.
+BOOL OpenStatusDocumentUnlessOpen(LmPortContext* port, bool* opened);
 
 // What a write on the port below came to; the port monitor's error stays the last error.
 enum class LmWriteAnswer {

@@ -48,12 +48,23 @@ BOOL ClosePortDocument(LmPortContext* port)
     return closed;
 }
 
-BOOL OpenStatusDocument(LmPortContext* port)
+BOOL OpenStatusDocumentUnlessOpen(LmPortContext* port, bool* opened)
 {
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0 || !LmIsBidirectional(port)) return TRUE;
+    *opened = false;
+    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0) return TRUE;
     if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
         return FALSE;
     port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
+    *opened = true;
+    return TRUE;
+}
+
+BOOL OpenStatusDocument(LmPortContext* port)
+{
+    if (!LmIsBidirectional(port)) return TRUE;
+    bool opened = false;
+    if (!OpenStatusDocumentUnlessOpen(port, &opened)) return FALSE;
+    if (!opened) return TRUE;
     port->channel.statusDocByPoller = 1;
     if (!LmIsUsbPort(port)) SetReadTimeouts(port);
     return TRUE;

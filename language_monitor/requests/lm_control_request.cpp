@@ -68,14 +68,9 @@ BOOL LmControlRequest(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR l
         port->jobFlags |= LM_JOB_CANCEL_REACHED_PORT;
     }
     bool opened = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
-        if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3,
-                              reinterpret_cast<LPBYTE>(LmStatusDocument()))) {
-            LmReleasePortLock(port, taken);
-            return FALSE;
-        }
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-        opened = true;
+    if (!OpenStatusDocumentUnlessOpen(port, &opened)) {
+        LmReleasePortLock(port, taken);
+        return FALSE;
     }
     if (ControlID == kCancelControl && LmIsUsbPort(port) && !rewrite_tail(port, taken)) return FALSE;
 

@@ -160,12 +160,7 @@ int PollDeviceStatus(LmPortContext* port)
     buffer.bytes = static_cast<BYTE*>(LmAlloc(LM_DEVICE_ID_BUFFER));
     if (buffer.bytes == nullptr) return 0;
     bool openedHere = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
-        if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
-            return no_answer(port, 0x100, true);
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-        openedHere = true;
-    }
+    if (!OpenStatusDocumentUnlessOpen(port, &openedHere)) return no_answer(port, 0x100, true);
     int result = 0;
     if (read_device_id(port, buffer)) {
         std::size_t length = 0;

@@ -141,13 +141,8 @@ void SendUstatusOff(LmPortContext* port)
         (LmPrinterStatusWord(port, 2) & (0x1000 | 0x200)) != 0)
         return;
     bool opened = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
-        if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
-            return;
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-        opened = true;
-        SetReadTimeouts(port);
-    }
+    if (!OpenStatusDocumentUnlessOpen(port, &opened)) return;
+    if (opened) SetReadTimeouts(port);
     DWORD accepted = 0;
     SendToDevice(port, reinterpret_cast<const BYTE*>(kUstatusOff), sizeof(kUstatusOff) - 1, &accepted, FALSE);
     if (opened) {

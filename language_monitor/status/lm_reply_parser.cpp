@@ -190,13 +190,8 @@ BOOL DrainBackChannel(bool wait, LmPortContext* port)
 {
     const bool usb = LmIsUsbPort(port);
     bool opened = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
-        if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
-            return FALSE;
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-        opened = true;
-        if (!usb) SetReadTimeouts(port);
-    }
+    if (!OpenStatusDocumentUnlessOpen(port, &opened)) return FALSE;
+    if (opened && !usb) SetReadTimeouts(port);
     BYTE buffer[1025];
     const DWORD size = usb ? 1024 : 1023;
     DWORD total = 0;

@@ -13,18 +13,12 @@ namespace {
 // error and leaves paced mode.
 bool open_for_reading(LmPortContext* port, bool& opened)
 {
-    opened = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) != 0) return true;
-    if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument()))) {
-        if (LmIsUsbPort(port)) {
-            port->jobFlags |= LM_JOB_DEVICE_ERROR;
-            port->myPortMode = 0;
-        }
-        return false;
+    if (OpenStatusDocumentUnlessOpen(port, &opened)) return true;
+    if (LmIsUsbPort(port)) {
+        port->jobFlags |= LM_JOB_DEVICE_ERROR;
+        port->myPortMode = 0;
     }
-    port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-    opened = true;
-    return true;
+    return false;
 }
 
 void close_if_opened(LmPortContext* port, bool opened)

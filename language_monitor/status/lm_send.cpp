@@ -53,12 +53,7 @@ BOOL SendToDevice(LmPortContext* port, const BYTE* bytes, DWORD count, DWORD* ac
 {
     if (accepted != nullptr) *accepted = 0;
     bool opened = false;
-    if ((port->jobFlags & LM_JOB_DOCUMENT_OPEN) == 0) {
-        if (!OpenPortDocument(port, port->printerName, LM_NO_JOB_ID, 3, reinterpret_cast<LPBYTE>(LmStatusDocument())))
-            return FALSE;
-        port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
-        opened = true;
-    }
+    if (!OpenStatusDocumentUnlessOpen(port, &opened)) return FALSE;
     BOOL result = TRUE;
     DWORD error = ERROR_SUCCESS;
     DWORD taken_new = 0;
