@@ -61,6 +61,7 @@ private:
     DWORD bits_;
 };
 
+// The records the sub-records point to, each defined by the folder that owns it.
 struct LmPrinterBinding;
 struct LmJobRecord;
 struct LmQueuedJobInfo;
