@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "outside/printer_sim/job_stream.h"
 #include "outside/printer_sim/pjl_responder.h"
 #include "outside/printer_sim/usb_link.h"
 
@@ -75,10 +76,14 @@ struct Printer {
     std::string status_field;
     std::string received;
     std::vector<std::string> commands;
+    std::vector<DecodedPage> pages;
+    std::vector<PclxlErrorRecord> page_errors;
+    int streams = 0;
     std::uint32_t write_limit = 0;
     bool silent = false;
     bool stopping = false;
     int accepted = 0;
+    int serving = 0;  // connections not yet read to their end
     int wake_pipe[2] = {-1, -1};
     int tcp_listener = -1;
     int usb_listener = -1;
@@ -102,15 +107,46 @@ bool wait_readable(Printer* printer, int fd)
     }
 }
 
-// Takes received bytes under the lock: keeps them and runs the PJL side.
-std::string take_bytes(Printer* printer, PjlSession& session, const std::string& bytes)
+// One connection's protocol state: its PJL session and its jobs.
+struct Connection {
+    PjlSession session;
+    JobStream jobs;
+};
+
+// Moves the pages and errors the connection's jobs decoded to the printer; under the lock.
+void keep_pages(Printer* printer, JobStream& jobs)
 {
+    for (DecodedPage& page : jobs.pages) printer->pages.push_back(std::move(page));
+    jobs.pages.clear();
+    printer->page_errors.insert(printer->page_errors.end(), jobs.errors.begin(), jobs.errors.end());
+    jobs.errors.clear();
+    printer->streams += jobs.streams;
+    jobs.streams = 0;
+}
+
+// Takes received bytes: decodes their pages outside the lock, then keeps the bytes and
+// runs the PJL side under it.
+std::string take_bytes(Printer* printer, Connection& connection, const std::string& bytes)
+{
+    job_stream_feed(connection.jobs, bytes);
     std::lock_guard<std::mutex> guard(printer->lock);
     printer->received += bytes;
+    keep_pages(printer, connection.jobs);
     std::string replies;
-    pjl_feed(session, bytes, status_of(printer->condition), printer->options.model, printer->commands, replies);
+    pjl_feed(connection.session, bytes, status_of(printer->condition), printer->options.model, printer->commands,
+             replies);
     printer->changed.notify_all();
     return replies;
+}
+
+// The connection closed: a stream it left open ends.
+void end_connection(Printer* printer, Connection& connection)
+{
+    job_stream_close(connection.jobs);
+    std::lock_guard<std::mutex> guard(printer->lock);
+    keep_pages(printer, connection.jobs);
+    --printer->serving;
+    printer->changed.notify_all();
 }
 
 void slow_down(Printer* printer)
@@ -129,9 +165,8 @@ bool is_silent(Printer* printer)
     return printer->silent;
 }
 
-void serve_tcp(Printer* printer, int fd)
+void serve_tcp(Printer* printer, Connection& connection, int fd)
 {
-    PjlSession session;
     char buffer[4096];
     while (wait_readable(printer, fd)) {
         if (is_silent(printer)) {
@@ -140,7 +175,7 @@ void serve_tcp(Printer* printer, int fd)
         }
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got <= 0) break;
-        const std::string replies = take_bytes(printer, session, std::string(buffer, static_cast<std::size_t>(got)));
+        const std::string replies = take_bytes(printer, connection, std::string(buffer, static_cast<std::size_t>(got)));
         if (!replies.empty()) {
             slow_down(printer);
             ::send(fd, replies.data(), replies.size(), MSG_NOSIGNAL);
@@ -148,9 +183,8 @@ void serve_tcp(Printer* printer, int fd)
     }
 }
 
-void serve_usb(Printer* printer, int fd)
+void serve_usb(Printer* printer, Connection& connection, int fd)
 {
-    PjlSession session;
     std::string outgoing;  // replies waiting for a read
     char kind = 0;
     std::string payload;
@@ -168,7 +202,7 @@ void serve_usb(Printer* printer, int fd)
                     take = printer->write_limit;
                 }
             }
-            outgoing += take_bytes(printer, session, payload.substr(0, take));
+            outgoing += take_bytes(printer, connection, payload.substr(0, take));
             sent = usb_link::send_frame(fd, usb_link::kWritten, usb_link::u32_le(take) + usb_link::u32_le(error));
         } else if (kind == usb_link::kRead) {
             const std::uint32_t largest = usb_link::read_u32_le(payload, 0);
@@ -207,13 +241,17 @@ void accept_loop(Printer* printer, int listener, bool usb)
             break;
         }
         ++printer->accepted;
+        ++printer->serving;
         printer->connections.push_back(fd);
         printer->threads.emplace_back([printer, fd, usb] {
+            Connection connection;
+            connection.jobs.limits = printer->options.page_limits;
             if (usb)
-                serve_usb(printer, fd);
+                serve_usb(printer, connection, fd);
             else
-                serve_tcp(printer, fd);
+                serve_tcp(printer, connection, fd);
             ::shutdown(fd, SHUT_RDWR);
+            end_connection(printer, connection);
         });
     }
 }
@@ -332,6 +370,25 @@ bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_
     });
 }
 
+std::vector<DecodedPage> pages(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->pages;
+}
+
+std::vector<PclxlErrorRecord> page_errors(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->page_errors;
+}
+
+bool wait_streams(Printer* printer, int count, int timeout_ms)
+{
+    std::unique_lock<std::mutex> guard(printer->lock);
+    return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                                     [&] { return printer->streams >= count; });
+}
+
 void set_write_limit(Printer* printer, std::uint32_t bytes)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
@@ -355,6 +412,13 @@ int connections_accepted(Printer* printer)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
     return printer->accepted;
+}
+
+bool wait_idle(Printer* printer, int timeout_ms)
+{
+    std::unique_lock<std::mutex> guard(printer->lock);
+    return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                                     [&] { return printer->serving == 0; });
 }
 
 }  // namespace printer_sim

@@ -1,10 +1,13 @@
 // A simulated printer on loopback: raw TCP jobs (the 9100 service) and a USB-style link,
-// PJL status answers for a condition the test sets, a device id, and the bytes it got.
+// PJL status answers for a condition the test sets, a device id, the bytes it got, and
+// the pages it decoded from the PCL XL streams of its jobs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "outside/printer_sim/pclxl_reader.h"
 
 namespace printer_sim {
 
@@ -16,6 +19,7 @@ struct Options {
     std::string command_set = "PJL,PCLXL,POSTSCRIPT";
     // Real milliseconds a reply waits in the slow condition.
     int slow_reply_ms = 300;
+    PclxlLimits page_limits;
 };
 
 struct Printer;
@@ -45,6 +49,14 @@ bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms = 5000);
 // Waits (real time, bounded) until the "@PJL" command line `command` was received.
 bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_ms = 2000);
 
+// Pages decoded from the PCL XL streams of all jobs, in order of arrival.
+std::vector<DecodedPage> pages(Printer* printer);
+// Faults met while decoding them, in order.
+std::vector<PclxlErrorRecord> page_errors(Printer* printer);
+// Waits (real time, bounded) until `count` PCL XL streams have ended (at their exit or as
+// their connection closed).
+bool wait_streams(Printer* printer, int count, int timeout_ms = 5000);
+
 // The USB link takes at most this many bytes per write (0: all).
 void set_write_limit(Printer* printer, std::uint32_t bytes);
 // A silent printer takes no data and sends nothing: USB writes time out, TCP data is
@@ -53,5 +65,8 @@ void set_silent(Printer* printer, bool silent);
 // Closes the open connections; later connections are served again.
 void drop_connections(Printer* printer);
 int connections_accepted(Printer* printer);
+// Waits (real time, bounded) until no connection is open and each closed one has been read
+// to its end.
+bool wait_idle(Printer* printer, int timeout_ms);
 
 }  // namespace printer_sim

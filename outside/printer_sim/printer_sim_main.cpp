@@ -1,14 +1,60 @@
 // The simulated printer as a program: prints its two ports, serves until stdin closes,
-// then writes what it received to the file named on the command line.
+// then writes what it received to the file named on the command line and, with
+// "--pages DIR", each decoded page to DIR/page-NNN.png.
+//
+//   printer_sim [--pages DIR] [RECEIVED-FILE]
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "outside/printer_sim/page_png.h"
 #include "outside/printer_sim/printer_sim.h"
+
+namespace {
+
+// Writes the pages and says on stdout what each one is, and each fault on stderr; false
+// when a file could not be written.
+bool write_pages(printer_sim::Printer* printer, const std::string& directory)
+{
+    bool written = true;
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const printer_sim::DecodedPage& page = pages[i];
+        char name[32];
+        std::snprintf(name, sizeof name, "/page-%03zu.png", i + 1);
+        const std::string path = directory + name;
+        if (!printer_sim::page_write_png(page, path)) {
+            std::fprintf(stderr, "printer_sim: cannot write %s\n", path.c_str());
+            written = false;
+            continue;
+        }
+        std::printf("page %zu: %s %dx%d pixels at %gx%g dpi, %s\n", i + 1, page.media_name.c_str(), page.width,
+                    page.height, page.x_dpi, page.y_dpi, page.colour == printer_sim::PageColour::rgb ? "RGB" : "gray");
+    }
+    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(printer))
+        std::fprintf(stderr, "printer_sim: %s on page %d at byte %llu\n", printer_sim::pclxl_error_name(error.code),
+                     error.page, static_cast<unsigned long long>(error.offset));
+    return written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    std::string received_file;
+    std::string pages_directory;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--pages" && i + 1 < argc) {
+            pages_directory = argv[++i];
+        } else if (argument.rfind("--", 0) == 0 || !received_file.empty()) {
+            std::fprintf(stderr, "usage: printer_sim [--pages DIR] [RECEIVED-FILE]\n");
+            return 2;
+        } else {
+            received_file = argument;
+        }
+    }
     printer_sim::Printer* printer = printer_sim::start();
     if (printer == nullptr) {
         std::fprintf(stderr, "printer_sim: cannot listen on 127.0.0.1\n");
@@ -21,7 +67,10 @@ int main(int argc, char** argv)
         if (line == "paper_out") printer_sim::set_condition(printer, printer_sim::Condition::paper_out);
         if (line == "ready") printer_sim::set_condition(printer, printer_sim::Condition::ready);
     }
-    if (argc > 1) std::ofstream(argv[1], std::ios::binary) << printer_sim::received(printer);
+    // A job still arriving is read to its end first.
+    printer_sim::wait_idle(printer, 10000);
+    if (!received_file.empty()) std::ofstream(received_file, std::ios::binary) << printer_sim::received(printer);
+    const bool written = pages_directory.empty() || write_pages(printer, pages_directory);
     printer_sim::stop(printer);
-    return 0;
+    return written ? 0 : 1;
 }

@@ -1,13 +1,20 @@
-// The simulated printer over its two links: PJL answers, device id, limits and silence.
+// The simulated printer over its two links: PJL answers, device id, limits and silence,
+// and the pages of PCL XL jobs, in the process and as a program.
 #include <arpa/inet.h>
+#include <cairo.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/tests/pclxl_sample.h"
 #include "outside/printer_sim/usb_link.h"
 
 namespace {
@@ -38,6 +45,35 @@ std::string read_reply(int fd, int timeout_ms = 2000)
         text.append(buffer, static_cast<std::size_t>(got));
     }
     return text;
+}
+
+void send_all(int fd, const std::string& bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return;
+        at += static_cast<std::size_t>(sent);
+    }
+}
+
+// Writes the bytes over the USB link in frames of `piece`, each answered.
+void usb_write_all(int fd, const std::string& bytes, std::size_t piece)
+{
+    char kind = 0;
+    std::string payload;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        ASSERT_TRUE(usb_link::send_frame(fd, usb_link::kWrite, bytes.substr(at, piece)));
+        ASSERT_TRUE(usb_link::receive_frame(fd, kind, payload));
+    }
+}
+
+const char kUel[] = "\x1b%-12345X";
+
+// A job as the driver's own PJL wraps a PCL XL stream.
+std::string pclxl_job(const std::string& stream)
+{
+    return std::string(kUel) + "@PJL JOB NAME=\"pages\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + stream +
+           "@PJL EOJ NAME=\"pages\"\r\n" + kUel;
 }
 
 class SimulatedPrinter : public ::testing::Test {
@@ -148,4 +184,160 @@ TEST_F(SimulatedPrinter, UsbRepliesWaitForAReadAndDroppedLinksReconnect)
     EXPECT_TRUE(usb_link::receive_frame(fd, kind, payload));
     EXPECT_EQ(printer_sim::connections_accepted(printer_), 2);
     ::close(fd);
+}
+
+TEST(SimulatedPrinterPages, DecodesThePagesOfAPclxlJobOnEitherLink)
+{
+    const std::string job = pclxl_job(pclxl_test::two_page_sample().stream);
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "usb" : "tcp");
+        printer_sim::Printer* printer = printer_sim::start();
+        ASSERT_NE(printer, nullptr);
+        const int fd = connect_loopback(usb ? printer_sim::usb_port(printer) : printer_sim::tcp_port(printer));
+        if (usb)
+            usb_write_all(fd, job, 5000);
+        else
+            send_all(fd, job);
+        EXPECT_TRUE(printer_sim::wait_streams(printer, 1));
+        pclxl_test::expect_sample_pages(printer_sim::pages(printer));
+        EXPECT_TRUE(printer_sim::page_errors(printer).empty());
+        ASSERT_TRUE(printer_sim::wait_received(printer, job.size()));
+        EXPECT_EQ(printer_sim::received(printer), job);
+        const std::vector<std::string> commands = printer_sim::pjl_commands(printer);
+        EXPECT_EQ(commands.front(), "@PJL JOB NAME=\"pages\"");
+        EXPECT_EQ(commands.back(), "@PJL EOJ NAME=\"pages\"");
+        ::close(fd);
+        printer_sim::stop(printer);
+    }
+}
+
+TEST_F(SimulatedPrinter, JobsOfOtherLanguagesAndRefusedStreamsLeaveTheNextJobWhole)
+{
+    const std::string postscript =
+        std::string(kUel) + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\n( HP-PCL XL;2;0 ) show\n" + kUel;
+    const std::string big_endian = pclxl_job("( HP-PCL XL;2;0;other binding\n\x41\x42" + std::string(kUel));
+    const int fd = connect_loopback(printer_sim::tcp_port(printer_));
+    send_all(fd, postscript + big_endian + pclxl_job(pclxl_test::two_page_sample().stream));
+    EXPECT_TRUE(printer_sim::wait_streams(printer_, 2));
+    pclxl_test::expect_sample_pages(printer_sim::pages(printer_));
+    const std::vector<printer_sim::PclxlErrorRecord> errors = printer_sim::page_errors(printer_);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, printer_sim::PclxlError::unsupported_binding);
+    ::close(fd);
+}
+
+TEST_F(SimulatedPrinter, AStreamCutOffInsideItsDataByItsConnectionEndsThere)
+{
+    const std::string& stream = pclxl_test::two_page_sample().stream;
+    const std::size_t second_page = stream.find(std::string("\xc0\x00\xf8\x28\xc0\x00\xf8\x25", 8));
+    ASSERT_NE(second_page, std::string::npos);
+    const int fd = connect_loopback(printer_sim::tcp_port(printer_));
+    const std::size_t stream_start = pclxl_job("").find("@PJL EOJ");
+    send_all(fd, pclxl_job(stream).substr(0, stream_start + second_page + 200));
+    ::close(fd);
+    EXPECT_TRUE(printer_sim::wait_streams(printer_, 1));
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].media_name, "A4");
+    const std::vector<printer_sim::PclxlErrorRecord> errors = printer_sim::page_errors(printer_);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, printer_sim::PclxlError::data_past_end);
+    EXPECT_EQ(errors[0].page, 2);
+}
+
+namespace {
+
+// The program with its standard input and output on pipes.
+struct Program {
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+};
+
+Program start_program(const std::vector<std::string>& arguments)
+{
+    int to_child[2], from_child[2];
+    Program program;
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return program;
+    const char* bin = std::getenv("PACKAGE_BIN_DIR");
+    const std::string path = std::string(bin != nullptr ? bin : ".") + "/printer_sim";
+    program.pid = ::fork();
+    if (program.pid == 0) {
+        ::dup2(to_child[0], 0);
+        ::dup2(from_child[1], 1);
+        ::close(to_child[1]);
+        ::close(from_child[0]);
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    program.input = to_child[1];
+    program.output = ::fdopen(from_child[0], "r");
+    return program;
+}
+
+// The pixel at (x, y) of a PNG file as 0xRRGGBB, or -1 when the file cannot be read.
+struct PngFile {
+    cairo_surface_t* surface;
+    explicit PngFile(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~PngFile() { cairo_surface_destroy(surface); }
+    bool readable() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface); }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    long pixel(int x, int y) const
+    {
+        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
+    }
+};
+
+}  // namespace
+
+TEST(SimulatedPrinterProgram, WritesEachDecodedPageAsPng)
+{
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("printer_sim_pages_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    Program program = start_program({"--pages", directory.string()});
+    ASSERT_GT(program.pid, 0);
+    unsigned tcp = 0, usb = 0;
+    ASSERT_EQ(std::fscanf(program.output, "tcp %u usb %u", &tcp, &usb), 2);
+
+    // The echo comes back once every byte before it was read, pages included.
+    const int fd = connect_loopback(static_cast<std::uint16_t>(tcp));
+    send_all(fd, pclxl_job(pclxl_test::two_page_sample().stream) + kUel + "@PJL ECHO read\r\n");
+    EXPECT_EQ(read_reply(fd, 10000), "@PJL ECHO read\r\n\f");
+    ::close(fd);
+    ::close(program.input);
+    std::string said;
+    char line[256];
+    while (std::fgets(line, sizeof line, program.output) != nullptr) said += line;
+    std::fclose(program.output);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program.pid, &status, 0), program.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(said.find("page 1: A4 1240x1754 pixels at 150x150 dpi, RGB"), std::string::npos) << said;
+    EXPECT_NE(said.find("page 2: Letter 1275x1650 pixels at 150x150 dpi, gray"), std::string::npos) << said;
+
+    const pclxl_test::Sample& sample = pclxl_test::two_page_sample();
+    const PngFile a4((directory / "page-001.png").string());
+    ASSERT_TRUE(a4.readable());
+    EXPECT_EQ(a4.width(), 1240);
+    EXPECT_EQ(a4.height(), 1754);
+    EXPECT_EQ(a4.pixel(0, 0), 0xffffff);
+    const std::uint8_t* source = &sample.rgb.pixels[(5 * pclxl_test::kRgbWidth + 7) * 3];
+    EXPECT_EQ(a4.pixel(pclxl_test::kRgbX + 7, pclxl_test::kRgbY + 5), (source[0] << 16) | (source[1] << 8) | source[2]);
+    const PngFile letter((directory / "page-002.png").string());
+    ASSERT_TRUE(letter.readable());
+    EXPECT_EQ(letter.width(), 1275);
+    EXPECT_EQ(letter.height(), 1650);
+    const std::uint8_t gray = sample.gray.pixels[3 * pclxl_test::kGrayWidth + 4];
+    EXPECT_EQ(letter.pixel(pclxl_test::kGrayX + 4, pclxl_test::kGrayY + 3), gray * 0x010101L);
+    EXPECT_FALSE(std::filesystem::exists(directory / "page-003.png"));
+    std::filesystem::remove_all(directory);
 }
