@@ -528,10 +528,16 @@ void reader_run_operator(PclxlReader& reader, std::uint8_t tag)
     reader.op = tag;
     reader.data_for = DataFor::nothing;
     for (const OperatorRule& rule : kOperators) {
-        if (rule.tag == tag) {
-            rule.run(reader, rule);
+        if (rule.tag != tag) continue;
+        // An image takes only its blocks until it ends; the page's and session's ends say
+        // so themselves.
+        if (reader.image.open && tag != kOpReadImage && tag != kOpEndImage && tag != kOpEndPage &&
+            tag != kOpEndSession) {
+            reader_fail(reader, PclxlError::illegal_operator_sequence);
             return;
         }
+        rule.run(reader, rule);
+        return;
     }
     reader_fail(reader, PclxlError::unsupported_operator);
     reader.data_for = DataFor::discard;

@@ -330,6 +330,9 @@ TEST(PclxlReader, AFaultOnAPageDropsThatPageAndTheStreamGoesOn)
         {"ReadImage outside an image",
          [&](Stream& s) { s.begin_page(kLetter).read_image(0, 4, kNoCompression, rows).end_page(); },
          PclxlError::illegal_operator_sequence},
+        {"SetCursor inside an image",
+         rgb_page([](Stream& s) { s.begin_image(16, 4, 16, 4).cursor(1, 1).end_image(); }),
+         PclxlError::illegal_operator_sequence},
         {"EndPage with its image open", rgb_page([](Stream& s) { s.begin_image(16, 4, 16, 4); }),
          PclxlError::illegal_operator_sequence},
     };
