@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "outside/printer_sim/pclxl_format.h"
+
 namespace printer_sim {
 namespace {
 
-static const char kUniversalExit[] = "\x1b%-12345X";
-constexpr std::size_t kUniversalExitBytes = sizeof kUniversalExit - 1;
-static const char kPclxlName[] = " HP-PCL XL;";
+using pclxl::kUniversalExit;
+using pclxl::kUniversalExitBytes;
+
 // The binding character and the name decide whether language data is a PCL XL stream.
-constexpr std::size_t kHeadBytes = 1 + sizeof kPclxlName - 1;
+constexpr std::size_t kHeadBytes = 1 + sizeof pclxl::kHeaderName - 1;
 constexpr std::size_t kLongestPjlLine = 256;
 
 void gather(JobStream& stream)
@@ -45,7 +47,7 @@ void pjl_line_done(JobStream& stream)
 // Language data starts with the head gathered so far.
 void start_language(JobStream& stream)
 {
-    const bool named = stream.line.size() >= kHeadBytes && stream.line.compare(1, kHeadBytes - 1, kPclxlName) == 0;
+    const bool named = stream.line.size() >= kHeadBytes && stream.line.compare(1, kHeadBytes - 1, pclxl::kHeaderName) == 0;
     const std::string head = stream.line;
     stream.line.clear();
     stream.exit_matched = 0;
@@ -110,15 +112,7 @@ void job_stream_feed(JobStream& stream, const std::string& bytes)
             else
                 gather(stream);
         } else if (stream.mode == JobMode::other_language) {
-            const char byte = bytes[at++];
-            if (byte == kUniversalExit[stream.exit_matched])
-                ++stream.exit_matched;
-            else
-                stream.exit_matched = byte == kUniversalExit[0] ? 1 : 0;
-            if (stream.exit_matched == kUniversalExitBytes) {
-                stream.exit_matched = 0;
-                stream.mode = JobMode::line_start;
-            }
+            if (pclxl::universal_exit_step(stream.exit_matched, bytes[at++])) stream.mode = JobMode::line_start;
         } else {
             take_byte(stream, bytes[at++]);
         }

@@ -2,6 +2,7 @@
 // tags, attribute and embedded-data tags, operator tags, attribute ids and enumerations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace printer_sim::pclxl {
@@ -11,6 +12,23 @@ constexpr char kBindingAscii = '\'';
 constexpr char kBindingBigEndian = '(';
 constexpr char kBindingLittleEndian = ')';
 constexpr char kHeaderName[] = " HP-PCL XL;";
+
+// The universal exit: at a token boundary it ends the stream.
+constexpr char kUniversalExit[] = "\x1b%-12345X";
+constexpr std::size_t kUniversalExitBytes = sizeof kUniversalExit - 1;
+
+// Follows the universal exit through bytes taken one at a time; true at its last byte.
+// Its escape stands only first, so a mismatch starts again at that byte alone.
+inline bool universal_exit_step(std::size_t& matched, char byte)
+{
+    if (byte == kUniversalExit[matched])
+        ++matched;
+    else
+        matched = byte == kUniversalExit[0] ? 1 : 0;
+    if (matched < kUniversalExitBytes) return false;
+    matched = 0;
+    return true;
+}
 
 // ---- Data type tags. The low three bits are the element type; the high bits the shape.
 constexpr std::uint8_t kTagUbyte = 0xc0;

@@ -18,9 +18,6 @@ using namespace pclxl;
 
 constexpr std::size_t kLongestHeader = 1024;
 
-static const char kUniversalExit[] = "\x1b%-12345X";
-constexpr std::size_t kUniversalExitBytes = sizeof kUniversalExit - 1;
-
 struct ErrorName {
     PclxlError code;
     const char* name;
@@ -195,12 +192,7 @@ void read_data(PclxlReader& reader)
 void find_exit(PclxlReader& reader)
 {
     while (reader.at < reader.pending.size()) {
-        const char byte = static_cast<char>(reader.pending[reader.at++]);
-        if (byte == kUniversalExit[reader.exit_matched])
-            ++reader.exit_matched;
-        else
-            reader.exit_matched = byte == kUniversalExit[0] ? 1 : 0;
-        if (reader.exit_matched == kUniversalExitBytes) {
+        if (universal_exit_step(reader.exit_matched, static_cast<char>(reader.pending[reader.at++]))) {
             reader_end_stream(reader);
             return;
         }

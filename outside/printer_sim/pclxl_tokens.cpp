@@ -11,9 +11,6 @@ namespace {
 // Bytes of one element, by the low three bits of a data type tag (6 and 7 are unused).
 static const std::uint8_t kElementBytes[8] = {1, 2, 4, 2, 4, 4, 0, 0};
 
-static const char kUniversalExit[] = "\x1b%-12345X";
-constexpr std::size_t kUniversalExitBytes = sizeof kUniversalExit - 1;
-
 bool is_whitespace(std::uint8_t byte)
 {
     return byte == 0x00 || (byte >= 0x09 && byte <= 0x0d) || byte == 0x20;

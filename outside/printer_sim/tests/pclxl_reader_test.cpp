@@ -34,15 +34,7 @@ std::string session_end()
 std::string good_page()
 {
     const Picture picture = test_picture(8, 4, 1);
-    Stream s;
-    s.begin_page(kLetter)
-        .color_space(kGray)
-        .cursor(10, 10)
-        .begin_image(8, 4, 8, 4)
-        .read_image(0, 4, kNoCompression, padded_rows(picture, 0, 4))
-        .end_image()
-        .end_page();
-    return s.bytes;
+    return Stream().begin_page(kLetter).color_space(kGray).image(10, 10, picture, 8, 4, kNoCompression).end_page().bytes;
 }
 
 std::vector<int> numbers(const std::vector<DecodedPage>& pages)
@@ -108,15 +100,8 @@ TEST(PclxlReader, ExitBytesInsideImageDataArePixels)
     picture.pixels.assign(exit.begin(), exit.end());
     picture.pixels.resize(12, 0x41);
     Stream s;
-    s.raw(session_start())
-        .begin_page(kLetter)
-        .cursor(5, 6)
-        .begin_image(12, 1, 12, 1)
-        .read_image(0, 1, kNoCompression, padded_rows(picture, 0, 1))
-        .end_image()
-        .end_page()
-        .raw(session_end());
-    const auto result = printer_sim::pclxl_decode(s.bytes);
+    s.raw(session_start()).begin_page(kLetter).image(5, 6, picture, 12, 1, kNoCompression).end_page();
+    const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
     ASSERT_TRUE(result.errors.empty());
     ASSERT_EQ(result.pages.size(), 1u);
     EXPECT_TRUE(shows_exactly(result.pages[0], picture, 5, 6, 0, 1));
@@ -127,21 +112,9 @@ TEST(PclxlReader, ImagesScaleByNearestNeighbourAndGrayJoinsAnRgbPage)
     const Picture gray{2, 2, 1, {0, 100, 200, 255}};
     const Picture rgb{1, 1, 3, {10, 20, 30}};
     Stream s;
-    s.raw(session_start())
-        .begin_page(kLetter)
-        .color_space(kGray)
-        .cursor(0, 0)
-        .begin_image(2, 2, 4, 6)
-        .read_image(0, 2, kRunLength, run_length(padded_rows(gray, 0, 2)))
-        .end_image()
-        .color_space(kRgb)
-        .cursor(10, 10)
-        .begin_image(1, 1, 2, 2)
-        .read_image(0, 1, kNoCompression, padded_rows(rgb, 0, 1))
-        .end_image()
-        .end_page()
-        .raw(session_end());
-    const auto result = printer_sim::pclxl_decode(s.bytes);
+    s.raw(session_start()).begin_page(kLetter).color_space(kGray).image(0, 0, gray, 4, 6, kRunLength);
+    s.color_space(kRgb).image(10, 10, rgb, 2, 2, kNoCompression).end_page();
+    const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
     ASSERT_TRUE(result.errors.empty());
     ASSERT_EQ(result.pages.size(), 1u);
     const DecodedPage& page = result.pages[0];
@@ -241,7 +214,8 @@ TEST(PclxlReader, AFaultOnAPageDropsThatPageAndTheStreamGoesOn)
     std::string damaged_jpeg = jpeg(picture, 0, 4);
     const std::size_t scan = damaged_jpeg.find("\xff\xda");
     ASSERT_NE(scan, std::string::npos);
-    const std::size_t coded = scan + 2 + ((std::uint8_t(damaged_jpeg[scan + 2]) << 8) | std::uint8_t(damaged_jpeg[scan + 3]));
+    const std::size_t header = (std::uint8_t(damaged_jpeg[scan + 2]) << 8) | std::uint8_t(damaged_jpeg[scan + 3]);
+    const std::size_t coded = scan + 2 + header;
     damaged_jpeg.replace(coded + 2, 2, "\xff\xd3");
     // An RGB page with one 16 by 4 image at (10, 10): `image` writes BeginImage to EndImage.
     auto rgb_page = [](std::function<void(Stream&)> image) {
@@ -264,10 +238,15 @@ TEST(PclxlReader, AFaultOnAPageDropsThatPageAndTheStreamGoesOn)
          [](Stream& s) { s.uint16(0).attr(kOrientation).ubyte(kLetter).attr(kMediaSize).op(kBeginPage).end_page(); },
          PclxlError::illegal_attribute_type},
         {"attribute the operator does not take",
-         [](Stream& s) { s.begin_page(kLetter).sint16_xy(1, 1).attr(kPoint).ubyte(1).attr(kColorSpace).op(kSetCursor).end_page(); },
+         [](Stream& s) {
+             s.begin_page(kLetter).sint16_xy(1, 1).attr(kPoint).ubyte(1).attr(kColorSpace).op(kSetCursor).end_page();
+         },
          PclxlError::illegal_attribute},
         {"attribute given twice",
-         [](Stream& s) { s.begin_page(kLetter).ubyte(1).attr(kColorSpace).ubyte(2).attr(kColorSpace).op(kSetColorSpace).end_page(); },
+         [](Stream& s) {
+             s.begin_page(kLetter).ubyte(1).attr(kColorSpace).ubyte(2).attr(kColorSpace).op(kSetColorSpace);
+             s.end_page();
+         },
          PclxlError::illegal_attribute},
         {"no media size", [](Stream& s) { s.ubyte(0).attr(kOrientation).op(kBeginPage).end_page(); },
          PclxlError::missing_attribute},

@@ -121,6 +121,18 @@ Stream& Stream::read_image(std::uint16_t start, std::uint16_t lines, std::uint8_
 }
 
 Stream& Stream::end_image() { return op(kEndImage); }
+
+Stream& Stream::image(std::int16_t x, std::int16_t y, const Picture& picture, std::uint16_t across,
+                      std::uint16_t down, std::uint8_t compression)
+{
+    const auto width = static_cast<std::uint16_t>(picture.width);
+    const auto height = static_cast<std::uint16_t>(picture.height);
+    const std::string rows = padded_rows(picture, 0, picture.height);
+    const std::string block = compression == kRunLength ? run_length(rows)
+                              : compression == kJpeg   ? jpeg(picture, 0, picture.height)
+                                                       : rows;
+    return cursor(x, y).begin_image(width, height, across, down).read_image(0, height, compression, block).end_image();
+}
 Stream& Stream::end_page() { return op(kEndPage); }
 Stream& Stream::close_data_source() { return op(kCloseDataSource); }
 Stream& Stream::end_session() { return op(kEndSession); }

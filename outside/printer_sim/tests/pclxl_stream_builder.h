@@ -33,6 +33,14 @@ constexpr std::uint8_t kNoCompression = 0, kRunLength = 1, kJpeg = 2;
 extern const char kHeader[];        // ") HP-PCL XL;2;0;..." with its LF
 extern const char kUniversalExit[];
 
+// A picture of `width` by `height` pixels of 1 or 3 bytes, rows without padding.
+struct Picture {
+    int width;
+    int height;
+    int pixel_bytes;
+    std::vector<std::uint8_t> pixels;
+};
+
 struct Stream {
     std::string bytes;
 
@@ -57,17 +65,12 @@ struct Stream {
     Stream& begin_image(std::uint16_t width, std::uint16_t height, std::uint16_t across, std::uint16_t down);
     Stream& read_image(std::uint16_t start, std::uint16_t lines, std::uint8_t compression, const std::string& block);
     Stream& end_image();
+    // SetCursor, then the whole picture as one image of one block, shown `across` by `down`.
+    Stream& image(std::int16_t x, std::int16_t y, const Picture& picture, std::uint16_t across, std::uint16_t down,
+                  std::uint8_t compression);
     Stream& end_page();
     Stream& close_data_source();
     Stream& end_session();
-};
-
-// A picture of `width` by `height` pixels of 1 or 3 bytes, rows without padding.
-struct Picture {
-    int width;
-    int height;
-    int pixel_bytes;
-    std::vector<std::uint8_t> pixels;
 };
 
 // A picture with stripes, steps and smooth parts, so run-length and JPEG coding both see
