@@ -19,15 +19,17 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The x86 settings item library (dorvkjdm) and its tests: a second, small build of the same
-# sources with -m32.
+# sources with -m32. Its tests start directly, or under qemu-i386 where the kernel runs no
+# 32-bit programs; X86_TEST_RUNNER=qemu emulates them anyway (cmake/X86TestRunner.cmake).
 X86_BUILD_DIR ?= build/x86$(if $(filter 1,$(SANITIZE)),-san,)
 build-x86: bootstrap
-	@cmake -S settings_items/x86 -B $(X86_BUILD_DIR) $(CMAKE_ARGS) > /dev/null
+	@cmake -S settings_items/x86 -B $(X86_BUILD_DIR) $(CMAKE_ARGS) \
+	  $(if $(X86_TEST_RUNNER),-DX86_TEST_RUNNER=$(X86_TEST_RUNNER)) > /dev/null
 	@cmake --build $(X86_BUILD_DIR) -j $(JOBS)
 
+# Both trees' tests, counted together in the last line.
 test: build build-x86
-	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
-	@cd $(X86_BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@scripts/run-tests $(JOBS) $(BUILD_DIR) $(X86_BUILD_DIR)
 
 demo: build
 	@scripts/demo $(BUILD_DIR)
