@@ -1,14 +1,10 @@
 // DMA_ExtractDocProp, DMA_ExtractOneTime and DMA_ReplaceDocProp: the files named by items 374 and 375.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The paths are Windows paths ("c:\\docs\\x.dat"), so the files go through the platform's file layer.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/win32/wide_string.h"
+#include "platform/win32/file_io.h"
 #include "settings_items/ansi_text.h"
 #include "settings_items/docprop_file.h"
 #include "settings_items/public_common.h"
@@ -26,22 +22,39 @@ bool read_path(const DmaHandle* handle, WORD func_id, std::u16string* path) {
     return true;
 }
 
-bool write_all(int fd, const void* data, std::size_t size) {
-    const BYTE* p = static_cast<const BYTE*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+bool write_all(HANDLE file, const void* data, std::size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
-int open_for_writing(const std::u16string& path) {
-    if (!dma_IsAcceptedDocPropPath(path)) return -1;
-    std::string name = win32::wide_to_utf8(path);
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// Created anew, replacing an existing file, and not shared while it is written.
+HANDLE open_for_writing(const std::u16string& path) {
+    if (!dma_IsAcceptedDocPropPath(path)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The whole file in a new buffer (freed by the caller): DMA_OK, DMA_ERR_FILE_OPEN when it
+// cannot be opened, DMA_ERR_FILE_READ when its size, the memory or a read fails.
+int32_t read_whole_file(const std::u16string& path, BYTE** image, std::size_t* size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return DMA_ERR_FILE_OPEN;
+    LARGE_INTEGER length;
+    int32_t result = DMA_ERR_FILE_READ;
+    *image = nullptr;
+    if (GetFileSizeEx(file, &length) && length.QuadPart >= 0 && length.QuadPart <= 0x7FFFFFFF) {
+        *size = static_cast<std::size_t>(length.QuadPart);
+        *image = static_cast<BYTE*>(std::malloc(*size == 0 ? 1 : *size));
+        DWORD read = 0;
+        if (*image != nullptr && ReadFile(file, *image, static_cast<DWORD>(*size), &read, nullptr) && read == *size)
+            result = DMA_OK;
+    }
+    CloseHandle(file);
+    if (result != DMA_OK) {
+        std::free(*image);
+        *image = nullptr;
+    }
+    return result;
 }
 
 bool upper_equal(const std::u16string& a, const char* b) {
@@ -83,23 +96,27 @@ bool dma_IsAcceptedDocPropPath(const std::u16string& path) {
     return true;
 }
 
+// The file must read back: it starts with the NDEV001 block, so a first buffer that holds
+// none is refused before anything is written (an existing file stays as it was).
 DMA_API int32_t DMA_ExtractDocProp(const DmaHandle* handle, const DmaDocPropBlocks* blocks) {
     if (handle == nullptr || blocks == nullptr || blocks->ndev.data == nullptr || blocks->tmb.data == nullptr)
         return DMA_ERR_FAILED;
     std::u16string path;
     if (!read_path(handle, kDocPropPathItem, &path)) return DMA_ERR_FAILED;
     if (path.empty()) return DMA_OK;
-    int fd = open_for_writing(path);
-    if (fd < 0) return DMA_ERR_FILE_OPEN;
+    if (!dma_StartsWithNdevBlock(static_cast<const BYTE*>(blocks->ndev.data), blocks->ndev.size))
+        return DMA_ERR_FAILED;
+    HANDLE file = open_for_writing(path);
+    if (file == INVALID_HANDLE_VALUE) return DMA_ERR_FILE_OPEN;
     int32_t result = DMA_OK;
     for (const DmaBlock* block : {&blocks->ndev, &blocks->tmb, &blocks->fax}) {
         if (block->data == nullptr || block->size == 0) continue;
-        if (!write_all(fd, block->data, block->size)) {
+        if (!write_all(file, block->data, block->size)) {
             result = DMA_ERR_FILE_WRITE;
             break;
         }
     }
-    if (::close(fd) != 0 && result == DMA_OK) result = DMA_ERR_FILE_WRITE;
+    CloseHandle(file);
     return result;
 }
 
@@ -108,10 +125,10 @@ DMA_API int32_t DMA_ExtractOneTime(const DmaHandle* handle, const DmaDocPropBloc
     std::u16string path;
     if (!read_path(handle, kOneTimePathItem, &path)) return DMA_ERR_FAILED;
     if (path.empty()) return DMA_OK;
-    int fd = open_for_writing(path);
-    if (fd < 0) return DMA_ERR_ONETIME_CREATE;
-    int32_t result = write_all(fd, blocks->fax.data, blocks->fax.size) ? DMA_OK : DMA_ERR_ONETIME_WRITE;
-    if (::close(fd) != 0 && result == DMA_OK) result = DMA_ERR_ONETIME_WRITE;
+    HANDLE file = open_for_writing(path);
+    if (file == INVALID_HANDLE_VALUE) return DMA_ERR_ONETIME_CREATE;
+    int32_t result = write_all(file, blocks->fax.data, blocks->fax.size) ? DMA_OK : DMA_ERR_ONETIME_WRITE;
+    CloseHandle(file);
     return result;
 }
 
@@ -121,34 +138,13 @@ DMA_API int32_t DMA_ReplaceDocProp(const DmaHandle* handle, DmaDocPropBlocks* bl
     if (!read_path(handle, kDocPropPathItem, &path)) return DMA_ERR_FAILED;
     if (path.empty()) return DMA_OK;
     if (!dma_IsAcceptedDocPropPath(path)) return DMA_ERR_FILE_OPEN;
-    std::string name = win32::wide_to_utf8(path);
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return DMA_ERR_FILE_OPEN;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return DMA_ERR_FILE_READ;
-    }
-    std::size_t size = static_cast<std::size_t>(st.st_size);
-    BYTE* image = static_cast<BYTE*>(std::malloc(size == 0 ? 1 : size));
-    if (image == nullptr) {
-        ::close(fd);
-        return DMA_ERR_FILE_READ;
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, image + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    int32_t result = DMA_ERR_FILE_READ;
-    if (done == size) {
-        DocPropSplit split;
-        result = dma_SplitDocPropBlocks(image, size, &split);
-        if (result == DMA_OK) result = dma_HandOutDocPropBlocks(image, split, blocks);
-    }
+    BYTE* image = nullptr;
+    std::size_t size = 0;
+    int32_t result = read_whole_file(path, &image, &size);
+    if (result != DMA_OK) return result;
+    DocPropSplit split;
+    result = dma_SplitDocPropBlocks(image, size, &split);
+    if (result == DMA_OK) result = dma_HandOutDocPropBlocks(image, split, blocks);
     std::free(image);
     return result;
 }

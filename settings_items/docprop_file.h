@@ -17,9 +17,13 @@ struct DocPropSplit {
     std::size_t length[3];
 };
 
-// Splits a file image by the blocks' tags, each optional but in file order:
-// DMA_OK, or DMA_ERR_FILE_MALFORMED for a wrong tag, marker or a length past the data.
+// Splits a file image into its blocks, in file order: an image that can hold an NDEV001 header
+// starts with that block, the others are found by their tags. DMA_OK, or
+// DMA_ERR_FILE_MALFORMED for a wrong tag, marker or a length past the data.
 int32_t dma_SplitDocPropBlocks(const BYTE* image, std::size_t size, DocPropSplit* out);
+
+// True when the bytes start with a whole NDEV001 block (tag, marker, length within them).
+bool dma_StartsWithNdevBlock(const BYTE* data, std::size_t size);
 
 // Copies a split image into the caller's buffers: DMA_ERR_BUFFER (the three sizes written)
 // when a buffer is missing or too small, else DMA_OK with the sizes written.

@@ -43,13 +43,21 @@ long long block_length(const BYTE* at, std::size_t remaining, Block which) {
 
 }  // namespace
 
-// A block is recognised by its tag, so that a file written without its first or second
-// block reads back. Bytes after the last block are ignored; a file, or the rest after a
-// block, that could hold a block header but starts with no expected tag is malformed.
+// A file that can hold an NDEV001 header starts with one; after it a block is recognised by
+// its tag, so that a file written without its TMBINFO block reads back. Bytes after the last
+// block are ignored; a rest after a block that could hold a block header but starts with no
+// expected tag is malformed.
 int32_t dma_SplitDocPropBlocks(const BYTE* image, std::size_t size, DocPropSplit* out) {
     *out = DocPropSplit{};
     std::size_t pos = 0;
     int next = NDEV;
+    if (size >= kNdevHeaderSize) {
+        long long found = block_length(image, size, NDEV);
+        if (found <= 0) return DMA_ERR_FILE_MALFORMED;
+        out->length[NDEV] = static_cast<std::size_t>(found);
+        pos = out->length[NDEV];
+        next = TMB;
+    }
     while (next <= FAX) {
         std::size_t remaining = size - pos;
         long long found = 0;
@@ -71,6 +79,10 @@ int32_t dma_SplitDocPropBlocks(const BYTE* image, std::size_t size, DocPropSplit
         next = which + 1;
     }
     return DMA_OK;
+}
+
+bool dma_StartsWithNdevBlock(const BYTE* data, std::size_t size) {
+    return data != nullptr && block_length(data, size, NDEV) > 0;
 }
 
 int32_t dma_HandOutDocPropBlocks(const BYTE* image, const DocPropSplit& split, DmaDocPropBlocks* blocks) {

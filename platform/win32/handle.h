@@ -48,4 +48,4 @@ struct SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-static_assert(sizeof(SECURITY_ATTRIBUTES) == 24);
+static_assert(sizeof(SECURITY_ATTRIBUTES) == (sizeof(void*) == 8 ? 24 : 12));  // the x64 and x86 layouts

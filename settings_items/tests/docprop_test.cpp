@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/win32/file_io.h"
+#include "platform/win32/state_dir.h"
 #include "settings_items/docprop_file.h"
 #include "settings_items/tests/handle_fixture.h"
 
@@ -38,7 +40,7 @@ std::vector<BYTE> join(std::initializer_list<std::vector<BYTE>> parts) {
     return out;
 }
 
-TEST(DocPropSplit, BlocksAreFoundByTagInFileOrder) {
+TEST(DocPropSplit, BlocksAreFoundInFileOrder) {
     const struct {
         const char* name;
         std::vector<BYTE> image;
@@ -47,17 +49,21 @@ TEST(DocPropSplit, BlocksAreFoundByTagInFileOrder) {
     } cases[] = {
         {"ndev only", ndev_block(3976), DMA_OK, {4000, 0, 0}},
         {"all three", join({ndev_block(8), tmb_block(5), fax_block(2)}), DMA_OK, {32, 25, 1442 + 1484}},
-        {"no ndev", join({tmb_block(5), fax_block(1)}), DMA_OK, {0, 25, 2184}},
-        {"fax only", fax_block(0), DMA_OK, {0, 0, 1442}},
         {"ndev and fax", join({ndev_block(0), fax_block(1)}), DMA_OK, {24, 0, 2184}},
-        {"tmb only", tmb_block(40), DMA_OK, {0, 60, 0}},
+        {"ndev and tmb", join({ndev_block(0), tmb_block(4)}), DMA_OK, {24, 24, 0}},
         {"empty", {}, DMA_OK, {0, 0, 0}},
         {"short tail ignored", join({ndev_block(4), std::vector<BYTE>(19, 0x99)}), DMA_OK, {28, 0, 0}},
-        {"bytes after fax ignored", join({fax_block(0), std::vector<BYTE>(3000, 0x99)}), DMA_OK, {0, 0, 1442}},
+        {"bytes after fax ignored", join({ndev_block(0), fax_block(0), std::vector<BYTE>(3000, 0x99)}), DMA_OK,
+         {24, 0, 1442}},
         {"short file", std::vector<BYTE>(19, 0x99), DMA_OK, {0, 0, 0}},
+        // Too short for an NDEV001 header, so the file starts with its second block.
+        {"tmb shorter than an ndev header", tmb_block(3), DMA_OK, {0, 23, 0}},
+        // A file long enough for an NDEV001 header must start with one.
+        {"tmb first", join({tmb_block(5), fax_block(1)}), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
+        {"tmb first, exactly 24 bytes", tmb_block(4), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
+        {"fax first", fax_block(0), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
         {"unknown first tag", std::vector<BYTE>(24, 0x99), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
         {"unknown after ndev", join({ndev_block(4), std::vector<BYTE>(20, 0x99)}), DMA_ERR_FILE_MALFORMED, {0, 0, 0}},
-        {"tmb exactly to the end", join({tmb_block(4), std::vector<BYTE>()}), DMA_OK, {0, 24, 0}},
     };
     for (const auto& c : cases) {
         DocPropSplit split;
@@ -70,17 +76,17 @@ TEST(DocPropSplit, BlocksAreFoundByTagInFileOrder) {
 TEST(DocPropSplit, MalformedHeadersAreRefused) {
     std::vector<BYTE> bad_marker = ndev_block(4);
     bad_marker[16] = 0;
-    std::vector<BYTE> tmb_past = tmb_block(10);
-    tmb_past.resize(25);  // claims 10 bytes, holds 5
+    std::vector<BYTE> tmb_past = join({ndev_block(0), tmb_block(10)});
+    tmb_past.resize(24 + 25);  // claims 10 bytes, holds 5
     std::vector<BYTE> ndev_past = ndev_block(10);
     ndev_past.pop_back();
-    std::vector<BYTE> fax_short = fax_block(3);
-    fax_short.resize(1442 + 2 * 742);  // claims 3 entries, holds 2
+    std::vector<BYTE> fax_short = join({ndev_block(0), fax_block(3)});
+    fax_short.resize(24 + 1442 + 2 * 742);  // claims 3 entries, holds 2
     // A length that would wrap 24 + L past 32 bits.
     std::vector<BYTE> wrap = ndev_block(16);
     DWORD huge = 0xFFFFFFF0u;
     std::memcpy(&wrap[20], &huge, 4);
-    std::vector<BYTE> after_tmb = join({tmb_block(0), std::vector<BYTE>(1442, 0x99)});
+    std::vector<BYTE> after_tmb = join({ndev_block(0), tmb_block(0), std::vector<BYTE>(1442, 0x99)});
     for (const auto* image : {&bad_marker, &tmb_past, &ndev_past, &fax_short, &wrap, &after_tmb}) {
         DocPropSplit split;
         EXPECT_EQ(dma_SplitDocPropBlocks(image->data(), image->size(), &split), DMA_ERR_FILE_MALFORMED)
@@ -100,8 +106,19 @@ protected:
     void TearDown() override {
         for (const char* name : {"/doc.dat", "/once.dat"}) std::remove((dir + name).c_str());
         rmdir(dir.c_str());
+        if (!state.empty()) {
+            win32::set_state_directory("");
+            win32::remove_directory_tree(state);
+        }
         HandleTest::TearDown();
     }
+    // A fresh state directory, where the platform keeps the drives' files.
+    void use_fresh_state_directory() {
+        state = win32::create_temporary_directory("docprop_state_");
+        ASSERT_FALSE(state.empty());
+        win32::set_state_directory(state);
+    }
+    std::string state;
     void use_paths(const std::string& doc, const std::string& once) {
         set_text_item(374, win32::utf8_to_wide(doc));
         set_text_item(375, win32::utf8_to_wide(once));
@@ -120,26 +137,43 @@ protected:
 TEST_F(DocPropFile, WrittenFilesReadBackWithAnyBlockAbsent) {
     use_paths(dir + "/doc.dat", "");
     std::vector<BYTE> ndev = ndev_block(3976), tmb = tmb_block(100), faxb = fax_block(2);
-    const struct { bool n, t, f; } combos[] = {
-        {true, true, true}, {false, true, true}, {true, false, true}, {true, true, false},
-        {true, false, false}, {false, true, false}, {false, false, true}, {false, false, false},
-    };
+    const struct { bool t, f; } combos[] = {{true, true}, {false, true}, {true, false}, {false, false}};
     for (const auto& c : combos) {
         DmaDocPropBlocks out_blocks{};
-        DmaDocPropBlocks in_blocks{{ndev.data(), c.n ? uint32_t(ndev.size()) : 0},
+        DmaDocPropBlocks in_blocks{{ndev.data(), uint32_t(ndev.size())},
                                    {tmb.data(), c.t ? uint32_t(tmb.size()) : 0},
                                    {faxb.data(), c.f ? uint32_t(faxb.size()) : 0}};
         ASSERT_EQ(DMA_ExtractDocProp(&handle, &in_blocks), DMA_OK);
         std::vector<BYTE> n(8000, 0), t(200, 0), f(4000, 0);
         out_blocks = {{n.data(), uint32_t(n.size())}, {t.data(), uint32_t(t.size())}, {f.data(), uint32_t(f.size())}};
-        ASSERT_EQ(DMA_ReplaceDocProp(&handle, &out_blocks), DMA_OK) << c.n << c.t << c.f;
-        EXPECT_EQ(out_blocks.ndev.size, c.n ? ndev.size() : 0u);
+        ASSERT_EQ(DMA_ReplaceDocProp(&handle, &out_blocks), DMA_OK) << c.t << c.f;
+        EXPECT_EQ(out_blocks.ndev.size, ndev.size());
         EXPECT_EQ(out_blocks.tmb.size, c.t ? tmb.size() : 0u);
         EXPECT_EQ(out_blocks.fax.size, c.f ? faxb.size() : 0u);
-        EXPECT_TRUE(!c.n || std::memcmp(n.data(), ndev.data(), ndev.size()) == 0);
+        EXPECT_TRUE(std::memcmp(n.data(), ndev.data(), ndev.size()) == 0);
         EXPECT_TRUE(!c.t || std::memcmp(t.data(), tmb.data(), tmb.size()) == 0);
         EXPECT_TRUE(!c.f || std::memcmp(f.data(), faxb.data(), faxb.size()) == 0);
     }
+}
+
+// A file that would not start with its NDEV001 block could not be read back: it is never
+// written, and the file already there stays as it was.
+TEST_F(DocPropFile, AFirstBufferWithoutNdevBlockWritesNothing) {
+    use_paths(dir + "/doc.dat", "");
+    const std::vector<BYTE> before = ndev_block(16, 0x11);
+    write_file(dir + "/doc.dat", before);
+    std::vector<BYTE> tmb = tmb_block(100), bad_marker = ndev_block(8), too_long = ndev_block(8);
+    bad_marker[16] = 0;
+    too_long.pop_back();  // claims 8 bytes of payload, holds 7
+    for (const auto* first : {&tmb, &bad_marker, &too_long}) {
+        DmaDocPropBlocks blocks{{const_cast<BYTE*>(first->data()), uint32_t(first->size())}, {tmb.data(), 0},
+                                {nullptr, 0}};
+        EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_ERR_FAILED) << first->size();
+        EXPECT_EQ(read_file(dir + "/doc.dat"), before);
+    }
+    DmaDocPropBlocks empty_first{{tmb.data(), 0}, {tmb.data(), uint32_t(tmb.size())}, {nullptr, 0}};
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &empty_first), DMA_ERR_FAILED);
+    EXPECT_EQ(read_file(dir + "/doc.dat"), before);
 }
 
 TEST_F(DocPropFile, SmallBuffersGetTheNeededSizes) {
@@ -160,19 +194,21 @@ TEST_F(DocPropFile, SmallBuffersGetTheNeededSizes) {
 
 TEST_F(DocPropFile, BadFilesChangeNothingInTheCallersBuffers) {
     use_paths(dir + "/doc.dat", "");
-    std::vector<BYTE> fax_short = fax_block(3);
-    fax_short.resize(1442 + 2 * 742);
-    std::vector<BYTE> tmb_past = tmb_block(50);
-    tmb_past.resize(30);
-    for (const auto* image : {&fax_short, &tmb_past}) {
+    std::vector<BYTE> fax_short = join({ndev_block(0), fax_block(3)});
+    fax_short.resize(24 + 1442 + 2 * 742);
+    std::vector<BYTE> tmb_past = join({ndev_block(0), tmb_block(50)});
+    tmb_past.resize(24 + 30);
+    // A file that starts with its TMBINFO block, as no file of this library does.
+    std::vector<BYTE> tmb_first = join({tmb_block(8), fax_block(1)});
+    for (const auto* image : {&fax_short, &tmb_past, &tmb_first}) {
         write_file(dir + "/doc.dat", *image);
         std::vector<BYTE> n(8000, 0x5A), t(8000, 0x5A), f(8000, 0x5A);
         DmaDocPropBlocks blocks{{n.data(), 8000}, {t.data(), 8000}, {f.data(), 8000}};
-        EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_FILE_MALFORMED);
+        EXPECT_EQ(DMA_ReplaceDocProp(&handle, &blocks), DMA_ERR_FILE_MALFORMED) << image->size();
         EXPECT_EQ(blocks.ndev.size, 8000u);
+        EXPECT_EQ(blocks.tmb.size, 8000u);
         EXPECT_EQ(blocks.fax.size, 8000u);
-        EXPECT_EQ(std::count(f.begin(), f.end(), 0x5A), 8000);
-        EXPECT_EQ(std::count(t.begin(), t.end(), 0x5A), 8000);
+        for (const auto* buffer : {&n, &t, &f}) EXPECT_EQ(std::count(buffer->begin(), buffer->end(), 0x5A), 8000);
     }
     std::remove((dir + "/doc.dat").c_str());
     std::vector<BYTE> n(10), t(10);
@@ -194,6 +230,31 @@ TEST_F(DocPropFile, EmptyPathTouchesNoFileAndMissingArgumentsFail) {
     EXPECT_EQ(DMA_ExtractOneTime(&handle, &no_second), DMA_ERR_FAILED);
     handle.devmode = nullptr;
     EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_ERR_FAILED);
+}
+
+// The paths are Windows paths: a drive path names the file the platform keeps for that drive
+// under the state directory, never a file of that literal name in the working directory.
+TEST_F(DocPropFile, DrivePathsNameTheFilesOfThePlatformsDrives) {
+    use_fresh_state_directory();
+    ASSERT_TRUE(CreateDirectoryW(u"c:\\docs", nullptr));
+    set_text_item(374, u"c:\\docs\\probe.dat");
+    set_text_item(375, u"C:\\docs\\once.dat");
+    std::vector<BYTE> ndev = ndev_block(3976), faxb = fax_block(1);
+    DmaDocPropBlocks blocks{{ndev.data(), uint32_t(ndev.size())}, {ndev.data(), 0},
+                            {faxb.data(), uint32_t(faxb.size())}};
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(DMA_ExtractOneTime(&handle, &blocks), DMA_OK);
+    EXPECT_EQ(read_file(state + "/drives/c/docs/probe.dat"), join({ndev, faxb}));
+    EXPECT_EQ(read_file(state + "/drives/c/docs/once.dat"), faxb);
+    EXPECT_NE(access("c:\\docs\\probe.dat", F_OK), 0);
+    std::vector<BYTE> n(4000), t(10), f(2184);
+    DmaDocPropBlocks back{{n.data(), 4000}, {t.data(), 10}, {f.data(), 2184}};
+    EXPECT_EQ(DMA_ReplaceDocProp(&handle, &back), DMA_OK);
+    EXPECT_EQ(n, ndev);
+    EXPECT_EQ(f, faxb);
+    // A drive folder that does not exist is not made on the way.
+    set_text_item(374, u"c:\\nowhere\\probe.dat");
+    EXPECT_EQ(DMA_ExtractDocProp(&handle, &blocks), DMA_ERR_FILE_OPEN);
 }
 
 TEST_F(DocPropFile, OneTimeFileHoldsTheThirdBufferAlone) {
