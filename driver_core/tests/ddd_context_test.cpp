@@ -91,7 +91,7 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
     EXPECT_EQ(ddd_GetInfoItem7(context), 1);
     EXPECT_EQ(ddd_GetMeasureKind(context), 2);
     EXPECT_EQ(ddd_GetMeasureKind(nullptr), 0xFFFF);
-    EXPECT_EQ(ddd_GetModelClass(&context->primary), 2);
+    EXPECT_EQ(ddd_GetModelClass(&context->primary), 1);
     EXPECT_TRUE(ddd_HasModelFlag(context, 0xFFFF0000u + 22));
     EXPECT_TRUE(ddd_HasModelFlag(context, 0xFFFF0000u + 32));  // word 1, bit 0
     EXPECT_FALSE(ddd_HasModelFlag(context, 0xFFFF0000u + 33));
@@ -390,6 +390,30 @@ TEST(DddModelClass, ClassesFromItem23)
     EXPECT_EQ(ddd_GetModelClass(&cut.primary), 1);
     DddImage empty{};
     EXPECT_EQ(ddd_GetModelClass(&empty), 0);
+}
+
+// Our printer is the colour laser printer; its fax sibling of the same family, built beside
+// it, is the model that takes the fax paths.
+TEST(DddModelClass, OurPrinterIsClassOneAndTheFaxModelClassTwo)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        WORD model_class;
+    } cases[] = {{"DVC5200.DDD", "QX-M470 Colour Laser", 1}, {"DVC52FAX.DDD", "QX-M470F Colour Laser Fax", 2}};
+    for (const Case& c : cases) {
+        ddd_SetModuleDirectory(wide(bin_dir().string()));
+        DddContext* context = ddd_OpenContextForFile(wide((bin_dir() / c.file).string()).c_str());
+        ASSERT_NE(context, nullptr) << c.file;
+        WORD status = 9;
+        WCHAR* name = ddd_GetModelName(context, &status);
+        EXPECT_EQ(utf8(name), c.name);
+        std::free(name);
+        EXPECT_EQ(ddd_GetModelClass(&context->primary), c.model_class) << c.file;
+        EXPECT_EQ(ddd_IsModelClass2(&context->primary, nullptr), c.model_class == 2 ? 1 : 0) << c.file;
+        EXPECT_EQ(ddd_IsModelClass34(&context->primary), 0) << c.file;
+        ddd_CloseContext(context);
+    }
 }
 
 TEST(DddModelClass, ClassFourCountsAsTwoOnlyForFaxJobs)

@@ -1,4 +1,5 @@
-// Shared fixture of the settings tests: the context on our printer's model data and item helpers.
+// Shared fixture of the settings tests: the context on our printer's model data (or another
+// model file of the build) and item helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         ddd_SetModuleDirectory(ddd_test::wide(ddd_test::bin_dir().string()));
-        std::u16string path = ddd_test::wide((ddd_test::bin_dir() / "DVC5200.DDD").string());
+        std::u16string path = ddd_test::wide((ddd_test::bin_dir() / model_file).string());
         context = ddd_OpenContextForFile(path.c_str());
         ASSERT_NE(context, nullptr);
         devmode.assign(kDevmodeBufferSize, 0);
@@ -60,6 +61,8 @@ protected:
     // does not fit its item (the groups then end early, as they must).
     int build_default() { return BuildDefaultDevmode(context, devmode.data(), settings.data(), u"Office Colour"); }
 
+    // The model-data file in the build's bin directory; a derived fixture may name another.
+    std::string model_file = "DVC5200.DDD";
     DddContext* context = nullptr;
     std::vector<BYTE> devmode;
     std::vector<BYTE> settings;
@@ -95,8 +98,8 @@ protected:
         dir_ = win32::create_temporary_directory("dm_printer_state");
         ASSERT_FALSE(dir_.empty());
         win32::set_state_directory(dir_);
-        std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
-                       data = u"c:\\drivers\\DVC5200.DDD";
+        std::u16string name = driver_name, env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
+                       data = u"c:\\drivers\\" + ddd_test::wide(model_file);
         DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
     }
@@ -104,7 +107,7 @@ protected:
     {
         spooler::PrinterRecord record;
         record.name = u"Office Colour";
-        record.driver = u"QX-M470";
+        record.driver = driver_name;
         record.port = u"LPT1:";
         record.devmode = printer_default;
         spooler::store_put_printer(record);
@@ -120,6 +123,7 @@ protected:
         win32::remove_directory_tree(dir_);
         OnModel::TearDown();
     }
+    std::u16string driver_name = u"QX-M470";
     HANDLE printer = nullptr;
     std::string dir_;
 };

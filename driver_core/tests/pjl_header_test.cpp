@@ -14,6 +14,7 @@
 #include "driver_core/runtime_messages.h"
 #include "driver_core/runtime_module.h"
 #include "driver_core/tests/ddd_test_support.h"
+#include "driver_core/tests/fax_model_fixture.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -38,18 +39,64 @@ json term(int op, int func, int type, long long value, int connector)
     return {{"first", 0}, {"op", op}, {"func", func}, {"value", {{"type", type}, {"value", value}}}, {"connector", connector}};
 }
 
+// The header as text, or the error as "error N"; nothing may be written past the capacity.
+std::string header_text(DddContext* context, JobHeaderRequest* request, DWORD capacity)
+{
+    std::vector<BYTE> buffer(capacity + 16, 0xAB);
+    int n = pjl_WriteJobHeader(context, request, buffer.data(), capacity);
+    for (size_t i = capacity; i < buffer.size(); ++i)
+        EXPECT_EQ(buffer[i], 0xAB) << "written past the capacity at " << i;
+    if (n < 0)
+        return "error " + std::to_string(n);
+    EXPECT_EQ(buffer[static_cast<size_t>(n)], 0);
+    return std::string(reinterpret_cast<char*>(buffer.data()), static_cast<size_t>(n));
+}
+
+// The part of a header after its comment lines.
+std::string body(const std::string& header)
+{
+    size_t at = header.rfind("@PJL COMMENT ");
+    return at == std::string::npos ? header : header.substr(header.find('\n', at) + 1);
+}
+
+// The job-control string library, loaded from the build's bin directory, which stands for
+// the driver directory while it is loaded.
+class JobControlLibrary {
+public:
+    JobControlLibrary()
+    {
+        for (int i = 0; i < rt_LockCount(); ++i)
+            InitLock(i);
+        const std::string bin = ddd_test::bin_dir().string();
+        module_ = LoadLibraryW(win32::windows_path(bin + "/dvjobstr.dll").c_str());
+        if (module_) {
+            SetModuleHandle(module_);
+            win32::proc_as<void (*)()>(GetProcAddress(module_, "jobctl_strings_reset"))();
+        }
+        pjl_ResetOutputMode();
+    }
+    ~JobControlLibrary()
+    {
+        SetModuleHandle(nullptr);
+        if (module_)
+            FreeLibrary(module_);
+        pjl_ResetOutputMode();
+    }
+    JobControlLibrary(const JobControlLibrary&) = delete;
+    JobControlLibrary& operator=(const JobControlLibrary&) = delete;
+    HMODULE module() const { return module_; }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
 // A model of our own making: PJL records, a job flag word and the job-control library name.
 class PjlHeader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < rt_LockCount(); ++i)
-            InitLock(i);
-        const std::string bin = ddd_test::bin_dir().string();
-        library_ = LoadLibraryW(win32::windows_path(bin + "/dvjobstr.dll").c_str());
+        library_ = library.module();
         ASSERT_NE(library_, nullptr);
-        SetModuleHandle(library_);  // the driver directory is where the library lies
-        win32::proc_as<void (*)()>(GetProcAddress(library_, "jobctl_strings_reset"))();
         devmode.assign(kDevmodeBufferSize, 0);
         settings.assign(kSettingsBlockSize, 0);
         model = ddd_test::small_model();
@@ -58,16 +105,12 @@ protected:
         model["info"]["26"] = 0;
         model["records"]["15"] = json::array({pjl(1, 0, "@PJL JOB MODE=", "PRINTER")});
         win32::set_version({});
-        pjl_ResetOutputMode();
     }
     void TearDown() override
     {
         if (context)
             ddd_CloseContext(context);
-        SetModuleHandle(nullptr);
-        FreeLibrary(library_);
         win32::set_version({});
-        pjl_ResetOutputMode();
     }
     void open()
     {
@@ -87,23 +130,11 @@ protected:
     {
         request.devmode = devmode.data();
         request.settings_block = settings.data();
-        std::vector<BYTE> buffer(capacity + 16, 0xAB);
-        int n = pjl_WriteJobHeader(context, &request, buffer.data(), capacity);
-        for (size_t i = capacity; i < buffer.size(); ++i)
-            EXPECT_EQ(buffer[i], 0xAB) << "written past the capacity at " << i;
-        if (n < 0)
-            return "error " + std::to_string(n);
-        EXPECT_EQ(buffer[static_cast<size_t>(n)], 0);
-        return std::string(reinterpret_cast<char*>(buffer.data()), static_cast<size_t>(n));
+        return header_text(context, &request, capacity);
     }
     std::string calls() { return win32::proc_as<const char* (*)()>(GetProcAddress(library_, "jobctl_strings_calls"))(); }
-    // The part of the header after its comment lines.
-    static std::string body(const std::string& header)
-    {
-        size_t at = header.rfind("@PJL COMMENT ");
-        return at == std::string::npos ? header : header.substr(header.find('\n', at) + 1);
-    }
 
+    JobControlLibrary library;
     ddd_test::TempDir dir;
     json model;
     DddContext* context = nullptr;
@@ -515,85 +546,137 @@ TEST_F(PjlHeader, JobControlFailuresGive510)
     EXPECT_EQ(write(), "error -510");
 }
 
-// A FaxBlock of the given entries, claiming `count` of them.
-std::vector<BYTE> fax_block(const std::vector<std::vector<BYTE>>& entries, WORD count)
-{
-    std::vector<BYTE> block(kFaxBlockHeaderSize, 0);
-    dma_WriteBlockTag(block.data(), kFaxBlockTag);
-    block[kFaxCountOffset] = static_cast<BYTE>(count);
-    for (const auto& e : entries)
-        block.insert(block.end(), e.begin(), e.end());
-    return block;
-}
-
 std::vector<BYTE> entry(const std::u16string& number, WORD extension_kind = 0, const std::u16string& list = u"",
                         const std::u16string& text5 = u"");
 
-TEST_F(PjlHeader, FaxLinesOnePerDestinationOfTheCursor)
+// The fax model of the family with its default document, a printer of it with its send list,
+// and the job-control library.
+class PjlHeaderOnTheFaxModel : public fax_test::OnFaxPrinter {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(library.module(), nullptr);
+        OnFaxPrinter::SetUp();
+        request.document_name = u"Q3 report";
+    }
+    // The header for destinations first to last of a block, in a buffer of the model's bound.
+    std::string write(const BYTE* block, WORD first, WORD last)
+    {
+        FaxCursor cursor{first, last, block};
+        request.fax_cursor = block ? &cursor : nullptr;
+        request.devmode = devmode.data();
+        request.settings_block = settings.data();
+        const int bound = pjl_GetHeaderSize(context);
+        EXPECT_GT(bound, 0);
+        return header_text(context, &request, static_cast<DWORD>(bound > 0 ? bound : 0));
+    }
+    void set_text(WORD id, const std::u16string& text)
+    {
+        const WCHAR* p = text.c_str();
+        EXPECT_EQ(dm_SetValue(id, devmode.data(), settings.data(), VALUE_WTEXT,
+                              static_cast<LONG>((text.size() + 1) * 2), &p), ITEM_DONE) << id;
+    }
+
+    JobControlLibrary library;
+    JobHeaderRequest request{};
+};
+
+// The destinations of the printer's send list, one line each, for the range of the cursor.
+TEST_F(PjlHeaderOnTheFaxModel, FaxLinesOnePerDestinationOfTheCursor)
 {
-    model["info"]["23"] = 1;  // a fax model
-    model["info"]["24"] = 2;
-    model["info"]["25"] = 200;
-    model["records"]["15"].push_back(pjl(2, 0, "%", ""));
-    open();
-    set(380, 2);
-    std::vector<BYTE> block = fax_block({entry(u"111"), entry(u"222")}, 2);
+    BYTE* list = printer_send_list();
+    ASSERT_NE(list, nullptr);
     struct Row {
         WORD first, last;
         const char* expected;
     } rows[] = {
-        {0, 1, "@FANU=111{20}{30}\r\n@FANU=222{20}{30}\r\n"},
-        {1, 1, "@FANU=222{20}{30}\r\n"},
+        {0, 2, "@FANU=0312345678{20}{30}\r\n@FANU=0698765432{20}{32}\r\n@FANU='Sales'\r\n"},
+        {1, 1, "@FANU=0698765432{20}{32}\r\n"},
         {1, 0, "error -610"},
-        {0, 2, "error -610"},
+        {0, 3, "error -610"},
     };
     for (const Row& row : rows) {
-        FaxCursor cursor{row.first, row.last, block.data()};
-        request.fax_cursor = &cursor;
-        std::string h = write();
-        EXPECT_EQ(h.rfind("error", 0) == 0 ? h : body(h), row.expected);
+        std::string h = write(list, row.first, row.last);
+        if (h.rfind("error", 0) == 0) {
+            EXPECT_EQ(h, row.expected);
+            continue;
+        }
+        EXPECT_EQ(h.rfind("\x1b%-12345X@PJL JOB MODE=FAX\n", 0), 0u) << h;
+        // The destinations close the header, after the model's own lines.
+        EXPECT_EQ(h.substr(h.find("@PJL SET JOBNAME=Q3 report\n") + 27), row.expected) << h;
     }
+    fax_FreeBlock(list);
     // A block that does not hold the destinations of the job writes no line.
-    std::vector<BYTE> other = fax_block({entry(u"111")}, 1);
-    FaxCursor cursor{0, 0, other.data()};
-    request.fax_cursor = &cursor;
-    EXPECT_EQ(body(write()), "");
+    const std::vector<BYTE> other = fax_test::block_of({fax_test::kSendList[0]}, 1);
+    EXPECT_EQ(write(other.data(), 0, 0).find("@FANU"), std::string::npos);
     // A destination whose text is too long ends the header.
-    std::vector<BYTE> long_one = fax_block({entry(std::u16string(130, u'5')), entry(u"1")}, 2);
-    FaxCursor long_cursor{0, 0, long_one.data()};
-    request.fax_cursor = &long_cursor;
-    EXPECT_EQ(write(), "error -610");
+    const std::u16string long_number(130, u'5');
+    const std::vector<BYTE> long_one =
+        fax_test::block_of({{0, long_number.c_str(), u"", 0}, fax_test::kSendList[1], fax_test::kSendList[2]}, 3);
+    EXPECT_EQ(write(long_one.data(), 0, 0), "error -610");
 }
 
-TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeader)
+// The fax settings of the model reach the header as its PJL records say: the send time only
+// for a delayed send, the access code only when there is one, and never in plain text.
+TEST_F(PjlHeaderOnTheFaxModel, FaxSettingsOfTheDocument)
 {
-    for (int i = 0; i < rt_LockCount(); ++i)
-        InitLock(i);
-    pjl_ResetOutputMode();
+    const std::string defaults = write(nullptr, 0, 0);
+    EXPECT_EQ(defaults.find("FAXSENDTIME"), std::string::npos) << defaults;
+    EXPECT_EQ(defaults.find("FAXACCESSCODE"), std::string::npos) << defaults;
+    set(1800, 1);
+    set(1801, 7);
+    set(1802, 5);
+    set_text(1865, u"4711");
+    const std::string h = write(nullptr, 0, 0);
+    EXPECT_NE(h.find("@PJL SET FAXSENDTIME=07:05\n"), std::string::npos) << h;
+    const std::size_t code = h.find("@PJL SET FAXACCESSCODE=");
+    ASSERT_NE(code, std::string::npos) << h;
+    const std::string value = h.substr(code + 23, h.find('\n', code) - code - 23);
+    EXPECT_FALSE(value.empty());
+    EXPECT_EQ(value.find("4711"), std::string::npos) << value;
+}
+
+// The bound leaves room for the model's one destination line per header.
+TEST_F(PjlHeaderOnTheFaxModel, SizeBoundHoldsTheFaxPart)
+{
+    // 600 of the model's records + 9 + 98 + 47 + 47 + 178 + 718, and the fax part 1 x 512 + 21.
+    EXPECT_EQ(pjl_GetHeaderSize(context), 600 + 9 + 98 + 47 + 178 + 718 + 512 + 21);
+}
+
+// Our printer is no fax model: a default document's header has no fax line, even when the
+// job is handed a send list, and its bound holds no fax part.
+TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeaderWithoutFaxLines)
+{
+    JobControlLibrary library;
+    ASSERT_NE(library.module(), nullptr);
     const std::string bin = ddd_test::bin_dir().string();
-    HMODULE library = LoadLibraryW(win32::windows_path(bin + "/dvjobstr.dll").c_str());
-    ASSERT_NE(library, nullptr);
-    SetModuleHandle(library);
     DddContext* context = ddd_OpenContextForFile(ddd_test::wide(bin + "/DVC5200.DDD").c_str());
     ASSERT_NE(context, nullptr);
     std::vector<BYTE> devmode(kDevmodeBufferSize, 0), settings(kSettingsBlockSize, 0);
     BuildDefaultDevmode(context, devmode.data(), settings.data(), u"QX-M470");
     dm_WriteNumber(12, devmode.data(), settings.data(), 3);
+    dm_WriteNumber(380, devmode.data(), settings.data(), fax_test::kSendListCount);
+    const std::vector<BYTE> list = fax_test::send_list();
+    FaxCursor cursor{0, fax_test::kSendListCount - 1, list.data()};
     JobHeaderRequest request{};
     request.devmode = devmode.data();
     request.settings_block = settings.data();
     request.document_name = u"Q3 report";
     request.attributes_wanted = 1;
+    request.fax_cursor = &cursor;
     const int size = pjl_GetHeaderSize(context);
+    // 8192 of the model's records + 9 + 98 + 47 + 47 + 178 + 718.
+    EXPECT_EQ(size, 8192 + 9 + 98 + 47 + 178 + 718);
     ASSERT_GT(size, 0);
-    std::vector<BYTE> buffer(static_cast<size_t>(size));
-    const int n = pjl_WriteJobHeader(context, &request, buffer.data(), static_cast<DWORD>(size));
-    ASSERT_GT(n, 0);
-    std::string h(reinterpret_cast<char*>(buffer.data()), static_cast<size_t>(n));
+    const std::string h = header_text(context, &request, static_cast<DWORD>(size));
+    ASSERT_EQ(h.rfind("error", 0), std::string::npos) << h;
     EXPECT_EQ(h.rfind("\x1b%-12345X@PJL JOB MODE=PRINTER\n@PJL SET STRINGCODESET=UTF8\n", 0), 0u) << h;
     EXPECT_NE(h.find("@PJL SET COPIES=3\n"), std::string::npos) << h;
     EXPECT_NE(h.find("@PJL SET JOBNAME=Q3 report\n"), std::string::npos) << h;
     EXPECT_EQ(h.find("JOB MODE", 20), std::string::npos) << "the mode line is written once";
+    EXPECT_EQ(h.find("@FANU"), std::string::npos) << h;
+    EXPECT_EQ(h.find("@FAEN"), std::string::npos) << h;
+    EXPECT_EQ(h.find("\r\n"), std::string::npos) << "only fax lines end in CR LF";
     // No line of our printer's header leaves a quoted value open.
     std::size_t at = 0;
     while (at < h.size()) {
@@ -604,9 +687,6 @@ TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeader)
         at = end + 1;
     }
     ddd_CloseContext(context);
-    SetModuleHandle(nullptr);
-    FreeLibrary(library);
-    pjl_ResetOutputMode();
 }
 
 // A destination entry with its texts.

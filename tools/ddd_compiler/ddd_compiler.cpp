@@ -1,9 +1,10 @@
-// Compiles a model's readable JSON source into its binary model-data file, its chained base
-// file and its string-table resource modules.
+// Compiles models' readable JSON sources into their binary model-data files, their chained
+// base files and their string-table resource modules.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "tools/ddd_compiler/ddd_writer.h"
 
@@ -39,26 +40,35 @@ static void write_resources(const json& model, const fs::path& out_dir)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: ddd_compiler <model.json> <output directory>\n";
+    if (argc < 3) {
+        std::cerr << "usage: ddd_compiler <model.json>... <output directory>\n";
         return 2;
     }
     try {
-        fs::path source = argv[1];
-        fs::path out_dir = argv[2];
+        fs::path out_dir = argv[argc - 1];
         fs::create_directories(out_dir);
-        json model = read_json(source);
-        ddd_writer::OffsetMap base_offsets;
-        if (model.contains("base_source")) {
-            json base = read_json(source.parent_path() / model["base_source"].get<std::string>());
-            ddd_writer::Output compiled = ddd_writer::compile(base);
-            write_file(out_dir / model["base"].get<std::string>(), compiled.file);
-            write_resources(base, out_dir);
-            base_offsets = compiled.offsets;
+        // Models of one family chain the same base file: it is written once.
+        std::map<fs::path, ddd_writer::OffsetMap> bases;
+        for (int i = 1; i < argc - 1; ++i) {
+            fs::path source = argv[i];
+            json model = read_json(source);
+            ddd_writer::OffsetMap* base_offsets = nullptr;
+            if (model.contains("base_source")) {
+                fs::path base_source = fs::weakly_canonical(source.parent_path() / model["base_source"].get<std::string>());
+                auto found = bases.find(base_source);
+                if (found == bases.end()) {
+                    json base = read_json(base_source);
+                    ddd_writer::Output compiled = ddd_writer::compile(base);
+                    write_file(out_dir / model["base"].get<std::string>(), compiled.file);
+                    write_resources(base, out_dir);
+                    found = bases.emplace(base_source, compiled.offsets).first;
+                }
+                base_offsets = &found->second;
+            }
+            ddd_writer::Output compiled = ddd_writer::compile(model, base_offsets);
+            write_file(out_dir / model["file"].get<std::string>(), compiled.file);
+            write_resources(model, out_dir);
         }
-        ddd_writer::Output compiled = ddd_writer::compile(model, &base_offsets);
-        write_file(out_dir / model["file"].get<std::string>(), compiled.file);
-        write_resources(model, out_dir);
     } catch (const std::exception& e) {
         std::cerr << "ddd_compiler: " << e.what() << '\n';
         return 1;
