@@ -1,8 +1,12 @@
 // Building and applying the colour adjustment matrix, and checking ICC profile headers.
 #include "driver_core/color_adjust.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "driver_core/runtime_codepage.h"
+#include "driver_core/runtime_utils.h"
+#include "platform/win32/code_page.h"
+#include "platform/win32/file_io.h"
 
 namespace {
 
@@ -74,17 +78,25 @@ void clr_ApplyMatrix(const ColorAdjustMatrix* matrix, const BYTE* source, BYTE* 
     }
 }
 
+// The path is the ANSI text of a Windows path the user named, so the file opens through the
+// platform's files.
 int clr_CheckIccProfile(const char* path)
 {
     if (path == nullptr)
         return -1;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    int chars = 0;
+    WCHAR* wide = nullptr;
+    if (!CodePageToWide(path, &wide, &chars, CP_ACP))
+        return -2;
+    HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    FreeIfSet(wide);
+    if (file == INVALID_HANDLE_VALUE)
         return -2;
     unsigned char header[132];
-    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    DWORD got = 0;
     int result = 0;
-    if (got < sizeof header)
+    if (!ReadFile(file, header, sizeof header, &got, nullptr) || got < sizeof header)
         result = -3;
     else if (!signature_is(header, 36, "acsp"))
         result = -5;
@@ -94,7 +106,7 @@ int clr_CheckIccProfile(const char* path)
         result = -7;
     else if (!signature_is(header, 12, "mntr") && !signature_is(header, 12, "scnr"))
         result = -6;
-    if (std::fclose(file) != 0 && result == 0)
+    if (!CloseHandle(file) && result == 0)
         result = -4;
     return result;
 }

@@ -1,5 +1,4 @@
 // Loading a model-data file and its chained base file into memory, and reading the header.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,7 +7,7 @@
 #include "driver_core/ddd_resource.h"
 #include "driver_core/runtime_locks.h"
 #include "driver_core/trace.h"
-#include "platform/win32/state_dir.h"
+#include "platform/win32/file_io.h"
 #include "platform/win32/wide_string.h"
 
 static DWORD ddd_published_version = 0;
@@ -76,23 +75,25 @@ WORD ddd_LoadImage(const WCHAR* path, DddImage* image, DddImage* primary)
     WORD code = DDD_OK;
     {
         ModelDataLock hold;
-        std::string native = win32::native_path(std::u16string_view(path, ddd_WideLength(path)));
-        FILE* file = std::fopen(native.c_str(), "rb");
-        long size = -1;
-        if (file && std::fseek(file, 0, SEEK_END) == 0)
-            size = std::ftell(file);
-        if (!file || size < 0 || size > 0x7FFFFFFF || std::fseek(file, 0, SEEK_SET) != 0) {
+        // The model names its files with Windows paths, so they open through the platform's files.
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        LARGE_INTEGER size{};
+        if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+            size.QuadPart > 0x7FFFFFFF) {
             code = DDD_BAD;
         } else {
-            image->data = static_cast<BYTE*>(std::malloc(size ? size : 1));
+            const DWORD bytes = static_cast<DWORD>(size.QuadPart);
+            image->data = static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+            DWORD got = 0;
             if (!image->data)
                 code = DDD_NO_MEMORY;
-            else if (size && std::fread(image->data, 1, size, file) != static_cast<size_t>(size))
+            else if (bytes && (!ReadFile(file, image->data, bytes, &got, nullptr) || got != bytes))
                 code = DDD_BAD;
-            image->size = static_cast<DWORD>(size);
+            image->size = bytes;
         }
-        if (file)
-            std::fclose(file);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
     if (code != DDD_OK) {
         ddd_FreeImage(image);

@@ -1,21 +1,24 @@
 // One section of a profile file through GetPrivateProfileSectionW, in a buffer that the
 // file's size bounds (no section can be longer than the file).
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "driver_core/dme_profile.h"
+#include "platform/win32/file_io.h"
 #include "platform/win32/profile.h"
-#include "platform/win32/state_dir.h"
 
+// The size of a file (not a folder), opened as the profile functions open it.
 static bool dme_file_size(const std::u16string& path, std::uintmax_t* size)
 {
-    std::string native = win32::native_path(path);
-    std::error_code error;
-    if (native.empty() || !std::filesystem::is_regular_file(native, error))
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    *size = std::filesystem::file_size(native, error);
-    return !error;
+    LARGE_INTEGER length{};
+    const bool known = GetFileSizeEx(file, &length) && length.QuadPart >= 0;
+    CloseHandle(file);
+    if (known)
+        *size = static_cast<std::uintmax_t>(length.QuadPart);
+    return known;
 }
 
 bool dme_ProfileExists(const std::u16string& path)

@@ -1,6 +1,7 @@
 // The colour adjustment matrix and the ICC profile header check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -65,7 +66,11 @@ TEST(ColorAdjust, ApplyClampsAndKeepsTheByteOrder)
 class IccProfile : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = win32::create_temporary_directory("icc_test"); }
-    void TearDown() override { win32::remove_directory_tree(dir_); }
+    void TearDown() override
+    {
+        win32::set_state_directory("");
+        win32::remove_directory_tree(dir_);
+    }
     std::string write(const char* device, const char* space, const char* connection, const char* magic, int size = 132)
     {
         std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -104,6 +109,18 @@ TEST_F(IccProfile, HeaderRules)
     for (const Case& c : cases)
         EXPECT_EQ(clr_CheckIccProfile(c.path.c_str()), c.result) << c.path;
     EXPECT_EQ(clr_CheckIccProfile(nullptr), -1);
+}
+
+// The user names a profile by its Windows path: a drive path is the platform's file of that
+// drive under the state directory.
+TEST_F(IccProfile, DrivePathsNameThePlatformsFiles)
+{
+    win32::set_state_directory(dir_);
+    const std::string written = write("mntr", "RGB ", "XYZ ", "acsp");
+    ASSERT_TRUE(win32::make_directories(dir_ + "/drives/c/colour"));
+    ASSERT_EQ(std::rename(written.c_str(), (dir_ + "/drives/c/colour/monitor.icc").c_str()), 0);
+    EXPECT_EQ(clr_CheckIccProfile("c:\\colour\\monitor.icc"), 0);
+    EXPECT_EQ(clr_CheckIccProfile("C:\\colour\\other.icc"), -2);
 }
 
 }  // namespace

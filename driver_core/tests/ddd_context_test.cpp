@@ -511,6 +511,26 @@ TEST_F(DddContextThroughSpooler, OpensTheDriversDataFileWithItsConfiguration)
     EXPECT_EQ(ddd_GetDLLName(printer, 14), nullptr);
 }
 
+// A driver installed under a drive path: its model data, the chained base file and the
+// configuration file beside the modules are the platform's files of that drive.
+TEST_F(DddContextThroughSpooler, OpensADriverInstalledOnADrive)
+{
+    const std::string drivers = state + "/drives/c/drivers";
+    ASSERT_TRUE(win32::make_directories(drivers));
+    for (const char* file : {"DVC5200.DDD", "DVCBASE.DDD", "DVCBASE.cfg", "DVC52RES.STR", "DVC52EXT.STR"})
+        std::filesystem::copy_file(bin_dir() / file, std::filesystem::path(drivers) / file);
+    ddd_SetModuleDirectory(u"c:\\drivers");
+    install(u"c:\\drivers\\DVC5200.DDD");
+    DddContext* context = ddd_OpenContext(printer);
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->base.loaded);
+    WORD flags = 0;
+    ASSERT_NE(context->overrides, nullptr);
+    EXPECT_TRUE(dme_FindOverride(16, context->overrides, &flags));
+    EXPECT_TRUE(ddd_CloseContext(context));
+    ddd_SetModuleDirectory(wide(bin_dir().string()));
+}
+
 TEST_F(DddContextThroughSpooler, NoContextForAMissingOrMisnamedFile)
 {
     TempDir dir;

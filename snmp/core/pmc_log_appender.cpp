@@ -1,10 +1,12 @@
 // Log appenders: standard output, the size-limited file rotated to ".bak", null objects.
 #include "snmp/core/pmc_log_appender.h"
 
-#include <sys/stat.h>
-
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "platform/win32/code_page.h"
 
 #include "snmp/core/pmc_log_category.h"
 #include "snmp/core/pmc_result.h"
@@ -45,10 +47,26 @@ public:
     int set_file_name(const char*) override { return PMC_OK; }
 };
 
-bool path_exists(const char* path)
+// The log file's name is a Windows path in the ANSI code page; the platform's files take it wide.
+std::u16string wide_path(const char* path)
 {
-    struct stat info {};
-    return ::stat(path, &info) == 0;
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 1)
+        return {};
+    std::u16string wide(static_cast<std::size_t>(n), u'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n) != n)
+        return {};
+    wide.pop_back();
+    return wide;
+}
+
+// Others may read the log while it is written.
+HANDLE open_log(const std::u16string& path, DWORD disposition)
+{
+    if (path.empty())
+        return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -105,9 +123,9 @@ int CPmcFileAppender::reserved() { return PMC_E_NOT_SUPPORTED; }
 
 void CPmcFileAppender::close_locked()
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    if (file_ != INVALID_HANDLE_VALUE)
+        CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
 }
 
 bool CPmcFileAppender::set_max_size(unsigned bytes)
@@ -132,34 +150,37 @@ int CPmcFileAppender::write(const char* record)
     if (!record)
         record = "";
     std::lock_guard<std::mutex> hold(lock_);
-    if (!file_) {
-        file_ = std::fopen(path_.c_str(), "a");
-        if (!file_)
+    const std::u16string path = wide_path(path_.c_str());
+    if (file_ == INVALID_HANDLE_VALUE) {
+        file_ = open_log(path, OPEN_ALWAYS);
+        if (file_ == INVALID_HANDLE_VALUE)
             return PMC_E_LOAD_FAILED;
-        std::fseek(file_, 0, SEEK_END);
-        long length = std::ftell(file_);
-        size_ = length > 0 ? static_cast<unsigned long>(length) : 0;
+        LARGE_INTEGER end{};
+        LARGE_INTEGER none{};
+        if (!SetFilePointerEx(file_, none, &end, FILE_END)) {
+            close_locked();
+            return PMC_E_LOAD_FAILED;
+        }
+        size_ = static_cast<unsigned long>(end.QuadPart);
     }
     // Each record ends with CR LF, as the files this appender has always written.
-    unsigned long need = std::strlen(record) + 2;
+    std::string line = record;
+    line += "\r\n";
+    unsigned long need = static_cast<unsigned long>(line.size());
     if (need > max_size_)
         return PMC_E_NO_VALUE;
     if (size_ + need > max_size_) {
         close_locked();
-        if (path_exists(path_.c_str())) {
-            CPmcString backup(path_);
-            backup.append(".bak");
-            std::remove(backup.c_str());
-            std::rename(path_.c_str(), backup.c_str());
-        }
-        file_ = std::fopen(path_.c_str(), "w");
-        if (!file_)
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            MoveFileExW(path.c_str(), (path + u".bak").c_str(), MOVEFILE_REPLACE_EXISTING);
+        file_ = open_log(path, CREATE_ALWAYS);
+        if (file_ == INVALID_HANDLE_VALUE)
             return PMC_E_LOAD_FAILED;
         size_ = 0;
     }
-    std::fputs(record, file_);
-    std::fputs("\r\n", file_);
-    std::fflush(file_);
+    DWORD written = 0;
+    if (!WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) || written != line.size())
+        return PMC_E_LOAD_FAILED;
     size_ += need;
     return PMC_OK;
 }

@@ -1,9 +1,9 @@
 // Log appenders (standard output, rotated file), their null objects and their factories.
 #pragma once
 
-#include <cstdio>
 #include <mutex>
 
+#include "platform/win32/file_io.h"
 #include "snmp/core/pmc_log.h"
 #include "snmp/core/pmc_string.h"
 
@@ -48,7 +48,7 @@ private:
     CPmcString name_;
     CPmcString path_;
     std::mutex lock_;
-    std::FILE* file_ = nullptr;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     unsigned long max_size_ = PMC_LOG_FILE_MAX_SIZE;
     unsigned long size_ = 0;
 };

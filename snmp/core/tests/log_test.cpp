@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/state_dir.h"
 #include "snmp/core/pmc_log.h"
 #include "snmp/core/pmc_log_appender.h"
 
@@ -277,6 +278,33 @@ TEST_F(LogTest, FileFactoryTakesExtentionNameOption)
     EXPECT_STREQ(bare->get_type(), "file");
     bare->release();
     std::remove(path.c_str());
+}
+
+// The file name is a Windows path: a drive path is the platform's file of that drive under
+// the state directory, and its backup lies beside it.
+TEST_F(LogTest, FileAppenderTakesWindowsPaths)
+{
+    const std::string state = win32::create_temporary_directory("pmc_log_state");
+    ASSERT_FALSE(state.empty());
+    win32::set_state_directory(state);
+    ASSERT_TRUE(win32::make_directories(state + "/drives/c/logs"));
+    CPmcFileAppenderFactory factory;
+    IPmcLogAppender* appender = factory.create("drive", nullptr);
+    void* view = nullptr;
+    ASSERT_EQ(appender->query_interface(PMC_IID_LOG_FILE_APPENDER, &view), 0);
+    auto* file = static_cast<IPmcLogFileAppender*>(view);
+    ASSERT_EQ(file->set_file_name("c:\\logs\\snmp.log"), 0);
+    EXPECT_TRUE(file->set_max_size(12));
+    EXPECT_EQ(file->write("first"), 0);
+    EXPECT_EQ(file->write("second"), 0);  // rotates
+    EXPECT_EQ(read_file(state + "/drives/c/logs/snmp.log.bak"), "first\r\n");
+    EXPECT_EQ(read_file(state + "/drives/c/logs/snmp.log"), "second\r\n");
+    EXPECT_NE(access("c:\\logs\\snmp.log", F_OK), 0);
+    ASSERT_EQ(file->set_file_name("c:\\no folder\\snmp.log"), 0);
+    EXPECT_EQ(file->write("lost"), -10);
+    appender->release();
+    win32::set_state_directory("");
+    win32::remove_directory_tree(state);
 }
 
 TEST_F(LogTest, TraceScopeAndHolders)
