@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <unistd.h>
 
 namespace psw_testing {
@@ -236,6 +237,27 @@ std::vector<snmp_testing::AgentRecord> stopping_agent_records()
     job(l, "1.5.74.79.66.48.50", 3, 5, "letter.txt", 17);
     for (int n = 1; n <= 10; ++n) add(l, "1.3.6.1.4.1.64781.8.99." + std::to_string(n), "2", "0");
     return sorted(std::move(l));
+}
+
+std::vector<snmp_testing::AgentRecord> records_from_file(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return {};
+    }
+    std::vector<Line> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t a = line.find('|');
+        const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+        if (b == std::string::npos) {
+            std::fprintf(stderr, "%s: not OID|type|value: %s\n", path.c_str(), line.c_str());
+            return {};
+        }
+        add(lines, line.substr(0, a), line.substr(a + 1, b - a - 1).c_str(), line.substr(b + 1));
+    }
+    return sorted(std::move(lines));
 }
 
 bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_testing::AgentRecord>& records,

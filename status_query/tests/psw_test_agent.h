@@ -24,6 +24,10 @@ std::vector<snmp_testing::AgentRecord> odd_device_records();
 // 3 seconds, so that a reading stops part-way.
 std::vector<snmp_testing::AgentRecord> stopping_agent_records();
 
+// The rows of an snmprec file ("OID|type|value" a line, "#" starts a comment), put in OID order;
+// empty, with the reason printed, when the file cannot be read or a line is no such row.
+std::vector<snmp_testing::AgentRecord> records_from_file(const std::string& path);
+
 // Starts an agent on port 161 of a fresh address of this process; false (with the reason printed).
 bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_testing::AgentRecord>& records,
                  unsigned salt, bool broadcast = false);

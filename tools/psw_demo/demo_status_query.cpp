@@ -2,12 +2,8 @@
 // the program), finds it by a loopback broadcast and prints its status, trays and consumables
 // through the PSW functions of dorvkxa5.
 #include <dlfcn.h>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,52 +30,6 @@ std::string beside_program(const char* name)
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string("./demo");
     return path.substr(0, path.rfind('/') + 1) + name;
-}
-
-std::vector<unsigned long> arcs(const std::string& oid)
-{
-    std::vector<unsigned long> out;
-    for (const char* p = oid.c_str(); *p;) {
-        char* end = nullptr;
-        out.push_back(std::strtoul(p, &end, 10));
-        p = *end ? end + 1 : end;
-    }
-    return out;
-}
-
-// The agent's rows from an snmprec file ("OID|type|value"; "#" starts a comment), in OID order.
-// The texts live in `texts` for as long as the rows are used.
-bool read_agent_data(const std::string& path, std::deque<std::string>* texts,
-                     std::vector<snmp_testing::AgentRecord>* records)
-{
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        return false;
-    }
-    struct Row {
-        std::string oid, type, value;
-    };
-    std::vector<Row> rows;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t a = line.find('|'), b = a == std::string::npos ? a : line.find('|', a + 1);
-        if (b == std::string::npos) {
-            std::fprintf(stderr, "%s: not OID|type|value: %s\n", path.c_str(), line.c_str());
-            return false;
-        }
-        rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
-    }
-    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return arcs(x.oid) < arcs(y.oid); });
-    for (const Row& row : rows) {
-        texts->push_back(row.oid);
-        const char* oid = texts->back().c_str();
-        texts->push_back(row.type);
-        const char* type = texts->back().c_str();
-        texts->push_back(row.value);
-        records->push_back({oid, type, texts->back().c_str()});
-    }
-    return true;
 }
 
 const char* printer_state(int status)
@@ -170,9 +120,9 @@ int main()
     PSW_FUNCTIONS(LOAD)
 
     // Our own agent on loopback, also listening on the loopback broadcast address when it can.
-    std::deque<std::string> texts;
-    std::vector<snmp_testing::AgentRecord> records;
-    if (!read_agent_data(beside_program("demo_printer.snmprec"), &texts, &records)) return 1;
+    const std::vector<snmp_testing::AgentRecord> records =
+        psw_testing::records_from_file(beside_program("demo_printer.snmprec"));
+    if (records.empty()) return 1;
     snmp_testing::LoopbackAgent agent;
     bool broadcast = psw_testing::start_agent(agent, records, 3, true);
     if (!broadcast && !psw_testing::start_agent(agent, records, 3, false)) return 1;
