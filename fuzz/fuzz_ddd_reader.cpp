@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver_core/ddd_reader.h"
+#include "driver_core/model/ddd_reader.h"
 #include "platform/win32/wide_string.h"
 
 static std::u16string fuzz_path()

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver_core/ddd_reader.h"
+#include "driver_core/model/ddd_reader.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/wide_string.h"
 

@@ -1,9 +1,9 @@
 // Paper margins of a user, stamps, favourites' values and the tray table.
 #include <cstring>
 
-#include "driver_core/ddd_reader.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/rule_engine.h"
+#include "driver_core/model/ddd_reader.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/rules/rule_engine.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "platform/win32/devmode.h"
 #include "platform/spooler/drivers_forms.h"
