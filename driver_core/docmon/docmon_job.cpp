@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/base/runtime_locks.h"
+#include "driver_core/docmon/docmon.h"
 #include "platform/win32/clock.h"
 
 namespace docmon_detail {

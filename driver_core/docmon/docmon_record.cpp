@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/docmon/docmon.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/resource.h"

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/job_header/pjl_header.h"
 #include "settings_items/fax_block.h"
 
 namespace {

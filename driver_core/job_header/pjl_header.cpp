@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/wide_string.h"

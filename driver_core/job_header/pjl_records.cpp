@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "settings_items/item_types.h"
 
 namespace {

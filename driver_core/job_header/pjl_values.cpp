@@ -6,15 +6,15 @@
 #include <set>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_settings.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/code_page.h"

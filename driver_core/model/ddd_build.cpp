@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
-#include "driver_core/base/trace.h"
 
 namespace {
 

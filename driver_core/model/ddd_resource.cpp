@@ -2,8 +2,8 @@
 #include <mutex>
 #include <string>
 
-#include "driver_core/model/ddd_resource.h"
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_resource.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 

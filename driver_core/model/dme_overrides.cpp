@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_resource.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
-#include "driver_core/base/trace.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/keyed_list.h"
 #include "driver_core/printer_data/fax_destinations.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/fax_block.h"

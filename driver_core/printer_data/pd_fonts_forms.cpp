@@ -170,6 +170,17 @@ WCHAR* GetFormName(HANDLE printer, int n)
     return CopyFormName(printer, n, &name) == 1 ? name : nullptr;
 }
 
+bool IsBuiltinForm(HANDLE printer, int n)
+{
+    FORM_INFO_1W* forms = nullptr;
+    DWORD needed = 0, count = 0;
+    if (n < 1 || EnumPrinterForms(printer, &forms, &needed, &count) != 1)
+        return false;
+    const bool built_in = static_cast<DWORD>(n) <= count && (forms[n - 1].Flags & FORM_BUILTIN) != 0;
+    GlobalFree(forms);
+    return built_in;
+}
+
 bool IsModelPaperOption(DddContext* context, WORD id)
 {
     WORD value = id;

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/rules/rule_reactions.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_paper.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/rules/rule_reactions.h"
 #include "platform/win32/devmode.h"
 
 namespace {

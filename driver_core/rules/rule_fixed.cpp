@@ -1,11 +1,11 @@
 // The dependencies built into the engine: stamps, poster, document monitor, the component probe, the system test.
 #include <cstring>
 
+#include "driver_core/base/runtime_version.h"
+#include "driver_core/docmon/docmon.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/rules/rule_engine.h"
-#include "driver_core/base/runtime_version.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The paper checks of the rules: paper inputs, paper sizes, value-class ranges and the fit of paper to source.
 #include <cstring>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/rules/rule_engine.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_devmode.h"
 
 namespace {
 

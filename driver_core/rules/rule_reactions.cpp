@@ -4,7 +4,7 @@
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/rules/rule_reactions.h"
-#include "driver_core/ui_module/ui_services.h"
+#include "driver_core/settings/units.h"
 #include "platform/win32/resource.h"
 
 namespace {

@@ -2,11 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/rules/rule_texts.h"
-#include "driver_core/base/runtime_messages.h"
-#include "driver_core/ui_module/ui_services.h"
+#include "driver_core/settings/sheet_state.h"
+#include "driver_core/settings/units.h"
 #include "platform/win32/resource.h"
 
 namespace {

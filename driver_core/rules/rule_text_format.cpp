@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/rules/rule_texts.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/rules/rule_texts.h"
+#include "driver_core/settings/dm_devmode.h"
 #include "platform/win32/resource.h"
 
 namespace {

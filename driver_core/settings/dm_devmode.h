@@ -64,9 +64,3 @@ WORD dm_GetEffectiveItem(WORD func_id, const void* devmode, const void* settings
 // The value as one number, or 0xFFFFFFFF when it cannot be read. A stored 0xFFFFFFFF of a 32-bit
 // item reads the same: callers of such items use dm_GetEffectiveItem.
 ULONG_PTR dm_GetEffectiveValue(const void* devmode, const void* settings_block, WORD func_id, WORD type);
-
-// ---- The printer's default (dm_printer_default.cpp) -----------------------------------------
-
-// The printer's default DEVMODE (or the model's, when it has none) converted into out (size
-// bytes); the PRINTER_INFO_2 record (GlobalFree) with pDevMode pointing at out, or null.
-PRINTER_INFO_2W* dm_ValidateForPrinter(HANDLE printer, DddContext* context, void* out, DWORD size, BOOL* converted);

@@ -1,7 +1,7 @@
 // Helpers of the standard DEVMODE fields: supported dmFields bits and the bits that follow items.
+#include "driver_core/base/runtime_version.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/base/runtime_version.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_handlers.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_paper.h"
-#include "driver_core/model/dme_config.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_input.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/base/trace.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 

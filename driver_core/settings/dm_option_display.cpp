@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/runtime_locale.h"
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/base/runtime_locale.h"
-#include "driver_core/base/runtime_messages.h"
-#include "driver_core/user_store/usr_store.h"
+#include "driver_core/settings/tray_links.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"

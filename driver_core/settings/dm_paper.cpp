@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/printer_data/pd_fonts_forms.h"
-#include "platform/win32/global_memory.h"
-#include "driver_core/base/runtime_messages.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/devmode.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
@@ -112,12 +112,6 @@ bool dm_GetStampFont(BYTE* font)
 void dm_SetStampFontSource(bool (*source)(BYTE* font))
 {
     g_stamp_font_source = source;
-}
-
-bool IsBuiltinForm(HANDLE printer, int n)
-{
-    std::vector<Form> forms = printer_forms(printer);
-    return n >= 1 && static_cast<size_t>(n) <= forms.size() && (forms[n - 1].flags & FORM_BUILTIN);
 }
 
 bool MatchFormBySize(DddContext* context, const void*, const void*, HANDLE printer, DWORD, const PaperRecord* paper,

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"

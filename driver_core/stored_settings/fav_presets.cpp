@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"

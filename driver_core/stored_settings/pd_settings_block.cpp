@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
-#include "platform/win32/global_memory.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_core/base/trace.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver_core/tests/base/runtime_fixture.h"
 #include "driver_core/base/trace.h"
+#include "driver_core/tests/base/runtime_fixture.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
-#include "platform/win32/global_memory.h"
 #include "settings_items/item_engine.h"
 
 namespace {

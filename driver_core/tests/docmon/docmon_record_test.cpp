@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/docmon/docmon.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/tests/base/runtime_fixture.h"
 #include "settings_items/fax_block.h"
 #include "settings_items/item_engine.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/base/runtime_locks.h"
+#include "driver_core/docmon/docmon.h"
 #include "outside/docmon_client/docmon_client.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"

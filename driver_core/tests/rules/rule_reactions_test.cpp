@@ -5,8 +5,8 @@
 #include <string>
 
 #include "driver_core/rules/rule_reactions.h"
+#include "driver_core/settings/sheet_state.h"
 #include "driver_core/tests/rules/rule_test_support.h"
-#include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 

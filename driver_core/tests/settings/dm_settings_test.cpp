@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/model/dme_config.h"
 #include "driver_core/tests/settings/dm_test_support.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
