@@ -4,7 +4,6 @@
 #include "platform/win32/types.h"
 
 struct DddContext;
-struct PRINTER_INFO_2W;
 
 // ---- Buffers and header checks (dm_buffer.cpp) ---------------------------------------------
 
