@@ -1,10 +1,9 @@
 // Fuzzes the model-data reader: loading, the info block and every record kind in both modes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "driver_core/model/ddd_reader.h"
 #include "platform/win32/wide_string.h"

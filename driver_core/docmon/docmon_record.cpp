@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
@@ -75,15 +76,9 @@ LONG number(const DocMonJobContext* c, WORD func_id)
 
 std::u16string read_text(const DocMonJobContext* c, WORD func_id)
 {
-    WORD type = 0;
-    LONG length = 0;
-    const WCHAR* text = nullptr;
-    if (dm_GetValue(func_id, c->devmode_buffer, c->settings_block, &type, &length, &text) != 0 || text == nullptr)
-        return {};
-    std::u16string out;
-    for (LONG i = 0; i < length / 2 && text[i] != 0; ++i)
-        out.push_back(text[i]);
-    return out;
+    std::u16string text;
+    dm_ReadText(func_id, c->devmode_buffer, c->settings_block, &text);
+    return text;
 }
 
 // The model's display text of an item's current value.
@@ -104,18 +99,6 @@ std::u16string decimal(LONG value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string wide_field(const BYTE* at, std::size_t bytes)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(at[i] | (at[i + 1] << 8));
-        if (c == 0)
-            break;
-        out.push_back(c);
-    }
-    return out;
 }
 
 void printer_names(const DocMonJobContext* c, std::u16string& printer, std::u16string& port)
@@ -168,7 +151,7 @@ void recipient_texts(const DocMonJobContext* c, DocMonJobRecord* r)
     const BYTE* entry = c->fax_block + kFaxBlockHeaderSize + kFaxEntrySize * c->destination_index;
     const bool more = c->destination_count > 1;
 
-    std::string name = ansi_cut(wide_field(entry + 262, 82), 31);
+    std::string name = ansi_cut(load_wide_text(entry + 262, 82), 31);
     if (more) {
         const std::u16string format = resource_text(c->resource_module, name.size() < 25 ? kTextMoreLong : kTextMoreShort);
         WCHAR formatted[128];
@@ -192,7 +175,7 @@ void recipient_texts(const DocMonJobContext* c, DocMonJobRecord* r)
 
     WORD kind = 0;
     std::memcpy(&kind, entry, sizeof kind);
-    std::u16string wide_number = wide_field(entry + 2, 258);
+    std::u16string wide_number = load_wide_text(entry + 2, 258);
     if (kind == 1)
         wide_number = resource_text(c->resource_module, kTextGroup) + wide_number;
     std::string number_text = ansi_cut(wide_number, 31);

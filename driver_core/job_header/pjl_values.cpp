@@ -291,23 +291,8 @@ LONG pjl_Item(const JobHeaderRequest* request, WORD func_id)
 
 std::u16string pjl_ItemText(const JobHeaderRequest* request, WORD func_id)
 {
-    WORD type = 0;
-    LONG length = 0;
-    alignas(8) BYTE cell[16] = {};
-    if (dm_GetValue(func_id, request->devmode, request->settings_block, &type, &length, cell) != ITEM_DONE ||
-        type != VALUE_WTEXT)
-        return {};
-    const BYTE* field = nullptr;
-    std::memcpy(&field, cell, sizeof field);
-    // Some text fields lie at odd offsets: read them byte by byte, and stop at the field's end
-    // even without a terminator.
     std::u16string text;
-    for (LONG i = 0; field && i + 1 < length; i += 2) {
-        const WCHAR c = static_cast<WCHAR>(field[i] | (field[i + 1] << 8));
-        if (!c)
-            break;
-        text += c;
-    }
+    dm_ReadText(func_id, request->devmode, request->settings_block, &text);
     return text;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "settings_items/item_engine.h"
 
@@ -60,8 +61,7 @@ DWORD ddd_GetInfoValue(DddImage* image, WORD item, WORD element_size, WORD posit
     BYTE bytes[4] = {};
     if (element_size > 4 || ddd_ReadInfoItem(image, item, element_size, position, bytes) != DDD_OK)
         return 0;
-    return static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
-           (static_cast<DWORD>(bytes[3]) << 24);
+    return load32(bytes);
 }
 
 WORD ddd_GetInfoArray(DddImage* image, WORD item, WORD element_size, WORD* count, void** array)

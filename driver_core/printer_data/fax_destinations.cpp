@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/keyed_list.h"
 #include "driver_core/printer_data/fax_destinations.h"
 #include "driver_core/printer_data/pd_blob.h"
@@ -13,9 +14,7 @@ namespace {
 
 WORD entry_count(const BYTE* block)
 {
-    WORD count = 0;
-    std::memcpy(&count, block + kFaxCountOffset, 2);
-    return count;
+    return load16(block + kFaxCountOffset);
 }
 
 }  // namespace

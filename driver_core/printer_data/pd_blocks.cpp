@@ -2,26 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "platform/win32/global_memory.h"
 #include "settings_items/fax_block.h"
 #include "settings_items/item_types.h"
 
 namespace {
-
-DWORD load32(const BYTE* p)
-{
-    DWORD v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-WORD load16(const BYTE* p)
-{
-    WORD v = 0;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 void advance(const BYTE** position, DWORD* remaining, DWORD bytes)
 {

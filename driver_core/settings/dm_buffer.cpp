@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_input.h"
 #include "driver_core/settings/dm_settings.h"
@@ -54,9 +55,7 @@ bool dm_NormalizeInput(const void* devmode, BYTE* copy, DevmodeInputShape* shape
     if (!devmode)
         return false;
     const BYTE* in = static_cast<const BYTE*>(devmode);
-    WORD size = 0, extra = 0;
-    std::memcpy(&size, in + 68, 2);
-    std::memcpy(&extra, in + 70, 2);
+    const WORD size = load16(in + 68), extra = load16(in + 70);
     // Only what the header says the caller holds is read; the private part follows dmSize.
     size_t public_bytes = size < 220 ? size : 220;
     if (public_bytes < 72)

@@ -1,6 +1,7 @@
 // The dm_* facade: item reads and writes by FuncID over the item engine, with pointers for texts.
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
 #include "settings_items/item_engine.h"
 
@@ -104,6 +105,21 @@ bool dm_ReadNumber(WORD func_id, const void* devmode, const void* settings_block
         type == VALUE_WTEXT || type == VALUE_LOGFONT)
         return false;
     *out = ValueAsLong(&cell, type);
+    return true;
+}
+
+bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out)
+{
+    WORD type = 0;
+    LONG length = 0;
+    alignas(8) BYTE cell[16] = {};
+    if (!out || dm_GetValue(func_id, devmode, settings_block, &type, &length, cell) != ITEM_DONE ||
+        type != VALUE_WTEXT)
+        return false;
+    const BYTE* field = nullptr;
+    std::memcpy(&field, cell, sizeof field);
+    // Some text fields lie at odd offsets and need not be terminated within their field.
+    *out = load_wide_text(field, length > 0 ? static_cast<std::size_t>(length) : 0);
     return true;
 }
 

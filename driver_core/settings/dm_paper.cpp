@@ -64,12 +64,10 @@ void fill_found(PaperRecord* out, int index, const Form& form)
 
 bool read_text(WORD func_id, const void* devmode, const void* settings_block, WCHAR* out, int capacity)
 {
-    WORD type = 0;
-    LONG length = 0;
-    ULONG_PTR cell = 0;
-    if (dm_GetValue(func_id, devmode, settings_block, &type, &length, &cell) != ITEM_DONE || type != VALUE_WTEXT)
+    std::u16string text;
+    if (!dm_ReadText(func_id, devmode, settings_block, &text))
         return false;
-    lstrcpynW(out, reinterpret_cast<const WCHAR*>(cell), capacity);
+    lstrcpynW(out, text.c_str(), capacity);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The settings facade over the item engine, setting descriptors, defaults, checks and value helpers.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
@@ -23,6 +25,9 @@ bool dm_SetValueChecked(WORD func_id, void* devmode, void* settings_block, LONG 
 // A number item read or written in the type the engine hands it out in.
 bool dm_ReadNumber(WORD func_id, const void* devmode, const void* settings_block, LONG* out);
 bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG value);
+// A text item read within its field (up to its first zero character); false when the item
+// cannot be read or holds no text.
+bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out);
 // The items that a comparison of two images treats as one group.
 bool dm_IsGroupedFuncID(WORD func_id);
 

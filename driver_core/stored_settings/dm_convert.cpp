@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_paper.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr DWORD kExtensionBytes = kDevmodeBufferSize - kPublicDevmodeBytes;  // 3976
 constexpr WORD kExtensionFormatItem = 1793;
 
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
 int driver_default(const WCHAR* printer_name, DddContext* context, void* out)
 {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"
@@ -29,7 +30,6 @@ struct BlockHeader {
 // Old values of item 8205, by the value of item 4365.
 const DWORD kOld8205Values[] = {0x1010501, 0x1010702};
 
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
 bool read_header(const BYTE* source, DWORD bytes, LONG current_id, BlockHeader* h)
 {
@@ -142,19 +142,12 @@ bool run_fixups(const BlockHeader& h, const BYTE* source, BYTE* out, DddContext*
     if (h.format < 20544 && !put(4362, out, bit(4097, source) ? 1 : 0))
         return false;
     if (h.format < 20800) {
-        WORD type = 0;
-        LONG length = 0;
-        ULONG_PTR cell = 0;
-        if (dm_GetValue(8209, nullptr, source, &type, &length, &cell) != ITEM_DONE || type != VALUE_WTEXT)
-            return false;
         // Its own copy: the source's text field need not be terminated where 8213 ends.
-        std::vector<WCHAR> text(length / 2 + 1, 0);
-        std::memcpy(text.data(), reinterpret_cast<const void*>(cell), static_cast<std::size_t>(length));
-        text.back() = 0;
-        const WCHAR* pointer = text.data();
-        LONG bytes = 0;
-        while (text[bytes / 2])
-            bytes += 2;
+        std::u16string text;
+        if (!dm_ReadText(8209, nullptr, source, &text))
+            return false;
+        const WCHAR* pointer = text.c_str();
+        const LONG bytes = static_cast<LONG>(2 * text.size());
         if (dm_SetValue(8213, nullptr, out, VALUE_WTEXT, bytes + 2, &pointer) != ITEM_DONE)
             return false;
     }

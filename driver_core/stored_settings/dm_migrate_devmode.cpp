@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
@@ -42,13 +43,6 @@ struct ItemPair {
 const ItemPair kBlockToDevmode[] = {
     {5651, 456}, {5652, 457}, {5649, 1332}, {5648, 1333}, {5650, 1334}, {5653, 1859}, {5654, 1860},
 };
-
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
-void store16(BYTE* at, WORD v)
-{
-    at[0] = static_cast<BYTE>(v);
-    at[1] = static_cast<BYTE>(v >> 8);
-}
 
 // The header within the source's own bytes; false when it has no usable one.
 bool read_header(const BYTE* source, DWORD bytes, DevmodeHeader* h)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/pd_docprop.h"
@@ -59,9 +60,7 @@ bool fax_block_whole(const BYTE* fax, DWORD length)
         return true;
     if (length < kFaxBlockHeaderSize || !dma_HasBlockTag(fax, kFaxBlockTag))
         return false;
-    WORD count = 0;
-    std::memcpy(&count, fax + kFaxCountOffset, 2);
-    return length == kFaxBlockHeaderSize + kFaxEntrySize * count;
+    return length == kFaxBlockHeaderSize + kFaxEntrySize * load16(fax + kFaxCountOffset);
 }
 
 bool write_all(HANDLE file, const std::vector<BYTE>& bytes)
@@ -131,9 +130,7 @@ int GetDefaultExtension(DddContext* context, BYTE* extension)
     // The extension groups are filled whatever another group of the image may report.
     BuildDefaultDevmode(context, devmode.data(), nullptr, u"DummyName");
     std::memcpy(extension, devmode.data() + kDevmodeAreaSize, kExtensionAreaSize);
-    WORD format = 0;
-    std::memcpy(&format, extension, 2);
-    return format == kNdevFormat;
+    return load16(extension) == kNdevFormat;
 }
 
 int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name, int place, const BYTE* fax,

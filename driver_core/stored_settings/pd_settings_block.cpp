@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
@@ -21,13 +22,6 @@
 #include "settings_items/user_setting_info.h"
 
 namespace {
-
-WORD load16(const BYTE* p)
-{
-    WORD v = 0;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 int load_defaults(BYTE* block, DddContext* context)
 {

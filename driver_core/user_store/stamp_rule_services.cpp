@@ -2,6 +2,7 @@
 // seed of the current user's stamps, so each answer opens the printer's context for itself.
 #include <cstdlib>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/user_store/usr_store.h"
@@ -46,7 +47,7 @@ bool read_field310(HANDLE printer, const WCHAR* name, WORD* field)
     if (!field || !stamps.usable() ||
         stamp_ReadStamp(printer, name, record, 0, stamps.context, stamps.seed_base) != STAMP_DONE)
         return false;
-    *field = static_cast<WORD>(record[310] | record[311] << 8);
+    *field = load16(record + 310);
     return true;
 }
 

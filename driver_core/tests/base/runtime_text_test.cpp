@@ -1,11 +1,10 @@
 // Base64, obscured strings, code pages, version tests, id map and utilities.
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
-
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/time.h>
 
 #include "driver_core/base/keyed_list.h"
 #include "driver_core/base/runtime_base64.h"

@@ -1,13 +1,12 @@
 // The diagnostics trace: configuration, line format, the trace file and its safety, and dumps.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "driver_core/base/trace.h"
