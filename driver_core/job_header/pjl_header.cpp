@@ -1,11 +1,12 @@
 // The PJL job header: its size bound and the writer that orders its lines.
+#include "driver_core/job_header/pjl_header.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_version.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
 #include "platform/win32/clock.h"

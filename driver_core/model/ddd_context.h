@@ -81,8 +81,6 @@ WORD ddd_TestDeviceMask(DddImage* primary, DddImage* base, WORD func_id);
 WORD ddd_GetModelClass(DddImage* primary);
 WORD ddd_IsModelClass34(DddImage* primary);
 WORD ddd_IsModelClass2(DddImage* primary, const void* devmode);
-// Model capability flag n (0xFFFF0000 + n) or a mask of word 0.
-BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag);
 BOOL ddd_RangeMatch(LONG width1, LONG height1, LONG width2, LONG height2);
 
 // Context queries (ddd_context_queries.cpp).
@@ -108,4 +106,3 @@ void ddd_FreePaperOption(DddPaperQuery* paper);
 WCHAR* ddd_GetModelName(DddContext* context, WORD* status);
 WORD ddd_GetMeasureKind(DddContext* context);
 int ddd_GetInfoItem7(DddContext* context);
-BOOL ddd_HasModelFlag(DddContext* context, DWORD flag);

@@ -345,8 +345,3 @@ int ddd_GetInfoItem7(DddContext* context)
         return -1;
     return flag;
 }
-
-BOOL ddd_HasModelFlag(DddContext* context, DWORD flag)
-{
-    return context ? ddd_ImageHasModelFlag(&context->primary, flag) : FALSE;
-}

@@ -215,23 +215,6 @@ WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
     return static_cast<LONG>(value & 0xFFFF) == DDD_JOB_TYPE_FAX ? 1 : 0;
 }
 
-BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag)
-{
-    DWORD words[3] = {};
-    words[0] = ddd_GetInfoValue(primary, 26, 4, 0);
-    if (primary && primary->format_version >= 5632) {
-        words[1] = ddd_GetInfoValue(primary, 39, 4, 0);
-        words[2] = ddd_GetInfoValue(primary, 39, 4, 1);
-    }
-    if ((flag & 0xFFFF0000u) == 0xFFFF0000u) {
-        DWORD n = flag & 0xFFFF;
-        if (n > 95)
-            return FALSE;
-        return (words[n / 32] >> (n % 32)) & 1;
-    }
-    return (words[0] & flag) != 0;
-}
-
 BOOL ddd_RangeMatch(LONG a, LONG b, LONG c, LONG d)
 {
     auto near = [](LONG x, LONG y) { return (x > y ? x - y : y - x) <= 10; };

@@ -1,10 +1,11 @@
 // The locale service table of the model-data defaults; the built-in table reads no locale, the
 // runtime table the user's.
+#include "driver_core/model/ddd_locale.h"
+
 #include <atomic>
 
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_messages.h"
-#include "driver_core/model/ddd_locale.h"
 
 static WORD ddd_no_letter_region(int) { return 2; }
 static BYTE ddd_no_country_class(int) { return 254; }

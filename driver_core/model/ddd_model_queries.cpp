@@ -6,6 +6,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_locale.h"
+#include "driver_core/model/model_flags.h"
 
 // Compares an option's value with a wanted value by the option's type.
 static bool ddd_value_matches(const DddValue& option, const void* wanted)

@@ -1,10 +1,11 @@
 // Fax destination blocks: checked copies, header and entry access, and the sheet's destination list.
+#include "driver_core/printer_data/fax_destinations.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/base/keyed_list.h"
-#include "driver_core/printer_data/fax_destinations.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"

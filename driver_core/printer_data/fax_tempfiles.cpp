@@ -1,11 +1,12 @@
 // Direct-fax temporary files: one register value per (path, window, instance), stale ones cleaned.
+#include "driver_core/printer_data/fax_tempfiles.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver_core/base/runtime_utils.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/printer_data/fax_tempfiles.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"

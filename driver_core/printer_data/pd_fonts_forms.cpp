@@ -1,11 +1,12 @@
 // The font substitution table and the model's text lists, the printer's forms and its spooler records.
+#include "driver_core/printer_data/pd_fonts_forms.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/printer_data/pd_fonts_forms.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"

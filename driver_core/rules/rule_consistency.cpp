@@ -4,6 +4,7 @@
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/rules/rule_reactions.h"
 #include "driver_core/settings/dm_devmode.h"

@@ -1,5 +1,6 @@
 // Settings derived from others: 266 from the finishing settings, 267, 320 and 341 from the linked layouts.
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/rules/rule_reactions.h"
 #include "settings_items/linked_rules.h"
 

@@ -1,9 +1,11 @@
 // Reactions of the sheet to a change: policy flags, range and stamp checks, the boxes by outcome, two-choice prompts.
+#include "driver_core/rules/rule_reactions.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/rules/rule_reactions.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/settings/units.h"
 #include "platform/win32/resource.h"
 

@@ -1,8 +1,9 @@
 // The default pass: every setting's current value goes through the rules again until none changes others.
+#include "driver_core/settings/dm_default_pass.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/message_box.h"

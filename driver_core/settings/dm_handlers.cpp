@@ -1,10 +1,11 @@
 // Handler routines of the settings with their own default, check or list, and the fixed-value records.
+#include "driver_core/settings/dm_handlers.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
-#include "driver_core/settings/dm_handlers.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_paper.h"
 #include "platform/win32/resource.h"

@@ -1,4 +1,6 @@
 // Paper resolution: tying a DEVMODE's paper to the printer's forms, form names and custom paper slots.
+#include "driver_core/settings/dm_paper.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"

@@ -3,6 +3,7 @@
 
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/settings/sheet_state.h"
 #include "platform/win32/system_info.h"
 

@@ -5,6 +5,7 @@
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"

@@ -1,4 +1,6 @@
 // Document-property data: the extension, the TMB payload and the fax block, in a file or in printer data.
+#include "driver_core/stored_settings/pd_docprop.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,7 +9,6 @@
 #include "driver_core/base/byte_order.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/global_memory.h"

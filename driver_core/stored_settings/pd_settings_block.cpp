@@ -7,6 +7,7 @@
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/settings/dm_settings.h"

@@ -5,6 +5,7 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/resource.h"

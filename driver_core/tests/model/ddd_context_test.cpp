@@ -6,6 +6,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_locale.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/tests/model/ddd_test_support.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
