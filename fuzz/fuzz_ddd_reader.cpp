@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     SHORT a = 0, b = 0;
                     BYTE* bitmap = nullptr;
                     DWORD bitmap_size = 0;
-                    if (ddd_GetKind9Info(&primary, &base, record, &a, &b, &bitmap, &bitmap_size) == DDD_OK)
+                    if (ddd_GetConditionalPicture(&primary, &base, record, &a, &b, &bitmap, &bitmap_size) == DDD_OK)
                         std::free(bitmap);
                 }
                 ddd_FreeRecordByKind(&record, -1);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/base/trace.h"
 #include "settings_items/item_engine.h"
 
@@ -213,10 +214,10 @@ int log_DumpItems(DWORD category, LPCWSTR title, const void* devmode_buffer, con
         log_Print(u"%s", title);
     log_Print(u"%s", kHyphens);
     if ((flags & LOG_ITEMS_PUBLIC) != 0)
-        for (WORD id = 1; id <= 25; ++id)
+        for (WORD id = FUNC_PUBLIC_FIRST; id <= FUNC_PUBLIC_LAST; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     if ((flags & LOG_ITEMS_PRIVATE) != 0)
-        for (WORD id = 257; id <= 471; ++id)
+        for (WORD id = FUNC_PRIVATE_FIRST; id <= FUNC_PRIVATE_LAST; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     for (WORD i = 0; i < list->count; ++i)
         log_DumpItem(list->items[i], devmode_buffer, settings_block);

@@ -93,7 +93,7 @@ BOOL ddd_GetOptionItem(DddContext* context, WORD func_id, WORD position, DddValu
 BOOL ddd_FreeRecordRef(DddRecord** record);
 BOOL ddd_GetOptionItemInfo(const DddValueRecord* record, const void** value, const WCHAR** name, WORD* value_type,
                            const DddBlobRecord** blob);
-WORD ddd_GetInfoItem4(DddContext* context);
+WORD ddd_GetCopyLimit(DddContext* context);
 BOOL ddd_IsValueInModel(DddContext* context, WORD func_id, const void* value);
 DddRecord* ddd_FindValueRecord(DddContext* context, WORD func_id, const void* value, WORD* kind, WORD* status);
 BOOL ddd_GetDefaultRaw(DddContext* context, WORD func_id, void** value, WORD* status);
@@ -105,4 +105,4 @@ BOOL ddd_FindPaperOption(DddContext* context, WORD func_id, int mode, const DddP
 void ddd_FreePaperOption(DddPaperQuery* paper);
 WCHAR* ddd_GetModelName(DddContext* context, WORD* status);
 WORD ddd_GetMeasureKind(DddContext* context);
-int ddd_GetInfoItem7(DddContext* context);
+int ddd_GetExtraFieldsFlag(DddContext* context);

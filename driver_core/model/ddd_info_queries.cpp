@@ -4,6 +4,7 @@
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/setting_ids.h"
 #include "settings_items/item_engine.h"
 
 // Moves to the item and reads its element count.
@@ -164,10 +165,10 @@ BYTE* ddd_GetInfoText(DddImage* primary, DddImage* base, WORD item, WORD* first,
 
 DWORD ddd_DeviceSettingBit(WORD func_id)
 {
-    if (func_id >= 4097 && func_id <= 4128)
-        return 1u << (func_id - 4097);
-    if (func_id >= 4129 && func_id <= 4160)
-        return 1u << (func_id - 4129);
+    // Two runs of 32 device settings take the 32 bits of the mask, each run all of them.
+    for (WORD first : {4097, 4129})
+        if (func_id >= first && func_id < first + 32)
+            return 1u << (func_id - first);
     return 0;
 }
 
@@ -196,7 +197,6 @@ WORD ddd_IsModelClass34(DddImage* primary)
     return model_class == 3 || model_class == 4;
 }
 
-constexpr WORD DDD_JOB_TYPE = 334;
 constexpr LONG DDD_JOB_TYPE_FAX = 5;
 
 WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
@@ -210,7 +210,7 @@ WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
     LONG length = 0;
     ULONG_PTR value = 0;
     WORD area = 0;
-    if (dma_GetValue(DDD_JOB_TYPE, devmode, nullptr, &type, &length, &value, &area) != 0)
+    if (dma_GetValue(FUNC_JOB_TYPE, devmode, nullptr, &type, &length, &value, &area) != 0)
         return 0;
     return static_cast<LONG>(value & 0xFFFF) == DDD_JOB_TYPE_FAX ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
+#include "driver_core/model/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
@@ -147,10 +148,10 @@ bool builtin_item(const ItemShape& shape, DmeItem* item)
 {
     *item = {shape.id, 0, shape.merge, shape.default_value, shape.mode, shape.windows_value, 0, nullptr};
     std::vector<DmePair> pairs;
-    if (shape.id == 6) {
+    if (shape.id == FUNC_DM_FIELDS) {
         for (const ValueName& n : dme_field_names)
             pairs.push_back({n.code, 0, 1});
-    } else if (shape.id == 18) {
+    } else if (shape.id == FUNC_DM_COLLATE) {
         pairs = {{0, 0, 0}, {1, 1, 0}};
     } else if (shape.names) {
         for (size_t i = 0; i < shape.name_count; ++i)

@@ -74,7 +74,7 @@ bool GetSupportedDmFields(DddContext* context, DWORD* out, WORD mode)
     int column = system_column(system);
     if (column < 0)
         return false;
-    int info7 = ddd_GetInfoItem7(context);
+    int info7 = ddd_GetExtraFieldsFlag(context);
     bool extended = info7 != 0 && info7 != -1 && (system == 258 || system == 514);
     DWORD bits = 0;
     for (const DmFieldRow& row : kDmFieldRows) {

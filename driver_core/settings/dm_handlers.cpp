@@ -216,7 +216,7 @@ int copies(DddContext* context, WORD operation, WORD, void* args)
     case HANDLER_DEFAULT: return give_number(args, VALUE_INT16, 1);
     case HANDLER_VALIDATE: {
         SHORT v = current<SHORT>(args);
-        return v != 0 && v <= static_cast<SHORT>(ddd_GetInfoItem4(context));
+        return v != 0 && v <= static_cast<SHORT>(ddd_GetCopyLimit(context));
     }
     case HANDLER_CHECK_FIELD: return current<SHORT>(args) > 0;
     case HANDLER_LIST_HEADER: {
@@ -230,7 +230,7 @@ int copies(DddContext* context, WORD operation, WORD, void* args)
         auto* a = static_cast<HandlerItemArgs*>(args);
         if (a->index < 0 || a->index > 2)
             return 0;
-        *a->out_value = a->index == 1 ? ddd_GetInfoItem4(context) : 1;
+        *a->out_value = a->index == 1 ? ddd_GetCopyLimit(context) : 1;
         *a->out_type = VALUE_INT16;
         return 1;
     }

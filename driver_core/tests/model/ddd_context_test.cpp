@@ -88,8 +88,8 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
     WCHAR* name = ddd_GetModelName(context, &status);
     EXPECT_EQ(utf8(name), "QX-M470 Colour Laser");
     std::free(name);
-    EXPECT_EQ(ddd_GetInfoItem4(context), 999);
-    EXPECT_EQ(ddd_GetInfoItem7(context), 1);
+    EXPECT_EQ(ddd_GetCopyLimit(context), 999);
+    EXPECT_EQ(ddd_GetExtraFieldsFlag(context), 1);
     EXPECT_EQ(ddd_GetMeasureKind(context), 2);
     EXPECT_EQ(ddd_GetMeasureKind(nullptr), 0xFFFF);
     EXPECT_EQ(ddd_GetModelClass(&context->primary), 1);

@@ -157,7 +157,7 @@ TEST_F(Engine, RejectedCopyCountKeepsTheOutput)
     LONG fields = get(6) & ~static_cast<LONG>(DM_COPIES);
     set(6, fields);
     std::vector<BYTE> image = devmode;
-    header(image)->dmCopies = static_cast<short>(ddd_GetInfoItem4(context) + 1);
+    header(image)->dmCopies = static_cast<short>(ddd_GetCopyLimit(context) + 1);
     header(image)->dmFields |= DM_COPIES;
     auto block = outside(220, 1356, &image);
     ASSERT_EQ(MergeDevmode(context, devmode.data(), block.get(), settings.data(), nullptr, 2), 1);

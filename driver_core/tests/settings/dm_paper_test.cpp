@@ -247,7 +247,7 @@ TEST_F(OnPrinter, SheetListsShowValuesNamesAndPaperSizes)
     ASSERT_NE(copies, nullptr);
     ASSERT_EQ(copies->count, 3);
     EXPECT_EQ(copies->items[0].value, 1u);
-    EXPECT_EQ(copies->items[1].value, static_cast<ULONG_PTR>(ddd_GetInfoItem4(context)));
+    EXPECT_EQ(copies->items[1].value, static_cast<ULONG_PTR>(ddd_GetCopyLimit(context)));
     OptionList_Free(copies);
 
     set(1863, 1234);

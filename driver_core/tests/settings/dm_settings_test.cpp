@@ -104,7 +104,7 @@ TEST_F(OnModel, HeaderChecks)
 
 TEST_F(OnModel, CopiesAreCheckedAgainstTheModelLimitOrJustPositive)
 {
-    LONG limit = ddd_GetInfoItem4(context);
+    LONG limit = ddd_GetCopyLimit(context);
     ASSERT_GT(limit, 1);
     struct Case {
         LONG copies;
