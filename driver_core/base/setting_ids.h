@@ -1,5 +1,5 @@
 // Setting ids (FuncIDs) that the runtime services test: the fields of the standard DEVMODE
-// and the ranges of the public and private items.
+// and the private items.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -31,8 +31,12 @@ constexpr WORD FUNC_DM_ICM_INTENT = 23;
 constexpr WORD FUNC_DM_MEDIA_TYPE = 24;
 constexpr WORD FUNC_DM_DITHER_TYPE = 25;
 
-// The public items are the DEVMODE fields; the private items follow them in the driver's part.
-constexpr WORD FUNC_PUBLIC_FIRST = 1;
-constexpr WORD FUNC_PUBLIC_LAST = 25;
-constexpr WORD FUNC_PRIVATE_FIRST = 257;
+// The format number and version that the driver's records carry: the private DEVMODE (items
+// 257 and 258), the settings block (8204 and 8203), the extension (1793) and its NDEV block.
+constexpr WORD kCurrentFormat = 21048;
+constexpr WORD kCurrentVersion = 4103;
+
+// The private items of the driver's part of the DEVMODE: its format number and version first.
+constexpr WORD FUNC_PRIVATE_FORMAT = 257;
+constexpr WORD FUNC_PRIVATE_VERSION = 258;
 constexpr WORD FUNC_PRIVATE_LAST = 471;

@@ -214,10 +214,10 @@ int log_DumpItems(DWORD category, LPCWSTR title, const void* devmode_buffer, con
         log_Print(u"%s", title);
     log_Print(u"%s", kHyphens);
     if ((flags & LOG_ITEMS_PUBLIC) != 0)
-        for (WORD id = FUNC_PUBLIC_FIRST; id <= FUNC_PUBLIC_LAST; ++id)
+        for (WORD id = FUNC_DM_DEVICE_NAME; id <= FUNC_DM_DITHER_TYPE; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     if ((flags & LOG_ITEMS_PRIVATE) != 0)
-        for (WORD id = FUNC_PRIVATE_FIRST; id <= FUNC_PRIVATE_LAST; ++id)
+        for (WORD id = FUNC_PRIVATE_FORMAT; id <= FUNC_PRIVATE_LAST; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     for (WORD i = 0; i < list->count; ++i)
         log_DumpItem(list->items[i], devmode_buffer, settings_block);

@@ -9,6 +9,7 @@
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/docmon/docmon.h"
+#include "driver_core/docmon/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/winspool.h"
@@ -123,12 +124,12 @@ void printer_names(const DocMonJobContext* c, std::u16string& printer, std::u16s
 
 std::u16string owner_of(const DocMonJobContext* c)
 {
-    const LONG rule = number(c, 5127);
+    const LONG rule = number(c, FUNC_OWNER_KIND);
     std::u16string owner;
     if (rule == 1 || rule == 4)
-        owner = read_text(c, 5121);
+        owner = read_text(c, FUNC_OWNER_NAME);
     else if (rule == 5 || rule == 6)
-        owner = read_text(c, 5150);
+        owner = read_text(c, FUNC_ACCOUNT_NAME);
     else if (c->user_name != nullptr)
         owner = c->user_name;
     else {
@@ -153,7 +154,8 @@ void recipient_texts(const DocMonJobContext* c, DocMonJobRecord* r)
 
     std::string name = ansi_cut(load_wide_text(entry + 262, 82), 31);
     if (more) {
-        const std::u16string format = resource_text(c->resource_module, name.size() < 25 ? kTextMoreLong : kTextMoreShort);
+        const std::u16string format =
+            resource_text(c->resource_module, name.size() < 25 ? kTextMoreLong : kTextMoreShort);
         WCHAR formatted[128];
         FormatMessageArgsV(formatted, 128, format.c_str(), c->destination_count - 1);
         std::size_t at = name.size() < 20 ? name.size() : 20;
@@ -203,38 +205,38 @@ int docmon_FillJobRecord(const DocMonJobContext* c, DocMonJobRecord* r, DocMonJo
     put(r->owner, ansi_cut(owner_of(c), 64));
     put(r->document_name, ansi_cut(c->document_name != nullptr ? c->document_name : u"", 260));
 
-    if (c->fax_job != 0 && number(c, 381) != 1) {
+    if (c->fax_job != 0 && number(c, FUNC_FAX_COVER_ONLY) != 1) {
         p->destination_kind = 1;
-        p->job_type = number(c, 1800) == 1 ? DOCMON_JOB_FAX_TIMED : DOCMON_JOB_FAX;
+        p->job_type = number(c, FUNC_FAX_SEND_AT) == 1 ? DOCMON_JOB_FAX_TIMED : DOCMON_JOB_FAX;
         recipient_texts(c, r);
     } else {
         p->destination_kind = 0;
         std::u16string text;
-        if (number(c, 336) == 1) {
+        if (number(c, FUNC_STORED_JOB) == 1) {
             p->job_type = DOCMON_JOB_STORED;
-            text = read_text(c, 338);
+            text = read_text(c, FUNC_STORED_JOB_NAME);
         } else {
-            switch (number(c, 334)) {
+            switch (number(c, FUNC_JOB_TYPE)) {
             case 1: p->job_type = DOCMON_JOB_SECURE; break;
             case 2: p->job_type = DOCMON_JOB_PROOF; break;
             case 3: p->job_type = DOCMON_JOB_BOX; break;
             case 4:
                 p->job_type = DOCMON_JOB_DELAYED;
-                p->delay_hour = static_cast<BYTE>(number(c, 451));
-                p->delay_minute = static_cast<BYTE>(number(c, 452));
+                p->delay_hour = static_cast<BYTE>(number(c, FUNC_DELAY_HOUR));
+                p->delay_minute = static_cast<BYTE>(number(c, FUNC_DELAY_MINUTE));
                 break;
             default: p->job_type = DOCMON_JOB_PRINT; break;
             }
             if (p->job_type == DOCMON_JOB_BOX) {
-                text = display_text(c, 435) + resource_text(c->resource_module, kTextBoxNumber) +
-                       decimal(number(c, 435));
+                text = display_text(c, FUNC_BOX_NUMBER) + resource_text(c->resource_module, kTextBoxNumber) +
+                       decimal(number(c, FUNC_BOX_NUMBER));
             } else {
-                text = display_text(c, 266);
+                text = display_text(c, FUNC_OUTPUT_TRAY);
                 const std::size_t cr = text.find(u'\r');
                 if (cr != std::u16string::npos)
                     text.resize(cr);
             }
-            p->item320_flag = number(c, 320) != 0 ? 1 : 0;
+            p->staple_flag = number(c, FUNC_STAPLE) != 0 ? 1 : 0;
         }
         // The client refuses a job text of 80 bytes, so it is cut below that.
         put(r->job_text, ansi_cut(text, 79));

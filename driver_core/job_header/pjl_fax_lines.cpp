@@ -7,6 +7,7 @@
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_utils.h"
 #include "driver_core/job_header/pjl_header.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "settings_items/fax_block.h"
 
 namespace {
@@ -103,8 +104,12 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
         }
     } else {
         const WORD selector = load16(entry + kEntrySenderSelector);
-        const std::u16string* sender_text = selector == 2 ? &sender->text_5141 : selector == 1 ? &sender->text_5143 : nullptr;
-        const LONG sender_flag = selector == 2 ? sender->flag_5142 : selector == 1 ? sender->flag_5144 : sender->flag_5145;
+        const std::u16string* sender_text = selector == 2   ? &sender->dial_prefix_2
+                                            : selector == 1 ? &sender->dial_prefix_1
+                                                            : nullptr;
+        const LONG sender_flag = selector == 2   ? sender->dial_prefix_2_on
+                                 : selector == 1 ? sender->dial_prefix_1_on
+                                                 : sender->no_prefix;
         if (sender_text && !safe_text(*sender_text))
             return 0;
         text = (sender_text ? pjl_ToAnsi(sender_text->c_str()) : std::string()) + pjl_ToAnsi(number.c_str());
@@ -114,8 +119,8 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
         if (extension_kind == 2) {
             std::string padded;
             if (!safe_text(load_wide_text(entry + kEntryExtensionList, kEntryExtensionListBytes)) ||
-                !pad_extension_list(pjl_ToAnsi(load_wide_text(entry + kEntryExtensionList, kEntryExtensionListBytes).c_str()),
-                                    &padded))
+                !pad_extension_list(
+                    pjl_ToAnsi(load_wide_text(entry + kEntryExtensionList, kEntryExtensionListBytes).c_str()), &padded))
                 return 0;
             std::snprintf(group, sizeof group, "{%d%04d%d", 1, load16(entry + kEntryExtensionNumber),
                           load16(entry + kEntryExtensionFlag) == 1 ? 1 : 0);
@@ -194,15 +199,16 @@ int pjl_WriteFaxDestinations(PjlHeaderContext* header)
     const FaxCursor* cursor = r->fax_cursor;
     if (!cursor)
         return 0;
-    const LONG count = pjl_Item(r, 380);
+    const LONG count = pjl_Item(r, FUNC_FAX_ADDRESS_COUNT);
     if (cursor->last < cursor->first || cursor->last >= count)
         return PJL_E_INCONSISTENT;
     if (!cursor->block || !dma_HasBlockTag(cursor->block, kFaxBlockTag))
         return PJL_E_INCONSISTENT;
     if (load16(cursor->block + kFaxCountOffset) != count)
         return 0;
-    FaxSenderData sender{pjl_ItemText(r, 5141), pjl_ItemText(r, 5143), pjl_Item(r, 5142), pjl_Item(r, 5144),
-                         pjl_Item(r, 5145)};
+    FaxSenderData sender{pjl_ItemText(r, FUNC_DIAL_PREFIX_2), pjl_ItemText(r, FUNC_DIAL_PREFIX_1),
+                         pjl_Item(r, FUNC_DIAL_PREFIX_2_ON), pjl_Item(r, FUNC_DIAL_PREFIX_1_ON),
+                         pjl_Item(r, FUNC_DIAL_NO_PREFIX)};
     const int mode = (header->job_flags & PJL_JOB_FAX_FAEN) ? 2 : 1;
     const bool attributes = (header->job_flags & PJL_JOB_ATTRIBUTE_MODE) != 0;
     int total = 0;

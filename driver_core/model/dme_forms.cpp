@@ -148,7 +148,8 @@ int dme_BuildFormList(HANDLE printer, DddContext* context, const void* settings_
             e.imageable = {paper->margin_lb.width * DME_UNITS, paper->margin_rt.height * DME_UNITS,
                            (width - paper->margin_rt.width) * DME_UNITS,
                            (height - paper->margin_lb.height) * DME_UNITS};
-        } else if (record->id >= 1 && record->id <= forms.size() && forms[record->id - 1].Flags == FORM_BUILTIN) {
+        } else if (record->id >= FUNC_DM_DEVICE_NAME && record->id <= forms.size() &&
+                   forms[record->id - 1].Flags == FORM_BUILTIN) {
             const FORM_INFO_1W& f = forms[record->id - 1];
             e.index = record->id;
             set_name(&e, f.pName);

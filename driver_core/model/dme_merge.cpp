@@ -92,7 +92,10 @@ LONG parse_number(const std::u16string& text)
     if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         for (i += 2; i < text.size(); ++i) {
             char16_t c = text[i];
-            int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+            int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                             : -1;
             if (d < 0)
                 break;
             n = static_cast<LONG>((static_cast<DWORD>(n) << 4) | static_cast<DWORD>(d));

@@ -36,7 +36,6 @@ int ReadFaxSendList(HANDLE printer, BYTE** buffer, DWORD* size);
 
 constexpr DWORD kNdevHeaderBytes = 24;
 constexpr DWORD kTmbHeaderBytes = 20;
-constexpr WORD kNdevFormat = 21048;
 
 // Each parser takes a read position and the bytes remaining and advances both.
 // An older extension format starts from the defaults the caller gives (null: refused).

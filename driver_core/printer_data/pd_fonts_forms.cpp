@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
@@ -185,7 +186,7 @@ bool IsBuiltinForm(HANDLE printer, int n)
 bool IsModelPaperOption(DddContext* context, WORD id)
 {
     WORD value = id;
-    return context && ddd_IsValueInModel(context, 8, &value);
+    return context && ddd_IsValueInModel(context, FUNC_DM_PAPER_SIZE, &value);
 }
 
 int MapFormToPaper(HANDLE printer, DddContext* context, int n, WORD* paper)
@@ -208,8 +209,8 @@ int MapFormToPaper(HANDLE printer, DddContext* context, int n, WORD* paper)
         WCHAR* option_name = nullptr;
         void* value = nullptr;
         WORD type = 0;
-        if (ddd_GetSettingItemValue(&context->primary, &context->base, 8, position, &option_name, &value, &type) !=
-            DDD_OK)
+        if (ddd_GetSettingItemValue(&context->primary, &context->base, FUNC_DM_PAPER_SIZE, position, &option_name,
+                                    &value, &type) != DDD_OK)
             break;
         bool same = option_name && lstrcmpW(option_name, name) == 0;
         if (same && value)

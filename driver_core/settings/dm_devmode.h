@@ -27,7 +27,7 @@ int dm_CustomPaperCode(int slot);
 bool dm_IsCustomPaperFuncID(WORD func_id);
 bool dm_GetCustomSize(const void* devmode, const void* settings_block, LONG* width, LONG* length);
 bool dm_SetCustomSize(int mode, void* devmode, void* settings_block);
-LONG dm_GetSetting5200(const void* devmode, const void* settings_block);
+LONG dm_GetFreeSizeAsGiven(const void* devmode, const void* settings_block);
 
 // The item-table walk: rows 0-11.
 bool SettingItemTable_GetArea(int row, WORD* area);
@@ -42,7 +42,7 @@ int MergeDevmodeCore(DddContext* context, void* out, const void* in, void* setti
 int ApplyConsistencyRules(DddContext* context, void* out, const void* in, void* settings_block, HANDLE printer,
                           DWORD fields, DWORD input_bits, WORD kind, LONG policy);
 
-int UpdateGroupMask273(void* devmode, void* settings_block);
+int UpdateAdjustRangeMask(void* devmode, void* settings_block);
 int ApplyPairRule(void* devmode, void* settings_block, LONG value, WORD source, WORD target);
 int FixDefaultSourceRule(void* devmode, void* settings_block);
 int SyncTTOptionPair(void* devmode, void* settings_block, WORD changed);

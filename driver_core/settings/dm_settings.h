@@ -155,7 +155,7 @@ DefaultErrorEntry* NewDefaultTable();
 // The handler of dmColor: default from the defaults of 270 and 345, accepts 1 and 2 only.
 int ColorHandler(DddContext* context, WORD operation, WORD func_id, void* args);
 // dmColor for the colour items: 1 (monochrome) when 270 and 345 are both 1, else 2.
-SHORT ColorFromModeItems(LONG item270, LONG item345);
+SHORT ColorFromModeItems(LONG color_mode, LONG grey_as_monochrome);
 
 // The running system: 257 Windows 95, 258 Windows 98/Me, 513 NT 4, 514 Windows 2000 and later.
 // 0 when the version cannot be read.

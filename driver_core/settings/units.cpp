@@ -4,21 +4,23 @@
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_core/settings/sheet_state.h"
 #include "platform/win32/system_info.h"
 
 namespace {
 
-// The exponent form of 392 to 403: base 1, 256 or 65536 by position in each group of three.
+// The exponent form of the colour levels: base 1, 256 or 65536 by position in each group of three.
 LONGLONG exponent_base(WORD func_id)
 {
     static const LONGLONG kBases[] = {1, 256, 65536};
-    return kBases[(func_id - 392) % 3];
+    return kBases[(func_id - FUNC_COLOR_LEVEL_FIRST) % 3];
 }
 
 bool is_tenths(WORD func_id)
 {
-    return func_id == 268 || func_id == 269 || func_id == 311 || func_id == 324 || func_id == 1856;
+    return func_id == FUNC_SHIFT_HORIZONTAL || func_id == FUNC_SHIFT_VERTICAL || func_id == FUNC_STAMP_ANGLE ||
+           func_id == FUNC_BOOKLET_MARGIN || func_id == FUNC_STAMP_BITMAP_SCALE;
 }
 
 }  // namespace
@@ -40,12 +42,12 @@ int ConvertUnitValue(int direction, WORD func_id, int value_type, LONG value, LO
 {
     if (out == nullptr)
         return 0;
-    const bool exponent = func_id >= 392 && func_id <= 403;
+    const bool exponent = func_id >= FUNC_COLOR_LEVEL_FIRST && func_id <= FUNC_COLOR_LEVEL_LAST;
     if ((!exponent && !is_tenths(func_id)) || (direction != 1 && direction != 2)) {
         *out = value;
         return 0;
     }
-    if (!exponent && func_id != 1856)
+    if (!exponent && func_id != FUNC_STAMP_BITMAP_SCALE)
         value = static_cast<SHORT>(value);  // these are stored as signed 16-bit
     if (!exponent) {
         *out = direction == 2 ? value / 10 : value * 10;
@@ -71,7 +73,7 @@ int ConvertUnitValue(int direction, WORD func_id, int value_type, LONG value, LO
 LONG ClampAdjustValue(LONG value_mm, WORD func_id)
 {
     LONG inch = MmToInch(value_mm);
-    if (func_id == 268 || func_id == 269 || func_id == 324) {
+    if (func_id == FUNC_SHIFT_HORIZONTAL || func_id == FUNC_SHIFT_VERTICAL || func_id == FUNC_BOOKLET_MARGIN) {
         if (inch > 19)
             inch = 19;
         if (inch < -19)

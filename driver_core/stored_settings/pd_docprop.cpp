@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_core/base/byte_order.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
@@ -35,7 +36,7 @@ std::vector<BYTE> ndev_block(const BYTE* extension, const BYTE* fax, DWORD fax_l
 {
     std::vector<BYTE> out;
     put_tag(out, kNdevBlockTag);
-    put32(out, kNdevFormat);
+    put32(out, kCurrentFormat);
     put32(out, static_cast<DWORD>(kExtensionAreaSize));
     out.insert(out.end(), extension, extension + kExtensionAreaSize);
     if (fax)
@@ -131,7 +132,7 @@ int GetDefaultExtension(DddContext* context, BYTE* extension)
     // The extension groups are filled whatever another group of the image may report.
     BuildDefaultDevmode(context, devmode.data(), nullptr, u"DummyName");
     std::memcpy(extension, devmode.data() + kDevmodeAreaSize, kExtensionAreaSize);
-    return load16(extension) == kNdevFormat;
+    return load16(extension) == kCurrentFormat;
 }
 
 int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name, int place, const BYTE* fax,

@@ -10,6 +10,7 @@
 #include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
@@ -60,7 +61,7 @@ void merge_user_values(HANDLE printer, DddContext* context, BYTE* stored)
         GlobalFree(info);
     }
     LONG flag = 0;
-    bool personal = format == kNdevFormat && dm_ReadNumber(5163, nullptr, stored, &flag) && flag == 1;
+    bool personal = format == kCurrentFormat && dm_ReadNumber(FUNC_ACCOUNT_MODE, nullptr, stored, &flag) && flag == 1;
     std::vector<BYTE> record(kUserSettingInfoSize, 0);
     BYTE id[kPrnidBytes] = {};
     if (format >= kFirstUserFormat) {

@@ -20,14 +20,14 @@ struct StampFontRow {
 struct StampRow {
     UINT name_id;
     UINT text_id;
-    DWORD value196;
-    WORD value200;
-    DWORD flag204;
-    WORD value208;
-    WORD value210;
-    DWORD flag212;
+    DWORD color;
+    WORD color_choice;
+    DWORD light_color;
+    WORD frame_style;
+    WORD position;
+    DWORD repeat;
     StampFontRow font;
-    WORD value308;
+    WORD bitmap_scale;
 };
 
 constexpr UINT kCharSetString = 1790;
@@ -122,16 +122,16 @@ int stamp_LoadBuiltIn(BYTE* record, int row)
     load_text(r.text_id, text, kTextChars);
     std::memcpy(record, name, sizeof name);
     std::memcpy(record + kStampTextOffset, text, sizeof text);
-    store32(record + 196, r.value196);
-    store16(record + 200, r.value200);
-    store32(record + 204, r.flag204);
-    store16(record + 208, r.value208);
-    store16(record + 210, r.value210);
-    store32(record + 212, r.flag212);
+    store32(record + 196, r.color);
+    store16(record + 200, r.color_choice);
+    store32(record + 204, r.light_color);
+    store16(record + 208, r.frame_style);
+    store16(record + 210, r.position);
+    store32(record + 212, r.repeat);
     LOGFONTW font;
     load_font(&font, r.font);
     std::memcpy(record + kStampFontOffset, &font, sizeof font);
-    store16(record + 308, r.value308);
+    store16(record + 308, r.bitmap_scale);
     return 1;
 }
 

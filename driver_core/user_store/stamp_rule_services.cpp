@@ -40,7 +40,7 @@ int count_stored(HANDLE printer)
     return count;
 }
 
-bool read_field310(HANDLE printer, const WCHAR* name, WORD* field)
+bool read_bitmap_path_start(HANDLE printer, const WCHAR* name, WORD* field)
 {
     PrinterStamps stamps(printer);
     BYTE record[kStampRecordBytes];
@@ -59,7 +59,7 @@ bool is_stored(HANDLE printer, const WCHAR* name)
     return stamps.usable() && stamp_Exists(printer, name, stamps.context, stamps.seed_base) == 1;
 }
 
-const RuleStampServices kServices = {count_stored, read_field310, is_stored};
+const RuleStampServices kServices = {count_stored, read_bitmap_path_start, is_stored};
 
 }  // namespace
 

@@ -86,7 +86,7 @@ protected:
     {
         DocMonJobParams p{};
         p.destination_kind = 0;
-        p.item320_flag = 1;
+        p.staple_flag = 1;
         p.job_type = DOCMON_JOB_PRINT;
         p.port_name = "USB001";
         p.document_name = "Report.docx";

@@ -263,13 +263,13 @@ TEST_F(Engine, GroupMask273)
     set(1314, 1);
     set(276, 5);
     set(285, 1);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 6);
     set(1314, 0);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 0);
     set(278, 1);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 7);
 }
 

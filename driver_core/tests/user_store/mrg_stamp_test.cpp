@@ -235,8 +235,8 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
     struct Row {
         const char16_t* name;
         const char16_t* text;
-        DWORD flag204;
-        WORD value208, value210;
+        DWORD light_color;
+        WORD frame_style, position;
         LONG height, escapement, weight;
         const char16_t* face;
     };
@@ -259,9 +259,9 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record + kStampTextOffset)), r.text);
         EXPECT_EQ(u32(record + 196), 13311u);
         EXPECT_EQ(u16(record + 200), 1);
-        EXPECT_EQ(u32(record + 204), r.flag204) << row;
-        EXPECT_EQ(u16(record + 208), r.value208) << row;
-        EXPECT_EQ(u16(record + 210), r.value210) << row;
+        EXPECT_EQ(u32(record + 204), r.light_color) << row;
+        EXPECT_EQ(u16(record + 208), r.frame_style) << row;
+        EXPECT_EQ(u16(record + 210), r.position) << row;
         EXPECT_EQ(u32(record + 212), 0u);
         EXPECT_EQ(u16(record + 308), 1000);
         EXPECT_EQ(u16(record + 310), 0);
