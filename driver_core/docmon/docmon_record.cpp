@@ -64,22 +64,14 @@ void put(char (&field)[N], const std::string& text)
     field[n] = 0;
 }
 
-bool read_number(const DocMonJobContext* c, WORD func_id, LONG* out)
-{
-    return dm_ReadNumber(func_id, c->devmode_buffer, c->settings_block, out);
-}
-
 LONG number(const DocMonJobContext* c, WORD func_id)
 {
-    LONG v = 0;
-    return read_number(c, func_id, &v) ? v : 0;
+    return dm_NumberOf(func_id, c->devmode_buffer, c->settings_block);
 }
 
 std::u16string read_text(const DocMonJobContext* c, WORD func_id)
 {
-    std::u16string text;
-    dm_ReadText(func_id, c->devmode_buffer, c->settings_block, &text);
-    return text;
+    return dm_TextOf(func_id, c->devmode_buffer, c->settings_block);
 }
 
 // The model's display text of an item's current value.

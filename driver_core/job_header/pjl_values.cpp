@@ -109,8 +109,7 @@ std::string cut_ansi(const std::string& text, size_t limit)
 
 bool model_class_fax(PjlHeaderContext* header)
 {
-    const WORD cls = ddd_GetModelClass(&header->model->primary);
-    return cls == 2 || (cls == 4 && pjl_Item(header->request, FUNC_JOB_TYPE) == 5);
+    return ddd_IsModelClass2(&header->model->primary, header->request->devmode) != 0;
 }
 
 int document_name(PjlHeaderContext* header, ValueText* v)
@@ -287,15 +286,12 @@ bool pjl_ReadLong(const JobHeaderRequest* request, WORD func_id, LONG* out)
 
 LONG pjl_Item(const JobHeaderRequest* request, WORD func_id)
 {
-    LONG v = 0;
-    return pjl_ReadLong(request, func_id, &v) ? v : 0;
+    return dm_NumberOf(func_id, request->devmode, request->settings_block);
 }
 
 std::u16string pjl_ItemText(const JobHeaderRequest* request, WORD func_id)
 {
-    std::u16string text;
-    dm_ReadText(func_id, request->devmode, request->settings_block, &text);
-    return text;
+    return dm_TextOf(func_id, request->devmode, request->settings_block);
 }
 
 int pjl_WriteItem(PjlHeaderContext* header, const std::u16string& prefix, WORD func_id, bool quoted)

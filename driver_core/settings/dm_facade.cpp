@@ -123,6 +123,19 @@ bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, 
     return true;
 }
 
+LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    LONG value = 0;
+    return dm_ReadNumber(func_id, devmode, settings_block, &value) ? value : 0;
+}
+
+std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    std::u16string text;
+    dm_ReadText(func_id, devmode, settings_block, &text);
+    return text;
+}
+
 bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG value)
 {
     WORD type = 0;

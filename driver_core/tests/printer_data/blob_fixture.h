@@ -59,6 +59,17 @@ protected:
     }
 };
 
+// An "NDEV001" block of `length` payload bytes of `fill` whose header claims `format`.
+inline std::vector<BYTE> ndev_block(DWORD format, DWORD length, BYTE fill)
+{
+    std::vector<BYTE> block(kNdevHeaderBytes + length, 0);
+    dma_WriteBlockTag(block.data(), kNdevBlockTag);
+    std::memcpy(block.data() + 16, &format, 4);
+    std::memcpy(block.data() + 20, &length, 4);
+    std::memset(block.data() + kNdevHeaderBytes, fill, length);
+    return block;
+}
+
 // A fax block of `count` entries (entry i starts with i + 1) whose header claims `claimed`.
 inline std::vector<BYTE> fax_block(WORD count, WORD claimed)
 {

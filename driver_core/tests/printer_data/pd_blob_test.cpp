@@ -21,6 +21,7 @@ namespace {
 
 using blob_test::Blobs;
 using blob_test::fax_block;
+using blob_test::ndev_block;
 
 TEST_F(Blobs, RecordsOfEverySizeRoundTrip)
 {
@@ -155,12 +156,8 @@ TEST_F(Blobs, DeleteRemovesPiecesAndSize)
 
 TEST(Blocks, NdevTmbAndFaxChecks)
 {
-    std::vector<BYTE> block(kNdevHeaderBytes + 100, 0);
-    dma_WriteBlockTag(block.data(), kNdevBlockTag);
-    DWORD format = 21049, length = 100;
-    std::memcpy(block.data() + 16, &format, 4);
-    std::memcpy(block.data() + 20, &length, 4);
-    std::memset(block.data() + kNdevHeaderBytes, 0x33, 100);
+    std::vector<BYTE> block = ndev_block(21049, 100, 0x33);
+    DWORD format = 0, length = 0;
     std::vector<BYTE> extension(kExtensionAreaSize, 0), defaults(kExtensionAreaSize, 0x77);
     const BYTE* at = block.data();
     DWORD remaining = static_cast<DWORD>(block.size());

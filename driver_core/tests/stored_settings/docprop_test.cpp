@@ -18,6 +18,7 @@ namespace {
 
 using blob_test::Blobs;
 using blob_test::fax_block;
+using blob_test::ndev_block;
 
 TEST_F(Blobs, DocPropFileMustExistAndRoundTrips)
 {
@@ -99,12 +100,7 @@ TEST_F(Blobs, OlderExtensionInPrinterDataStartsFromTheDefaults)
 {
     std::vector<BYTE> defaults(kExtensionAreaSize, 0);
     ASSERT_TRUE(GetDefaultExtension(context, defaults.data()));
-    std::vector<BYTE> block(kNdevHeaderBytes + 8, 0);
-    dma_WriteBlockTag(block.data(), kNdevBlockTag);
-    DWORD format = 20000, length = 8;
-    std::memcpy(block.data() + 16, &format, 4);
-    std::memcpy(block.data() + 20, &length, 4);
-    std::memset(block.data() + kNdevHeaderBytes, 0x11, 8);
+    std::vector<BYTE> block = ndev_block(20000, 8, 0x11);
     ASSERT_EQ(WritePrinterDataBlob(printer, block.data(), static_cast<DWORD>(block.size()), u"N_Dev", u"N_DevSize"), 1);
     std::vector<BYTE> extension(kExtensionAreaSize, 0xCC);
     ASSERT_EQ(ReadDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, nullptr, nullptr, extension.data(),
