@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::size_t udp_packet_limit = 1400;
 constexpr std::size_t ipx_packet_limit = 546;
+constexpr unsigned target_number_limit = 0x7FFFFFFF;
 
 // What both clients hold: the community, the peer, the target of their version, the PDU.
 class CPmcClientState {
@@ -47,6 +48,9 @@ public:
              unsigned timeout_ms, unsigned retries, unsigned max_bytes)
     {
         if (!address || (version == PMS_SNMP_V3 && !usm)) return PMC_E_INVALID_ARG;
+        // A target keeps both as signed 32-bit numbers: larger ones would turn into a wait of
+        // no time or into no try at all.
+        if (timeout_ms > target_number_limit || retries > target_number_limit) return PMC_E_INVALID_ARG;
         int result = PMC_OK;
         peer_ = pmc_create_network_address(&result);
         if (!peer_) return result;

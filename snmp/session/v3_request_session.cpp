@@ -575,7 +575,10 @@ int get_engine_id_broad_cast(CPmsUsmTarget* target, std::vector<Engine>* engines
     DiscoveryState state{engines, builder.session(), true};
     if (snmp_sess_async_send(builder.session(), builder.give_pdu(), broadcast_callback, &state) == 0) {
         log_library_error("snmp_sess_synch_response_cb", builder.session());
-        return session_error(builder.session());
+        // The library may wait for an engine on its own while sending: nobody answering is the
+        // normal end of a collection, whichever of the two waits it ends.
+        const int result = session_error(builder.session());
+        return result == PMC_E_TIMEOUT ? PMC_OK : result;
     }
     while (state.waiting) {
         int count = 0, block = 1;

@@ -125,6 +125,34 @@ TEST(GetData, InitLimitsPacketSizeAndKeepsTheCommunityVersion)
     EXPECT_EQ(bad->init("printer", 1, 161, 0, nullptr, 3000, 1, 0), PMC_E_FAILED);  // names are not addresses
 }
 
+TEST(GetData, InitRefusesTimeOutsAndRetriesBeyondTheTargetsRange)
+{
+    Responder peer(answer_with("1.3.6.1.2.1.1.5.0", "named"));
+    struct Case {
+        unsigned timeout_ms, retries;
+        int result;
+    } cases[] = {
+        {0x80000000u, 0, PMC_E_INVALID_ARG}, {0xFFFFFFFFu, 0, PMC_E_INVALID_ARG},
+        {300, 0x80000000u, PMC_E_INVALID_ARG}, {300, 0xFFFFFFFFu, PMC_E_INVALID_ARG},
+        {0x7FFFFFFFu, 0, PMC_OK}, {300, 0x7FFFFFFFu, PMC_OK},
+    };
+    for (const Case& c : cases) {
+        for (int version : {0, 2}) {
+            PmcUsmParam usm{"md5user", 1, 1, 0, "md5authpass", "", "public"};
+            Client get = client();
+            EXPECT_EQ(get->init("127.0.0.1", 1, peer.port(), version, &usm, c.timeout_ms, c.retries, 0), c.result)
+                << c.timeout_ms << " " << c.retries << " v" << version;
+        }
+    }
+    // A refused init leaves nothing to send.
+    Client refused = client();
+    ASSERT_EQ(refused->init("127.0.0.1", 1, peer.port(), 0, nullptr, 0x80000000u, 0, 0), PMC_E_INVALID_ARG);
+    refused->add_oid_string("1.3.6.1.2.1.1.5", true);
+    char text[PMC_TEXT_BUFFER_SIZE];
+    EXPECT_EQ(refused->get_data(text), PMC_E_NOT_READY);
+    EXPECT_TRUE(peer.seen().empty());
+}
+
 TEST(GetData, CommunityDefaultsToTheSettingAndIsFixedAtInit)
 {
     ::unsetenv("PMC_SNMP_DEFAULT_COMMUNITY");
