@@ -1,6 +1,7 @@
 // The SNMPv1/v2c request session: time-outs and retries, request-id check, splitting, broadcasts.
 #include "snmp/session/request_session.h"
 
+#include "snmp/codec/pms_ber_stream.h"
 #include "snmp/codec/pms_pdu.h"
 #include "snmp/codec/pms_snmp_target.h"
 #include "snmp/core/pmc_byte_buffer.h"
@@ -94,6 +95,36 @@ int encode_request(IPmsPdu* pdu, IPmsSnmpTarget* target, Buffer* out, std::size_
     return pmc_get_component_registry()->encode(pdu, target, out->get(), fitted);
 }
 
+struct PacketDeleter {
+    void operator()(IPmsSnmpPacket* p) const
+    {
+        if (p) p->release();
+    }
+};
+
+// True when the datagram holds one message and nothing after it.
+bool datagram_is_one_message(CPmcByteBuffer* datagram)
+{
+    CPmsBerReader reader(datagram->get_data_pointer(), datagram->get_size());
+    unsigned char tag = 0;
+    std::size_t length = 0;
+    return reader.get_byte(&tag) && tag == BER_SEQUENCE && reader.get_length_raw(&length) && length == reader.left();
+}
+
+// An answer speaks the version and the community it was asked in.
+bool same_version_and_community(const IPmsSnmpTarget* answer, const IPmsSnmpTarget* request)
+{
+    if (!answer || answer->get_version() != request->get_version()) return false;
+    void* answered = nullptr;
+    void* asked = nullptr;
+    answer->query_interface(PMS_TARGET_IID_COMMUNITY, &answered);
+    request->query_interface(PMS_TARGET_IID_COMMUNITY, &asked);
+    if (!answered || !asked) return answered == asked;
+    const char* a = static_cast<CPmsCommunityTarget*>(answered)->get_community();
+    const char* b = static_cast<CPmsCommunityTarget*>(asked)->get_community();
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+}
+
 std::size_t varbind_count(const IPmsPdu* pdu)
 {
     const IPmsVarBindList* list = pdu->get_varbind_list();
@@ -166,16 +197,28 @@ int RequestSession::send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketL
 
 int RequestSession::check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, CPmcByteBuffer* datagram)
 {
-    int error_status = 0, request_id = 0;
-    const int result = pmc_get_component_registry()->decode_header(datagram, &error_status, &request_id,
-                                                                   static_cast<int>(target->get_kind()));
-    if (result != PMC_OK) return PMC_E_DECODE;
-    if (request_id == static_cast<int>(pdu->get_request_id()))
-        return error_status == error_status_too_big ? PMC_E_TOO_BIG : PMC_OK;
-    log_snmp(PMC_LOG_DEBUG,
-             "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received packet[%ud].",
-             static_cast<unsigned>(pdu->get_request_id()), static_cast<unsigned>(request_id));
-    return PMC_E_OTHER_REQUEST;
+    // Read into a packet of its own: what does not answer this request must leave the
+    // request's PDU and target as they are.
+    if (!datagram_is_one_message(datagram)) return PMC_E_DECODE;
+    long code = 0;
+    std::unique_ptr<IPmsSnmpPacket, PacketDeleter> answer(pms_create_snmp_packet(&code));
+    if (!answer) return PMC_E_NO_MEMORY;
+    const int kind = static_cast<int>(target->get_kind());
+    if (pmc_get_component_registry()->decode_packet(datagram, answer.get(), kind) != PMC_OK) return PMC_E_DECODE;
+    const IPmsPdu* got = answer->get_pdu();
+    const long request_id = got->get_request_id();
+    if (request_id != pdu->get_request_id()) {
+        log_snmp(PMC_LOG_DEBUG,
+                 "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received packet[%ud].",
+                 static_cast<unsigned>(pdu->get_request_id()), static_cast<unsigned>(request_id));
+        return PMC_E_OTHER_REQUEST;
+    }
+    if (!same_version_and_community(answer->get_target(), target) || got->get_type() != PMS_PDU_RESPONSE) {
+        log_snmp(PMC_LOG_DEBUG, "[RequestSession::check_received_raw_packet] packet[%ud] is no response of this request.",
+                 static_cast<unsigned>(request_id));
+        return PMC_E_OTHER_REQUEST;
+    }
+    return got->get_error_status() == error_status_too_big ? PMC_E_TOO_BIG : PMC_OK;
 }
 
 int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std::size_t* pieces)
