@@ -127,6 +127,10 @@ public:
     int request(long type)
     {
         if (!pdu_) return PMC_E_NOT_READY;
+        if (type != PMS_PDU_SET) {
+            const int cleared = clear_values();
+            if (cleared != PMC_OK) return cleared;
+        }
         pdu_->set_type(type);
         long error = 0;
         SessionDispatcher* dispatcher = pms_create_session_dispatcher(&error);
@@ -153,6 +157,22 @@ public:
     IPmsPdu* pdu() const { return pdu_; }
 
 private:
+    // A request that only names its objects carries NULL values: after a walk's step the PDU
+    // holds the answer, whose values must not go back (a long text would outgrow the limit).
+    int clear_values()
+    {
+        IPmsVarBindList* varbinds = pdu_->get_varbind_list();
+        for (std::size_t k = 0; varbinds && k < varbinds->get_count(); ++k) {
+            IPmsVarBind* varbind = varbinds->at(k);
+            if (varbind->get_value() && varbind->get_value()->get_type() == PMS_TYPE_NULL) continue;
+            long error = 0;
+            IPmsValue* null = pms_create_value(PMS_TYPE_NULL, &error);
+            if (!null) return static_cast<int>(error);
+            varbind->set_value(null);
+        }
+        return PMC_OK;
+    }
+
     char community_[PMC_TEXT_BUFFER_SIZE];
     IPmcNetworkAddress* peer_ = nullptr;
     IPmsPdu* pdu_ = nullptr;

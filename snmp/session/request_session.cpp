@@ -19,10 +19,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
-constexpr unsigned receive_buffer_size = 2048;
+// The largest UDP datagram: an answer may be far longer than any request.
+constexpr unsigned receive_buffer_size = 65535;
 constexpr long error_status_too_big = 1;
 
 template <typename... Args>
@@ -249,7 +251,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
     const long retries = target->get_retries();
     log_snmp(PMC_LOG_INFO, "_send_and_receive(): timeout= %d, retries=%d", static_cast<int>(timeout),
              static_cast<int>(retries));
-    unsigned char datagram[receive_buffer_size];
+    std::vector<unsigned char> datagram(receive_buffer_size);
     result = PMC_E_TIMEOUT;
     int dropped = 0;  // the code of the last datagram that was dropped
     bool done = false;
@@ -263,7 +265,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
         while (remaining > 0 && !done) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            const int got = socket_->receive(datagram, sizeof datagram, static_cast<int>(remaining), &received, &from);
+            const int got = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (got == PMC_E_TIMEOUT) {
                 log_snmp(PMC_LOG_ERROR, "_send_and_receive(): receive timeout.");
@@ -279,7 +281,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
             if (!peer->equals(source.get()) || source->get_port() != peer->get_port()) {
                 log_snmp(PMC_LOG_DEBUG, "_send_and_receive(): packet from %s is not from the destination.",
                          text_of(source.get()));
-            } else if (Buffer answer{wrap_datagram(datagram, received)}) {
+            } else if (Buffer answer{wrap_datagram(datagram.data(), received)}) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());
                 if (check == PMC_E_OTHER_REQUEST || check == PMC_E_DECODE) {
                     dropped = result = check;
@@ -444,7 +446,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
              static_cast<int>(retries), text_of(destination));
     const bool ipx = destination->get_protocol() == IPmcNetworkAddress::PROTOCOL_IPX;
     const char* destination_text = text_of(destination);
-    unsigned char datagram[receive_buffer_size];
+    std::vector<unsigned char> datagram(receive_buffer_size);
     result = PMC_OK;
     bool stop = false;
     for (long attempt = 0; retries != -1 && attempt < retries + 1 && !stop; ++attempt) {
@@ -456,7 +458,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
         while (remaining > 0) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            result = socket_->receive(datagram, sizeof datagram, static_cast<int>(remaining), &received, &from);
+            result = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (result == PMC_E_TIMEOUT) break;
             if (result != PMC_OK) {
@@ -469,7 +471,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
                 accepted = std::strncmp(destination_text, "00000000", 8) == 0 ||
                            std::strncmp(destination_text, source_text, 8) == 0;
             }
-            Buffer answer{accepted ? wrap_datagram(datagram, received) : nullptr};
+            Buffer answer{accepted ? wrap_datagram(datagram.data(), received) : nullptr};
             // Only answers to this request count as devices.
             if (answer) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());
