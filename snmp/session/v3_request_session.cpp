@@ -123,6 +123,9 @@ void start_library_once()
     setenv("MIBS", "", 1);
     snmp_disable_log();
     init_snmp("pmc");
+    // Without a handler of its own the library writes its complaints about received messages
+    // to the host program's standard error; nothing of it is kept.
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
 }
 
 // Removes the library's USM entries of a user, so that the next exchange derives its keys
@@ -666,6 +669,12 @@ int get_engine_id_broad_cast(CPmsUsmTarget* target, std::vector<Engine>* engines
 }
 
 }  // namespace
+
+void pms_v3_start_library()
+{
+    std::lock_guard<std::mutex> hold(library_lock());
+    start_library_once();
+}
 
 int pms_v3_map_library_error(int library_error)
 {
