@@ -20,10 +20,6 @@
 
 namespace {
 
-const PSWTableColumns* const tables[] = {&PSW_STORAGE_TABLE,    &PSW_DEVICE_TABLE,     &PSW_INPUT_TRAY_TABLE,
-                                         &PSW_OUTPUT_TRAY_TABLE, &PSW_TONER_TABLE,      &PSW_ALERT_TABLE,
-                                         &PSW_JOB_TABLE,         &PSW_PRINTER_STATUS_TABLE};
-
 const long value_types[] = {PMS_TYPE_INTEGER,    PMS_TYPE_OCTET_STRING, PMS_TYPE_NULL,      PMS_TYPE_OID,
                             PMS_TYPE_IP_ADDRESS, PMS_TYPE_COUNTER32,    PMS_TYPE_GAUGE32,   PMS_TYPE_TIME_TICKS,
                             PMS_TYPE_OPAQUE,     PMS_TYPE_COUNTER64,    PMS_TYPE_NO_SUCH_OBJECT,
@@ -110,44 +106,55 @@ IPmcPtrList<IPmsPdu>* make_answers(Input& in, const PSWTableColumns& table)
     return answers;
 }
 
+template <class Record, void (*Rows)(const PSWWalkRows&, std::vector<Record>*)>
+void read_rows(const PSWWalkRows& walk)
+{
+    std::vector<Record> rows;
+    Rows(walk, &rows);
+}
+
+void read_jobs(const PSWWalkRows& walk)
+{
+    for (size_t r = 0; r < walk.count(); ++r) {
+        PSWJobInfo job;
+        std::memset(&job, 0, sizeof job);
+        if (psw_job_row(walk, r, &job) == 0) psw_job_of_kind(job, static_cast<unsigned>(job.state) & 3);
+    }
+}
+
+void read_printer_status(const PSWWalkRows& walk)
+{
+    PSWPrinterInfo printer;
+    psw_printer_status(walk, &printer);
+}
+
+struct Table {
+    const PSWTableColumns* columns;
+    void (*read)(const PSWWalkRows& walk);
+};
+
+const Table tables[] = {
+    {&PSW_STORAGE_TABLE, read_rows<PSWStorageInfo, psw_storage_rows>},
+    {&PSW_DEVICE_TABLE, read_rows<PSWDeviceInfo, psw_device_rows>},
+    {&PSW_INPUT_TRAY_TABLE, read_rows<PSWInputTrayInfo, psw_input_tray_rows>},
+    {&PSW_OUTPUT_TRAY_TABLE, read_rows<PSWOutputTrayInfo, psw_output_tray_rows>},
+    {&PSW_TONER_TABLE, read_rows<PSWTonerInfo, psw_toner_rows>},
+    {&PSW_ALERT_TABLE, read_rows<PSWAlertInfo, psw_alert_rows>},
+    {&PSW_JOB_TABLE, read_jobs},
+    {&PSW_PRINTER_STATUS_TABLE, read_printer_status},
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in{data, size};
-    const PSWTableColumns& table = *tables[in.byte() % (sizeof tables / sizeof tables[0])];
-    IPmcPtrList<IPmsPdu>* answers = make_answers(in, table);
+    const Table& table = tables[in.byte() % (sizeof tables / sizeof tables[0])];
+    IPmcPtrList<IPmsPdu>* answers = make_answers(in, *table.columns);
     if (!answers) return 0;
     PSWWalkRows walk;
-    walk.build(answers, table.columns, table.count);
+    walk.build(answers, table.columns->columns, table.columns->count);
     for (size_t r = 0; r < walk.count(); ++r) psw_first_sub_id(walk.instance(r));
-    if (&table == &PSW_STORAGE_TABLE) {
-        std::vector<PSWStorageInfo> rows;
-        psw_storage_rows(walk, &rows);
-    } else if (&table == &PSW_DEVICE_TABLE) {
-        std::vector<PSWDeviceInfo> rows;
-        psw_device_rows(walk, &rows);
-    } else if (&table == &PSW_INPUT_TRAY_TABLE) {
-        std::vector<PSWInputTrayInfo> rows;
-        psw_input_tray_rows(walk, &rows);
-    } else if (&table == &PSW_OUTPUT_TRAY_TABLE) {
-        std::vector<PSWOutputTrayInfo> rows;
-        psw_output_tray_rows(walk, &rows);
-    } else if (&table == &PSW_TONER_TABLE) {
-        std::vector<PSWTonerInfo> rows;
-        psw_toner_rows(walk, &rows);
-    } else if (&table == &PSW_ALERT_TABLE) {
-        std::vector<PSWAlertInfo> rows;
-        psw_alert_rows(walk, &rows);
-    } else if (&table == &PSW_JOB_TABLE) {
-        for (size_t r = 0; r < walk.count(); ++r) {
-            PSWJobInfo job;
-            std::memset(&job, 0, sizeof job);
-            if (psw_job_row(walk, r, &job) == 0) psw_job_of_kind(job, job.state & 3);
-        }
-    } else {
-        PSWPrinterInfo printer;
-        psw_printer_status(walk, &printer);
-    }
+    table.read(walk);
     return 0;
 }
