@@ -178,6 +178,8 @@ void EngineTest::SetUp()
     spooler::PrinterRecord queue;
     queue.name = kPrinter;
     queue.port = u"USB001";
+    queue.driver = u"QUARN QX-M470";
+    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
     spooler::store_put_printer(queue);
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
     DOC_INFO_1W info{const_cast<LPWSTR>(u"engine test"), nullptr, const_cast<LPWSTR>(u"RAW")};
