@@ -32,6 +32,9 @@ int engine_call(const char* name, const std::string& arguments, void* handle, Bo
     } catch (const std::bad_alloc&) {
         log_note("out of memory");
         return kFailed;
+    } catch (...) {
+        log_note("failed inside the engine");
+        return kFailed;
     }
 }
 

@@ -44,7 +44,8 @@ bool ends_with_stream_header(const BYTE* payload, DWORD length)
         --start;
     static const char kName[] = " HP-PCL XL;";
     const DWORD name_length = sizeof kName - 1;
-    return length - start > name_length + 1 && std::strchr(")('", payload[start]) &&
+    const BYTE binding = payload[start];
+    return length - start > name_length + 1 && (binding == ')' || binding == '(' || binding == '\'') &&
            std::memcmp(payload + start + 1, kName, name_length) == 0;
 }
 
@@ -98,7 +99,7 @@ HB_EXPORT int HB_SetRasterSmoothingMode(void* h, WORD first, WORD second)
 HB_EXPORT int HB_SendJobHeader(void* h, const BYTE* block)
 {
     return engine_call("HB_SendJobHeader", block_arguments(block), h, [&](Engine& engine) {
-        if (!engine.job_started || engine.header_written || engine.session_open)
+        if (!engine.job_started || engine.header_written || engine.session_open || engine.trailer_written)
             return refuse("a job header belongs right after the job's start");
         DWORD length = 0;
         const BYTE* payload = block_payload(block, &length);
@@ -152,8 +153,8 @@ HB_EXPORT int HB_StartPage(void* h, const HbPageExtension* extension, const HbEn
         arguments = args({num(extension->colour), num(extension->paper_width), num(extension->paper_height),
                           num(page_record->paper_kind), num(page_record->media), num(page_record->duplex_side)});
     return engine_call("HB_StartPage", arguments, h, [&](Engine& engine) {
-        if (!engine.job_started || engine.page)
-            return refuse("a page starts inside a job, after the last page ended");
+        if (!engine.job_started || engine.trailer_written || engine.page)
+            return refuse("a page starts inside a job, after the last page ended and before the trailer");
         if (!extension || !engine_path || !page_record || extension->size != HB_PAGE_EXTENSION_SIZE ||
             engine_path->size != HB_ENGINE_PATH_SIZE || page_record->size != HB_PAGE_RECORD_SIZE)
             return refuse("a page record is missing or has a wrong size word");

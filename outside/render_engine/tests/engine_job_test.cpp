@@ -222,6 +222,15 @@ TEST_F(EngineJob, CallsOutOfTheirOrderFailAndWriteNothing)
     bad.record.size = 47;
     show_and_end_page();
     EXPECT_EQ(start_page(bad), -1);
+    const std::string before_trailer = spooled();
+    const std::vector<BYTE> trailer = job_block("\x1b%-12345X@PJL EOJ\n");
+    ASSERT_EQ(hb.SendJobTrailer(engine_, trailer.data()), 0);
+    EXPECT_EQ(hb.SendJobTrailer(engine_, trailer.data()), -1);      // twice
+    const std::string after_trailer = spooled();
+    EXPECT_EQ(start_page(page), -1);                                // after the trailer
+    EXPECT_EQ(hb.SendJobHeader(engine_, header.data()), -1);
+    EXPECT_EQ(spooled(), after_trailer);
+    EXPECT_GT(after_trailer.size(), before_trailer.size());
 }
 
 TEST_F(EngineJob, APaperOutsideTheJobsLimitsOpensNoPage)
