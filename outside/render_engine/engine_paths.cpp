@@ -61,8 +61,8 @@ bool add_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double
     return true;
 }
 
-// A rectangle with elliptical corners of the given full width and height.
-void add_round_rectangle(cairo_t* cr, double left, double top, double right, double bottom, double width,
+// A rectangle with elliptical corners of the given full width and height; always added.
+bool add_round_rectangle(cairo_t* cr, double left, double top, double right, double bottom, double width,
                          double height)
 {
     if (left > right) std::swap(left, right);
@@ -71,7 +71,7 @@ void add_round_rectangle(cairo_t* cr, double left, double top, double right, dou
     const double ry = std::min(std::fabs(height) / 2, (bottom - top) / 2);
     if (!(rx > 0 && ry > 0)) {
         cairo_rectangle(cr, left, top, right - left, bottom - top);
-        return;
+        return true;
     }
     struct Corner { double x, y, from; };
     const Corner corners[] = {{right - rx, top + ry, -90}, {right - rx, bottom - ry, 0},
@@ -85,6 +85,17 @@ void add_round_rectangle(cairo_t* cr, double left, double top, double right, dou
         cairo_restore(cr);
     }
     cairo_close_path(cr);
+    return true;
+}
+
+// `count` Bézier curves of three points each from the current point.
+bool add_beziers(cairo_t* cr, int count, const float* points)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* p = points + 6 * i;
+        cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]);
+    }
+    return true;
 }
 
 // Paints the current path by `mode`: the fill with the brush, then the stroke with the pen.
@@ -149,6 +160,25 @@ int path_call(const char* name, const std::string& arguments, void* h, bool vali
 std::string six(float a, float b, float c, float d, float e, float f)
 {
     return args({fl(a), fl(b), fl(c), fl(d), fl(e), fl(f)});
+}
+
+// An elliptical piece added to the current path.
+int ellipse_path(const char* name, void* h, float cx, float cy, float rx, float ry, float start, float sweep,
+                 ArcKind kind)
+{
+    return path_call(name, six(cx, cy, rx, ry, start, sweep), h, finite({cx, cy, rx, ry, start, sweep}),
+                     [&](cairo_t* cr) {
+                         add_ellipse(cr, cx, cy, rx, ry, start, sweep, kind);
+                         return true;
+                     });
+}
+
+// An elliptical piece drawn by the draw mode; `arguments` as the entry point was called.
+int ellipse_shape(const char* name, const std::string& arguments, void* h, float cx, float cy, float rx, float ry,
+                  float start, float sweep, ArcKind kind)
+{
+    return draw_shape(name, arguments, h, finite({cx, cy, rx, ry, start, sweep}),
+                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, kind); });
 }
 
 }  // namespace
@@ -245,50 +275,30 @@ HB_EXPORT int HB_AddBezierPath(void* h, WORD count, const float* points)
 {
     const bool valid = points && finite_points(points, 3 * count);
     return path_call("HB_AddBezierPath", num(count) + ":" + points_text(points, 3 * count), h, valid,
-                     [&](cairo_t* cr) {
-                         for (int i = 0; i < count; ++i) {
-                             const float* p = points + 6 * i;
-                             cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]);
-                         }
-                         return true;
-                     });
+                     [&](cairo_t* cr) { return add_beziers(cr, count, points); });
 }
 
 HB_EXPORT int HB_AddEllipseArcPath(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return path_call("HB_AddEllipseArcPath", six(cx, cy, rx, ry, start, sweep), h,
-                     finite({cx, cy, rx, ry, start, sweep}), [&](cairo_t* cr) {
-                         add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::arc);
-                         return true;
-                     });
+    return ellipse_path("HB_AddEllipseArcPath", h, cx, cy, rx, ry, start, sweep, ArcKind::arc);
 }
 
 HB_EXPORT int HB_AddEllipseChordPath(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return path_call("HB_AddEllipseChordPath", six(cx, cy, rx, ry, start, sweep), h,
-                     finite({cx, cy, rx, ry, start, sweep}), [&](cairo_t* cr) {
-                         add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::chord);
-                         return true;
-                     });
+    return ellipse_path("HB_AddEllipseChordPath", h, cx, cy, rx, ry, start, sweep, ArcKind::chord);
 }
 
 HB_EXPORT int HB_AddEllipsePiePath(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return path_call("HB_AddEllipsePiePath", six(cx, cy, rx, ry, start, sweep), h,
-                     finite({cx, cy, rx, ry, start, sweep}), [&](cairo_t* cr) {
-                         add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::pie);
-                         return true;
-                     });
+    return ellipse_path("HB_AddEllipsePiePath", h, cx, cy, rx, ry, start, sweep, ArcKind::pie);
 }
 
 HB_EXPORT int HB_AddRoundRectanglePath(void* h, float left, float top, float right, float bottom, float width,
                                        float height)
 {
     return path_call("HB_AddRoundRectanglePath", six(left, top, right, bottom, width, height), h,
-                     finite({left, top, right, bottom, width, height}), [&](cairo_t* cr) {
-                         add_round_rectangle(cr, left, top, right, bottom, width, height);
-                         return true;
-                     });
+                     finite({left, top, right, bottom, width, height}),
+                     [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); });
 }
 
 HB_EXPORT int HB_ClosePath(void* h)
@@ -334,47 +344,40 @@ HB_EXPORT int HB_DrawRectangle(void* h, float x0, float y0, float x1, float y1, 
 
 HB_EXPORT int HB_DrawCircleArc(void* h, float cx, float cy, float r, float start, float sweep)
 {
-    return draw_shape("HB_DrawCircleArc", args({fl(cx), fl(cy), fl(r), fl(start), fl(sweep)}), h,
-                      finite({cx, cy, r, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, r, r, start, sweep, ArcKind::arc); });
+    return ellipse_shape("HB_DrawCircleArc", args({fl(cx), fl(cy), fl(r), fl(start), fl(sweep)}), h, cx, cy, r, r,
+                         start, sweep, ArcKind::arc);
 }
 
 HB_EXPORT int HB_DrawCirclePie(void* h, float cx, float cy, float r, float start, float sweep)
 {
-    return draw_shape("HB_DrawCirclePie", args({fl(cx), fl(cy), fl(r), fl(start), fl(sweep)}), h,
-                      finite({cx, cy, r, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, r, r, start, sweep, ArcKind::pie); });
+    return ellipse_shape("HB_DrawCirclePie", args({fl(cx), fl(cy), fl(r), fl(start), fl(sweep)}), h, cx, cy, r, r,
+                         start, sweep, ArcKind::pie);
 }
 
 HB_EXPORT int HB_DrawEllipseArc(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return draw_shape("HB_DrawEllipseArc", six(cx, cy, rx, ry, start, sweep), h,
-                      finite({cx, cy, rx, ry, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::arc); });
+    return ellipse_shape("HB_DrawEllipseArc", six(cx, cy, rx, ry, start, sweep), h, cx, cy, rx, ry, start, sweep,
+                         ArcKind::arc);
 }
 
 HB_EXPORT int HB_DrawEllipseChord(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return draw_shape("HB_DrawEllipseChord", six(cx, cy, rx, ry, start, sweep), h,
-                      finite({cx, cy, rx, ry, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::chord); });
+    return ellipse_shape("HB_DrawEllipseChord", six(cx, cy, rx, ry, start, sweep), h, cx, cy, rx, ry, start, sweep,
+                         ArcKind::chord);
 }
 
 HB_EXPORT int HB_DrawEllipsePie(void* h, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return draw_shape("HB_DrawEllipsePie", six(cx, cy, rx, ry, start, sweep), h,
-                      finite({cx, cy, rx, ry, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, ArcKind::pie); });
+    return ellipse_shape("HB_DrawEllipsePie", six(cx, cy, rx, ry, start, sweep), h, cx, cy, rx, ry, start, sweep,
+                         ArcKind::pie);
 }
 
 HB_EXPORT int HB_DrawRoundRectangle(void* h, float left, float top, float right, float bottom, float width,
                                     float height)
 {
     return draw_shape("HB_DrawRoundRectangle", six(left, top, right, bottom, width, height), h,
-                      finite({left, top, right, bottom, width, height}), [&](cairo_t* cr) {
-                          add_round_rectangle(cr, left, top, right, bottom, width, height);
-                          return true;
-                      });
+                      finite({left, top, right, bottom, width, height}),
+                      [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); });
 }
 
 HB_EXPORT int HB_DrawBezier(void* h, WORD count, float x, float y, const float* points)
@@ -383,10 +386,6 @@ HB_EXPORT int HB_DrawBezier(void* h, WORD count, float x, float y, const float* 
     return draw_shape("HB_DrawBezier", args({num(count), fl(x), fl(y)}) + ":" + points_text(points, 3 * count), h,
                       valid, [&](cairo_t* cr) {
                           cairo_move_to(cr, x, y);
-                          for (int i = 0; i < count; ++i) {
-                              const float* p = points + 6 * i;
-                              cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]);
-                          }
-                          return true;
+                          return add_beziers(cr, count, points);
                       });
 }

@@ -34,6 +34,17 @@ Box user_rect_to_box(Canvas& canvas, double x0, double y0, double x1, double y1)
                          sheet_box(canvas));
 }
 
+// Sets or clears the coverage of a box inside the sheet directly.
+void fill_cover(Canvas& canvas, const Box& box, unsigned char value)
+{
+    cairo_surface_flush(canvas.cover);
+    unsigned char* data = cairo_image_surface_get_data(canvas.cover);
+    const int stride = canvas_cover_stride(canvas);
+    for (int y = box.y0; y < box.y1; ++y)
+        std::memset(data + static_cast<size_t>(y) * stride + box.x0, value, box.x1 - box.x0);
+    cairo_surface_mark_dirty_rectangle(canvas.cover, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
 void set_cover_source(Canvas& canvas)
 {
     cairo_set_operator(canvas.cr, CAIRO_OPERATOR_OVER);
@@ -142,12 +153,7 @@ Box canvas_cover_clip(Canvas& canvas, const Box& box)
     if (area.empty())
         return Box{};
     if (!canvas.clipped) {
-        cairo_surface_flush(canvas.cover);
-        unsigned char* data = cairo_image_surface_get_data(canvas.cover);
-        const int stride = canvas_cover_stride(canvas);
-        for (int y = area.y0; y < area.y1; ++y)
-            std::memset(data + static_cast<size_t>(y) * stride + area.x0, 0xFF, area.x1 - area.x0);
-        cairo_surface_mark_dirty_rectangle(canvas.cover, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+        fill_cover(canvas, area, 0xFF);
         return area;
     }
     // The box filled in device dots under the clip, the path set aside meanwhile.
@@ -165,14 +171,8 @@ Box canvas_cover_clip(Canvas& canvas, const Box& box)
 void canvas_clear(Canvas& canvas, const Box& box)
 {
     const Box clear = box_intersect(box, sheet_box(canvas));
-    if (clear.empty())
-        return;
-    cairo_surface_flush(canvas.cover);
-    unsigned char* data = cairo_image_surface_get_data(canvas.cover);
-    const int stride = canvas_cover_stride(canvas);
-    for (int y = clear.y0; y < clear.y1; ++y)
-        std::memset(data + static_cast<size_t>(y) * stride + clear.x0, 0, clear.x1 - clear.x0);
-    cairo_surface_mark_dirty_rectangle(canvas.cover, clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+    if (!clear.empty())
+        fill_cover(canvas, clear, 0);
 }
 
 void canvas_clip_path(Canvas& canvas, cairo_fill_rule_t rule)

@@ -47,6 +47,19 @@ std::vector<BYTE> square_glyph(float side, BYTE embolden, BYTE italic)
     return record;
 }
 
+// A dot of a picture and the colour it must show.
+struct Dot {
+    int x;
+    int y;
+    std::uint32_t colour;
+};
+
+void expect_dots(const Picture& page, std::initializer_list<Dot> dots)
+{
+    for (const Dot& dot : dots)
+        EXPECT_EQ(hex(page.at(dot.x, dot.y)), hex(dot.colour)) << "at " << dot.x << "," << dot.y;
+}
+
 class EngineDrawing : public EngineTest {
 protected:
     // A job with one custom white page of `width` by `height` dots at 600 dots per inch.
@@ -100,15 +113,7 @@ protected:
 
 TEST_F(EngineDrawing, TheScenesPicturesShowEveryMarkOnAnA4AndAGrayLetterPage)
 {
-    ASSERT_NE(initialise(600), nullptr);
-    start_job(kHeader);
-    ASSERT_EQ(start_page(a4_page(600, false)), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    ASSERT_EQ(start_page(letter_page(600, true)), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    end_job("\x1b%-12345X@PJL EOJ\n");
+    scene_job(600, kHeader, "\x1b%-12345X@PJL EOJ\n");
 
     const Picture a4 = picture(1), letter = picture(2);
     EXPECT_EQ(a4.width, 4961);
@@ -239,12 +244,14 @@ TEST_F(EngineDrawing, MaskOperationsAndTheRop4PaintThroughTheSourcesBits)
                            mask, red_red, 0),
               0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(5, 10)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(15, 10)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(25, 10)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(35, 10)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(45, 10)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(55, 10)), hex(kRed));
+    expect_dots(page, {
+        {5, 10, kBlue},
+        {15, 10, kYellow},
+        {25, 10, kYellow},
+        {35, 10, kBlue},
+        {45, 10, kYellow},
+        {55, 10, kRed},
+    });
 }
 
 TEST_F(EngineDrawing, ThePlacementMapsDotsToSourcePixelsSoANegativeFactorMirrorsAndTheTurnedFormTurns)
@@ -261,18 +268,22 @@ TEST_F(EngineDrawing, ThePlacementMapsDotsToSourcePixelsSoANegativeFactorMirrors
     const std::vector<std::uint32_t> turned = {kBlue, kRed, kYellow, kGreen};
     ASSERT_EQ(image(300, 100, 2, 2, turned, 0, 0.02f, -0.02f, 0), 0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(25, 25)), hex(kRed));
-    EXPECT_EQ(hex(page.at(75, 25)), hex(kGreen));
-    EXPECT_EQ(hex(page.at(25, 75)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(275, 25)), hex(kRed));
-    EXPECT_EQ(hex(page.at(225, 25)), hex(kGreen));
-    EXPECT_EQ(hex(page.at(275, 75)), hex(kBlue));
+    expect_dots(page, {
+        {25, 25, kRed},
+        {75, 25, kGreen},
+        {25, 75, kBlue},
+        {275, 25, kRed},
+        {225, 25, kGreen},
+        {275, 75, kBlue},
+    });
     // The turned data shows the upright picture again.
-    EXPECT_EQ(hex(page.at(325, 25)), hex(kRed));
-    EXPECT_EQ(hex(page.at(375, 25)), hex(kGreen));
-    EXPECT_EQ(hex(page.at(325, 75)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(375, 75)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(150, 150)), hex(kWhite));
+    expect_dots(page, {
+        {325, 25, kRed},
+        {375, 25, kGreen},
+        {325, 75, kBlue},
+        {375, 75, kYellow},
+        {150, 150, kWhite},
+    });
 }
 
 TEST_F(EngineDrawing, IndexedImagesTakeTheirColoursFromThePalette)
@@ -296,16 +307,18 @@ TEST_F(EngineDrawing, IndexedImagesTakeTheirColoursFromThePalette)
                            nullptr, bytes8, 0),
               0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(5, 5)), hex(kRed));
-    EXPECT_EQ(hex(page.at(15, 5)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(25, 5)), hex(kRed));
-    EXPECT_EQ(hex(page.at(5, 15)), hex(kGreen));
-    EXPECT_EQ(hex(page.at(15, 15)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(25, 15)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(35, 15)), hex(0x000000));
-    EXPECT_EQ(hex(page.at(105, 5)), hex(0x7F7F7F));
-    EXPECT_EQ(hex(page.at(115, 5)), hex(0x000000));
-    EXPECT_EQ(hex(page.at(125, 5)), hex(kWhite));
+    expect_dots(page, {
+        {5, 5, kRed},
+        {15, 5, kBlue},
+        {25, 5, kRed},
+        {5, 15, kGreen},
+        {15, 15, kYellow},
+        {25, 15, kWhite},
+        {35, 15, 0x000000},
+        {105, 5, 0x7F7F7F},
+        {115, 5, 0x000000},
+        {125, 5, kWhite},
+    });
 }
 
 TEST_F(EngineDrawing, PatternsRepeatFromTheirOriginScaledByThePatternResolution)
@@ -342,23 +355,25 @@ TEST_F(EngineDrawing, PatternsRepeatFromTheirOriginScaledByThePatternResolution)
     const float line[4] = {100, 30, 200, 30};
     ASSERT_EQ(hb.DrawLine(engine_, 1, line), 0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(0, 0)), hex(kRed));
-    EXPECT_EQ(hex(page.at(1, 0)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(0, 1)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(1, 1)), hex(kRed));
-    EXPECT_EQ(hex(page.at(20, 0)), hex(kRed));
-    EXPECT_EQ(hex(page.at(21, 1)), hex(kRed));
-    EXPECT_EQ(hex(page.at(22, 0)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(20, 2)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(40, 0)), hex(kRed));
-    EXPECT_EQ(hex(page.at(41, 0)), hex(kYellow));
-    EXPECT_EQ(hex(page.at(61, 5)), hex(kRed));
-    EXPECT_EQ(hex(page.at(62, 5)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(60, 5)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(85, 8)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(85, 9)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(104, 30)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(105, 30)), hex(kYellow));
+    expect_dots(page, {
+        {0, 0, kRed},
+        {1, 0, kWhite},
+        {0, 1, kWhite},
+        {1, 1, kRed},
+        {20, 0, kRed},
+        {21, 1, kRed},
+        {22, 0, kWhite},
+        {20, 2, kWhite},
+        {40, 0, kRed},
+        {41, 0, kYellow},
+        {61, 5, kRed},
+        {62, 5, kBlue},
+        {60, 5, kBlue},
+        {85, 8, kBlue},
+        {85, 9, kWhite},
+        {104, 30, kBlue},
+        {105, 30, kYellow},
+    });
 }
 
 TEST_F(EngineDrawing, GlyphsAreFilledWithTheBrushEmboldenedSlantedOrPaintedFromTheirBits)
@@ -385,16 +400,20 @@ TEST_F(EngineDrawing, GlyphsAreFilledWithTheBrushEmboldenedSlantedOrPaintedFromT
     EXPECT_EQ(inked_width(0, 40), 40);
     EXPECT_EQ(inked_width(100, 40), 44);  // a step of 4 dots: 2 each side
     EXPECT_EQ(inked_width(200, 40), 40);
-    EXPECT_EQ(hex(page.at(10, 25)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(10, 58)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(210, 58)), hex(kBlue));  // the foot stays
-    EXPECT_EQ(hex(page.at(212, 25)), hex(kWhite)); // the top leans right
-    EXPECT_EQ(hex(page.at(252, 25)), hex(kBlue));
+    expect_dots(page, {
+        {10, 25, kBlue},
+        {10, 58, kBlue},
+        {210, 58, kBlue}, // the foot stays
+        {212, 25, kWhite}, // the top leans right
+        {252, 25, kBlue},
+    });
     for (int x = 310; x < 318; ++x)
         EXPECT_EQ(hex(page.at(x, 60)), hex(kBlue)) << x;
-    EXPECT_EQ(hex(page.at(310, 61)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(311, 61)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(317, 61)), hex(kBlue));
+    expect_dots(page, {
+        {310, 61, kBlue},
+        {311, 61, kWhite},
+        {317, 61, kBlue},
+    });
 }
 
 TEST_F(EngineDrawing, TheAxisPlacesWhatFollowsWhilePointsAlreadyInThePathStay)
@@ -418,12 +437,14 @@ TEST_F(EngineDrawing, TheAxisPlacesWhatFollowsWhilePointsAlreadyInThePathStay)
     ASSERT_EQ(hb.SetDrawMode(engine_, 2), 0);
     ASSERT_EQ(hb.DrawPath(engine_), 0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(125, 25)), hex(kRed));
-    EXPECT_EQ(hex(page.at(119, 25)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(140, 25)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(50, 15)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(58, 55)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(20, 50)), hex(kWhite));
+    expect_dots(page, {
+        {125, 25, kRed},
+        {119, 25, kWhite},
+        {140, 25, kWhite},
+        {50, 15, kBlue},
+        {58, 55, kBlue},
+        {20, 50, kWhite},
+    });
 }
 
 TEST_F(EngineDrawing, ClipsIntersectUntilTheyAreReset)
@@ -448,13 +469,15 @@ TEST_F(EngineDrawing, ClipsIntersectUntilTheyAreReset)
     ASSERT_EQ(brush(kGreen), 0);
     ASSERT_EQ(fill_rectangle(0, 95, 5, 100), 0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(60, 20)), hex(kRed));
-    EXPECT_EQ(hex(page.at(40, 20)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(60, 60)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(110, 20)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(180, 70)), hex(kBlue));
-    EXPECT_EQ(hex(page.at(130, 90)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(2, 97)), hex(kGreen));
+    expect_dots(page, {
+        {60, 20, kRed},
+        {40, 20, kWhite},
+        {60, 60, kWhite},
+        {110, 20, kWhite},
+        {180, 70, kBlue},
+        {130, 90, kWhite},
+        {2, 97, kGreen},
+    });
 }
 
 TEST_F(EngineDrawing, StrokesFollowWidthCapsJoinsAndAThinLineStaysOneDotWide)
@@ -476,11 +499,50 @@ TEST_F(EngineDrawing, StrokesFollowWidthCapsJoinsAndAThinLineStaysOneDotWide)
     const float thin[4] = {200, 160, 380, 160};  // dots 100..190 at y 80
     ASSERT_EQ(hb.DrawLine(engine_, 1, thin), 0);
     const Picture page = shown();
-    EXPECT_EQ(hex(page.at(18, 20)), hex(kWhite));
-    EXPECT_EQ(hex(page.at(20, 20)), hex(0));
-    EXPECT_EQ(hex(page.at(18, 50)), hex(0));
-    EXPECT_EQ(hex(page.at(14, 50)), hex(kWhite));
+    expect_dots(page, {
+        {18, 20, kWhite},
+        {20, 20, 0},
+        {18, 50, 0},
+        {14, 50, kWhite},
+    });
     int thick = 0;
     for (int y = 70; y < 90; ++y) thick += page.at(150, y) == 0;
     EXPECT_EQ(thick, 1);
+}
+
+TEST_F(EngineDrawing, ShapesAndPathPiecesTakeTheirAnglesCornersAndCurves)
+{
+    open_small_page(400, 200);
+    ASSERT_EQ(brush(kBlue), 0);
+    ASSERT_EQ(hb.SetDrawMode(engine_, 2), 0);
+    // Angles run counter-clockwise as the sheet is seen: 0 to 90 is the upper right quarter.
+    ASSERT_EQ(hb.DrawCirclePie(engine_, 50, 50, 40, 0, 90), 0);
+    ASSERT_EQ(hb.DrawEllipseChord(engine_, 150, 50, 40, 30, 0, 180), 0);
+    ASSERT_EQ(hb.DrawRoundRectangle(engine_, 210, 10, 290, 90, 40, 40), 0);
+    ASSERT_EQ(hb.InitPath(engine_), 0);
+    ASSERT_EQ(hb.MovePoint(engine_, 310, 90), 0);
+    const float curve[6] = {310, 10, 390, 10, 390, 90};
+    ASSERT_EQ(hb.AddBezierPath(engine_, 1, curve), 0);
+    ASSERT_EQ(hb.ClosePath(engine_), 0);
+    ASSERT_EQ(hb.DrawPath(engine_), 0);
+    ASSERT_EQ(hb.InitPath(engine_), 0);
+    EXPECT_EQ(hb.AddRectanglePath(engine_, 60, 160), -1);  // no current point
+    ASSERT_EQ(hb.MovePoint(engine_, 10, 110), 0);
+    ASSERT_EQ(hb.AddRectanglePath(engine_, 60, 160), 0);
+    ASSERT_EQ(hb.DrawPath(engine_), 0);
+    // Fill, then stroke: the pen's edge over the brush.
+    const Bgr red(kRed);
+    ASSERT_EQ(hb.SetSolidColor(engine_, 1, 4, red.bytes()), 0);
+    ASSERT_EQ(hb.SetLineWidth(engine_, 6), 0);
+    ASSERT_EQ(hb.SetDrawMode(engine_, 3), 0);
+    ASSERT_EQ(hb.DrawRectangle(engine_, 100, 110, 160, 160, 1), 0);
+    const Picture page = shown();
+    expect_dots(page, {
+        {70, 30, kBlue}, {30, 30, kWhite}, {70, 70, kWhite},     // pie
+        {150, 30, kBlue}, {150, 70, kWhite},                      // chord
+        {211, 11, kWhite}, {230, 50, kBlue}, {250, 12, kBlue},    // round corners
+        {350, 50, kBlue}, {312, 15, kWhite},                      // curve
+        {30, 130, kBlue}, {70, 130, kWhite},                      // rectangle piece
+        {130, 135, kBlue}, {100, 135, kRed}, {96, 135, kWhite},   // fill and stroke
+    });
 }

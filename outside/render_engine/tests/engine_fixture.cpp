@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "outside/render_engine/tests/scene.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -239,6 +240,18 @@ std::string EngineTest::end_job(const std::string& trailer_payload)
     engine_ = nullptr;
     EXPECT_TRUE(EndDocPrinter(printer_));
     return spooled();
+}
+
+std::string EngineTest::scene_job(WORD resolution, const std::string& header, const std::string& trailer)
+{
+    EXPECT_NE(initialise(resolution), nullptr);
+    start_job(header);
+    for (const PageRecords& page : {a4_page(resolution, false), letter_page(resolution, true)}) {
+        EXPECT_EQ(start_page(page), 0);
+        draw_scene(hb, engine_);
+        show_and_end_page();
+    }
+    return end_job(trailer);
 }
 
 std::string EngineTest::spooled()

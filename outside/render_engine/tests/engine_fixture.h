@@ -89,6 +89,9 @@ protected:
     // are answered.
     std::string end_job(const std::string& trailer_payload);
     std::string spooled();  // the spool file as it stands
+    // A whole job of two pages, the scene on an A4 colour page and on a gray Letter page;
+    // its spool bytes.
+    std::string scene_job(WORD resolution, const std::string& header, const std::string& trailer);
     std::string calls() const { return hb.calls(); }
 
     // Solid colours: triplets as the module gives them (blue, green, red), gray as ink.

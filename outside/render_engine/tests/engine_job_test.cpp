@@ -101,16 +101,7 @@ std::size_t expect_page(const std::vector<PxlOperator>& ops, std::size_t at, int
 
 TEST_F(EngineJob, TheSpoolJobIsTheHeaderTheSessionThePagesItsEndAndTheTrailer)
 {
-    ASSERT_NE(initialise(300), nullptr);
-    start_job(kHeader);
-    const PageRecords a4 = a4_page(300, false), letter = letter_page(300, true);
-    ASSERT_EQ(start_page(a4), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    ASSERT_EQ(start_page(letter), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
+    const std::vector<PxlOperator> ops = operators_between(scene_job(300, kHeader, kTrailer), kHeader, kTrailer);
 
     ASSERT_GE(ops.size(), 4u);
     EXPECT_EQ(ops[0].code, kBeginSession);

@@ -123,15 +123,7 @@ void expect_scene_colours(const printer_sim::DecodedPage& page, bool gray)
 
 TEST_F(EnginePrintRoad, ThePrintersDecodedPagesAreTheEnginesPagePictures)
 {
-    ASSERT_NE(initialise(600), nullptr);
-    start_job(kHeader);
-    ASSERT_EQ(start_page(a4_page(600, false)), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    ASSERT_EQ(start_page(letter_page(600, true)), 0);
-    draw_scene(hb, engine_);
-    show_and_end_page();
-    const std::string spool = end_job(kTrailer);
+    const std::string spool = scene_job(600, kHeader, kTrailer);
     ASSERT_EQ(spool.rfind(kHeader, 0), 0u);
 
     ASSERT_EQ(send_job(), 0) << file_bytes(dir_ + "/host.out");
