@@ -179,6 +179,7 @@ TEST_F(EngineJob, AWriteTheSpoolerRefusesFailsTheCall)
     EXPECT_EQ(hb.EndPage(engine_, nullptr), 0);
     const std::vector<BYTE> trailer = job_block(kTrailer);
     EXPECT_EQ(hb.SendJobTrailer(engine_, trailer.data()), -1);
+    EXPECT_EQ(hb.Finalize(engine_), 0);
 
     void* second = initialise(300);
     ASSERT_NE(second, nullptr);
