@@ -3,11 +3,15 @@
 // records whose lengths do not add up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "outside/render_engine/tests/engine_fixture.h"
 #include "outside/render_engine/tests/scene.h"
+
+// Last: it defines TRUE and FALSE as macros.
+#include <jpeglib.h>
 
 namespace {
 
@@ -58,6 +62,34 @@ void expect_dots(const Picture& page, std::initializer_list<Dot> dots)
 {
     for (const Dot& dot : dots)
         EXPECT_EQ(hex(page.at(dot.x, dot.y)), hex(dot.colour)) << "at " << dot.x << "," << dot.y;
+}
+
+// A baseline JPEG of packed rows, components as they are given.
+std::vector<BYTE> jpeg_of(const BYTE* pixels, int width, int height, int components)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + info.next_scanline * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
 }
 
 class EngineDrawing : public EngineTest {
@@ -545,4 +577,74 @@ TEST_F(EngineDrawing, ShapesAndPathPiecesTakeTheirAnglesCornersAndCurves)
         {30, 130, kBlue}, {70, 130, kWhite},                      // rectangle piece
         {130, 135, kBlue}, {100, 135, kRed}, {96, 135, kWhite},   // fill and stroke
     });
+}
+
+TEST_F(EngineDrawing, EachHatchDrawsItsLinesInCellsOfEightDots)
+{
+    struct Hatch {
+        BYTE code;
+        bool (*line)(int x, int y);
+    };
+    const Hatch hatches[] = {
+        {2, [](int, int y) { return y == 0; }},
+        {3, [](int x, int) { return x == 0; }},
+        {4, [](int x, int y) { return x == y; }},
+        {5, [](int x, int y) { return x + y == 7; }},
+        {6, [](int x, int y) { return x == 0 || y == 0; }},
+        {7, [](int x, int y) { return x == y || x + y == 7; }},
+        {1, [](int, int) { return true; }},  // no hatch: solid
+    };
+    open_small_page(200, 20);
+    const Bgr black(0), white(kWhite);
+    for (int i = 0; i < 7; ++i) {
+        const LONG origin[2] = {24 * i, 4};
+        ASSERT_EQ(hb.SetHatchPattern(engine_, origin, 2, 4, 4, 0, black.bytes(), white.bytes(), 2, hatches[i].code),
+                  0);
+        ASSERT_EQ(fill_rectangle(24 * i, 4, 24 * i + 16, 20), 0);
+    }
+    EXPECT_NE(calls().find("note: hatch 1 drawn solid"), std::string::npos);
+    const Picture page = shown();
+    for (int i = 0; i < 7; ++i)
+        for (int y = 4; y < 20; ++y)
+            for (int x = 24 * i; x < 24 * i + 16; ++x) {
+                const bool line = hatches[i].line((x - 24 * i) % 8, (y - 4) % 8);
+                ASSERT_EQ(hex(page.at(x, y)), hex(line ? 0 : kWhite))
+                    << "hatch " << int(hatches[i].code) << " at " << x << "," << y;
+            }
+}
+
+TEST_F(EngineDrawing, JpegImageDataIsDecodedAsTripletsInTheModulesOrderOrAsLuminance)
+{
+    open_small_page(64, 16);
+    // Triplets go into the coder as they are: blue, green, red.
+    std::vector<BYTE> bgr(16 * 16 * 3);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) {
+        bgr[i] = 0;
+        bgr[i + 1] = 0;
+        bgr[i + 2] = 255;
+    }
+    const std::vector<BYTE> colour = jpeg_of(bgr.data(), 16, 16, 3);
+    const std::vector<BYTE> luminance(16 * 16, 64);
+    const std::vector<BYTE> gray = jpeg_of(luminance.data(), 16, 16, 1);
+    ASSERT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
+                           static_cast<DWORD>(colour.size()), nullptr, colour.data(), 0),
+              0);
+    ASSERT_EQ(hb.DrawImage(engine_, 32, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
+                           static_cast<DWORD>(gray.size()), nullptr, gray.data(), 0),
+              0);
+    // Of another size, or damaged: refused.
+    EXPECT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 8, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
+                           static_cast<DWORD>(gray.size()), nullptr, gray.data(), 0),
+              -1);
+    const BYTE damaged[8] = {0xFF, 0xD8, 0xFF, 0xDB, 0, 0, 1, 2};
+    EXPECT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
+                           sizeof damaged, nullptr, damaged, 0),
+              -1);
+    const Picture page = shown();
+    const std::uint32_t red = page.at(8, 8), dark = page.at(40, 8);
+    EXPECT_GE(red >> 16 & 0xFF, 245u);
+    EXPECT_LE(red >> 8 & 0xFF, 10u);
+    EXPECT_LE(red & 0xFF, 10u);
+    EXPECT_NEAR(static_cast<int>(dark & 0xFF), 64, 3);
+    EXPECT_EQ(hex(page.at(24, 8)), hex(kWhite));
 }
