@@ -10,11 +10,23 @@
 
 namespace {
 
+// A long job makes many calls: the log keeps its newest part only, and long argument lists
+// are cut.
+constexpr std::size_t kMaxLog = 8u << 20;
+constexpr std::size_t kMaxArguments = 480;
+
 std::mutex g_lock;
 std::string g_calls;
 std::string g_calls_copy;
 std::string g_failing;
 int g_failing_countdown = 0;
+
+void append(const std::string& line)
+{
+    if (g_calls.size() + line.size() > kMaxLog)
+        g_calls.erase(0, g_calls.find('\n', g_calls.size() / 2) + 1);
+    g_calls += line;
+}
 
 }  // namespace
 
@@ -23,21 +35,23 @@ namespace hbre {
 bool log_call(const char* name, const std::string& arguments)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_calls += name;
-    g_calls += "(" + arguments + ")\n";
+    if (arguments.size() > kMaxArguments)
+        append(std::string(name) + "(" + arguments.substr(0, kMaxArguments) + "...)\n");
+    else
+        append(std::string(name) + "(" + arguments + ")\n");
     if (g_failing.empty() || g_failing != name)
         return true;
     if (--g_failing_countdown > 0)
         return true;
     g_failing.clear();
-    g_calls += "note: failed by the test switch\n";
+    append("note: failed by the test switch\n");
     return false;
 }
 
 void log_note(const std::string& text)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_calls += "note: " + text + "\n";
+    append("note: " + text + "\n");
 }
 
 std::string fl(double value)

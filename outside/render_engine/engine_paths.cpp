@@ -30,10 +30,12 @@ std::string points_text(const float* points, int count)
 {
     if (!points)
         return "null";
+    // The log shows the first points only.
+    constexpr int kShown = 64;
     std::string text;
-    for (int i = 0; i < 2 * count; ++i)
+    for (int i = 0; i < 2 * count && i < kShown; ++i)
         text += (i ? "," : "") + fl(points[i]);
-    return text;
+    return 2 * count > kShown ? text + ",..." : text;
 }
 
 // Adds an elliptical arc of `sweep` degrees from `start`, counter-clockwise on the sheet;

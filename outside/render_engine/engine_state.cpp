@@ -110,7 +110,7 @@ HB_EXPORT int HB_SetMiterLimit(void* h, float limit)
 HB_EXPORT int HB_SetLineType(void* h, WORD style, float base, WORD count, const float* values)
 {
     std::string arguments = args({num(style), fl(base), num(count)});
-    for (WORD i = 0; values && i < count; ++i)
+    for (WORD i = 0; values && i < count && i < 32; ++i)
         arguments += "," + fl(values[i]);
     return engine_call("HB_SetLineType", arguments, h, [&](Engine& engine) {
         if (style != kLineDashed) {

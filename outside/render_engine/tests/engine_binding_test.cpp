@@ -150,3 +150,17 @@ TEST_F(EngineBinding, TheCallLogShowsEachCallWithItsArguments)
     EXPECT_NE(log.find("HB_SetLineType(6,0,2,3,1.5)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("HB_SetFillMode(9)\nnote: unknown fill mode\n"), std::string::npos) << log;
 }
+
+TEST_F(EngineBinding, TheCallLogOfALongJobStaysBoundedAndKeepsItsNewestCalls)
+{
+    ASSERT_NE(initialise(), nullptr);
+    float dashes[32];
+    for (int i = 0; i < 32; ++i) dashes[i] = 1000.125f + i;
+    for (int i = 0; i < 40000; ++i)
+        ASSERT_EQ(hb.SetLineType(engine_, 6, static_cast<float>(i), 32, dashes), 0);
+    const std::string log = calls();
+    EXPECT_LE(log.size(), std::size_t(8) << 20);
+    EXPECT_EQ(log.compare(0, 15, "HB_SetLineType("), 0) << "the log was cut inside a line";
+    EXPECT_NE(log.find("HB_SetLineType(6,39999,32,1000.12,"), std::string::npos);
+    EXPECT_EQ(log.find("HB_Initialize("), std::string::npos);
+}
