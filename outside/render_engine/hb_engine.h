@@ -50,7 +50,8 @@ int HB_EndJob(void* h);
 // ---- Pages ----------------------------------------------------------------------------------
 
 // Opens a white sheet of the extension's paper size in dots (gray when its colour word is
-// 1); opens the session when no header did. The axis, clip and path start afresh.
+// 1); opens the session when no header did. The clip and the path start afresh; the axis
+// and the other drawing state carry on from the page before.
 int HB_StartPage(void* h, const HbPageExtension* extension, const HbEnginePath* engine_path,
                  const HbPageRecord* page_record);
 // Called right after HB_StartPage.
