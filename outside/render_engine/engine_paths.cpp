@@ -124,9 +124,9 @@ int paint_path(Engine& engine, Page& page, WORD mode)
     return cairo_status(canvas.cr) == CAIRO_STATUS_SUCCESS ? kOk : refuse("cairo failed");
 }
 
-// Runs `build` on a path of its own and paints it by `mode`; the current path stays.
-template <typename Build>
-int draw_shape(const char* name, const std::string& arguments, void* h, bool valid, Build build, bool by_draw_mode = true)
+// Runs `body` on the open page once the arguments were found `valid`.
+template <typename Body>
+int page_call(const char* name, const std::string& arguments, void* h, bool valid, Body body)
 {
     return engine_call(name, arguments, h, [&](Engine& engine) {
         Page* page = open_page(engine);
@@ -134,13 +134,23 @@ int draw_shape(const char* name, const std::string& arguments, void* h, bool val
             return kFailed;
         if (!valid)
             return refuse("a coordinate is not finite or a list is missing");
-        cairo_path_t* kept = canvas_take_path(page->canvas);
+        return body(engine, *page);
+    });
+}
+
+// Runs `build` on a path of its own and paints it by the draw mode, or strokes it; the
+// current path stays.
+template <typename Build>
+int draw_shape(const char* name, const std::string& arguments, void* h, bool valid, Build build, bool by_draw_mode = true)
+{
+    return page_call(name, arguments, h, valid, [&](Engine& engine, Page& page) {
+        cairo_path_t* kept = canvas_take_path(page.canvas);
         int result = kOk;
-        if (build(page->canvas.cr))
-            result = paint_path(engine, *page, by_draw_mode ? engine.draw_mode : kDrawStroke);
+        if (build(page.canvas.cr))
+            result = paint_path(engine, page, by_draw_mode ? engine.draw_mode : kDrawStroke);
         else
             log_note("nothing to draw");
-        canvas_restore_path(page->canvas, kept);
+        canvas_restore_path(page.canvas, kept);
         return result;
     });
 }
@@ -149,14 +159,8 @@ int draw_shape(const char* name, const std::string& arguments, void* h, bool val
 template <typename Build>
 int path_call(const char* name, const std::string& arguments, void* h, bool valid, Build build)
 {
-    return engine_call(name, arguments, h, [&](Engine& engine) {
-        Page* page = open_page(engine);
-        if (!page)
-            return kFailed;
-        if (!valid)
-            return refuse("a coordinate is not finite or a list is missing");
-        return build(page->canvas.cr) ? kOk : kFailed;
-    });
+    return page_call(name, arguments, h, valid,
+                     [&](Engine&, Page& page) { return build(page.canvas.cr) ? kOk : kFailed; });
 }
 
 std::string six(float a, float b, float c, float d, float e, float f)
