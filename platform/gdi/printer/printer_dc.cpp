@@ -2,6 +2,7 @@
 // user-interface module (the driver record's config file) and rendering module (its driver
 // path), and enables a PDEV and its surface; ResetDCW enables a new PDEV in place of the old
 // one; DeleteDC gives everything back.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/draw/draw_objects.h"
@@ -120,8 +121,12 @@ PrinterFacts printer_facts(HANDLE printer)
     if (record->pPortName)
         facts.port = record->pPortName;
     if (const DEVMODEW* dm = record->pDevMode) {
+        // The stored DEVMODE is taken only within the bytes the spooler handed over.
         const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-        facts.devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+        const std::size_t held = static_cast<std::size_t>(info.data() + info.size() - bytes);
+        const std::size_t claimed = static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra;
+        if (held >= offsetof(DEVMODEW, dmFields) && claimed >= offsetof(DEVMODEW, dmFields))
+            facts.devmode.assign(bytes, bytes + std::min(claimed, held));
     }
     return facts;
 }

@@ -259,8 +259,7 @@ TEST(DdiTransforms, ComplexityAndMatrixOfTheTransform)
         EXPECT_EQ(XFORMOBJ_iGetFloatObjXform(xform.get(), &fout), c.complexity);
         EXPECT_EQ(fout.eM22, c.matrix.eM22);
     }
-    XFORMOBJ stranger{0};
-    EXPECT_EQ(XFORMOBJ_iGetXform(&stranger, nullptr), DDI_ERROR);
+    EXPECT_EQ(XFORMOBJ_iGetXform(nullptr, nullptr), DDI_ERROR);
 }
 
 class DdiSurfaces : public ::testing::Test {

@@ -180,6 +180,21 @@ TEST_F(PrinterDc, TheDevmodeOfTheApplicationReachesTheDriverWhenTheModuleHandsOu
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+TEST_F(PrinterDc, ThePrintersOwnDevmodeServesADcMadeWithoutOne)
+{
+    // The stored DEVMODE claims more private bytes than it has: only what is there is read.
+    DEVMODEW stored = named_devmode("stored");
+    stored.dmDriverExtra = 4000;
+    spooler::PrinterRecord printer = *spooler::store_find_printer(kPrinter);
+    const auto* bytes = reinterpret_cast<const BYTE*>(&stored);
+    printer.devmode.assign(bytes, bytes + sizeof stored);
+    spooler::store_put_printer(printer);
+    HDC dc = create();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(take().front(), "event 1 WINSPOOL Recording Printer devmode=stored without dc");
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(PrinterDc, DeviceCapsAnswerTheDriversGdiinfo)
 {
     HDC dc = create();
