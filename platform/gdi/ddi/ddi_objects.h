@@ -14,6 +14,15 @@
 
 namespace gdi {
 
+// The engine object behind a public record a driver was given, known by its tag; NULL for a
+// null pointer or an object of another kind.
+template <typename Engine, typename Public>
+Engine* engine_of(Public* record, ULONG tag)
+{
+    auto* object = reinterpret_cast<Engine*>(record);
+    return object && object->tag == tag ? object : nullptr;
+}
+
 // ---------------------------------------------------------------- paths
 
 // A run of one figure: lines to each point, or Bézier curves of three points each.

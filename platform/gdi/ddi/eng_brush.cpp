@@ -63,8 +63,7 @@ void brush_set_hatch(EngineBrush& brush, ULONG hatch, ULONG background, ULONG fo
 
 EngineBrush* engine_brush(BRUSHOBJ* pbo)
 {
-    auto* brush = reinterpret_cast<EngineBrush*>(pbo);
-    return brush && brush->tag == kBrushTag ? brush : nullptr;
+    return engine_of<EngineBrush>(pbo, kBrushTag);
 }
 
 }  // namespace gdi

@@ -36,8 +36,7 @@ void clip_set(EngineClip& clip, std::vector<RECTL> rects, bool trivial)
 
 EngineClip* engine_clip(CLIPOBJ* pco)
 {
-    auto* clip = reinterpret_cast<EngineClip*>(pco);
-    return clip && clip->tag == kClipTag ? clip : nullptr;
+    return engine_of<EngineClip>(pco, kClipTag);
 }
 
 }  // namespace gdi

@@ -38,8 +38,8 @@ void path_set(EnginePath& path, std::vector<Figure> figures, FLONG flags)
 
 EnginePath* engine_path(PATHOBJ* ppo)
 {
-    auto* path = reinterpret_cast<EnginePath*>(ppo);
-    return path && (path->tag == kPathTag || path->tag == kDriverPathTag) ? path : nullptr;
+    EnginePath* path = engine_of<EnginePath>(ppo, kPathTag);
+    return path ? path : engine_of<EnginePath>(ppo, kDriverPathTag);
 }
 
 EnginePath* new_driver_path()
@@ -131,8 +131,7 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx)
 
 void EngDeletePath(PATHOBJ* ppo)
 {
-    auto* path = reinterpret_cast<EnginePath*>(ppo);
-    if (path && path->tag == kDriverPathTag) {
+    if (EnginePath* path = engine_of<EnginePath>(ppo, kDriverPathTag)) {
         path->tag = 0;
         delete path;
     }

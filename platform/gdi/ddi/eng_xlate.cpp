@@ -17,14 +17,12 @@ void xlate_set(EngineXlate& xlate, std::vector<ULONG> table, USHORT destination_
 
 EngineXlate* engine_xlate(XLATEOBJ* pxlo)
 {
-    auto* xlate = reinterpret_cast<EngineXlate*>(pxlo);
-    return xlate && xlate->tag == kXlateTag ? xlate : nullptr;
+    return engine_of<EngineXlate>(pxlo, kXlateTag);
 }
 
 EngineXform* engine_xform(XFORMOBJ* pxo)
 {
-    auto* xform = reinterpret_cast<EngineXform*>(pxo);
-    return xform && xform->tag == kXformTag ? xform : nullptr;
+    return engine_of<EngineXform>(pxo, kXformTag);
 }
 
 ULONG xform_complexity(const XFORML& m)

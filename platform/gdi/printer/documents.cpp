@@ -10,18 +10,21 @@
 namespace gdi {
 namespace {
 
-// The printer device of a DC with its surface; false with the last error set.
-bool document_target(HDC dc, PrinterDevice** printer, SURFOBJ** surface)
+// Runs a document call on the printer device of a DC and its surface; SP_ERROR with the last
+// error set for a DC without them.
+template <typename Call>
+int on_document(HDC dc, Call call)
 {
     Dc* d = nullptr;
-    if (!printer_dc(dc, &d, printer))
-        return false;
-    *surface = surface_object((*printer)->device.surface);
-    if (!*surface) {
+    PrinterDevice* printer = nullptr;
+    if (!printer_dc(dc, &d, &printer))
+        return SP_ERROR;
+    SURFOBJ* surface = surface_object(printer->device.surface);
+    if (!surface) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return false;
+        return SP_ERROR;
     }
-    return true;
+    return call(*printer, surface);
 }
 
 int fail(DWORD error)
@@ -86,115 +89,101 @@ extern "C" {
 
 int StartDocW(HDC dc, const DOCINFOW* info)
 {
-    PrinterDevice* printer = nullptr;
-    SURFOBJ* surface = nullptr;
-    if (!document_target(dc, &printer, &surface))
-        return SP_ERROR;
-    if (!info)
-        return fail(ERROR_INVALID_PARAMETER);
-    if (printer->document)
-        return fail(ERROR_INVALID_PRINTER_STATE);
-    DOCINFOW* asked = const_cast<DOCINFOW*>(info);
-    if (event_fails(*printer, dc, DOCUMENTEVENT_STARTDOC, sizeof asked, &asked))
-        return fail(ERROR_CANCELLED);
-    std::u16string name = info->lpszDocName ? info->lpszDocName : u"";
-    DOC_INFO_1W spool{name.data(), const_cast<LPWSTR>(info->lpszOutput), const_cast<LPWSTR>(u"RAW")};
-    DWORD job = StartDocPrinterW(printer->printer, 1, reinterpret_cast<LPBYTE>(&spool));
-    if (job == 0)
-        return SP_ERROR;
-    SetLastError(ERROR_SUCCESS);
-    if (auto start_doc = driver_function<PFN_DrvStartDoc>(*printer->driver, INDEX_DrvStartDoc)) {
-        if (!start_doc(surface, name.data(), job)) {
-            const DWORD error = GetLastError();
-            AbortPrinter(printer->printer);
-            SetLastError(error);
-            return driver_failed();
+    return on_document(dc, [&](PrinterDevice& printer, SURFOBJ* surface) {
+        if (!info)
+            return fail(ERROR_INVALID_PARAMETER);
+        if (printer.document)
+            return fail(ERROR_INVALID_PRINTER_STATE);
+        DOCINFOW* asked = const_cast<DOCINFOW*>(info);
+        if (event_fails(printer, dc, DOCUMENTEVENT_STARTDOC, sizeof asked, &asked))
+            return fail(ERROR_CANCELLED);
+        std::u16string name = info->lpszDocName ? info->lpszDocName : u"";
+        DOC_INFO_1W spool{name.data(), const_cast<LPWSTR>(info->lpszOutput), const_cast<LPWSTR>(u"RAW")};
+        DWORD job = StartDocPrinterW(printer.printer, 1, reinterpret_cast<LPBYTE>(&spool));
+        if (job == 0)
+            return SP_ERROR;
+        SetLastError(ERROR_SUCCESS);
+        if (auto start_doc = driver_function<PFN_DrvStartDoc>(*printer.driver, INDEX_DrvStartDoc)) {
+            if (!start_doc(surface, name.data(), job)) {
+                const DWORD error = GetLastError();
+                AbortPrinter(printer.printer);
+                SetLastError(error);
+                return driver_failed();
+            }
         }
-    }
-    printer->document = true;
-    printer->job = job;
-    if (event_fails(*printer, dc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job)) {
-        // The module refused the document it was told of: the driver's and the spooler's go.
-        if (auto end_doc = driver_function<PFN_DrvEndDoc>(*printer->driver, INDEX_DrvEndDoc))
-            end_doc(surface, ED_ABORTDOC);
-        AbortPrinter(printer->printer);
-        printer->document = false;
-        printer->job = 0;
-        return fail(ERROR_CANCELLED);
-    }
-    return static_cast<int>(job);
+        printer.document = true;
+        printer.job = job;
+        if (event_fails(printer, dc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job)) {
+            // The module refused the document it was told of: the driver's and the spooler's go.
+            if (auto end_doc = driver_function<PFN_DrvEndDoc>(*printer.driver, INDEX_DrvEndDoc))
+                end_doc(surface, ED_ABORTDOC);
+            AbortPrinter(printer.printer);
+            printer.document = false;
+            printer.job = 0;
+            return fail(ERROR_CANCELLED);
+        }
+        return static_cast<int>(job);
+    });
 }
 
 int StartPage(HDC dc)
 {
-    PrinterDevice* printer = nullptr;
-    SURFOBJ* surface = nullptr;
-    if (!document_target(dc, &printer, &surface))
-        return SP_ERROR;
-    if (!printer->document)
-        return fail(ERROR_INVALID_PARAMETER);
-    if (event_fails(*printer, dc, DOCUMENTEVENT_STARTPAGE))
-        return fail(ERROR_CANCELLED);
-    // A second StartPage is the driver's to answer; the spooler counts the page once.
-    if (!printer->page && !StartPagePrinter(printer->printer))
-        return SP_ERROR;
-    printer->page = true;
-    SetLastError(ERROR_SUCCESS);
-    auto start_page = driver_function<PFN_DrvStartPage>(*printer->driver, INDEX_DrvStartPage);
-    if (start_page && !start_page(surface))
-        return driver_failed();
-    return 1;
+    return on_document(dc, [&](PrinterDevice& printer, SURFOBJ* surface) {
+        if (!printer.document)
+            return fail(ERROR_INVALID_PARAMETER);
+        if (event_fails(printer, dc, DOCUMENTEVENT_STARTPAGE))
+            return fail(ERROR_CANCELLED);
+        // A second StartPage is the driver's to answer; the spooler counts the page once.
+        if (!printer.page && !StartPagePrinter(printer.printer))
+            return SP_ERROR;
+        printer.page = true;
+        SetLastError(ERROR_SUCCESS);
+        auto start_page = driver_function<PFN_DrvStartPage>(*printer.driver, INDEX_DrvStartPage);
+        if (start_page && !start_page(surface))
+            return driver_failed();
+        return 1;
+    });
 }
 
 int EndPage(HDC dc)
 {
-    PrinterDevice* printer = nullptr;
-    SURFOBJ* surface = nullptr;
-    if (!document_target(dc, &printer, &surface))
-        return SP_ERROR;
-    if (!printer->page)
-        return fail(ERROR_INVALID_PARAMETER);
-    return end_page(dc, *printer, surface);
+    return on_document(dc, [&](PrinterDevice& printer, SURFOBJ* surface) {
+        return printer.page ? end_page(dc, printer, surface) : fail(ERROR_INVALID_PARAMETER);
+    });
 }
 
 int EndDoc(HDC dc)
 {
-    PrinterDevice* printer = nullptr;
-    SURFOBJ* surface = nullptr;
-    if (!document_target(dc, &printer, &surface))
-        return SP_ERROR;
-    if (!printer->document)
-        return fail(ERROR_INVALID_PARAMETER);
-    if (printer->page && end_page(dc, *printer, surface) == SP_ERROR)
-        return SP_ERROR;
-    if (event_fails(*printer, dc, DOCUMENTEVENT_ENDDOC))
-        return fail(ERROR_CANCELLED);
-    SetLastError(ERROR_SUCCESS);
-    auto end_doc = driver_function<PFN_DrvEndDoc>(*printer->driver, INDEX_DrvEndDoc);
-    const bool driver_ended = !end_doc || end_doc(surface, 0);
-    printer->document = false;
-    printer->job = 0;
-    if (!driver_ended) {
-        // A document the driver could not end is not queued half written.
-        const DWORD error = GetLastError();
-        AbortPrinter(printer->printer);
-        SetLastError(error);
-        return driver_failed();
-    }
-    if (!EndDocPrinter(printer->printer))
-        return SP_ERROR;
-    if (event_fails(*printer, dc, DOCUMENTEVENT_ENDDOCPOST))
-        return fail(ERROR_CANCELLED);
-    return 1;
+    return on_document(dc, [&](PrinterDevice& printer, SURFOBJ* surface) {
+        if (!printer.document)
+            return fail(ERROR_INVALID_PARAMETER);
+        if (printer.page && end_page(dc, printer, surface) == SP_ERROR)
+            return SP_ERROR;
+        if (event_fails(printer, dc, DOCUMENTEVENT_ENDDOC))
+            return fail(ERROR_CANCELLED);
+        SetLastError(ERROR_SUCCESS);
+        auto end_doc = driver_function<PFN_DrvEndDoc>(*printer.driver, INDEX_DrvEndDoc);
+        const bool driver_ended = !end_doc || end_doc(surface, 0);
+        printer.document = false;
+        printer.job = 0;
+        if (!driver_ended) {
+            // A document the driver could not end is not queued half written.
+            const DWORD error = GetLastError();
+            AbortPrinter(printer.printer);
+            SetLastError(error);
+            return driver_failed();
+        }
+        if (!EndDocPrinter(printer.printer))
+            return SP_ERROR;
+        if (event_fails(printer, dc, DOCUMENTEVENT_ENDDOCPOST))
+            return fail(ERROR_CANCELLED);
+        return 1;
+    });
 }
 
 int AbortDoc(HDC dc)
 {
-    PrinterDevice* printer = nullptr;
-    SURFOBJ* surface = nullptr;
-    if (!document_target(dc, &printer, &surface))
-        return SP_ERROR;
-    return abort_document(dc, *printer, false);
+    return on_document(dc, [&](PrinterDevice& printer, SURFOBJ*) { return abort_document(dc, printer, false); });
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/printer/printing.h"
 #include "platform/gdi/testing/recorder.h"
@@ -13,6 +14,14 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+
+// Recorded calls one a line, for comparing whole records.
+inline std::string joined(const std::vector<std::string>& calls)
+{
+    std::string out;
+    for (const std::string& c : calls) out += c + "\n";
+    return out;
+}
 
 class RecordingPrinter : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gdi/ddi/ddi.h"
+#include "platform/gdi/ddi/ddi_testing.h"
 #include "platform/gdi/testing/recorder.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/wide_string.h"
@@ -61,21 +61,14 @@ std::string path_text(PATHOBJ* ppo)
     std::string out;
     if (ppo->fl & PO_ELLIPSE)
         out += "ellipse ";
-    PATHOBJ_vEnumStart(ppo);
-    PATHDATA data;
-    BOOL more = TRUE;
-    while (more) {
-        more = PATHOBJ_bEnum(ppo, &data);
-        if (data.count == 0)
-            break;
+    for (const gdi::testing::PathChunk& chunk : gdi::testing::enumerate(ppo)) {
         out += "[";
-        if (data.flags & PD_BEGINSUBPATH) out += "B";
-        if (data.flags & PD_ENDSUBPATH) out += "E";
-        if (data.flags & PD_CLOSEFIGURE) out += "C";
-        if (data.flags & PD_BEZIERS) out += "Z";
+        if (chunk.flags & PD_BEGINSUBPATH) out += "B";
+        if (chunk.flags & PD_ENDSUBPATH) out += "E";
+        if (chunk.flags & PD_CLOSEFIGURE) out += "C";
+        if (chunk.flags & PD_BEZIERS) out += "Z";
         out += ":";
-        for (ULONG i = 0; i < data.count; ++i)
-            out += " " + std::to_string(data.pptfx[i].x) + "," + std::to_string(data.pptfx[i].y);
+        for (const POINTFIX& p : chunk.points) out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
         out += "]";
     }
     return out;

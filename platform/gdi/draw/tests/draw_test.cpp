@@ -14,13 +14,6 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-std::string joined(const Calls& calls)
-{
-    std::string out;
-    for (const std::string& c : calls) out += c + "\n";
-    return out;
-}
-
 // The clip of two rectangles the shapes are drawn under, as the driver enumerates it.
 const char kTwoRectangles[] =
     "complex 10,10,100,90 [B: 160,160 800,160 800,1440][EC: 160,1440][B: 960,160 1600,160 1600,1440][EC: 960,1440]";

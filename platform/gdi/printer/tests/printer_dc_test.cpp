@@ -18,13 +18,6 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-std::string joined(const Calls& calls)
-{
-    std::string out;
-    for (const std::string& c : calls) out += c + "\n";
-    return out;
-}
-
 std::string file_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -38,28 +31,33 @@ DOCINFOW doc_info(const char16_t* name)
     return DOCINFOW{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
 }
 
+Calls concat(std::initializer_list<Calls> parts)
+{
+    Calls out;
+    for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The calls that enable PDEV number `pdev` with the DEVMODE the module handed out.
+Calls enabling(int pdev, const std::string& handed)
+{
+    const std::string id = "#" + std::to_string(pdev);
+    return {"DrvEnablePDEV " + id + " devmode=" + handed + " (handed) device=Recording Printer patterns=6 caps=320 info=312",
+            "DrvCompletePDEV " + id, "DrvEnableSurface " + id};
+}
+
 // The calls of creating the first DC of the driver.
 Calls creation(const std::string& devmode = "none", const std::string& handed = "handed 1")
 {
-    return {"event 1 WINSPOOL Recording Printer devmode=" + devmode + " without dc",
-            "DrvEnableDriver 0x20000 16",
-            "DrvEnablePDEV #1 devmode=" + handed + " (handed) device=Recording Printer patterns=6 caps=320 info=312",
-            "DrvCompletePDEV #1",
-            "DrvEnableSurface #1",
-            "event 2 devmode=" + handed};
+    return concat({{"event 1 WINSPOOL Recording Printer devmode=" + devmode + " without dc", "DrvEnableDriver 0x20000 16"},
+                   enabling(1, handed),
+                   {"event 2 devmode=" + handed}});
 }
 
 Calls deletion(int pdev = 1)
 {
     const std::string id = "#" + std::to_string(pdev);
     return {"event 10", "DrvDisableSurface " + id, "DrvDisablePDEV " + id, "DrvDisableDriver"};
-}
-
-Calls concat(std::initializer_list<Calls> parts)
-{
-    Calls out;
-    for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 class PrinterDc : public RecordingPrinter {};
@@ -142,11 +140,9 @@ TEST_F(PrinterDc, ResetEnablesANewPdevInPlaceOfTheOldOne)
     ASSERT_GT(EndPage(dc), 0);
     take();
     EXPECT_EQ(ResetDCW(dc, &second), dc);
-    EXPECT_EQ(joined(take()), joined({"event 3 devmode=second",
-                                      "DrvEnablePDEV #2 devmode=handed 2 (handed) device=Recording Printer patterns=6 "
-                                      "caps=320 info=312",
-                                      "DrvCompletePDEV #2", "DrvEnableSurface #2", "DrvResetPDEV #1 #2",
-                                      "DrvDisableSurface #1", "DrvDisablePDEV #1", "event 4 devmode=handed 2"}));
+    EXPECT_EQ(joined(take()), joined(concat({{"event 3 devmode=second"}, enabling(2, "handed 2"),
+                                             {"DrvResetPDEV #1 #2", "DrvDisableSurface #1", "DrvDisablePDEV #1",
+                                              "event 4 devmode=handed 2"}})));
     ASSERT_GT(StartPage(dc), 0);
     ASSERT_GT(EndPage(dc), 0);
     ASSERT_GT(EndDoc(dc), 0);
@@ -157,11 +153,9 @@ TEST_F(PrinterDc, ResetEnablesANewPdevInPlaceOfTheOldOne)
     // A reset the driver refuses leaves the DC on the PDEV it had.
     settings().fail_reset_pdev = true;
     EXPECT_EQ(ResetDCW(dc, &first), nullptr);
-    EXPECT_EQ(joined(take()), joined({"event 3 devmode=first",
-                                      "DrvEnablePDEV #3 devmode=handed 3 (handed) device=Recording Printer patterns=6 "
-                                      "caps=320 info=312",
-                                      "DrvCompletePDEV #3", "DrvEnableSurface #3", "DrvResetPDEV #2 #3",
-                                      "DrvDisableSurface #3", "DrvDisablePDEV #3", "event 4 devmode=handed 3"}));
+    EXPECT_EQ(joined(take()), joined(concat({{"event 3 devmode=first"}, enabling(3, "handed 3"),
+                                             {"DrvResetPDEV #2 #3", "DrvDisableSurface #3", "DrvDisablePDEV #3",
+                                              "event 4 devmode=handed 3"}})));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(joined(take()), joined(deletion(2)));
 }
