@@ -203,7 +203,7 @@ void note_short_header(LmPortContext* port, DWORD built, DWORD moved)
     port->channel.shortWriteTick = built > 1 && moved == 1 ? GetTickCount() : kNoTick;
 }
 
-// One pass while the header is pending; `sent_now` tells that the header left in this pass.
+// One pass while the header is pending; `sent_now` tells that header bytes left in this pass.
 HeaderPass header_pass(LmPortContext* port, bool& sent_now)
 {
     sent_now = false;
@@ -221,17 +221,16 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
         return HeaderPass::go_on;
     }
     port->jobFlags &= ~LM_JOB_STATUS_CAME_BACK;
+    // A network job with its own job-control id asks for nothing: its header is empty, and
+    // counts as sent all the same, so that the job's end waits for the printer.
+    LmHeaderRequest request{};
+    request.ustatus = !LmIsStandardTcpPort(port);
+    request.jobLine = !LmIsStandardTcpPort(port) || !port->job.jobHasOwnJcid;
+    request.name = !LmIsStandardTcpPort(port);
+    request.jcid = port->job.jcid;
     char header[LM_PJL_BUFFER];
-    DWORD built = 0;
-    const bool first = !flag(port, LM_JOB_HEADER_SENT);
-    if (first) {
-        LmHeaderRequest request{};
-        request.ustatus = !LmIsStandardTcpPort(port);
-        request.jobLine = !LmIsStandardTcpPort(port) || !port->job.jobHasOwnJcid;
-        request.name = !LmIsStandardTcpPort(port);
-        request.jcid = port->job.jcid;
-        built = BuildPjlJobHeader(header, request, port);
-    }
+    const DWORD header_length = BuildPjlJobHeader(header, request, port);
+    const DWORD built = flag(port, LM_JOB_HEADER_SENT) ? 0 : header_length;
     DWORD moved = 0;
     const BOOL sent = SendToDevice(port, reinterpret_cast<const BYTE*>(header), built, &moved, FALSE);
     const bool done = sent || (built > 0 && moved == built) || port->channel.pendingLength == 0;
@@ -239,10 +238,10 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
     if (!done) return HeaderPass::refused;
     if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
     port->jobFlags &= ~LM_JOB_RECORDS_FINISHED;
-    if (built > 0 || !first) port->jobFlags |= LM_JOB_HEADER_SENT;
+    port->jobFlags |= LM_JOB_HEADER_SENT;
     if (port->channel.pendingLength > 0) return HeaderPass::refused;
     port->jobFlags &= ~LM_JOB_HEADER_PENDING;
-    sent_now = flag(port, LM_JOB_HEADER_SENT);
+    sent_now = header_length > 0;
     return HeaderPass::go_on;
 }
 
