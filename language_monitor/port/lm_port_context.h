@@ -85,6 +85,8 @@ struct LmPortJob {
     LONG postScriptJob;
     LONG ctrlDBeforeTrailer;  // while a trailer with a leading Ctrl-D is built
     LONG monitoredWrite;      // LmWritePort wrote in monitored mode during the job
+    DWORD dataTaken;          // bytes of the job's own data accepted so far
+    DWORD blankedIdAt;        // where in the job's data an empty own id's "@JCID=" starts; 0 none
     DWORD ejectCount;         // last-page notices owed to the spooler
     LONG trailerDone;
     LONG deviceEndSeen;  // the device reported the end of the cancelled job
