@@ -9,12 +9,10 @@
 #include <string>
 
 #include "language_monitor/tests/network_peers.h"
-#include "outside/printer_sim/printer_sim.h"
-#include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
-#include "platform/spooler/tests/state_dir_fixture.h"
+#include "platform/spooler/tests/printer_road_fixture.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/handle.h"
@@ -45,32 +43,13 @@ std::string file_text(const std::string& path)
     return content.str();
 }
 
-class JobRoad : public FreshStateDir {
+class JobRoad : public PrinterRoad {
 protected:
     void SetUp() override
     {
-        FreshStateDir::SetUp();
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        printer_ = printer_sim::start(options);
-        ASSERT_NE(printer_, nullptr);
-        printer_sim::store_ports(printer_, dir_ + "/job.prn");
-        // Queues of our model with bidirectional support, listed by the status monitor, so that
-        // the language monitor wraps their jobs.
-        for (const auto& [name, port] : {std::pair{kUsbQueue, u"USB001"}, std::pair{kTcpQueue, u"IP_127.0.0.1"}}) {
-            PrinterRecord queue;
-            queue.name = name;
-            queue.port = port;
-            queue.driver = u"QUARN QX-M470";
-            queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-            store_put_printer(queue);
-        }
-        HKEY listed = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(listed);
+        PrinterRoad::SetUp();
+        add_queue(kUsbQueue, u"USB001");
+        add_queue(kTcpQueue, u"IP_127.0.0.1");
         // The host's monitor reads its SNMP and raw TCP peers from its settings.
         const snmp_testing::LoopbackAgent* agent = network_peers::printer_agent();
         ASSERT_NE(agent, nullptr);
@@ -78,11 +57,6 @@ protected:
         network_peers::set_dword("SnmpTimeout", 300);
         network_peers::set_text("SnmpCommunity", "public");
         network_peers::use_printer(printer_);
-    }
-    void TearDown() override
-    {
-        printer_sim::stop(printer_);
-        FreshStateDir::TearDown();
     }
 
     // Spools `data` as one job of `queue` in this process, as an application does; its id.
@@ -112,8 +86,6 @@ protected:
     std::string host_output() { return file_text(dir_ + "/host.out"); }
 
     std::vector<DWORD> commands(const char16_t* queue, DWORD id) { return store_find_job(queue, id)->commands; }
-
-    printer_sim::Printer* printer_ = nullptr;
 };
 
 // The spooler's calls on the network port made here, over the monitor and the port monitor
