@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/win32/registry.h"
@@ -10,9 +11,12 @@
 
 namespace {
 
+// The loader takes no tree deeper than this, so a walk that goes further has gone round.
+constexpr int kDeepestWalk = 512;
+
 void walk(HKEY key, int depth)
 {
-    if (depth > 600)
+    if (depth > kDeepestWalk)
         __builtin_trap();
     WCHAR name[512];
     for (DWORD i = 0;; ++i) {
@@ -38,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string dir = win32::create_temporary_directory("fuzz_registry");
     const std::string file = dir + "/" + win32::kRegistryFileName;
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(size));
     win32::set_state_directory(dir);
     walk(HKEY_LOCAL_MACHINE, 0);
     walk(HKEY_CURRENT_USER, 0);
+    std::ifstream in(file, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(in), {}) != bytes)
+        __builtin_trap();
     return 0;
 }
