@@ -2,12 +2,10 @@
 // reported damaged, and is never rewritten by reading it.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/win32/registry.h"
-#include "platform/win32/state_dir.h"
 
 namespace {
 
@@ -40,15 +38,14 @@ void walk(HKEY key, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = win32::create_temporary_directory("fuzz_registry");
+    static const std::string dir = fuzz_state_directory("fuzz_registry");
     const std::string file = dir + "/" + win32::kRegistryFileName;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(size));
-    win32::set_state_directory(dir);
+    fuzz_write_file(file, bytes);
+    win32::set_state_directory(dir);  // read again from disk
     walk(HKEY_LOCAL_MACHINE, 0);
     walk(HKEY_CURRENT_USER, 0);
-    std::ifstream in(file, std::ios::binary);
-    if (std::string(std::istreambuf_iterator<char>(in), {}) != bytes)
+    if (fuzz_read_file(file) != bytes)
         __builtin_trap();
     return 0;
 }
