@@ -34,7 +34,8 @@ inline const std::string& fuzz_state_directory(const char* prefix)
 
 inline void fuzz_write_file(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string fuzz_read_file(const std::string& path)
