@@ -1,16 +1,17 @@
 // Fuzzes the model-data reader: loading, the header, the info block and the records of one
 // kind from one position on, in the short or the full form, with what callers ask of them.
 //
-// The last two bytes choose the kind, the form and the first record; the rest is the file.
-// Asking for every record of every kind in both forms costs milliseconds per input on a
-// whole model; four records of one kind keep a run near a tenth of a millisecond.
+// The last four bytes give the length of a base file at the end of the input (0: none) and
+// choose the kind, the form and the first record; the rest is the model-data file. Asking
+// for every record of every kind in both forms costs milliseconds per input on a whole
+// model; four records of one kind keep a run near a tenth of a millisecond.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "driver_core/ddd_reader.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -47,10 +48,13 @@ void use_record(DddImage* primary, DddImage* base, WORD kind, int mode, DddRecor
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string file = fuzz_state_directory("fuzz_ddd_reader") + "/model.ddd";
-    static const std::u16string path = win32::utf8_to_wide(file);
-    const FuzzInput input(data, size, 2);
-    fuzz_write_file(file, input.bytes);
+    // The driver names its model data by a Windows path, which lies below the state directory.
+    static const std::string dir = fuzz_drive_c_folder("fuzz_ddd_reader", "driver");
+    static const std::u16string path = u"c:\\driver\\DVC5200.DDD";
+    const FuzzInput input(data, size, 4);
+    const std::size_t base_size = std::min<std::size_t>(input.choice >> 16, input.bytes.size());
+    fuzz_write_file(dir + "/DVC5200.DDD", input.bytes.substr(0, input.bytes.size() - base_size));
+    fuzz_write_file(dir + "/DVCBASE.DDD", input.bytes.substr(input.bytes.size() - base_size));
 
     DddImage primary{}, base{};
     if (ddd_LoadModel(path.c_str(), &primary, &base) != DDD_OK)
@@ -63,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Finding the last item of the info block steps over every one before it.
     ddd_FindInfoItem(&primary, DDD_INFO_ITEM_COUNT - 1);
 
-    const WORD kind = static_cast<WORD>(kFirstKind + (input.choice >> 8) % (kLastKind - kFirstKind + 1));
+    const WORD kind = static_cast<WORD>(kFirstKind + ((input.choice >> 8) & 0xFF) % (kLastKind - kFirstKind + 1));
     const int mode = (input.choice & 1) != 0 ? DDD_FULL : DDD_SHORT;
     const WORD count = ddd_GetRecordCount(&primary, kind);
     const WORD first = count == 0 ? 1 : static_cast<WORD>(1 + ((input.choice & 0xFF) >> 1) % count);

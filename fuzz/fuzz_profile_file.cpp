@@ -77,9 +77,7 @@ Values read_all(LPCWSTR file, const std::u16string& skipped, DWORD small)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = fuzz_state_directory("fuzz_profile") + "/drives/c/fuzz";
-    static const bool made = win32::make_directories(dir);
-    (void)made;
+    static const std::string dir = fuzz_drive_c_folder("fuzz_profile", "fuzz");
     const FuzzInput input(data, size, 2);
     fuzz_write_file(dir + "/fuzz.ini", input.bytes);
     const char16_t* file = u"c:\\fuzz\\fuzz.ini";

@@ -71,7 +71,7 @@ void enumerate_printers(std::size_t expected)
 }
 
 // Loaded printers and ports are saved again as they were read.
-void printers_file(const std::string& bytes)
+void printers_file(const std::string& bytes, std::uint32_t)
 {
     fuzz_write_file(win32::state_directory() + "/spooler.txt", bytes);
     spooler::store_reload();
@@ -124,7 +124,7 @@ std::vector<DataValue> enumerate_data()
 }
 
 // A value read by name is the value enumerated, and setting another loses none of them.
-void printer_data_file(const std::string& bytes)
+void printer_data_file(const std::string& bytes, std::uint32_t)
 {
     printer();
     fuzz_write_file(win32::state_directory() + "/printer_data.txt", bytes);
@@ -173,7 +173,7 @@ std::vector<DWORD> job_ids()
 }
 
 // A job added to any queue gets an id no listed job has, and the job is found by it.
-void jobs_file(const std::string& bytes)
+void jobs_file(const std::string& bytes, std::uint32_t)
 {
     printer();
     win32::make_directories(win32::state_directory() + "/spool");
@@ -199,12 +199,8 @@ void jobs_file(const std::string& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const FuzzRun kRuns[] = {printers_file, printer_data_file, jobs_file};
     printer();
-    const FuzzInput input(data, size, 2);
-    switch (input.choice % 3) {
-    case 0: printers_file(input.bytes); break;
-    case 1: printer_data_file(input.bytes); break;
-    default: jobs_file(input.bytes); break;
-    }
+    fuzz_run_one(FuzzInput(data, size, 2), kRuns);
     return 0;
 }

@@ -90,7 +90,7 @@ void read_value(const std::string& bytes, std::uint32_t choice)
         __builtin_trap();
 }
 
-void serve_request(const std::string& bytes)
+void serve_request(const std::string& bytes, std::uint32_t)
 {
     status_manager::Session& session = provider();
     const std::string request = status_manager::requests_directory(session.printer) + "/" + kRequestFile;
@@ -133,12 +133,8 @@ void take_answer(const std::string& bytes, std::uint32_t choice)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const FuzzRun kRuns[] = {read_value, serve_request, take_answer};
     viewer();
-    const FuzzInput input(data, size, 2);
-    switch (input.choice % 3) {
-    case 0: read_value(input.bytes, input.choice / 3); break;
-    case 1: serve_request(input.bytes); break;
-    default: take_answer(input.bytes, input.choice / 3); break;
-    }
+    fuzz_run_one(FuzzInput(data, size, 2), kRuns);
     return 0;
 }

@@ -32,6 +32,15 @@ inline const std::string& fuzz_state_directory(const char* prefix)
     return *dir;
 }
 
+// The folder "c:\<name>" of that state directory, made on first use of each name.
+inline std::string fuzz_drive_c_folder(const char* prefix, const char* name)
+{
+    const std::string dir = fuzz_state_directory(prefix) + "/drives/c/" + name;
+    if (!win32::make_directories(dir))
+        std::abort();
+    return dir;
+}
+
 inline void fuzz_write_file(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,3 +65,12 @@ struct FuzzInput {
             choice = (choice << 8) | data[i];
     }
 };
+
+// One of a target's kinds of run, given the input's bytes and what is left of its choice.
+using FuzzRun = void (*)(const std::string& bytes, std::uint32_t choice);
+
+template <std::size_t N>
+void fuzz_run_one(const FuzzInput& input, const FuzzRun (&runs)[N])
+{
+    runs[input.choice % N](input.bytes, input.choice / N);
+}

@@ -16,8 +16,7 @@ namespace {
 const std::string& driver_directory()
 {
     static const std::string dir = [] {
-        const std::string made = fuzz_state_directory("fuzz_trace_config") + "/drives/c/driver";
-        win32::make_directories(made);
+        const std::string made = fuzz_drive_c_folder("fuzz_trace_config", "driver");
         fuzz_write_file(made + "/dorvkziu.xrs", win32::resource_table_build({}));
         HMODULE driver = LoadLibraryExW(u"c:\\driver\\dorvkziu.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (driver == nullptr)
