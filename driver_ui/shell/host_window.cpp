@@ -190,7 +190,8 @@ WORD ClassifyHostWindow(HWND window, const WCHAR* printer_name, DWORD kind_flags
         if (TitleContainsPattern(title.c_str(), *t, printer_name))
             return HOST_PREFERENCES_TITLE;
     WCHAR system_title[kTitleChars + 1] = {};
-    if (LoadPrintUiTitle(system_title, kTitleChars + 1) && TitleContainsPattern(title.c_str(), system_title, printer_name))
+    if (LoadPrintUiTitle(system_title, kTitleChars + 1) &&
+        TitleContainsPattern(title.c_str(), system_title, printer_name))
         return HOST_PRINTUI_TITLE;
     return HOST_UNMATCHED;
 }

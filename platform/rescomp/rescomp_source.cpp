@@ -171,16 +171,6 @@ struct Cursor {
     }
 };
 
-std::vector<BYTE> wide_bytes(const std::u16string& text)
-{
-    std::vector<BYTE> out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<BYTE>(c & 0xFF));
-        out.push_back(static_cast<BYTE>(c >> 8));
-    }
-    return out;
-}
-
 bool hex_bytes(const std::u16string& text, std::vector<BYTE>& out)
 {
     int high = -1;
@@ -204,6 +194,20 @@ bool hex_bytes(const std::u16string& text, std::vector<BYTE>& out)
 }
 
 
+// "style <flags>" or "exstyle <flags>", set on top of what the styles hold; false with no
+// error for another option.
+bool style_option(Cursor& c, const std::string& option, DWORD& style, DWORD& ex_style, std::string& error)
+{
+    if (option != "style" && option != "exstyle")
+        return false;
+    DWORD& target = option == "style" ? style : ex_style;
+    DWORD cleared = 0;
+    if (!c.flags(target, cleared, error))
+        return false;
+    target &= ~cleared;
+    return true;
+}
+
 // "dialog <name> <x> <y> <cx> <cy>" and its options.
 bool parse_dialog(Cursor& c, unsigned long& name, ui::DialogTemplate& dialog, std::string& error)
 {
@@ -217,7 +221,6 @@ bool parse_dialog(Cursor& c, unsigned long& name, ui::DialogTemplate& dialog, st
     }
     while (!c.done()) {
         const std::string option = c.word();
-        DWORD cleared = 0;
         unsigned long points = 0;
         if (option == "caption") {
             if (!c.quoted(dialog.caption, error))
@@ -229,16 +232,9 @@ bool parse_dialog(Cursor& c, unsigned long& name, ui::DialogTemplate& dialog, st
             }
             dialog.point_size = static_cast<WORD>(points);
             dialog.style |= DS_SETFONT;
-        } else if (option == "style") {
-            if (!c.flags(dialog.style, cleared, error))
-                return false;
-            dialog.style &= ~cleared;
-        } else if (option == "exstyle") {
-            if (!c.flags(dialog.ex_style, cleared, error))
-                return false;
-            dialog.ex_style &= ~cleared;
-        } else {
-            error = "unknown dialog option '" + option + "'";
+        } else if (!style_option(c, option, dialog.style, dialog.ex_style, error)) {
+            if (error.empty())
+                error = "unknown dialog option '" + option + "'";
             return false;
         }
     }
@@ -266,17 +262,9 @@ bool parse_control(Cursor& c, ui::DialogControlTemplate& control, std::string& e
     control.style = WS_CHILD | WS_VISIBLE;
     while (!c.done()) {
         const std::string option = c.word();
-        DWORD cleared = 0;
-        if (option == "style") {
-            if (!c.flags(control.style, cleared, error))
-                return false;
-            control.style &= ~cleared;
-        } else if (option == "exstyle") {
-            if (!c.flags(control.ex_style, cleared, error))
-                return false;
-            control.ex_style &= ~cleared;
-        } else {
-            error = "unknown control option '" + option + "'";
+        if (!style_option(c, option, control.style, control.ex_style, error)) {
+            if (error.empty())
+                error = "unknown control option '" + option + "'";
             return false;
         }
     }
@@ -344,9 +332,7 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                 return fail("expected a string id from 0 to 65535");
             if (!c.quoted(value, error))
                 return fail(error);
-            item.type = win32::kResourceTypeString;
-            item.name = static_cast<DWORD>(name);
-            item.data = wide_bytes(value);
+            item = win32::resource_string_item(static_cast<DWORD>(name), value);
         } else if (kind == "binary") {
             if (!c.number(type, 0xFFFF) || !c.number(name, 0xFFFF))
                 return fail("expected a type and a name from 0 to 65535");

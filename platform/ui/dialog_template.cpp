@@ -127,7 +127,8 @@ std::vector<BYTE> dialog_template_build(const DialogTemplate& dialog)
     put_text(out, dialog.font);
     for (WORD i = 0; i < header.control_count; ++i) {
         const DialogControlTemplate& control = dialog.controls[i];
-        DialogControlHeader c{control.style, control.ex_style, control.x, control.y, control.cx, control.cy, control.id};
+        DialogControlHeader c{control.style, control.ex_style, control.x,  control.y,
+                              control.cx,    control.cy,       control.id};
         put_bytes(out, &c, sizeof c);
         put_text(out, control.class_name);
         put_text(out, control.text);

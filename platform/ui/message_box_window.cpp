@@ -92,11 +92,13 @@ HWND make_box(HWND owner, const std::u16string& text, const std::u16string& capt
     CreateWindowExW(0, WC_STATIC, text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
                     size.cx, size.cy, box, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(ui::kMessageBoxTextId)),
                     nullptr, nullptr);
-    const UINT default_index = (style >> 8) & 0xF;
+    UINT default_index = (style >> 8) & 0xF;
+    if (default_index >= static_cast<UINT>(kind.count))
+        default_index = 0;
     int x = client_width - kMargin - buttons;
     const int y = client_height - kMargin - kButtonHeight;
     for (int i = 0; i < kind.count; ++i) {
-        const bool is_default = static_cast<UINT>(i) == (default_index < static_cast<UINT>(kind.count) ? default_index : 0);
+        const bool is_default = static_cast<UINT>(i) == default_index;
         HWND button = CreateWindowExW(0, WC_BUTTON, kind.buttons[i].text,
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : 0), x, y,
                                       kButtonWidth, kButtonHeight, box,

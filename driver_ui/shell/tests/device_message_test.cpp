@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         ShellState::SetUp();
-        write_container("drives/c/driver/strings.xrs", {string_item(42, u"tray 2")});
+        write_container("drives/c/driver/strings.xrs", {win32::resource_string_item(42, u"tray 2")});
         resources = LoadLibraryExW(u"c:\\driver\\strings.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(resources, nullptr);
     }

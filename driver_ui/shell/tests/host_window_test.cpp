@@ -105,13 +105,14 @@ TEST_F(HostWindow, TitlesDecideTheClass)
 TEST_F(HostWindow, TheSystemInterfacesOwnTitleComesLast)
 {
     // A title of the system printer interface that no list holds.
-    write_container("drives/c/Windows/System32/printui.dll", {string_item(15380, u"Druckoptionen")});
+    write_container("drives/c/Windows/System32/printui.dll", {win32::resource_string_item(15380, u"Druckoptionen")});
     HWND window = chain(u"Office Colour Druckoptionen", shell);
     EXPECT_EQ(ClassifyHostWindow(window, u"Office Colour", kPreferencesSheet), HOST_PRINTUI_TITLE);
 
     // With a user interface language, the title comes from the MUI fallback file.
     set_user_language(u"0407");
-    write_container("drives/c/Windows/MUI/Fallback/0407/printui.dll.mui", {string_item(15380, u"Druckvorgaben")});
+    write_container("drives/c/Windows/MUI/Fallback/0407/printui.dll.mui",
+                    {win32::resource_string_item(15380, u"Druckvorgaben")});
     WCHAR title[261] = {};
     ASSERT_TRUE(LoadPrintUiTitle(title, 261));
     EXPECT_EQ(std::u16string(title), u"Druckvorgaben");

@@ -59,7 +59,8 @@ protected:
         // The resource module and the model's string modules lie in the driver directory.
         for (const char* file : {"dorvkzir.xrs", "DVC52RES.STR", "DVC52EXT.STR"})
             std::filesystem::copy_file(bin_dir() / file, driver / file);
-        write_container("drives/c/driver/dorvkziu.xrs", {string_item(RT_STR_RESOURCE_MODULE_NAME, u"dorvkzir.xrs")});
+        write_container("drives/c/driver/dorvkziu.xrs",
+                        {win32::resource_string_item(RT_STR_RESOURCE_MODULE_NAME, u"dorvkzir.xrs")});
         module_ = LoadLibraryExW(u"c:\\driver\\dorvkziu.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
         SetModuleHandle(module_);

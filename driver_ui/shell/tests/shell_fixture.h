@@ -34,18 +34,6 @@ inline std::u16string in_bin(const char* file)
     return win32::windows_path((bin_dir() / file).string());
 }
 
-inline win32::ResourceItem string_item(DWORD id, const std::u16string& text)
-{
-    win32::ResourceItem item;
-    item.type = win32::kResourceTypeString;
-    item.name = id;
-    for (char16_t c : text) {
-        item.data.push_back(static_cast<BYTE>(c & 0xFF));
-        item.data.push_back(static_cast<BYTE>(c >> 8));
-    }
-    return item;
-}
-
 inline const char16_t* const kPrinter = u"Office Colour";
 inline const char16_t* const kDriver = u"QX-M470";
 
@@ -60,7 +48,8 @@ protected:
         install_driver(kDriver, in_bin("DVC5200.DDD"));
         add_printer(kPrinter, kDriver);
         // The system printer interface: its printing-preferences title is string 15380.
-        write_container("drives/c/Windows/System32/printui.dll", {string_item(15380, u"Printing Preferences")});
+        write_container("drives/c/Windows/System32/printui.dll",
+                        {win32::resource_string_item(15380, u"Printing Preferences")});
     }
     void TearDown() override
     {
