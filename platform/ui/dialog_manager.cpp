@@ -138,7 +138,18 @@ extern "C" LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wparam, LPARAM 
 
 extern "C" BOOL EndDialog(HWND dialog, INT_PTR result)
 {
-    if (!IsWindow(dialog)) {
+    bool is_dialog = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(dialog);
+        if (w == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        // A dialog window carries the dialog longs; any other window has no dialog to end.
+        is_dialog = w->extra.size() >= static_cast<std::size_t>(DLGWINDOWEXTRA);
+    }
+    if (!is_dialog) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }

@@ -96,6 +96,10 @@ TEST_F(Controls, ButtonsChangeStateByKindWhenClicked)
     EXPECT_EQ(SendMessageW(off, BM_GETCHECK, 0, 0), 0);
     SendMessageW(off, BM_SETCHECK, BST_INDETERMINATE, 0);
     EXPECT_EQ(SendMessageW(off, BM_GETCHECK, 0, 0), BST_CHECKED) << "two-state boxes have no third state";
+    HWND fresh = control(WC_BUTTON, BS_AUTOCHECKBOX, 13);
+    EXPECT_FALSE(EndDialog(fresh, 1)) << "a button is no dialog";
+    SendMessageW(fresh, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(fresh, BM_GETCHECK, 0, 0), BST_CHECKED) << "and stays a button";
 }
 
 TEST_F(Controls, AnAutomaticRadioButtonClearsOnlyItsGroup)
