@@ -81,7 +81,7 @@ const ItemShape dme_items[DME_ITEM_COUNT] = {
     {15, u"color", KEY_MODE, -1, -1, 0, -1, nullptr, 0, false, nullptr, 0},
 };
 
-// A decimal number or "0x" hexadecimal.
+// A decimal number or "0x" hexadecimal, as a 32-bit word: what does not fit wraps, the sign too.
 LONG parse_number(const std::u16string& text)
 {
     size_t i = 0;
@@ -104,7 +104,7 @@ LONG parse_number(const std::u16string& text)
         for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
             n = static_cast<LONG>(static_cast<DWORD>(n) * 10u + static_cast<DWORD>(text[i] - u'0'));
     }
-    return negative ? -n : n;
+    return negative ? static_cast<LONG>(0u - static_cast<DWORD>(n)) : n;
 }
 
 bool starts_with_nocase(const std::u16string& line, const std::u16string& key)

@@ -11,7 +11,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
-#include "platform/win32/window.h"
+#include "platform/ui/window.h"
 
 namespace {
 

@@ -53,7 +53,9 @@ int usr_DeleteUserSettingInfo(HANDLE printer, DddContext* context);
 // Kind 0 "Stamps", 1 "Stamps\Others"; 0 for another kind.
 int usr_GetStampKeyPath(HANDLE printer, DddContext* context, int kind, WCHAR* out, DWORD capacity);
 int usr_GetMarginKeyPath(HANDLE printer, DddContext* context, WCHAR* out, DWORD capacity);
-// Every value and, recursively, every subkey; 1 done, 0 when any part could not be copied.
+// Every value and, recursively, every subkey; 1 done, 0 when any part could not be copied or
+// a subkey lies more than USR_COPY_TREE_LEVELS levels below the source.
+constexpr int USR_COPY_TREE_LEVELS = 32;
 int usr_CopyKeyTree(HKEY destination, HKEY source);
 
 // ---- The UserSettingInfo record (usr_setting_info.cpp) ---------------------------------------

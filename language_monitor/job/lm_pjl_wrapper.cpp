@@ -42,12 +42,14 @@ void job_mode(LmPortContext* port, const BYTE* line, const BYTE* end)
     if (starts_with(line + 14, end, "DIRECTFAX", 9)) UpdateJobStatusBits(port, 0x10000000, 0);
 }
 
-void own_jcid(LmPortContext* port, BYTE* line, const BYTE* end)
+void own_jcid(LmPortContext* port, const BYTE* buffer, BYTE* line, const BYTE* end)
 {
     if (line + 24 >= end) return;
     if (line[24] == '"') {
-        // An empty id would reach the printer: the printer gets spaces instead.
-        std::memset(line + 18, ' ', 6);
+        // An empty id would reach the printer: the printer gets spaces instead. The writes
+        // blank them again, for a spooler that hands the rest of the job from its own copy.
+        std::memset(line + 18, ' ', LM_BLANKED_ID_LENGTH);
+        port->job.blankedIdAt = port->job.dataTaken + static_cast<DWORD>(line + 18 - buffer);
         return;
     }
     std::size_t length = 0;
@@ -139,7 +141,7 @@ void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length)
             for (const SniffKeyword& k : kSniffKeywords) {
                 if (!starts_with(line, end, k.text, k.length)) continue;
                 if (k.handler == 0) job_mode(port, line, end);
-                if (k.handler == 1) own_jcid(port, line, end);
+                if (k.handler == 1) own_jcid(port, buffer, line, end);
                 if (k.handler == 2) job_language(port, line, end);
                 break;
             }
