@@ -33,7 +33,7 @@ int bench_repetitions(int fallback)
 
 std::string bench_shell_quote(const std::string& word)
 {
-    if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,@%+") ==
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,@%+") ==
         std::string::npos)
         return word;
     std::string quoted = "'";
