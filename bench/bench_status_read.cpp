@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/bench_pairs.h"
-#include "bench/counting_relay.h"
 #include "status_query/psw_api.h"
+#include "snmp/testing/counting_relay.h"
 #include "status_query/tests/psw_test_agent.h"
 
 extern char** environ;
@@ -165,13 +165,13 @@ struct Side {
 
 // One timed run of a side, with the agent's counts of it.
 template <class Run>
-bool measure(CountingRelay& relay, Side* side, Run run)
+bool measure(snmp_testing::CountingRelay& relay, Side* side, Run run)
 {
     relay.reset();
     const double start = now_ms();
     if (!run()) return false;
     side->ms.push_back(now_ms() - start);
-    const CountingRelay::Counts counts = relay.counts();
+    const snmp_testing::CountingRelay::Counts counts = relay.counts();
     side->packets.push_back(static_cast<double>(counts.requests));
     side->bytes.push_back(static_cast<double>(counts.request_bytes + counts.answer_bytes));
     return true;
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     }
     // Both sides talk to port 161 of the relay's address, as the library must.
     const std::string address = psw_testing::own_loopback_address(12);
-    CountingRelay relay;
+    snmp_testing::CountingRelay relay;
     if (!relay.start(address, 161, agent.address(), agent.port())) {
         std::fprintf(stderr, "relay: %s\n", relay.error().c_str());
         return 1;

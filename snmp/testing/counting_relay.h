@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace snmp_testing {
+
 // Listens on listen_address:listen_port; every datagram from a client goes to the agent from a
 // socket of that client's own, and the agent's answers go back to the client from the listening
 // address, so the client sees the relay as the agent.
@@ -27,6 +29,7 @@ public:
         std::uint64_t request_bytes = 0;
         std::uint64_t answers = 0;
         std::uint64_t answer_bytes = 0;
+        std::uint64_t clients = 0;  // client addresses and ports first seen since the last reset
     };
     Counts counts() const;
     void reset();
@@ -41,6 +44,8 @@ private:
     std::string agent_address_;
     unsigned short agent_port_ = 0;
     std::thread thread_;
-    std::atomic<std::uint64_t> requests_{0}, request_bytes_{0}, answers_{0}, answer_bytes_{0};
+    std::atomic<std::uint64_t> requests_{0}, request_bytes_{0}, answers_{0}, answer_bytes_{0}, clients_{0};
     std::string error_;
 };
+
+}  // namespace snmp_testing

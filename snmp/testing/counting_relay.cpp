@@ -1,5 +1,5 @@
 // The counting UDP relay: one upstream socket per client, poll() over all of them.
-#include "bench/counting_relay.h"
+#include "snmp/testing/counting_relay.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,6 +13,8 @@
 #include <map>
 #include <utility>
 #include <vector>
+
+namespace snmp_testing {
 
 namespace {
 
@@ -69,12 +71,13 @@ CountingRelay::Counts CountingRelay::counts() const
     c.request_bytes = request_bytes_;
     c.answers = answers_;
     c.answer_bytes = answer_bytes_;
+    c.clients = clients_;
     return c;
 }
 
 void CountingRelay::reset()
 {
-    requests_ = request_bytes_ = answers_ = answer_bytes_ = 0;
+    requests_ = request_bytes_ = answers_ = answer_bytes_ = clients_ = 0;
 }
 
 void CountingRelay::run()
@@ -109,6 +112,7 @@ void CountingRelay::run()
                     const int upstream = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
                     if (upstream >= 0)
                         it = clients.emplace(key, std::make_pair(upstream, from)).first;
+                    ++clients_;
                 }
                 if (it != clients.end() &&
                     ::sendto(it->second.first, datagram.data(), static_cast<std::size_t>(n), 0,
@@ -135,3 +139,5 @@ void CountingRelay::run()
     for (auto& [key, client] : clients)
         ::close(client.first);
 }
+
+}  // namespace snmp_testing
