@@ -201,7 +201,9 @@ void BM_NetSnmpEncode(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(f.their_bytes.size());
 }
 
-void BM_OurDecodeFresh(benchmark::State& state)
+// Decodes the answer again and again, into a new PDU each time as a session does with every
+// answer, or into the one PDU of a walk's request, which becomes each answer in turn.
+void our_decode(benchmark::State& state, bool fresh)
 {
     Fixture& f = fixture();
     if (!same_message(state))
@@ -209,37 +211,24 @@ void BM_OurDecodeFresh(benchmark::State& state)
     CPmcComponentRegistry* registry = pmc_get_component_registry();
     CPmcByteBuffer buffer;
     buffer.attach(f.our_bytes.data(), f.our_bytes.size(), 0);  // not owned
+    IPmsPdu* decoded = fresh ? nullptr : pms_create_pdu(nullptr);
     for (auto _ : state) {
-        IPmsPdu* decoded = pms_create_pdu(nullptr);
-        if (registry->decode(&buffer, decoded, f.target, 0) != 0) {
-            decoded->release();
+        IPmsPdu* into = fresh ? pms_create_pdu(nullptr) : decoded;
+        const int result = registry->decode(&buffer, into, f.target, 0);
+        benchmark::DoNotOptimize(into->get_varbind_list());
+        if (fresh)
+            into->release();
+        if (result != 0) {
             state.SkipWithError("decode failed");
             break;
         }
-        benchmark::DoNotOptimize(decoded->get_varbind_list());
-        decoded->release();
     }
+    if (decoded)
+        decoded->release();
 }
 
-// The reused PDU of a walk's request, which becomes each answer in turn.
-void BM_OurDecodeReused(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    if (!same_message(state))
-        return;
-    CPmcComponentRegistry* registry = pmc_get_component_registry();
-    CPmcByteBuffer buffer;
-    buffer.attach(f.our_bytes.data(), f.our_bytes.size(), 0);
-    IPmsPdu* decoded = pms_create_pdu(nullptr);
-    for (auto _ : state) {
-        if (registry->decode(&buffer, decoded, f.target, 0) != 0) {
-            state.SkipWithError("decode failed");
-            break;
-        }
-        benchmark::DoNotOptimize(decoded->get_varbind_list());
-    }
-    decoded->release();
-}
+void BM_OurDecodeFresh(benchmark::State& state) { our_decode(state, true); }
+void BM_OurDecodeReused(benchmark::State& state) { our_decode(state, false); }
 
 void BM_NetSnmpDecodeFresh(benchmark::State& state)
 {

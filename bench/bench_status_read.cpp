@@ -226,7 +226,7 @@ int main(int argc, char** argv)
     }
     if (!side.empty()) return 0;
 
-    const std::string self = program_directory() + "bench_status_read";
+    const std::string self = argv[0];
     BenchPair pair;
     pair.ours_command = bench_shell_quote(self) + " --side ours";
     pair.peer_command = bench_shell_quote(self) + " --side peer";

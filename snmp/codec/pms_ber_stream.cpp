@@ -22,42 +22,49 @@ bool CPmsBerWriter::put_bytes(const unsigned char* data, std::size_t length)
     return true;
 }
 
+namespace {
+
+// Bytes of a definite length: one below 128, else 0x80 plus the count and the big-endian bytes.
+unsigned length_size(std::size_t length)
+{
+    unsigned size = 1;
+    if (length >= 0x80)
+        for (std::size_t rest = length; rest != 0; rest >>= 8)
+            ++size;
+    return size;
+}
+
+void write_length(unsigned char* at, std::size_t length, unsigned size)
+{
+    if (size == 1) {
+        at[0] = static_cast<unsigned char>(length);
+        return;
+    }
+    at[0] = static_cast<unsigned char>(0x80 | (size - 1));
+    for (unsigned i = size - 1; i > 0; --i, length >>= 8)
+        at[i] = static_cast<unsigned char>(length);
+}
+
+}  // namespace
+
 bool CPmsBerWriter::put_header(unsigned char tag, std::size_t length)
 {
-    if (length < 0x80) {
-        unsigned char* at = claim(2);
-        if (!at)
-            return false;
-        at[0] = tag;
-        at[1] = static_cast<unsigned char>(length);
-        return true;
-    }
-    unsigned char count = 0;
-    for (std::size_t rest = length; rest != 0; rest >>= 8)
-        ++count;
-    unsigned char* at = claim(2u + count);
+    const unsigned size = length_size(length);
+    unsigned char* at = claim(1 + size);
     if (!at)
         return false;
     at[0] = tag;
-    at[1] = static_cast<unsigned char>(0x80 | count);
-    for (unsigned i = count; i > 0; --i, length >>= 8)
-        at[1 + i] = static_cast<unsigned char>(length);
+    write_length(at + 1, length, size);
     return true;
 }
 
 bool CPmsBerWriter::put_length(std::size_t length)
 {
-    if (length < 0x80)
-        return put_byte(static_cast<unsigned char>(length));
-    unsigned char count = 0;
-    for (std::size_t rest = length; rest != 0; rest >>= 8)
-        ++count;
-    unsigned char* at = claim(1u + count);
+    const unsigned size = length_size(length);
+    unsigned char* at = claim(size);
     if (!at)
         return false;
-    at[0] = static_cast<unsigned char>(0x80 | count);
-    for (unsigned i = count; i > 0; --i, length >>= 8)
-        at[i] = static_cast<unsigned char>(length);
+    write_length(at, length, size);
     return true;
 }
 
@@ -135,25 +142,16 @@ bool CPmsBerWriter::put_oid(const std::uint32_t* ids, std::size_t count)
         for (std::size_t i = 2; i < count; ++i)
             length += base128_length(ids[i]);
     }
-    const std::size_t header = length < 0x80 ? 2 : 2 + (length < 0x100 ? 1 : 2);
     if (length > 0xFFFF) {
         overflow_ = true;  // no datagram holds such an identifier
         return false;
     }
+    const unsigned header = 1 + length_size(length);
     unsigned char* at = claim(header + length);
     if (!at)
         return false;
-    at[0] = 0x06;
-    if (header == 2) {
-        at[1] = static_cast<unsigned char>(length);
-    } else if (header == 3) {
-        at[1] = 0x81;
-        at[2] = static_cast<unsigned char>(length);
-    } else {
-        at[1] = 0x82;
-        at[2] = static_cast<unsigned char>(length >> 8);
-        at[3] = static_cast<unsigned char>(length);
-    }
+    at[0] = BER_OID;
+    write_length(at + 1, length, header - 1);
     unsigned char* out = at + header;
     for (std::size_t i = count >= 2 ? 1 : count; i < count; ++i) {
         std::uint64_t id = i == 1 ? 40ull * ids[0] + ids[1] : ids[i];
