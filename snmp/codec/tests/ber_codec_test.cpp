@@ -531,8 +531,9 @@ TEST(BerCodec, DecodedPartsOutliveTheirAnswer)
         ASSERT_EQ(pdu->get_varbind_list()->get_count(), 4u);
         first = pdu->pop_first_varbind();
         pdu->take_first_varbind(&second_name, &second_value);
-        kept = pdu->get_varbind_list()->at(1)->get_value();
-        pdu->get_varbind_list()->at(1)->set_value(nullptr);  // the caller's now
+        IPmsOid* name = nullptr;
+        pdu->get_varbind_list()->at(1)->take(&name, &kept);  // the caller's now
+        name->release();
     }
     ASSERT_TRUE(first && second_name && second_value && kept);
     EXPECT_STREQ(second_name->text(), "1.3.6.1.4.1.64781.8.59.10.1.1.7.1.5.74.79.66.48.49.2");
