@@ -22,6 +22,7 @@ namespace {
 
 constexpr DWORD kPublicBytes = 220;
 constexpr DWORD kPrivateBytes = 1356;
+constexpr DWORD kPrivateAndExtensionBytes = 5356;  // private part, extension and trailer, as CreateDC gets them
 constexpr WORD kMinimumDriverExtra = 69;
 constexpr WORD kIntermediateFormat = 20483;
 constexpr DWORD kModelNameChars = 32;
@@ -280,9 +281,14 @@ int dm_MigrateDevmode(const void* source, DWORD source_bytes, void* destination,
         win32::wide_compare_nocase(h.model, current) != 0 || h.version > kCurrentVersion)
         return use_defaults(context, printer_name, destination);
     if (h.version == kCurrentVersion) {
-        if (h.format != kCurrentFormat || source_bytes < kPublicDevmodeBytes)
+        // A current image carries the whole private part (or, handed to CreateDC, the
+        // extension behind it); one whose header claims another length is not one we wrote.
+        if (h.format != kCurrentFormat || source_bytes < kPublicDevmodeBytes ||
+            (h.driver_extra != kPrivateBytes && h.driver_extra != kPrivateAndExtensionBytes))
             return use_defaults(context, printer_name, destination);
         std::memcpy(destination, src, kPublicDevmodeBytes);
+        // The copy holds 1576 bytes: its header says so, so that nobody reads past it.
+        store16(static_cast<BYTE*>(destination) + kOffsetDriverExtra, static_cast<WORD>(kPrivateBytes));
         return MIGRATE_COPIED;
     }
     if (h.format >= kIntermediateFormat) {

@@ -102,6 +102,34 @@ TEST_F(Migration, CurrentImagesAreCopiedAndForeignOnesGiveTheDefaults)
     EXPECT_EQ(dm_MigrateDevmode(marked.data(), 5552, out.data(), kFirstPrinter, nullptr), MIGRATE_FAILED);
 }
 
+TEST_F(Migration, CopiedImagesClaimOnlyTheBytesTheyHold)
+{
+    // A current image handed to CreateDC (dmDriverExtra 5356) is copied, and the copy's header
+    // says the 1576 bytes it holds; one whose header claims another private length is not
+    // one we wrote. The spooler's conversion never hands back more than its size says.
+    const struct {
+        WORD extra;
+        int code;
+    } cases[] = {{1356, MIGRATE_COPIED}, {5356, MIGRATE_COPIED}, {1400, MIGRATE_DEFAULTS}, {1385, MIGRATE_DEFAULTS},
+                 {100, MIGRATE_DEFAULTS}};
+    for (const auto& c : cases) {
+        std::vector<BYTE> image = source();
+        put16(image, 70, c.extra);
+        put16(image, 70 + 8, 7);  // dmCopies, so that a copy shows
+        std::vector<BYTE> out;
+        ASSERT_EQ(migrate(image, &out), c.code) << c.extra;
+        EXPECT_EQ(get16(out, 68) + get16(out, 70), kPublicDevmodeBytes) << c.extra;
+        EXPECT_EQ(get16(out, 78), c.code == MIGRATE_COPIED ? 7 : get16(current, 78)) << c.extra;
+        DWORD size = kPublicDevmodeBytes;
+        std::vector<BYTE> converted(kPublicDevmodeBytes, 0);
+        EXPECT_EQ(dm_ConvertDevMode(kFirstPrinter, context, image.data(), static_cast<DWORD>(image.size()),
+                                    converted.data(), &size, CDM_CONVERT),
+                  c.code + 1)
+            << c.extra;
+        EXPECT_EQ(DWORD{get16(converted, 68)} + get16(converted, 70), size) << c.extra;
+    }
+}
+
 TEST_F(Migration, OlderVersionIsConvertedWithinTheSourcesOwnBytes)
 {
     std::vector<BYTE> image = source();
