@@ -1,6 +1,7 @@
 // Migration of DEVMODEs and settings blocks that earlier releases wrote, and the conversion core for the spooler.
 #pragma once
 
+#include "platform/spooler/driver_calls.h"  // the CDM_* modes of the spooler's conversion
 #include "platform/win32/types.h"
 
 struct DddContext;
@@ -14,11 +15,6 @@ constexpr int MIGRATE_CONVERTED = 0;
 constexpr int MIGRATE_COPIED = 1;
 constexpr int MIGRATE_DEFAULTS = 2;
 constexpr int MIGRATE_FAILED = -1;
-
-// Modes of the spooler's conversion.
-constexpr DWORD CDM_CONVERT = 1;
-constexpr DWORD CDM_CONVERT351 = 2;
-constexpr DWORD CDM_DRIVER_DEFAULT = 4;
 
 // The first 1576 bytes of a current DEVMODE into `destination`. The source holds
 // `source_bytes` bytes, and nothing beyond them is read. Nothing of the printer is written.

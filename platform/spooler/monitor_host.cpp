@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/spooler/driver_ui.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
@@ -213,9 +214,39 @@ BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u1
     });
 }
 
+// The printer's driver is asked whether the job can print with its DEVMODE; a job it refuses
+// is held with the driver's reason as its status text. True when the job may go.
+bool driver_accepts_job(const std::u16string& printer_name, DWORD job_id)
+{
+    const std::optional<JobRecord> waiting = store_find_job(printer_name, job_id);
+    if (!waiting || !job_is_waiting(*waiting))
+        return true;  // the taking below says why not
+    std::u16string name = printer_name;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr))
+        return true;
+    std::u16string reason;
+    const bool accepted = driver_query_print(printer, printer_name, waiting->devmode, reason);
+    ClosePrinter(printer);
+    if (accepted)
+        return true;
+    store_update_job(printer_name, job_id, [&](JobRecord& stored) {
+        if (!job_is_waiting(stored))
+            return false;
+        stored.status |= JOB_STATUS_BLOCKED_DEVQ;
+        stored.status_text = reason;
+        return true;
+    });
+    return false;
+}
+
 BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD job_id, JobRun& run)
 {
     run.job_id = job_id;
+    if (!driver_accepts_job(printer_name, job_id)) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return FALSE;
+    }
     JobRecord job;
     DWORD refusal = ERROR_INVALID_PARAMETER;  // an unknown job
     // Taken under the store's lock, so two hosts never send one job.

@@ -51,7 +51,9 @@ BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u1
              const std::string& data, JobRun& run);
 
 // Sends a spooled job of the printer as run_job sends its bytes, reading them from the
-// job's spool file. Refused with ERROR_INVALID_PARAMETER for an unknown job and
+// job's spool file. First the printer's driver is asked about the job's DEVMODE
+// (DevQueryPrintEx): a job it refuses is held (JOB_STATUS_BLOCKED_DEVQ) with the driver's
+// reason as its status text and ERROR_INVALID_PRINTER_STATE, and is not sent until restarted. Refused with ERROR_INVALID_PARAMETER for an unknown job and
 // ERROR_INVALID_PRINTER_STATE for one not waiting (still spooling, being sent, sent, paused,
 // deleted). Sent, the job is printed and its spool file deleted; failed, it is in error and
 // keeps its file, so it can be sent again.

@@ -111,8 +111,12 @@ bool send_spooled(Road& road, DWORD id)
     const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
     spooler::JobRun run;
     if (!spooler::send_queued_job(road.stack, road.printer.name, id, run)) {
-        char what[64];
-        std::snprintf(what, sizeof what, "job %u was not sent", id);
+        const std::optional<spooler::JobRecord> held = spooler::store_find_job(road.printer.name, id);
+        char what[600];
+        if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0)
+            std::snprintf(what, sizeof what, "job %u is held: %s", id, win32::wide_to_utf8(held->status_text).c_str());
+        else
+            std::snprintf(what, sizeof what, "job %u was not sent", id);
         fail(what);
         return false;
     }
