@@ -1,0 +1,71 @@
+// LoadFormatString, ShowResourceMessage, WideToAnsi and AnsiToWide.
+#include "driver_ui/shell/resource_texts.h"
+
+#include <cstdarg>
+
+#include "driver_core/runtime_codepage.h"
+#include "driver_core/runtime_messages.h"
+#include "driver_core/runtime_module.h"
+#include "platform/win32/global_memory.h"
+#include "platform/win32/resource.h"
+
+namespace {
+
+constexpr int kDefaultCapacity = 256;
+constexpr int kCaptionChars = 128;
+constexpr int kTextChars = 256;
+
+}  // namespace
+
+int LoadFormatString(void*, WCHAR** out, int capacity, UINT id, ...)
+{
+    if (out == nullptr)
+        return 0;
+    *out = nullptr;
+    if (capacity <= 0)
+        capacity = kDefaultCapacity;
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    auto* format = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    bool done = false;
+    if (text != nullptr && format != nullptr && LoadStringW(GetResourceInstance(), id, format, capacity) > 0) {
+        va_list args;
+        va_start(args, id);
+        done = FormatMessageArgs(text, capacity, format, args) <= capacity - 2;
+        va_end(args);
+    }
+    GlobalFree(format);
+    if (!done) {
+        GlobalFree(text);
+        return 0;
+    }
+    *out = text;
+    return 1;
+}
+
+int ShowResourceMessage(HWND owner, int caption_id, const WCHAR* caption, UINT style, int text_id,
+                        const WCHAR* text)
+{
+    HINSTANCE resources = GetResourceInstance();
+    WCHAR caption_text[kCaptionChars] = {};
+    WCHAR message[kTextChars] = {};
+    if (caption_id != TEXT_GIVEN) {
+        if (LoadStringW(resources, static_cast<UINT>(caption_id), caption_text, kCaptionChars) <= 0)
+            return -1;
+        caption = caption_text;
+    }
+    if (text_id != TEXT_GIVEN)
+        text = LoadStringW(resources, static_cast<UINT>(text_id), message, kTextChars) > 0 ? message : nullptr;
+    if (text == nullptr)
+        return -1;
+    return ShowMessage(owner, text, caption, style);
+}
+
+int WideToAnsi(const WCHAR* text, char** out, int* length)
+{
+    return AnsiToCodePage(text, out, length, 0);
+}
+
+int AnsiToWide(const char* text, WCHAR** out, int* length)
+{
+    return CodePageToWide(text, out, length, 0);
+}
