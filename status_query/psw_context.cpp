@@ -32,6 +32,7 @@ int CPSWContext::find_devices(const char* address, int protocol, int version, co
     const int framework = psw_map_protocol(protocol);
     if (framework < 0) return PMC_E_INVALID_ARG;
     if (framework == 3) return PMC_E_NOT_SUPPORTED;
+    if (const int checked = psw_check_v3_param(version, param); checked != PMC_OK) return checked;
     const char* target = address ? address : psw_default_target(framework);
     usm->set(version, param);
     if (find_community[0]) finder->set_community(find_community);
@@ -48,6 +49,7 @@ int CPSWContext::init_device(const char* address, int protocol, int version, con
 {
     const int framework = psw_map_protocol(protocol);
     if (framework < 0) return PMC_E_INVALID_ARG;
+    if (const int checked = psw_check_v3_param(version, param); checked != PMC_OK) return checked;
     if (option) {
         option->destroy();
         option = nullptr;

@@ -7,6 +7,7 @@
 #include "snmp/client/pmc_get_data.h"
 #include "status_query/psw_client.h"
 #include "status_query/psw_records.h"
+#include "status_query/psw_rows.h"
 
 class IPSWPluginUSM;
 
@@ -48,13 +49,12 @@ public:
     // Pieces of the readings, open for tests.
     int get_indexed_long(const char* column, unsigned long row, long value, long* out);
     int get_localized_text(const IPmsValue* value, const std::string& instance, char* out, std::size_t size);
-    static int decode_index_text(const std::string& instance, char* out, std::size_t size);
     static int build_cancel_suffix(const char* job_id, std::string* suffix);
 
 private:
     template <class Record>
-    int read_table(std::vector<Record>* rows, const char* const* columns, std::size_t column_count,
-                   void (*fill)(const PSWWalkRows&, std::size_t, Record*), bool (*keep)(const Record&));
+    int read_table(std::vector<Record>* rows, const PSWTableColumns& table,
+                   void (*records)(const PSWWalkRows&, std::vector<Record>*));
     int read_jobs(unsigned kind);
     PSWRequestTarget target(bool write) const;
 

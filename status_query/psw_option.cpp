@@ -320,7 +320,10 @@ void CPSWDevCommOption::ConvertMediumLevel(long capacity_unit, long max_capacity
 {
     if (capacity_unit != 8) return;
     *max_sheets = max_capacity;
-    *percent = (current_level < 0 || max_capacity <= 0) ? -1 : (current_level * 100 + 50) / max_capacity;
+    // Rounded to the nearest percent with half the maximum: a fixed 50 would lift an empty
+    // tray of one sheet to 50 %.
+    *percent = (current_level < 0 || max_capacity <= 0) ? -1
+                                                        : (current_level * 100 + max_capacity / 2) / max_capacity;
 }
 
 long CPSWDevCommOption::get_option(const char* name, const char** value, int index) const

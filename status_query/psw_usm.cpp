@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 
+#include "snmp/core/pmc_result.h"
 #include "status_query/psw_settings.h"
 #include "status_query/psw_tables.h"
 
@@ -54,6 +55,16 @@ void CPSWDefaultUSM::set(int version, const PSWSnmpV3Param* param)
     if (field(param->priv_pass_phrase, sizeof param->priv_pass_phrase)) psw_copy_text(priv_pass_phrase_, text);
     if (field(param->context, sizeof param->context)) psw_copy_text(context_name_, text);
     OPENSSL_cleanse(text, sizeof text);
+}
+
+int psw_check_v3_param(int version, const PSWSnmpV3Param* param)
+{
+    if (version != 2 || !param) return PMC_OK;
+    // A code out of range is the caller's mistake: taking the defaults in its place would
+    // send the library's own user and pass phrases to a device the caller meant otherwise.
+    const bool known = in_range(param->security_level) && in_range(param->auth_protocol) &&
+                       in_range(param->priv_protocol);
+    return known ? PMC_OK : PMC_E_INVALID_ARG;
 }
 
 PmcUsmParam psw_usm_param(IPSWPluginUSM* usm)

@@ -50,5 +50,9 @@ private:
     char context_name_[512];
 };
 
+// PMC_OK when the block's security level and protocols are codes the user object knows (0 to 2),
+// else -2; the block is read only for SNMPv3 (version 2), so any other version passes.
+int psw_check_v3_param(int version, const PSWSnmpV3Param* param);
+
 // The client parameters of a user object; the texts point into the object.
 PmcUsmParam psw_usm_param(IPSWPluginUSM* usm);

@@ -1,9 +1,28 @@
-// Device contexts of the display: created by name or given out for a window.
+// Device contexts: the display's, created by name or given out for a window, and printer DCs
+// (printer/), each with its drawing state (draw/).
+#include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/printer/printer_device.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
 using namespace gdi;
+
+namespace gdi {
+
+Dc::Dc() : Object(Kind::Dc), drawing(std::make_unique<DcDrawing>()) {}
+
+Dc::~Dc() = default;
+
+Dc* find_dc(void* handle)
+{
+    lock();
+    auto* dc = static_cast<Dc*>(find_locked(handle, Kind::Dc));
+    unlock();
+    return dc;
+}
+
+}  // namespace gdi
 
 namespace {
 
@@ -32,17 +51,23 @@ bool remove_dc(HDC dc, bool from_get_dc)
 
 extern "C" {
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* init)
 {
-    // The display is named by the driver, or by the device with no driver.
+    // The display is named by the driver, or by the device with no driver; any other device
+    // is a printer (the driver is then "WINSPOOL" or none).
     if (is_display(driver) || (!driver && is_display(device)))
         return new_display_dc(false);
+    if (device && device[0])
+        return create_printer_dc(device, static_cast<const DEVMODEW*>(init));
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
 }
 
 BOOL DeleteDC(HDC dc)
 {
+    Dc* d = find_dc(dc);
+    if (d && !d->from_get_dc && d->printer)
+        delete_printer_dc(dc, *d);
     if (remove_dc(dc, false))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
@@ -131,7 +132,7 @@ extern "C" {
 
 HGDIOBJ GetStockObject(int which)
 {
-    return which == DEFAULT_PALETTE ? default_palette() : nullptr;
+    return which == DEFAULT_PALETTE ? default_palette() : stock_drawing_object(which);
 }
 
 DWORD GetObjectType(HGDIOBJ object)
@@ -146,7 +147,10 @@ DWORD GetObjectType(HGDIOBJ object)
     case Kind::Dc: return OBJ_DC;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Palette: return OBJ_PAL;
-    default: return 0;  // icons are no GDI objects
+    case Kind::Pen:
+    case Kind::Brush:
+    case Kind::Region: return drawing_object_type(*it->second);
+    default: return 0;  // icons, surfaces and devices are no GDI objects
     }
 }
 
@@ -161,6 +165,10 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
     } else if (type == OBJ_PAL) {
         with<Palette>(object, Kind::Palette,
                       [&](Palette& p) { written = write_object(out, size, static_cast<WORD>(p.entries.size())); });
+    } else if (type != 0) {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        auto it = g_objects.find(reinterpret_cast<ULONG_PTR>(object));
+        written = drawing_object_info(*it->second, size, out);
     }
     return written;
 }
@@ -169,17 +177,20 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     auto it = g_objects.find(reinterpret_cast<ULONG_PTR>(object));
-    if (it == g_objects.end() || it->second->kind == Kind::Dc || it->second->kind == Kind::Icon) {
+    const Kind kind = it == g_objects.end() ? Kind::Dc : it->second->kind;
+    if (it == g_objects.end() || kind == Kind::Dc || kind == Kind::Icon || kind == Kind::Surface || kind == Kind::Device) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (it->second->stock)
         return TRUE;  // stock objects stay
-    if (it->second->kind == Kind::Palette) {
-        // A palette still selected into a DC is not deleted.
-        for (const auto& entry : g_objects)
-            if (entry.second->kind == Kind::Dc && static_cast<Dc*>(entry.second.get())->palette == object)
-                return FALSE;
+    // A palette, pen or brush still selected into a DC is not deleted.
+    for (const auto& entry : g_objects) {
+        if (entry.second->kind != Kind::Dc)
+            continue;
+        const auto& dc = static_cast<const Dc&>(*entry.second);
+        if (dc.palette == object || drawing_selects(dc, object))
+            return FALSE;
     }
     g_objects.erase(it);
     return TRUE;

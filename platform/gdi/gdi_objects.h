@@ -8,7 +8,8 @@
 
 namespace gdi {
 
-enum class Kind { Dc, Bitmap, Palette, Icon };
+// Surfaces and devices belong to the driver interface, pens, brushes and regions to drawing.
+enum class Kind { Dc, Bitmap, Palette, Icon, Surface, Device, Pen, Brush, Region };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -24,9 +25,13 @@ struct Bitmap : Object {
     std::vector<COLORREF> pixels;  // rows top-down
 };
 
+// A logical palette of an application, or an engine palette of a driver (mode not 0), whose
+// colours are the entries (PAL_INDEXED) or the masks (PAL_BITFIELDS).
 struct Palette : Object {
     Palette() : Object(Kind::Palette) {}
     std::vector<PALETTEENTRY> entries;
+    ULONG engine_mode = 0;
+    ULONG masks[3] = {0, 0, 0};  // red, green, blue
 };
 
 struct Icon : Object {
@@ -37,12 +42,23 @@ struct Icon : Object {
     std::vector<BYTE> mask;
 };
 
+struct DcDrawing;
+struct PrinterDevice;
+
+// A device context. A DC is used by one thread at a time, as on Windows: its drawing state and
+// its printer device are reached without the table lock once the DC is found.
 struct Dc : Object {
-    Dc() : Object(Kind::Dc) {}
+    Dc();
+    ~Dc() override;
     bool from_get_dc = false;  // given by GetDC, given back by ReleaseDC
     void* palette = nullptr;   // handle of the selected palette
     bool realized = false;
+    std::unique_ptr<DcDrawing> drawing;    // pens, brushes, modes, clip and path (draw/)
+    std::unique_ptr<PrinterDevice> printer;  // the driver behind a printer DC (printer/)
 };
+
+// The DC of a handle, found under the lock and used without it; NULL for another handle.
+Dc* find_dc(void* handle);
 
 // Enters a new object; the handle is a number, never a pointer into the process.
 void* add(std::unique_ptr<Object> object);

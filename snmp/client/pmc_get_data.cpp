@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::size_t udp_packet_limit = 1400;
 constexpr std::size_t ipx_packet_limit = 546;
+constexpr unsigned target_number_limit = 0x7FFFFFFF;
 
 // What both clients hold: the community, the peer, the target of their version, the PDU.
 class CPmcClientState {
@@ -47,6 +48,9 @@ public:
              unsigned timeout_ms, unsigned retries, unsigned max_bytes)
     {
         if (!address || (version == PMS_SNMP_V3 && !usm)) return PMC_E_INVALID_ARG;
+        // A target keeps both as signed 32-bit numbers: larger ones would turn into a wait of
+        // no time or into no try at all.
+        if (timeout_ms > target_number_limit || retries > target_number_limit) return PMC_E_INVALID_ARG;
         int result = PMC_OK;
         peer_ = pmc_create_network_address(&result);
         if (!peer_) return result;
@@ -123,6 +127,10 @@ public:
     int request(long type)
     {
         if (!pdu_) return PMC_E_NOT_READY;
+        if (type != PMS_PDU_SET) {
+            const int cleared = clear_values();
+            if (cleared != PMC_OK) return cleared;
+        }
         pdu_->set_type(type);
         long error = 0;
         SessionDispatcher* dispatcher = pms_create_session_dispatcher(&error);
@@ -149,6 +157,22 @@ public:
     IPmsPdu* pdu() const { return pdu_; }
 
 private:
+    // A request that only names its objects carries NULL values: after a walk's step the PDU
+    // holds the answer, whose values must not go back (a long text would outgrow the limit).
+    int clear_values()
+    {
+        IPmsVarBindList* varbinds = pdu_->get_varbind_list();
+        for (std::size_t k = 0; varbinds && k < varbinds->get_count(); ++k) {
+            IPmsVarBind* varbind = varbinds->at(k);
+            if (varbind->get_value() && varbind->get_value()->get_type() == PMS_TYPE_NULL) continue;
+            long error = 0;
+            IPmsValue* null = pms_create_value(PMS_TYPE_NULL, &error);
+            if (!null) return static_cast<int>(error);
+            varbind->set_value(null);
+        }
+        return PMC_OK;
+    }
+
     char community_[PMC_TEXT_BUFFER_SIZE];
     IPmcNetworkAddress* peer_ = nullptr;
     IPmsPdu* pdu_ = nullptr;

@@ -280,21 +280,27 @@ long CPmsBerDecoder::code_varbind(IPmsVarBind* varbind)
     return PMC_OK;
 }
 
-// A big-endian two's complement number of at most five content bytes (five only with a
-// leading zero, for unsigned 32-bit values).
+// A big-endian two's complement number of any length whose value fits a 32-bit field, signed
+// or unsigned: agents may lead with bytes that only repeat the sign (a 5-byte INT_MIN).
 long CPmsBerDecoder::get_number(unsigned char tag, std::int64_t* number)
 {
     std::size_t length = 0;
     const unsigned char* bytes = nullptr;
     if (!reader_->get_header(tag, &length) || !reader_->get_bytes(&bytes, length))
         return PMC_E_DECODE;
-    if (length > 5 || (length == 5 && bytes[0] != 0))
+    while (length > 1 && ((bytes[0] == 0x00 && !(bytes[1] & 0x80)) || (bytes[0] == 0xFF && (bytes[1] & 0x80)))) {
+        ++bytes;
+        --length;
+    }
+    if (length > 5)
         return PMC_E_DECODE;
     std::int64_t value = 0;
     if (length)
         value = static_cast<signed char>(bytes[0]);
     for (std::size_t i = 1; i < length; ++i)
         value = value * 256 + bytes[i];
+    if (value < INT32_MIN || value > static_cast<std::int64_t>(UINT32_MAX))
+        return PMC_E_DECODE;
     *number = value;
     return PMC_OK;
 }
@@ -413,7 +419,11 @@ long CPmsBerDecoder::visit_counter64(IPmsValue* value)
     const unsigned char* bytes = nullptr;
     if (!reader_->get_header(BER_COUNTER64, &length) || !reader_->get_bytes(&bytes, length))
         return fail("decode error: counter64 format is wrong.");
-    if (length > 9 || (length == 9 && bytes[0] != 0))
+    while (length > 8 && bytes[0] == 0) {
+        ++bytes;
+        --length;
+    }
+    if (length > 8)
         return fail("decode error: counter64 format is wrong.");
     std::uint64_t number = 0;
     for (std::size_t i = 0; i < length; ++i)

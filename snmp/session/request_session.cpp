@@ -1,6 +1,7 @@
 // The SNMPv1/v2c request session: time-outs and retries, request-id check, splitting, broadcasts.
 #include "snmp/session/request_session.h"
 
+#include "snmp/codec/pms_ber_stream.h"
 #include "snmp/codec/pms_pdu.h"
 #include "snmp/codec/pms_snmp_target.h"
 #include "snmp/core/pmc_byte_buffer.h"
@@ -18,10 +19,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
-constexpr unsigned receive_buffer_size = 2048;
+// The largest UDP datagram: an answer may be far longer than any request.
+constexpr unsigned receive_buffer_size = 65535;
 constexpr long error_status_too_big = 1;
 
 template <typename... Args>
@@ -92,6 +95,36 @@ int encode_request(IPmsPdu* pdu, IPmsSnmpTarget* target, Buffer* out, std::size_
     if (!*out) return PMC_E_NO_MEMORY;
     *fitted = 0;
     return pmc_get_component_registry()->encode(pdu, target, out->get(), fitted);
+}
+
+struct PacketDeleter {
+    void operator()(IPmsSnmpPacket* p) const
+    {
+        if (p) p->release();
+    }
+};
+
+// True when the datagram holds one message and nothing after it.
+bool datagram_is_one_message(CPmcByteBuffer* datagram)
+{
+    CPmsBerReader reader(datagram->get_data_pointer(), datagram->get_size());
+    unsigned char tag = 0;
+    std::size_t length = 0;
+    return reader.get_byte(&tag) && tag == BER_SEQUENCE && reader.get_length_raw(&length) && length == reader.left();
+}
+
+// An answer speaks the version and the community it was asked in.
+bool same_version_and_community(const IPmsSnmpTarget* answer, const IPmsSnmpTarget* request)
+{
+    if (!answer || answer->get_version() != request->get_version()) return false;
+    void* answered = nullptr;
+    void* asked = nullptr;
+    answer->query_interface(PMS_TARGET_IID_COMMUNITY, &answered);
+    request->query_interface(PMS_TARGET_IID_COMMUNITY, &asked);
+    if (!answered || !asked) return answered == asked;
+    const char* a = static_cast<CPmsCommunityTarget*>(answered)->get_community();
+    const char* b = static_cast<CPmsCommunityTarget*>(asked)->get_community();
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
 }
 
 std::size_t varbind_count(const IPmsPdu* pdu)
@@ -166,16 +199,28 @@ int RequestSession::send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketL
 
 int RequestSession::check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, CPmcByteBuffer* datagram)
 {
-    int error_status = 0, request_id = 0;
-    const int result = pmc_get_component_registry()->decode_header(datagram, &error_status, &request_id,
-                                                                   static_cast<int>(target->get_kind()));
-    if (result != PMC_OK) return PMC_E_DECODE;
-    if (request_id == static_cast<int>(pdu->get_request_id()))
-        return error_status == error_status_too_big ? PMC_E_TOO_BIG : PMC_OK;
-    log_snmp(PMC_LOG_DEBUG,
-             "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received packet[%ud].",
-             static_cast<unsigned>(pdu->get_request_id()), static_cast<unsigned>(request_id));
-    return PMC_E_OTHER_REQUEST;
+    // Read into a packet of its own: what does not answer this request must leave the
+    // request's PDU and target as they are.
+    if (!datagram_is_one_message(datagram)) return PMC_E_DECODE;
+    long code = 0;
+    std::unique_ptr<IPmsSnmpPacket, PacketDeleter> answer(pms_create_snmp_packet(&code));
+    if (!answer) return PMC_E_NO_MEMORY;
+    const int kind = static_cast<int>(target->get_kind());
+    if (pmc_get_component_registry()->decode_packet(datagram, answer.get(), kind) != PMC_OK) return PMC_E_DECODE;
+    const IPmsPdu* got = answer->get_pdu();
+    const long request_id = got->get_request_id();
+    if (request_id != pdu->get_request_id()) {
+        log_snmp(PMC_LOG_DEBUG,
+                 "[RequestSession::check_received_raw_packet] request id not match. sended packet[%ud]:received packet[%ud].",
+                 static_cast<unsigned>(pdu->get_request_id()), static_cast<unsigned>(request_id));
+        return PMC_E_OTHER_REQUEST;
+    }
+    if (!same_version_and_community(answer->get_target(), target) || got->get_type() != PMS_PDU_RESPONSE) {
+        log_snmp(PMC_LOG_DEBUG, "[RequestSession::check_received_raw_packet] packet[%ud] is no response of this request.",
+                 static_cast<unsigned>(request_id));
+        return PMC_E_OTHER_REQUEST;
+    }
+    return got->get_error_status() == error_status_too_big ? PMC_E_TOO_BIG : PMC_OK;
 }
 
 int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std::size_t* pieces)
@@ -206,7 +251,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
     const long retries = target->get_retries();
     log_snmp(PMC_LOG_INFO, "_send_and_receive(): timeout= %d, retries=%d", static_cast<int>(timeout),
              static_cast<int>(retries));
-    unsigned char datagram[receive_buffer_size];
+    std::vector<unsigned char> datagram(receive_buffer_size);
     result = PMC_E_TIMEOUT;
     int dropped = 0;  // the code of the last datagram that was dropped
     bool done = false;
@@ -220,7 +265,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
         while (remaining > 0 && !done) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            const int got = socket_->receive(datagram, sizeof datagram, static_cast<int>(remaining), &received, &from);
+            const int got = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (got == PMC_E_TIMEOUT) {
                 log_snmp(PMC_LOG_ERROR, "_send_and_receive(): receive timeout.");
@@ -236,7 +281,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
             if (!peer->equals(source.get()) || source->get_port() != peer->get_port()) {
                 log_snmp(PMC_LOG_DEBUG, "_send_and_receive(): packet from %s is not from the destination.",
                          text_of(source.get()));
-            } else if (Buffer answer{wrap_datagram(datagram, received)}) {
+            } else if (Buffer answer{wrap_datagram(datagram.data(), received)}) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());
                 if (check == PMC_E_OTHER_REQUEST || check == PMC_E_DECODE) {
                     dropped = result = check;
@@ -401,7 +446,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
              static_cast<int>(retries), text_of(destination));
     const bool ipx = destination->get_protocol() == IPmcNetworkAddress::PROTOCOL_IPX;
     const char* destination_text = text_of(destination);
-    unsigned char datagram[receive_buffer_size];
+    std::vector<unsigned char> datagram(receive_buffer_size);
     result = PMC_OK;
     bool stop = false;
     for (long attempt = 0; retries != -1 && attempt < retries + 1 && !stop; ++attempt) {
@@ -413,7 +458,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
         while (remaining > 0) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            result = socket_->receive(datagram, sizeof datagram, static_cast<int>(remaining), &received, &from);
+            result = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (result == PMC_E_TIMEOUT) break;
             if (result != PMC_OK) {
@@ -426,7 +471,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
                 accepted = std::strncmp(destination_text, "00000000", 8) == 0 ||
                            std::strncmp(destination_text, source_text, 8) == 0;
             }
-            Buffer answer{accepted ? wrap_datagram(datagram, received) : nullptr};
+            Buffer answer{accepted ? wrap_datagram(datagram.data(), received) : nullptr};
             // Only answers to this request count as devices.
             if (answer) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());

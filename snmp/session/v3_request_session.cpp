@@ -123,6 +123,9 @@ void start_library_once()
     setenv("MIBS", "", 1);
     snmp_disable_log();
     init_snmp("pmc");
+    // Without a handler of its own the library writes its complaints about received messages
+    // to the host program's standard error; nothing of it is kept.
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
 }
 
 // Removes the library's USM entries of a user, so that the next exchange derives its keys
@@ -469,6 +472,92 @@ CPmsUsmTarget* usm_of(IPmsSnmpTarget* target)
     return static_cast<CPmsUsmTarget*>(usm);
 }
 
+// Lets the library read and handle its time-outs until `waiting` goes false. After each read,
+// `after_read` may end the wait with a code of its own (PMC_OK goes on). PMC_OK, or that code.
+template <typename AfterRead>
+int run_until_done(void* session, const bool& waiting, AfterRead after_read)
+{
+    while (waiting) {
+        int count = 0, block = 1;
+        fd_set readable;
+        FD_ZERO(&readable);
+        struct timeval wait{};
+        snmp_sess_select_info(session, &count, &readable, &wait, &block);
+        const int ready = select(count, &readable, nullptr, nullptr, block ? nullptr : &wait);
+        if (ready > 0) {
+            snmp_sess_read(session, &readable);
+            const int ended = after_read();
+            if (ended != PMC_OK) return ended;
+        } else if (ready == 0) {
+            snmp_sess_timeout(session);
+        } else if (errno != EINTR) {
+            log_snmp(PMC_LOG_ERROR, "snmp_sess_synch_response_cb(): select failed");
+            return PMC_E_RECEIVE;
+        }
+    }
+    return PMC_OK;
+}
+
+// What the answer callback of one request leaves behind.
+struct ExchangeState {
+    int request_id = 0;
+    bool waiting = true;
+    int result = PMC_E_RECEIVE;
+    netsnmp_pdu* answer = nullptr;
+};
+
+// The callback of one request: its answer, or the agent's refusal, ends the wait at once.
+// Returning 0 keeps the request outstanding.
+int answer_callback(int operation, netsnmp_session*, int request_id, netsnmp_pdu* pdu, void* magic)
+{
+    auto* state = static_cast<ExchangeState*>(magic);
+    const bool report = pdu && pdu->command == SNMP_MSG_REPORT;
+    if (request_id != state->request_id && !report) return 0;
+    switch (operation) {
+    case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+        if (report) {
+            // After a time-window report the library sends the request again on its own;
+            // every other report (wrong digest, unknown user or context ...) is a refusal.
+            if (snmpv3_get_report_type(pdu) == SNMPERR_NOT_IN_TIME_WINDOW) return 0;
+            state->result = PMC_E_SECURITY;
+        } else if (pdu && pdu->command == SNMP_MSG_RESPONSE) {
+            state->answer = snmp_clone_pdu(pdu);
+            state->result = state->answer ? PMC_OK : PMC_E_NO_MEMORY;
+        } else {
+            return 0;  // no answer to a request: the wait goes on
+        }
+        break;
+    case NETSNMP_CALLBACK_OP_SEC_ERROR: state->result = PMC_E_SECURITY; break;
+    case NETSNMP_CALLBACK_OP_TIMED_OUT: state->result = PMC_E_TIMEOUT; break;
+    case NETSNMP_CALLBACK_OP_DISCONNECT: state->result = PMC_E_RECEIVE; break;
+    default: return 0;
+    }
+    state->waiting = false;
+    return 1;
+}
+
+// Sends the PDU (the library owns it from here on) and waits for its answer, the agent's
+// refusal or the time-out.
+int exchange(void* session, netsnmp_pdu* pdu, ExchangeState* state)
+{
+    const unsigned long refusals = security_refusals();
+    state->request_id = snmp_sess_async_send(session, pdu, answer_callback, state);
+    if (state->request_id == 0) {
+        snmp_free_pdu(pdu);
+        log_library_error("snmp_synch_response", session);
+        const int result = session_error(session);
+        return result != PMC_E_TIMEOUT && security_refusals() != refusals ? PMC_E_SECURITY : result;
+    }
+    const int ended = run_until_done(session, state->waiting, [&] {
+        // The library drops an answer that fails authentication (a wrong pass phrase) and
+        // would wait on for the time-out; its USM counters tell that one came.
+        return state->waiting && security_refusals() != refusals ? PMC_E_SECURITY : PMC_OK;
+    });
+    const int result = ended != PMC_OK ? ended : state->result;
+    if (result != PMC_OK) log_snmp(PMC_LOG_ERROR, "snmp_synch_response(): %d", result);
+    return result;
+}
+
 // One exchange under the library lock.
 int send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target)
 {
@@ -478,24 +567,16 @@ int send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target)
     pdu->set_request_id(pmc_next_request_id());
     std::lock_guard<std::mutex> hold(library_lock());
     start_library_once();
+    // The state outlives the builder: closing the session may still call the callback.
+    ExchangeState state;
     CPmsV3RequestBuilder builder(false);
     int result = builder.open(usm);
     if (result != PMC_OK) return result;
     if ((result = builder.build(pdu)) != PMC_OK) return result;
-    netsnmp_pdu* answer = nullptr;
-    const unsigned long refusals = security_refusals();
-    const int status = snmp_sess_synch_response(builder.session(), builder.give_pdu(), &answer);
-    int mapped = PMC_OK;
-    if (status != STAT_SUCCESS) {
-        log_library_error("snmp_synch_response", builder.session());
-        mapped = status == STAT_TIMEOUT ? PMC_E_TIMEOUT : session_error(builder.session());
-        // The library reports a refused answer (wrong digest, unknown user) as a parse error
-        // of the message; its USM counters tell what it was.
-        if (mapped != PMC_E_TIMEOUT && security_refusals() != refusals) mapped = PMC_E_SECURITY;
-    }
-    if (mapped == PMC_OK) result = answer ? pms_v3_convert_answer(answer, pdu, usm) : PMC_E_RECEIVE;
-    else result = mapped;
-    if (answer) snmp_free_pdu(answer);
+    result = exchange(builder.session(), builder.give_pdu(), &state);
+    if (result == PMC_OK) result = state.answer ? pms_v3_convert_answer(state.answer, pdu, usm) : PMC_E_RECEIVE;
+    if (state.answer) snmp_free_pdu(state.answer);
+    state.answer = nullptr;
     return result;
 }
 
@@ -557,6 +638,8 @@ int get_engine_id_broad_cast(CPmsUsmTarget* target, std::vector<Engine>* engines
     CPmcTraceScope trace(pmc_snmp_log(), "v3RequestSession::get_engine_id_broad_cast");
     std::lock_guard<std::mutex> hold(library_lock());
     start_library_once();
+    // The state outlives the builder: closing the session may still call the callback.
+    DiscoveryState state{engines, nullptr, true};
     CPmsV3RequestBuilder builder(true);
     int result = builder.open(target);
     if (result != PMC_OK) return result;
@@ -572,29 +655,26 @@ int get_engine_id_broad_cast(CPmsUsmTarget* target, std::vector<Engine>* engines
     const int on = 1;
     if (transport) setsockopt(transport->sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 
-    DiscoveryState state{engines, builder.session(), true};
-    if (snmp_sess_async_send(builder.session(), builder.give_pdu(), broadcast_callback, &state) == 0) {
+    state.session = builder.session();
+    netsnmp_pdu* pdu = builder.give_pdu();
+    if (snmp_sess_async_send(builder.session(), pdu, broadcast_callback, &state) == 0) {
+        snmp_free_pdu(pdu);
         log_library_error("snmp_sess_synch_response_cb", builder.session());
-        return session_error(builder.session());
+        // The library may wait for an engine on its own while sending: nobody answering is the
+        // normal end of a collection, whichever of the two waits it ends.
+        const int result = session_error(builder.session());
+        return result == PMC_E_TIMEOUT ? PMC_OK : result;
     }
-    while (state.waiting) {
-        int count = 0, block = 1;
-        fd_set readable;
-        FD_ZERO(&readable);
-        struct timeval wait{};
-        snmp_sess_select_info(builder.session(), &count, &readable, &wait, &block);
-        const int ready = select(count, &readable, nullptr, nullptr, block ? nullptr : &wait);
-        if (ready > 0) snmp_sess_read(builder.session(), &readable);
-        else if (ready == 0) snmp_sess_timeout(builder.session());
-        else if (errno != EINTR) {
-            log_snmp(PMC_LOG_ERROR, "snmp_sess_synch_response_cb(): select failed");
-            return PMC_E_RECEIVE;
-        }
-    }
-    return PMC_OK;
+    return run_until_done(builder.session(), state.waiting, [] { return PMC_OK; });
 }
 
 }  // namespace
+
+void pms_v3_start_library()
+{
+    std::lock_guard<std::mutex> hold(library_lock());
+    start_library_once();
+}
 
 int pms_v3_map_library_error(int library_error)
 {

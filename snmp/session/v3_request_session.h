@@ -27,6 +27,10 @@ int pms_v3_peer_name(const IPmcNetworkAddress* address, std::string* out);
 // The framework code of a library error code.
 int pms_v3_map_library_error(int library_error);
 
+// Starts the library for this process with the session's settings (no configuration files,
+// no persistent state, no MIB files), once; for callers that parse messages with it directly.
+void pms_v3_start_library();
+
 struct snmp_pdu;
 // A library answer into the framework PDU and USM target: 0, -2 for an answer that is not
 // SNMPv3 or has an unknown security level, -10 for a value type the framework has no value for.

@@ -85,6 +85,64 @@ std::string pick_address()
     return "127.0.0." + std::to_string(n);
 }
 
+// snmpsimd over the records, one data file per community, and its v3 users.
+std::vector<std::string> snmpsim_arguments(const AgentOptions& options, const std::string& directory)
+{
+    namespace fs = std::filesystem;
+    const std::string data = directory + "/data", cache = directory + "/cache";
+    fs::create_directories(data);
+    fs::create_directories(cache);
+    const std::vector<AgentRecord>& records = options.records.empty() ? printer_mib_records() : options.records;
+    for (const std::string& community : options.communities) {
+        std::ofstream out(data + "/" + community + ".snmprec");
+        for (const AgentRecord& r : records) out << r.oid << '|' << r.type << '|' << r.value << '\n';
+    }
+    // The agent drops its privileges when run as root; it must still read the data and
+    // write its index into the cache.
+    ::chmod(directory.c_str(), 0755);
+    ::chmod(data.c_str(), 0755);
+    ::chmod(cache.c_str(), 0777);
+    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0644);
+
+    std::vector<std::string> args = {"snmpsimd", "--data-dir=" + data, "--cache-dir=" + cache,
+                                     "--logging-method=file:" + directory + "/agent.log"};
+    if (::geteuid() == 0) {
+        args.push_back("--process-user=nobody");
+        args.push_back("--process-group=nogroup");
+    }
+    for (const AgentUser& u : options.users) {
+        args.push_back("--v3-user=" + u.name);
+        if (!u.auth_protocol.empty()) {
+            args.push_back("--v3-auth-key=" + u.auth_key);
+            args.push_back("--v3-auth-proto=" + u.auth_protocol);
+        }
+        if (!u.priv_protocol.empty()) {
+            args.push_back("--v3-priv-key=" + u.priv_key);
+            args.push_back("--v3-priv-proto=" + u.priv_protocol);
+        }
+    }
+    return args;
+}
+
+// snmpd in the foreground with a configuration of its own only: read communities and v3 users,
+// its persistent state kept in the agent's directory.
+std::vector<std::string> snmpd_arguments(const AgentOptions& options, const std::string& directory)
+{
+    const std::string config = directory + "/snmpd.conf";
+    std::ofstream out(config);
+    for (const std::string& community : options.communities) out << "rocommunity " << community << "\n";
+    for (const AgentUser& u : options.users) {
+        out << "createUser " << u.name;
+        if (!u.auth_protocol.empty()) out << ' ' << u.auth_protocol << ' ' << u.auth_key;
+        if (!u.priv_protocol.empty()) out << ' ' << u.priv_protocol << ' ' << u.priv_key;
+        out << "\nrouser " << u.name << ' '
+            << (u.priv_protocol.empty() ? (u.auth_protocol.empty() ? "noauth" : "auth") : "priv") << '\n';
+    }
+    out << "sysName QX-M470\n";
+    out.close();
+    return {"snmpd", "-f", "-C", "-c", config, "-Lf", directory + "/agent.log", "--persistentDir=" + directory + "/state"};
+}
+
 }  // namespace
 
 bool LoopbackAgent::answers(const std::string& community) const
@@ -118,45 +176,21 @@ bool LoopbackAgent::start(const AgentOptions& options)
         return false;
     }
     directory_ = pattern;
-    namespace fs = std::filesystem;
-    const std::string data = directory_ + "/data", cache = directory_ + "/cache";
-    fs::create_directories(data);
-    fs::create_directories(cache);
-    const std::vector<AgentRecord>& records = options.records.empty() ? printer_mib_records() : options.records;
-    for (const std::string& community : options.communities) {
-        std::ofstream out(data + "/" + community + ".snmprec");
-        for (const AgentRecord& r : records) out << r.oid << '|' << r.type << '|' << r.value << '\n';
-    }
-    // The agent drops its privileges when run as root; it must still read the data and
-    // write its index into the cache.
-    ::chmod(directory_.c_str(), 0755);
-    ::chmod(data.c_str(), 0755);
-    ::chmod(cache.c_str(), 0777);
-    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0644);
-
-    std::vector<std::string> args = {"snmpsimd", "--data-dir=" + data, "--cache-dir=" + cache,
-                                     "--agent-udpv4-endpoint=" + address_ + ":" + std::to_string(port_),
-                                     "--logging-method=file:" + directory_ + "/agent.log"};
-    if (::geteuid() == 0) {
-        args.push_back("--process-user=nobody");
-        args.push_back("--process-group=nogroup");
-    }
-    if (options.ipv6) args.push_back("--agent-udpv6-endpoint=[::1]:" + std::to_string(port_));
-    if (options.broadcast) {
-        // A broadcast to 127.255.255.255 is answered from 127.0.0.1, so the agent must also be
-        // reachable there for the requests that follow a discovery.
-        args.push_back("--agent-udpv4-endpoint=127.255.255.255:" + std::to_string(port_));
-        if (address_ != "127.0.0.1") args.push_back("--agent-udpv4-endpoint=127.0.0.1:" + std::to_string(port_));
-    }
-    for (const AgentUser& u : options.users) {
-        args.push_back("--v3-user=" + u.name);
-        if (!u.auth_protocol.empty()) {
-            args.push_back("--v3-auth-key=" + u.auth_key);
-            args.push_back("--v3-auth-proto=" + u.auth_protocol);
-        }
-        if (!u.priv_protocol.empty()) {
-            args.push_back("--v3-priv-key=" + u.priv_key);
-            args.push_back("--v3-priv-proto=" + u.priv_protocol);
+    std::vector<std::string> args = options.program == AgentProgram::snmpd ? snmpd_arguments(options, directory_)
+                                                                            : snmpsim_arguments(options, directory_);
+    const std::string endpoint = address_ + ":" + std::to_string(port_);
+    const std::string endpoint6 = "[::1]:" + std::to_string(port_);
+    if (options.program == AgentProgram::snmpd) {
+        args.push_back("udp:" + endpoint);
+        if (options.ipv6) args.push_back("udp6:" + endpoint6);
+    } else {
+        args.push_back("--agent-udpv4-endpoint=" + endpoint);
+        if (options.ipv6) args.push_back("--agent-udpv6-endpoint=" + endpoint6);
+        if (options.broadcast) {
+            // A broadcast to 127.255.255.255 is answered from 127.0.0.1, so the agent must also be
+            // reachable there for the requests that follow a discovery.
+            args.push_back("--agent-udpv4-endpoint=127.255.255.255:" + std::to_string(port_));
+            if (address_ != "127.0.0.1") args.push_back("--agent-udpv4-endpoint=127.0.0.1:" + std::to_string(port_));
         }
     }
     std::vector<char*> argv;

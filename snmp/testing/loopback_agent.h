@@ -26,7 +26,13 @@ struct AgentUser {
     std::string priv_key;
 };
 
+// The agent program: snmpsimd serves the records; Net-SNMP's snmpd serves its own MIB, but
+// answers SNMPv3 refusals with reports (wrong digest, unknown user, unsupported level) where
+// snmpsimd stays silent.
+enum class AgentProgram { snmpsim, snmpd };
+
 struct AgentOptions {
+    AgentProgram program = AgentProgram::snmpsim;
     // IPv4 address of the agent; empty picks 127.0.0.N from the process id so that test
     // programs running side by side do not meet.
     std::string address;
@@ -35,7 +41,7 @@ struct AgentOptions {
     unsigned short port = 0;          // 0 picks a free one
     std::vector<std::string> communities{"public"};  // each serves the printer data (and is a v3 context)
     std::vector<AgentUser> users;
-    std::vector<AgentRecord> records;  // empty: printer_mib_records()
+    std::vector<AgentRecord> records;  // empty: printer_mib_records() (snmpsim only)
 };
 
 class LoopbackAgent {

@@ -13,6 +13,7 @@
 #include "status_query/psw_api.h"
 #include "status_query/psw_context.h"
 #include "status_query/psw_settings.h"
+#include "status_query/tests/psw_test_agent.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ TEST(PswContext, ProtocolCodes)
     const Case cases[] = {{1, 1, 1}, {2, 2, 0}, {3, 3, 0}, {4, -1, 0}, {5, 4, 1}, {0, -1, 0}, {6, -1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(psw_map_protocol(c.code), c.framework) << c.code;
-        if (c.code != 2 && c.code != 5) EXPECT_EQ(PSWTransportAvailable(c.code), c.available) << c.code;
+        if (c.code != 2 && c.code != 5) {
+            EXPECT_EQ(PSWTransportAvailable(c.code), c.available) << c.code;
+        }
     }
     EXPECT_EQ(PSWTransportAvailable(1), 1);
     EXPECT_STREQ(psw_default_target(1), "255.255.255.255");
@@ -145,6 +148,52 @@ TEST(PswContext, ProtocolCodes)
     EXPECT_EQ(PSWInitDevice(handle, "127.0.0.1", 4, 100, 0), PMC_E_INVALID_ARG);
     EXPECT_EQ(PSWInitDevice(handle, "127.0.0.1", 3, 100, 0), PMC_E_INVALID_ARG);
     EXPECT_EQ(PSWInitDevice(handle, nullptr, 1, 100, 0), PMC_E_INVALID_ARG);
+    PSWUnInit(handle);
+}
+
+TEST(PswContext, ArgumentsOutOfRangeAreRefusedBeforeAnyRequest)
+{
+    // Nobody answers here: a request that goes out ends as a time-out.
+    const std::string silent = psw_testing::own_loopback_address(7);
+    void* handle = nullptr;
+    ASSERT_EQ(PSWInit(&handle), PMC_OK);
+    PSWSnmpV3Param v3;
+    std::memset(&v3, 0, sizeof v3);
+    v3.security_level = 2;
+    v3.auth_protocol = 1;
+    v3.priv_protocol = 1;
+    struct Case {
+        const char* what;
+        int version;
+        int level, auth, priv;
+        unsigned timeout_ms, retries;
+        int result;
+    };
+    const Case cases[] = {
+        {"time-out of 2^31", 0, 2, 1, 1, 0x80000000u, 0, PMC_E_INVALID_ARG},
+        {"largest time-out", 0, 2, 1, 1, 0xFFFFFFFFu, 0, PMC_E_INVALID_ARG},
+        {"retries of 2^31", 0, 2, 1, 1, 200, 0x80000000u, PMC_E_INVALID_ARG},
+        {"security level 7", 2, 7, 1, 1, 200, 0, PMC_E_INVALID_ARG},
+        {"authentication protocol 99", 2, 2, 99, 1, 200, 0, PMC_E_INVALID_ARG},
+        {"privacy protocol 99", 2, 2, 1, 99, 200, 0, PMC_E_INVALID_ARG},
+        {"negative security level", 2, -1, 1, 1, 200, 0, PMC_E_INVALID_ARG},
+        {"settings in range", 2, 2, 1, 1, 200, 0, PMC_E_TIMEOUT},
+        {"a v1 request leaves the block unread", 0, 7, 99, 99, 200, 0, PMC_E_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        v3.security_level = c.level;
+        v3.auth_protocol = c.auth;
+        v3.priv_protocol = c.priv;
+        EXPECT_EQ(PSWInitDeviceEx(handle, silent.c_str(), 1, c.version, v3, c.timeout_ms, c.retries), c.result)
+            << c.what;
+        int count = 5;
+        EXPECT_EQ(PSWFindDeviceSNMPEx(handle, silent.c_str(), 1, c.version, v3, c.timeout_ms, c.retries, &count),
+                  c.result == PMC_E_TIMEOUT ? PMC_OK : c.result)
+            << c.what;
+        if (c.result != PMC_E_INVALID_ARG) {
+            EXPECT_EQ(count, 0) << c.what;
+        }
+    }
     PSWUnInit(handle);
 }
 

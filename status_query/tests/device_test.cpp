@@ -80,12 +80,12 @@ TEST(DeviceIndexForms, JobIdentifiersBecomeSuffixesAndBack)
     EXPECT_EQ(CPSWDevice::build_cancel_suffix(nullptr, &suffix), PMC_E_INVALID_ARG);
 
     char text[256] = {};
-    EXPECT_EQ(CPSWDevice::decode_index_text("1.5.74.79.66.48.49", text, sizeof text), PMC_OK);
+    EXPECT_EQ(psw_decode_index_text("1.5.74.79.66.48.49", text, sizeof text), PMC_OK);
     EXPECT_STREQ(text, "JOB01");
     // Only eight octets belong to the index.
-    EXPECT_EQ(CPSWDevice::decode_index_text("1.9.65.66.67.68.69.70.71.72.73", text, sizeof text), PMC_OK);
+    EXPECT_EQ(psw_decode_index_text("1.9.65.66.67.68.69.70.71.72.73", text, sizeof text), PMC_OK);
     EXPECT_STREQ(text, "ABCDEFGH");
-    EXPECT_NE(CPSWDevice::decode_index_text("1.2.300", text, sizeof text), PMC_OK);
+    EXPECT_NE(psw_decode_index_text("1.2.300", text, sizeof text), PMC_OK);
 }
 
 TEST(DeviceReader, RefusesUnknownProtocolsAndEmptyTables)

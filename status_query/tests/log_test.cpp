@@ -39,6 +39,9 @@ public:
 TEST(PswLog, FailedClientStepsNameTheStep)
 {
     IPmcLogManager* manager = pmc_get_log_manager();
+    // Start from the manager's first state: an earlier test of this program may have made
+    // the category already, and an existing category is handed out without the appender.
+    manager->reset();
     Recorder recorder;
     int error = 0;
     IPmcLogCategory* category = manager->get_category("PSW", &recorder, &error);

@@ -98,6 +98,8 @@ TEST(OptionMedia, LevelInSheetsAndPercent)
     const Case cases[] = {
         {8, 250, 100, 250, 40}, {8, 250, -3, 250, -1}, {8, 0, 10, 0, -1},
         {8, 500, 500, 500, 100}, {3, 250, 100, -7, -7},  // other units leave the outputs alone
+        // Rounded with half the maximum, whatever the maximum.
+        {8, 1, 0, 1, 0}, {8, 1, 1, 1, 100}, {8, 3, 2, 3, 67}, {8, 200, 1, 200, 1}, {8, 100, 50, 100, 50},
     };
     OptionProbe probe;
     for (const Case& c : cases) {
@@ -282,6 +284,25 @@ TEST_F(AgentOptions, AnotherModelIsRefusedButStillReadable)
     EXPECT_TRUE(option.last_output_not_center());
     EXPECT_EQ(option.parse_version_value(), PMC_E_FAILED);
     EXPECT_EQ(text("NetWareSAPUnitName"), "");
+}
+
+TEST_F(AgentOptions, TrayLevelsOfARecordedPrinter)
+{
+    // A real printer of another model: a cassette whose level is unknown and a manual tray
+    // holding one sheet at most, empty.
+    const auto records = psw_testing::recorded_records("printer-3");
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(open(records), PMC_E_INVALID_ARG);
+    option.refresh_options();
+    ASSERT_EQ(number("NumberOfInputTray"), 2);
+    EXPECT_EQ(text("InputTrayName", 0), "Tray1");
+    EXPECT_EQ(number("InputTrayMaxCapacityInSheets", 0), 250);
+    EXPECT_EQ(number("InputTrayCurrentLevelInPercent", 0), -1);
+    EXPECT_EQ(text("InputTrayName", 1), "MP Tray");
+    EXPECT_EQ(number("InputTrayType", 1), 5);
+    EXPECT_EQ(number("InputTrayMaxCapacityInSheets", 1), 1);
+    EXPECT_EQ(number("InputTrayCurrentLevelInPercent", 1), 0);
+    EXPECT_TRUE(flag("InTrayMSI"));
 }
 
 }  // namespace

@@ -211,12 +211,14 @@ static void snmp_v2c_and_v3(void* h)
     CHECK_EQ(p_PSWGetNumberOfTonerInfo(h, &count), 0);
     CHECK_EQ(count, 2);
 
-    /* SNMPv3 with the library's default user and pass phrases (levels out of range keep them). */
+    /* SNMPv3 with the library's default user and pass phrases; codes out of range are refused. */
     PSWSnmpV3Param param = zero_param();
     param.security_level = 7;
-    param.auth_protocol = 7;
-    param.priv_protocol = 7;
+    param.auth_protocol = 1;
+    param.priv_protocol = 1;
     strcpy(param.context, "public");
+    CHECK_EQ(p_PSWInitDeviceEx(h, printer, 1, 2, param, 2000, 1), -2);
+    param.security_level = 2;
     CHECK_EQ(p_PSWInitDeviceEx(h, printer, 1, 2, param, 2000, 1), 0);
     count = -1;
     CHECK_EQ(p_PSWGetNumberOfTonerInfo(h, &count), 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -258,6 +259,15 @@ std::vector<snmp_testing::AgentRecord> records_from_file(const std::string& path
         add(lines, line.substr(0, a), line.substr(a + 1, b - a - 1).c_str(), line.substr(b + 1));
     }
     return sorted(std::move(lines));
+}
+
+std::vector<snmp_testing::AgentRecord> recorded_records(const char* name)
+{
+    namespace fs = std::filesystem;
+    // The source tree from the environment the tests run in, else from where this file lies.
+    const char* top = std::getenv("PACKAGE_SOURCE_DIR");
+    const fs::path data = top ? fs::path(top) / "status_query/tests/data" : fs::path(__FILE__).parent_path() / "data";
+    return records_from_file((data / (std::string(name) + ".snmprec")).string());
 }
 
 bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_testing::AgentRecord>& records,

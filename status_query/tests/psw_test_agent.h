@@ -28,6 +28,10 @@ std::vector<snmp_testing::AgentRecord> stopping_agent_records();
 // empty, with the reason printed, when the file cannot be read or a line is no such row.
 std::vector<snmp_testing::AgentRecord> records_from_file(const std::string& path);
 
+// The records of a device recorded from a real printer, kept in tests/data/<name>.snmprec.
+// Empty (with the reason printed) when the file cannot be read.
+std::vector<snmp_testing::AgentRecord> recorded_records(const char* name);
+
 // Starts an agent on port 161 of a fresh address of this process; false (with the reason printed).
 bool start_agent(snmp_testing::LoopbackAgent& agent, const std::vector<snmp_testing::AgentRecord>& records,
                  unsigned salt, bool broadcast = false);

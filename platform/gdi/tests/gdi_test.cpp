@@ -73,7 +73,7 @@ protected:
     HDC dc = nullptr;
 };
 
-TEST_F(Gdi, OnlyTheDisplayHasADeviceContext)
+TEST_F(Gdi, TheDisplayIsNamedByItsDriverOrItsDevice)
 {
     struct Case {
         const char16_t* driver;
@@ -81,7 +81,7 @@ TEST_F(Gdi, OnlyTheDisplayHasADeviceContext)
         bool made;
     };
     const Case cases[] = {{u"DISPLAY", nullptr, true}, {u"display", nullptr, true}, {nullptr, u"DISPLAY", true},
-                          {u"WINSPOOL", u"Printer", false}, {nullptr, nullptr, false}};
+                          {nullptr, nullptr, false}, {u"WINSPOOL", u"", false}};
     for (const Case& c : cases) {
         HDC made = CreateDCW(c.driver, c.device, nullptr, nullptr);
         EXPECT_EQ(made != nullptr, c.made);

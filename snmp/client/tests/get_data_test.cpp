@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 using namespace session_test;
 
@@ -125,6 +126,34 @@ TEST(GetData, InitLimitsPacketSizeAndKeepsTheCommunityVersion)
     EXPECT_EQ(bad->init("printer", 1, 161, 0, nullptr, 3000, 1, 0), PMC_E_FAILED);  // names are not addresses
 }
 
+TEST(GetData, InitRefusesTimeOutsAndRetriesBeyondTheTargetsRange)
+{
+    Responder peer(answer_with("1.3.6.1.2.1.1.5.0", "named"));
+    struct Case {
+        unsigned timeout_ms, retries;
+        int result;
+    } cases[] = {
+        {0x80000000u, 0, PMC_E_INVALID_ARG}, {0xFFFFFFFFu, 0, PMC_E_INVALID_ARG},
+        {300, 0x80000000u, PMC_E_INVALID_ARG}, {300, 0xFFFFFFFFu, PMC_E_INVALID_ARG},
+        {0x7FFFFFFFu, 0, PMC_OK}, {300, 0x7FFFFFFFu, PMC_OK},
+    };
+    for (const Case& c : cases) {
+        for (int version : {0, 2}) {
+            PmcUsmParam usm{"md5user", 1, 1, 0, "md5authpass", "", "public"};
+            Client get = client();
+            EXPECT_EQ(get->init("127.0.0.1", 1, peer.port(), version, &usm, c.timeout_ms, c.retries, 0), c.result)
+                << c.timeout_ms << " " << c.retries << " v" << version;
+        }
+    }
+    // A refused init leaves nothing to send.
+    Client refused = client();
+    ASSERT_EQ(refused->init("127.0.0.1", 1, peer.port(), 0, nullptr, 0x80000000u, 0, 0), PMC_E_INVALID_ARG);
+    refused->add_oid_string("1.3.6.1.2.1.1.5", true);
+    char text[PMC_TEXT_BUFFER_SIZE];
+    EXPECT_EQ(refused->get_data(text), PMC_E_NOT_READY);
+    EXPECT_TRUE(peer.seen().empty());
+}
+
 TEST(GetData, CommunityDefaultsToTheSettingAndIsFixedAtInit)
 {
     ::unsetenv("PMC_SNMP_DEFAULT_COMMUNITY");
@@ -235,6 +264,74 @@ TEST(GetData, WalksATableColumnAndStopsAtItsEnd)
     PduList empty = pdu_list();
     ASSERT_EQ(outside->get_data(empty.get(), "1.3.6.1.2.1.43.18.1.1.8"), PMC_OK);
     EXPECT_EQ(empty->get_count(), 0u);
+}
+
+// Answers far larger than a request may be: whole texts in datagrams of any size, over every
+// version, and walks whose steps name the last answer without sending its value back.
+TEST(GetData, LongAnswersArriveWholeOverEveryVersion)
+{
+    const std::string long_text(3000, 'L');
+    const std::string longer_text(6000, 'M');
+    const std::vector<snmp_testing::AgentRecord> records = {
+        {"1.3.6.1.2.1.1.1.0", "4", long_text.c_str()},
+        {"1.3.6.1.2.1.1.3.0", "67", "1"},
+        {"1.3.6.1.2.1.43.18.1.1.8.1.1", "4", long_text.c_str()},
+        {"1.3.6.1.2.1.43.18.1.1.8.1.2", "4", longer_text.c_str()},
+        {"1.3.6.1.2.1.43.18.1.1.8.1.3", "4", "short"},
+        {"1.3.6.1.6.3.10.2.1.3.0", "2", "1000"},
+    };
+    snmp_testing::AgentOptions options;
+    options.ipv6 = false;
+    options.records = records;
+    options.users = snmp_testing::shared_agent_users();
+    snmp_testing::LoopbackAgent agent;
+    ASSERT_TRUE(agent.start(options)) << agent.error();
+    PmcUsmParam usm{"aesuser", 2, 2, 2, "aesauthpass", "aesprivpass", "public"};
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        Client get = client();
+        get->set_community("public");
+        ASSERT_EQ(get->init(agent.address().c_str(), 1, agent.port(), version, &usm, 2000, 0, 0), PMC_OK);
+        get->add_oid_string("1.3.6.1.2.1.1.1", true);
+        char text[PMC_TEXT_BUFFER_SIZE];
+        ASSERT_EQ(get->get_data(text), PMC_OK);
+        EXPECT_EQ(std::string(text), long_text.substr(0, PMC_TEXT_BUFFER_SIZE - 1));
+
+        Client walk = client();
+        walk->set_community("public");
+        ASSERT_EQ(walk->init(agent.address().c_str(), 1, agent.port(), version, &usm, 2000, 0, 0), PMC_OK);
+        walk->add_oid_string("1.3.6.1.2.1.43.18.1.1.8", false);
+        PduList list = pdu_list();
+        ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.2.1.43.18.1.1.8"), PMC_OK);
+        EXPECT_EQ(walked(list.get()), (std::vector<std::string>{"1.3.6.1.2.1.43.18.1.1.8.1.1=" + long_text,
+                                                               "1.3.6.1.2.1.43.18.1.1.8.1.2=" + longer_text,
+                                                               "1.3.6.1.2.1.43.18.1.1.8.1.3=short"}));
+    }
+}
+
+TEST(GetData, RequestsCarryNullValuesNotTheLastAnswers)
+{
+    // The responder answers with a long text and records what each request carried.
+    std::vector<std::string> carried;
+    std::mutex lock;
+    Responder peer([&](IPmsPdu* r, CPmsCommunityTarget* t, int index) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const IPmsValue* value = r->get_varbind_list()->at(0)->get_value();
+            carried.push_back(value ? std::to_string(value->get_type()) : "none");
+        }
+        // Two rows of texts longer than a request may be, then the end of the column.
+        const std::string name = index < 2 ? "1.3.6.1.4.1.9.1." + std::to_string(index + 1) : "1.3.6.1.4.1.10.1";
+        return answer_with(name, std::string(1500, 'z'))(r, t, index);
+    });
+    Client walk = responder_client(peer);
+    walk->add_oid_string("1.3.6.1.4.1.9.1", false);
+    PduList list = pdu_list();
+    ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.4.1.9.1"), PMC_OK);
+    EXPECT_EQ(list->get_count(), 2u);
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(carried.size(), 3u);
+    for (const std::string& type : carried) EXPECT_EQ(type, std::to_string(PMS_TYPE_NULL));
 }
 
 TEST(GetData, WalkEndsWhenAnAgentDoesNotMoveForward)

@@ -311,18 +311,55 @@ TEST(BerCodec, DecodeChecks)
         {"error status 19", response(9, 19, 0, good_varbind), -250},
         {"unknown asn type", response(9, 0, 0, varbind(kSysName, {0x47, 0x00})), -250},
         {"null with content", response(9, 0, 0, varbind(kSysName, {0x05, 0x01, 0x00})), -250},
-        {"integer of six bytes", response(9, 0, 0, varbind(kSysName, {0x02, 0x06, 0, 0, 0, 0, 0, 1})), -250},
+        {"integer of six bytes", response(9, 0, 0, varbind(kSysName, {0x02, 0x06, 1, 0, 0, 0, 0, 0})), -250},
+        {"integer below the 32-bit range", response(9, 0, 0, varbind(kSysName, {0x02, 0x05, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF})), -250},
         {"five-byte integer not led by zero", response(9, 0, 0, varbind(kSysName, {0x02, 0x05, 1, 0, 0, 0, 0})), -250},
         {"ip address of three bytes", response(9, 0, 0, varbind(kSysName, {0x40, 0x03, 1, 2, 3})), -250},
         {"oid group runs out", response(9, 0, 0, varbind({0x06, 0x02, 0x2B, 0x86}, {0x05, 0x00})), -250},
         {"varbind length too long", response(9, 0, 0, Bytes{0x30, 0x0E, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00, 0x05, 0x00, 0x05, 0x00}), -250},
-        {"counter64 of ten bytes", response(9, 0, 0, varbind(kSysName, {0x46, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})), -250},
+        {"counter64 of ten bytes", response(9, 0, 0, varbind(kSysName, {0x46, 0x0A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0})), -250},
     };
     for (const Case& c : cases) {
         Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
         auto t = target("public");
         EXPECT_EQ(decode(c.bytes, pdu.get(), t.get()), c.rc) << c.what;
     }
+}
+
+TEST(BerCodec, IntegersWithRedundantLeadingBytesAreRead)
+{
+    // Agents do not always send the fewest bytes: every number that fits its field is read.
+    struct Case {
+        Bytes value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0x02, 0x05, 0xFF, 0x80, 0x00, 0x00, 0x00}, "-2147483648"},
+        {{0x02, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, "-2"},
+        {{0x02, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}, "5"},
+        {{0x02, 0x02, 0x00, 0x7F}, "127"},
+        {{0x02, 0x00}, "0"},
+        {{0x42, 0x07, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, "4294967295"},
+        {{0x43, 0x03, 0x00, 0x00, 0x64}, "100"},
+        {{0x46, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}, "256"},
+    };
+    for (const Case& c : cases) {
+        Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
+        auto t = target("public");
+        ASSERT_EQ(decode(response(9, 0, 0, varbind(kSysName, c.value)), pdu.get(), t.get()), 0) << c.text;
+        CPmcByteString* text = pdu->get_varbind_list()->at(0)->get_value()->to_text(nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->c_str(), c.text);
+        text->release();
+    }
+    // The header's numbers too: a request id of three bytes.
+    Bytes header = concat({{0x02, 0x03, 0x00, 0x00, 0x09}, {0x02, 0x01, 0x00}, {0x02, 0x01, 0x00}});
+    Bytes padded = tlv(0x30, concat({{0x02, 0x01, 0x00}, tlv(0x04, {'p', 'u', 'b', 'l', 'i', 'c'}),
+                                     tlv(0xA2, concat({header, tlv(0x30, varbind(kSysName, {0x05, 0x00}))}))}));
+    Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
+    auto t = target("public");
+    ASSERT_EQ(decode(padded, pdu.get(), t.get()), 0);
+    EXPECT_EQ(pdu->get_request_id(), 9);
 }
 
 TEST(BerCodec, AnswerReusesRequestVarbinds)

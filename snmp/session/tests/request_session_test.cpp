@@ -176,6 +176,50 @@ TEST(RequestSession, OnlyTheRightIdFromThePeerIsAccepted)
     }
 }
 
+TEST(RequestSession, AnswersThatDoNotMatchTheRequestAreDropped)
+{
+    // A short answer to a v1 GET of sysName by "public": version at byte 4, community from
+    // byte 7, PDU tag at byte 13. Each damaged one also carries another value ("x..."), so a
+    // damaged answer taken as data shows.
+    auto damaged = [](IPmsPdu* r, CPmsCommunityTarget* t, const std::function<void(std::string&)>& damage) {
+        std::string bytes = Responder::answer(r, t, r->get_request_id());
+        bytes[bytes.find("v1.3.6")] = 'x';
+        damage(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"version 1 to a version 0 request", [](std::string& b) { b[4] = 1; }},
+        {"another community", [](std::string& b) { b[7] = 'q'; }},
+        {"a GetRequest in place of the response", [](std::string& b) { b[13] = '\xA0'; }},
+        {"a SetRequest in place of the response", [](std::string& b) { b[13] = '\xA3'; }},
+        {"bytes after the message", [](std::string& b) { b += std::string("\x05\x00\x05\x00", 4); }},
+        {"bytes after the message counted in no length", [](std::string& b) { b.push_back('\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Responder peer([&](IPmsPdu* r, CPmsCommunityTarget* t, int index) {
+            std::vector<Reply> replies{{damaged(r, t, c.damage)}};
+            // The second try is answered properly too.
+            if (index == 1) replies.push_back({Responder::answer(r, t, r->get_request_id())});
+            return replies;
+        });
+        auto session = dispatcher();
+        Owned<IPmsSnmpTarget> once(make_target("127.0.0.1", peer.port(), "public", PMS_SNMP_V1, 300, 0));
+        Owned<IPmsPdu> get(make_pdu(PMS_PDU_GET, {"1.3.6.1.2.1.1.5.0"}));
+        EXPECT_NE(session->send_sync(get.get(), once.get()), PMC_OK);
+        // Nothing of the damaged answer reaches the request or its target.
+        EXPECT_EQ(values_of(get.get()), std::vector<std::string>{""});
+        EXPECT_EQ(once->get_version(), PMS_SNMP_V1);
+
+        Owned<IPmsSnmpTarget> twice(make_target("127.0.0.1", peer.port(), "public", PMS_SNMP_V1, 300, 0));
+        ASSERT_EQ(session->send_sync(get.get(), twice.get()), PMC_OK);
+        EXPECT_EQ(values_of(get.get()), std::vector<std::string>{"v1.3.6.1.2.1.1.5.0"});
+    }
+}
+
 TEST(RequestSession, TooBigSplitsInTwoAndMergesWithErrorIndex)
 {
     // tooBig for any request of more than 4 varbinds; an error at the second varbind of the

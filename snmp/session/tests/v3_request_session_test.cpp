@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace session_test;
@@ -128,6 +129,64 @@ TEST(V3Session, WrongPassPhraseAndUnknownUserAreSecurityFailures)
         Owned<IPmsPdu> get(make_pdu(PMS_PDU_GET, {"1.3.6.1.2.1.1.5.0"}));
         const int result = session->send_sync(get.get(), target.get());
         EXPECT_EQ(result, c.result);
+    }
+}
+
+// An agent's refusal ends the request as a security failure as soon as it arrives: a report
+// (snmpd reports a wrong digest, an unknown user, an unsupported level) or an answer that fails
+// authentication here (snmpsimd answers a wrong authentication pass phrase at authPriv so).
+// Only an agent that stays silent makes the request wait for its time-out.
+TEST(V3Session, RefusalsEndTheRequestAtOnceOnlySilenceIsATimeOut)
+{
+    snmp_testing::LoopbackAgent* simulator = snmp_testing::shared_printer_agent();
+    ASSERT_NE(simulator, nullptr);
+    snmp_testing::AgentOptions options;
+    options.program = snmp_testing::AgentProgram::snmpd;
+    options.ipv6 = false;
+    options.users = snmp_testing::shared_agent_users();
+    snmp_testing::LoopbackAgent snmpd;
+    ASSERT_TRUE(snmpd.start(options)) << snmpd.error();
+
+    const long timeout_ms = 2000;
+    struct Case {
+        const char* name;
+        snmp_testing::LoopbackAgent* agent;
+        const char* user;
+        int level, auth, priv;
+        const char* auth_phrase;
+        const char* priv_phrase;
+        int result;
+    } cases[] = {
+        {"snmpsimd, authPriv, wrong authentication pass phrase", simulator, "desuser", 2, 1, 1, "not-the-phrase",
+         "desprivpass", PMC_E_SECURITY},
+        {"snmpsimd, authNoPriv, wrong pass phrase", simulator, "shauser", 1, 2, 0, "not-the-phrase", "", PMC_E_SECURITY},
+        {"snmpsimd, wrong privacy pass phrase: silence", simulator, "aesuser", 2, 2, 2, "aesauthpass", "not-the-phrase",
+         PMC_E_TIMEOUT},
+        {"snmpsimd, right pass phrases", simulator, "desuser", 2, 1, 1, "desauthpass", "desprivpass", PMC_OK},
+        {"snmpd, wrong digest", &snmpd, "shauser", 1, 2, 0, "not-the-phrase", "", PMC_E_SECURITY},
+        {"snmpd, authPriv, wrong authentication pass phrase", &snmpd, "desuser", 2, 1, 1, "not-the-phrase",
+         "desprivpass", PMC_E_SECURITY},
+        {"snmpd, unknown user", &snmpd, "nobody", 1, 2, 0, "whatever1", "", PMC_E_SECURITY},
+        {"snmpd, unsupported security level", &snmpd, "shauser", 2, 2, 1, "shaauthpass", "privpass1", PMC_E_SECURITY},
+        {"snmpd, right pass phrases", &snmpd, "aesuser", 2, 2, 2, "aesauthpass", "aesprivpass", PMC_OK},
+    };
+    long error = 0;
+    Owned<SessionDispatcher> session(pms_create_session_dispatcher(&error));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owned<IPmsSnmpTarget> target(usm_target(c.agent->address(), c.agent->port(), c.user, c.level, c.auth, c.priv,
+                                                c.auth_phrase, c.priv_phrase, timeout_ms));
+        // snmpd serves no contexts of its own.
+        if (c.agent == &snmpd) dynamic_cast<CPmsUsmTarget*>(target.get())->set_context_name("");
+        Owned<IPmsPdu> get(make_pdu(PMS_PDU_GET, {"1.3.6.1.2.1.1.5.0"}));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(session->send_sync(get.get(), target.get()), c.result);
+        if (c.result == PMC_E_SECURITY) {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(timeout_ms));
+        }
+        if (c.result == PMC_OK) {
+            EXPECT_EQ(first_value(get.get()), "QX-M470");
+        }
     }
 }
 

@@ -1,0 +1,287 @@
+// The spool job the engine writes: the header payload, the session, each shown page as one
+// image read in bands, the session's end and the trailer payload; and the calls out of order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "outside/render_engine/tests/engine_fixture.h"
+#include "outside/render_engine/tests/pclxl_scan.h"
+#include "outside/render_engine/tests/scene.h"
+#include "platform/spooler/winspool.h"
+
+namespace {
+
+const std::string kHeader = "\x1b%-12345X@PJL JOB NAME=\"engine test\"\n@PJL ENTER LANGUAGE=PCLXL\n"
+                            ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
+const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
+const std::string kOwnStreamHeader = ") HP-PCL XL;2;0\n";
+
+// Operators.
+constexpr BYTE kBeginSession = 0x41, kEndSession = 0x42, kBeginPage = 0x43, kEndPage = 0x44;
+constexpr BYTE kOpenDataSource = 0x48, kCloseDataSource = 0x49, kSetColorSpace = 0x6A, kSetCursor = 0x6B;
+constexpr BYTE kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2;
+// Attributes.
+constexpr BYTE kColorSpace = 0x03, kMediaSize = 0x25, kMediaSource = 0x26, kOrientation = 0x28;
+constexpr BYTE kCustomMediaSize = 0x2F, kCustomMediaSizeUnits = 0x30, kSimplexPageMode = 0x34;
+constexpr BYTE kDuplexPageMode = 0x35, kPoint = 0x4C, kColorDepth = 0x62, kBlockHeight = 0x63;
+constexpr BYTE kColorMapping = 0x64, kCompressMode = 0x65, kDestinationSize = 0x67, kSourceHeight = 0x6B;
+constexpr BYTE kSourceWidth = 0x6C, kStartLine = 0x6D, kDataOrg = 0x82, kMeasure = 0x86, kSourceType = 0x88;
+constexpr BYTE kUnitsPerMeasure = 0x89;
+
+class EngineJob : public EngineTest {
+protected:
+    // The operators between a known prefix and suffix of the spool bytes.
+    std::vector<PxlOperator> operators_between(const std::string& spool, const std::string& prefix,
+                                               const std::string& suffix)
+    {
+        std::vector<PxlOperator> ops;
+        EXPECT_EQ(spool.compare(0, prefix.size(), prefix), 0) << "the job does not start with its header";
+        EXPECT_GE(spool.size(), prefix.size() + suffix.size());
+        if (spool.size() < prefix.size() + suffix.size())
+            return ops;
+        EXPECT_EQ(spool.substr(spool.size() - suffix.size()), suffix) << "the job does not end with its trailer";
+        std::string error;
+        EXPECT_TRUE(pxl_scan(reinterpret_cast<const BYTE*>(spool.data()) + prefix.size(),
+                             spool.size() - prefix.size() - suffix.size(), &ops, &error))
+            << error;
+        return ops;
+    }
+};
+
+// Checks one page's operators from `at` on and answers where the next page starts.
+std::size_t expect_page(const std::vector<PxlOperator>& ops, std::size_t at, int width, int height, bool gray,
+                        int media_size)
+{
+    const char* which = gray ? "gray page" : "colour page";
+    if (ops.size() < at + 5) {
+        ADD_FAILURE() << "the " << which << " is missing";
+        return ops.size();
+    }
+    EXPECT_EQ(ops[at].code, kBeginPage) << which;
+    EXPECT_EQ(pxl_number(ops[at], kOrientation), 0) << which;
+    EXPECT_EQ(pxl_number(ops[at], kMediaSize), media_size) << which;
+    EXPECT_EQ(pxl_number(ops[at], kMediaSource), 1) << which;
+    EXPECT_EQ(pxl_number(ops[at], kSimplexPageMode), 0) << which;
+    EXPECT_EQ(ops[at + 1].code, kSetColorSpace);
+    EXPECT_EQ(pxl_number(ops[at + 1], kColorSpace), gray ? 1 : 2) << which;
+    EXPECT_EQ(ops[at + 2].code, kSetCursor);
+    EXPECT_EQ(pxl_number(ops[at + 2], kPoint, 0), 0);
+    EXPECT_EQ(pxl_number(ops[at + 2], kPoint, 1), 0);
+    const PxlOperator& image = ops[at + 3];
+    EXPECT_EQ(image.code, kBeginImage);
+    EXPECT_EQ(pxl_number(image, kColorMapping), 0);
+    EXPECT_EQ(pxl_number(image, kColorDepth), 2);
+    EXPECT_EQ(pxl_number(image, kSourceWidth), width) << which;
+    EXPECT_EQ(pxl_number(image, kSourceHeight), height) << which;
+    EXPECT_EQ(pxl_number(image, kDestinationSize, 0), width);
+    EXPECT_EQ(pxl_number(image, kDestinationSize, 1), height);
+    at += 4;
+    int line = 0;
+    for (; at < ops.size() && ops[at].code == kReadImage; ++at) {
+        const int rows = std::min(128, height - line);
+        EXPECT_EQ(pxl_number(ops[at], kStartLine), line) << which;
+        EXPECT_EQ(pxl_number(ops[at], kBlockHeight), rows) << which << " band at " << line;
+        const bool image_band = line + rows > kSceneImageTop && line < kSceneImageBottom;
+        EXPECT_EQ(pxl_number(ops[at], kCompressMode), image_band ? 2 : 1) << which << " band at " << line;
+        EXPECT_FALSE(ops[at].data.empty());
+        if (image_band && ops[at].data.size() > 4) {
+            EXPECT_EQ(ops[at].data[0], 0xFF);  // a JPEG image of its own
+            EXPECT_EQ(ops[at].data[1], 0xD8);
+        }
+        line += rows;
+    }
+    EXPECT_EQ(line, height) << which << ": the bands do not cover the sheet";
+    EXPECT_EQ(at + 1 < ops.size() ? ops[at].code : 0, kEndImage) << which;
+    EXPECT_EQ(at + 1 < ops.size() ? ops[at + 1].code : 0, kEndPage) << which;
+    return at + 2;
+}
+
+}  // namespace
+
+TEST_F(EngineJob, TheSpoolJobIsTheHeaderTheSessionThePagesItsEndAndTheTrailer)
+{
+    const std::vector<PxlOperator> ops = operators_between(scene_job(300, kHeader, kTrailer), kHeader, kTrailer);
+
+    ASSERT_GE(ops.size(), 4u);
+    EXPECT_EQ(ops[0].code, kBeginSession);
+    EXPECT_EQ(pxl_number(ops[0], kMeasure), 0);
+    EXPECT_EQ(pxl_number(ops[0], kUnitsPerMeasure, 0), 300);
+    EXPECT_EQ(pxl_number(ops[0], kUnitsPerMeasure, 1), 300);
+    EXPECT_EQ(ops[1].code, kOpenDataSource);
+    EXPECT_EQ(pxl_number(ops[1], kSourceType), 0);
+    EXPECT_EQ(pxl_number(ops[1], kDataOrg), 1);
+    std::size_t at = expect_page(ops, 2, 2480, 3508, false, 2);
+    at = expect_page(ops, at, 2550, 3300, true, 0);
+    ASSERT_EQ(ops.size(), at + 2);
+    EXPECT_EQ(ops[at].code, kCloseDataSource);
+    EXPECT_EQ(ops[at + 1].code, kEndSession);
+}
+
+TEST_F(EngineJob, WithoutAHeaderTheFirstPageOpensTheSessionBehindAStreamHeaderOfItsOwn)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    ASSERT_EQ(hb.StartJob(engine_, 1), 0);
+    ASSERT_EQ(start_page(page_records(200, 100, false, 255)), 0);
+    EXPECT_EQ(spooled().substr(0, kOwnStreamHeader.size()), kOwnStreamHeader);
+    show_and_end_page();
+    const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kOwnStreamHeader, kTrailer);
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops.front().code, kBeginSession);
+    EXPECT_EQ(ops.back().code, kEndSession);
+}
+
+TEST_F(EngineJob, AHeaderWithoutAStreamHeaderLineIsFollowedByTheEnginesOwn)
+{
+    const std::string pjl_only = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\n";
+    ASSERT_NE(initialise(300), nullptr);
+    start_job(pjl_only);
+    EXPECT_NE(calls().find("note: the header brought no stream header line"), std::string::npos);
+    const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), pjl_only + kOwnStreamHeader, kTrailer);
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].code, kBeginSession);
+    EXPECT_EQ(ops[3].code, kEndSession);
+}
+
+TEST_F(EngineJob, AJobWithoutPagesIsItsHeaderAnEmptySessionAndItsTrailer)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    start_job(kHeader);
+    const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].code, kBeginSession);
+    EXPECT_EQ(ops[1].code, kOpenDataSource);
+    EXPECT_EQ(ops[2].code, kCloseDataSource);
+    EXPECT_EQ(ops[3].code, kEndSession);
+}
+
+TEST_F(EngineJob, AJobEndedWithoutItsTrailerStillClosesTheSession)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    start_job(kHeader);
+    ASSERT_EQ(start_page(page_records(100, 100, true, 255)), 0);
+    show_and_end_page();
+    ASSERT_EQ(hb.EndJob(engine_), 0);
+    const std::vector<PxlOperator> ops = operators_between(spooled(), kHeader, "");
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[ops.size() - 2].code, kCloseDataSource);
+    EXPECT_EQ(ops.back().code, kEndSession);
+}
+
+TEST_F(EngineJob, AWriteTheSpoolerRefusesFailsTheCall)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    start_job(kHeader);
+    ASSERT_EQ(start_page(page_records(100, 100, false, 255)), 0);
+    ASSERT_TRUE(AbortPrinter(printer_));
+    EXPECT_EQ(hb.ShowPage(engine_), -1);
+    EXPECT_NE(calls().find("HB_ShowPage()\nnote: the spooler took no data\n"), std::string::npos) << calls();
+    EXPECT_EQ(hb.EndPage(engine_, nullptr), 0);
+    const std::vector<BYTE> trailer = job_block(kTrailer);
+    EXPECT_EQ(hb.SendJobTrailer(engine_, trailer.data()), -1);
+    EXPECT_EQ(hb.Finalize(engine_), 0);
+
+    void* second = initialise(300);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(hb.StartJob(second, 0), 0);
+    const std::vector<BYTE> header = job_block(kHeader);
+    EXPECT_EQ(hb.SendJobHeader(second, header.data()), -1);
+}
+
+TEST_F(EngineJob, CallsOutOfTheirOrderFailAndWriteNothing)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    const PageRecords page = page_records(100, 100, false, 255);
+    const std::vector<BYTE> header = job_block(kHeader);
+    EXPECT_EQ(start_page(page), -1);                                // before the job
+    EXPECT_EQ(hb.SendJobHeader(engine_, header.data()), -1);        // before the job
+    ASSERT_EQ(hb.StartJob(engine_, 0), 0);
+    EXPECT_EQ(hb.StartJob(engine_, 0), -1);                         // twice
+    EXPECT_EQ(hb.ShowPage(engine_), -1);                            // no page
+    EXPECT_EQ(hb.EndPage(engine_, nullptr), -1);
+    EXPECT_EQ(hb.DrawRectangle(engine_, 0, 0, 10, 10, 1), -1);      // drawing needs a page
+    EXPECT_EQ(hb.MovePoint(engine_, 0, 0), -1);
+    std::vector<BYTE> short_block = job_block(kHeader);
+    short_block[0] ^= 1;                                            // total is not length + 8
+    EXPECT_EQ(hb.SendJobHeader(engine_, short_block.data()), -1);
+    EXPECT_EQ(spooled(), "");
+    ASSERT_EQ(hb.SendJobHeader(engine_, header.data()), 0);
+    EXPECT_EQ(hb.SendJobHeader(engine_, header.data()), -1);        // twice
+    ASSERT_EQ(start_page(page), 0);
+    EXPECT_EQ(start_page(page), -1);                                // a page is open
+    EXPECT_EQ(hb.SetColorParameter(engine_, nullptr), -1);
+    PageRecords bad = page;
+    bad.record.size = 47;
+    show_and_end_page();
+    EXPECT_EQ(start_page(bad), -1);
+    const std::string before_trailer = spooled();
+    const std::vector<BYTE> trailer = job_block("\x1b%-12345X@PJL EOJ\n");
+    ASSERT_EQ(hb.SendJobTrailer(engine_, trailer.data()), 0);
+    EXPECT_EQ(hb.SendJobTrailer(engine_, trailer.data()), -1);      // twice
+    const std::string after_trailer = spooled();
+    EXPECT_EQ(start_page(page), -1);                                // after the trailer
+    EXPECT_EQ(hb.SendJobHeader(engine_, header.data()), -1);
+    EXPECT_EQ(spooled(), after_trailer);
+    EXPECT_GT(after_trailer.size(), before_trailer.size());
+}
+
+TEST_F(EngineJob, APaperOutsideTheJobsLimitsOpensNoPage)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    start_job(kHeader);
+    EXPECT_EQ(start_page(page_records(0, 100, false, 255)), -1);
+    EXPECT_EQ(start_page(page_records(100, -5, false, 255)), -1);
+    EXPECT_EQ(start_page(page_records(records_.job.widest_page + 1, 100, false, 255)), -1);
+    EXPECT_EQ(start_page(page_records(100, records_.job.longest_page + 1, false, 255)), -1);
+    EXPECT_EQ(start_page(page_records(records_.job.widest_page, 100, false, 255)), 0);
+}
+
+TEST_F(EngineJob, BeginPageNamesTheMediaTheTrayAndTheDuplexBinding)
+{
+    struct Case {
+        const char* what;
+        PageRecords page;
+        WORD duplex;
+        double media_size;       // -1: custom
+        double orientation;
+        double media_source;
+        double duplex_mode;      // -1: simplex
+    };
+    const Case cases[] = {
+        {"A4", a4_page(300, false), HB_DUPLEX_SIMPLEX, 2, 0, 1, -1},
+        {"Letter from tray 4", page_records(2550, 3300, false, 1, 4), HB_DUPLEX_SIMPLEX, 0, 0, 4, -1},
+        {"A4 turned", page_records(3508, 2480, false, 2), HB_DUPLEX_SIMPLEX, 2, 1, 1, -1},
+        {"A5 long-edge duplex", page_records(1748, 2480, false, 4), HB_DUPLEX_LONG_EDGE, 16, 0, 1, 1},
+        {"Legal short-edge duplex", page_records(2550, 4200, false, 3), HB_DUPLEX_SHORT_EDGE, 1, 0, 1, 0},
+        {"A4 as custom", page_records(2480, 3508, false, HB_PAPER_CUSTOM), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1},
+        {"no known size", page_records(1200, 1800, false, 7), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        fill_records(&records_, printer_, 300);
+        records_.job.duplex = c.duplex;
+        engine_ = hb.Initialize(&records_.job, &records_.path, &records_.ints, records_.colour.get(),
+                                &records_.debug, &records_.data);
+        ASSERT_NE(engine_, nullptr);
+        start_job(kHeader);
+        ASSERT_EQ(start_page(c.page), 0);
+        show_and_end_page();
+        const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
+        auto page = std::find_if(ops.begin(), ops.end(), [](const PxlOperator& op) { return op.code == kBeginPage; });
+        ASSERT_NE(page, ops.end());
+        EXPECT_EQ(pxl_number(*page, kMediaSize), c.media_size);
+        EXPECT_EQ(pxl_number(*page, kOrientation), c.orientation);
+        EXPECT_EQ(pxl_number(*page, kMediaSource), c.media_source);
+        EXPECT_EQ(pxl_number(*page, kDuplexPageMode), c.duplex_mode);
+        EXPECT_EQ(pxl_number(*page, kSimplexPageMode), c.duplex_mode < 0 ? 0 : -1);
+        if (c.media_size < 0) {
+            EXPECT_NEAR(pxl_number(*page, kCustomMediaSize, 0), c.page.extension.paper_width / 300.0, 1e-4);
+            EXPECT_NEAR(pxl_number(*page, kCustomMediaSize, 1), c.page.extension.paper_height / 300.0, 1e-4);
+            EXPECT_EQ(pxl_number(*page, kCustomMediaSizeUnits), 0);
+        } else {
+            EXPECT_EQ(pxl_number(*page, kCustomMediaSize), -1);
+        }
+    }
+}

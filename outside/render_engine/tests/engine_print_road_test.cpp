@@ -1,0 +1,157 @@
+// The print road from the engine to the printer: the engine writes a job of two pages into a
+// spooler document, the spooler host sends it through the language monitor and the USB-style
+// port, and the simulated printer's decoded pages equal the engine's page pictures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/sim_ports.h"
+#include "outside/render_engine/tests/engine_fixture.h"
+#include "outside/render_engine/tests/scene.h"
+#include "platform/spooler/job_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
+
+namespace {
+
+const std::string kHeader = "\x1b%-12345X@PJL JOB NAME=\"engine road\"\n@PJL ENTER LANGUAGE=PCLXL\n"
+                            ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
+const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
+const std::string kUel = "\x1b%-12345X";
+constexpr int kBandRows = 128;
+constexpr double kLeastJpegPsnr = 35.0;
+
+std::string bin_dir()
+{
+    const char* dir = std::getenv("PACKAGE_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+class EnginePrintRoad : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        printer_sim::Options options;
+        options.manufacturer = "QUARN";
+        options.model = "QX-M470";
+        printer_ = printer_sim::start(options);
+        ASSERT_NE(printer_, nullptr);
+        printer_sim::store_ports(printer_, dir_ + "/job.prn");
+        // Listed by the status monitor, so that the language monitor wraps the job.
+        HKEY listed = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                  u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(listed);
+    }
+    void TearDown() override
+    {
+        printer_sim::stop(printer_);
+        EngineTest::TearDown();
+    }
+
+    int send_job()
+    {
+        const std::string command = "PACKAGE_STATE_DIR=" + dir_ + " " + bin_dir() + "/spooler_host --job 'Colour Laser' " +
+                                    std::to_string(job_id_) + " > " + dir_ + "/host.out 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    printer_sim::Printer* printer_ = nullptr;
+};
+
+// Compares a decoded page with the engine's picture of it: bands without images exactly,
+// the JPEG bands by their peak signal-to-noise ratio.
+void expect_page_matches(const printer_sim::DecodedPage& page, const Picture& picture)
+{
+    ASSERT_EQ(page.width, picture.width);
+    ASSERT_EQ(page.height, picture.height);
+    const int components = page.colour == printer_sim::PageColour::rgb ? 3 : 1;
+    ASSERT_EQ(page.pixels.size(), static_cast<std::size_t>(page.width) * page.height * components);
+    double squared = 0;
+    std::size_t jpeg_values = 0;
+    int exact_mismatches = 0;
+    for (int y = 0; y < page.height; ++y) {
+        const int band = y / kBandRows * kBandRows;
+        const bool jpeg = band + kBandRows > kSceneImageTop && band < kSceneImageBottom;
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint32_t want = picture.at(x, y);
+            const std::uint8_t* got = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * components];
+            for (int c = 0; c < components; ++c) {
+                const int expected = components == 3 ? (want >> (16 - 8 * c)) & 0xFF : want & 0xFF;
+                if (jpeg) {
+                    squared += double(got[c] - expected) * (got[c] - expected);
+                    ++jpeg_values;
+                } else if (got[c] != expected && exact_mismatches++ < 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " component " << c << ": " << int(got[c])
+                                  << " for " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(exact_mismatches, 0);
+    ASSERT_GT(jpeg_values, 0u);
+    const double mse = squared / jpeg_values;
+    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    EXPECT_GE(psnr, kLeastJpegPsnr);
+}
+
+// The scene's colours on the decoded page: exact outside the JPEG bands, close inside.
+void expect_scene_colours(const printer_sim::DecodedPage& page, bool gray)
+{
+    const int components = page.colour == printer_sim::PageColour::rgb ? 3 : 1;
+    for (const SceneSample& sample : scene_samples(gray)) {
+        const std::uint8_t* got =
+            &page.pixels[(static_cast<std::size_t>(sample.y) * page.width + sample.x) * components];
+        const int band = sample.y / kBandRows * kBandRows;
+        const int tolerance = band + kBandRows > kSceneImageTop && band < kSceneImageBottom ? 12 : 0;
+        for (int c = 0; c < components; ++c) {
+            const int expected = components == 3 ? (sample.colour >> (16 - 8 * c)) & 0xFF : sample.colour & 0xFF;
+            EXPECT_NEAR(got[c], expected, tolerance) << sample.what << " at " << sample.x << "," << sample.y;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(EnginePrintRoad, ThePrintersDecodedPagesAreTheEnginesPagePictures)
+{
+    const std::string spool = scene_job(600, kHeader, kTrailer);
+    ASSERT_EQ(spool.rfind(kHeader, 0), 0u);
+
+    ASSERT_EQ(send_job(), 0) << file_bytes(dir_ + "/host.out");
+    ASSERT_TRUE(printer_sim::wait_streams(printer_, 1, 60000));
+    const std::optional<spooler::JobRecord> sent = spooler::store_find_job(u"Colour Laser", job_id_);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status & JOB_STATUS_PRINTED, JOB_STATUS_PRINTED);
+    // The printer got the engine's bytes whole inside the monitor's PJL, which stands in for
+    // the job's own first universal exit.
+    EXPECT_NE(printer_sim::received(printer_).find(spool.substr(kUel.size())), std::string::npos);
+
+    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(printer_))
+        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer_);
+    ASSERT_EQ(pages.size(), 2u);
+    const printer_sim::DecodedPage& a4 = pages[0];
+    EXPECT_EQ(a4.media_name, "A4");
+    EXPECT_EQ(a4.colour, printer_sim::PageColour::rgb);
+    EXPECT_EQ(a4.x_dpi, 600);
+    EXPECT_EQ(a4.y_dpi, 600);
+    EXPECT_EQ(a4.orientation, printer_sim::PageOrientation::portrait);
+    EXPECT_EQ(a4.sides, printer_sim::PageSides::simplex);
+    expect_page_matches(a4, picture(1));
+    expect_scene_colours(a4, false);
+
+    const printer_sim::DecodedPage& letter = pages[1];
+    EXPECT_EQ(letter.media_name, "Letter");
+    EXPECT_EQ(letter.colour, printer_sim::PageColour::gray);
+    expect_page_matches(letter, picture(2));
+    expect_scene_colours(letter, true);
+}

@@ -1,0 +1,156 @@
+// Driver-interface objects made by tests, for calling a driver's functions directly: paths
+// (enumerated in chunks of a chosen size), clips, brushes, colour translations and transforms,
+// each the same engine object GDI hands a driver, so the Eng services work on them.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/ddi/ddi_objects.h"
+
+inline bool operator==(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
+
+namespace gdi::testing {
+
+// One PATHDATA as a driver sees it.
+struct PathChunk {
+    FLONG flags = 0;
+    std::vector<POINTFIX> points;
+    bool operator==(const PathChunk& other) const { return flags == other.flags && points == other.points; }
+};
+
+// Every PATHDATA of a path, from the start of its enumeration.
+inline std::vector<PathChunk> enumerate(PATHOBJ* ppo)
+{
+    std::vector<PathChunk> out;
+    PATHOBJ_vEnumStart(ppo);
+    PATHDATA data;
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(ppo, &data);
+        if (data.count == 0)
+            break;
+        out.push_back(PathChunk{data.flags, std::vector<POINTFIX>(data.pptfx, data.pptfx + data.count)});
+    }
+    return out;
+}
+
+// A path built figure by figure in 28.4 units.
+class TestPath {
+public:
+    // At most `chunk_points` points a PATHDATA (Bézier chunks keep whole curves); 0: whole runs.
+    explicit TestPath(ULONG chunk_points = 0) { path_.chunk_points = chunk_points; }
+
+    TestPath& move_to(FIX x, FIX y)
+    {
+        figures_.push_back(Figure{POINTFIX{x, y}, {}, false});
+        return *this;
+    }
+    TestPath& line_to(FIX x, FIX y) { return add(false, {POINTFIX{x, y}}); }
+    TestPath& bezier_to(POINTFIX c1, POINTFIX c2, POINTFIX end) { return add(true, {c1, c2, end}); }
+    TestPath& close()
+    {
+        figures_.back().closed = true;
+        return *this;
+    }
+    // A closed axis rectangle from its top-left corner, the top edge first.
+    TestPath& rectangle(FIX left, FIX top, FIX right, FIX bottom)
+    {
+        return move_to(left, top).line_to(right, top).line_to(right, bottom).line_to(left, bottom).close();
+    }
+    // Marks the path as an ellipse (PO_ELLIPSE), as GDI does for Ellipse.
+    TestPath& ellipse()
+    {
+        flags_ |= PO_ELLIPSE;
+        return *this;
+    }
+    PATHOBJ* get()
+    {
+        path_set(path_, figures_, flags_);
+        return &path_.obj;
+    }
+
+private:
+    TestPath& add(bool bezier, std::initializer_list<POINTFIX> points)
+    {
+        std::vector<PathRun>& runs = figures_.back().runs;
+        if (runs.empty() || runs.back().bezier != bezier)
+            runs.push_back(PathRun{bezier, {}});
+        runs.back().points.insert(runs.back().points.end(), points);
+        return *this;
+    }
+    std::vector<Figure> figures_;
+    FLONG flags_ = 0;
+    EnginePath path_;
+};
+
+// A clip: trivial, one rectangle, or the rectangles of a complex region (device pixels).
+class TestClip {
+public:
+    static TestClip trivial(const RECTL& bounds) { return TestClip({bounds}, true); }
+    static TestClip rect(const RECTL& r) { return TestClip({r}, false); }
+    static TestClip complex(std::vector<RECTL> rects) { return TestClip(std::move(rects), false); }
+    CLIPOBJ* get() { return &clip_->obj; }
+
+private:
+    TestClip(std::vector<RECTL> rects, bool is_trivial) : clip_(std::make_unique<EngineClip>())
+    {
+        clip_set(*clip_, std::move(rects), is_trivial);
+    }
+    std::unique_ptr<EngineClip> clip_;
+};
+
+// A brush: a solid device colour, or a hatch that `realize` realises for `target` (its 2-entry
+// translation holds the background and hatch colours, device colours of `colour_type`).
+class TestBrush {
+public:
+    static TestBrush solid(ULONG colour)
+    {
+        TestBrush b;
+        b.brush_->obj.iSolidColor = colour;
+        return b;
+    }
+    static TestBrush hatch(ULONG hatch, ULONG background, ULONG foreground, PFN_DrvRealizeBrush realize,
+                           SURFOBJ* target, USHORT colour_type = PAL_BGR)
+    {
+        TestBrush b;
+        brush_set_hatch(*b.brush_, hatch, background, foreground, colour_type, nullptr, target, realize);
+        return b;
+    }
+    BRUSHOBJ* get() { return &brush_->obj; }
+
+private:
+    TestBrush() : brush_(std::make_unique<EngineBrush>()) {}
+    std::unique_ptr<EngineBrush> brush_;
+};
+
+// A colour translation by table (from indexed colours), or the trivial one when empty.
+class TestXlate {
+public:
+    explicit TestXlate(std::vector<ULONG> table = {}, USHORT destination_type = PAL_BGR)
+        : xlate_(std::make_unique<EngineXlate>())
+    {
+        xlate_set(*xlate_, std::move(table), destination_type);
+    }
+    XLATEOBJ* get() { return &xlate_->obj; }
+
+private:
+    std::unique_ptr<EngineXlate> xlate_;
+};
+
+// A world-to-device transform (identity unless given).
+class TestXform {
+public:
+    explicit TestXform(XFORML matrix = XFORML{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        : xform_(std::make_unique<EngineXform>())
+    {
+        xform_->matrix = matrix;
+    }
+    XFORMOBJ* get() { return &xform_->obj; }
+
+private:
+    std::unique_ptr<EngineXform> xform_;
+};
+
+}  // namespace gdi::testing

@@ -1,0 +1,34 @@
+// Pattern blits: PatBlt with the DC's brush and FillRect with a given one, as the driver's
+// DrvBitBlt of pattern and destination.
+#include <algorithm>
+
+#include "platform/gdi/draw/paint.h"
+#include "platform/win32/last_error.h"
+
+using namespace gdi;
+
+extern "C" {
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
+    Dc* d = find_dc(dc);
+    if (!d) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // A negative extent reaches left or up from the point.
+    const RECTL rect{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
+    return paint_rect(*d, rect, d->drawing->brush, static_cast<BYTE>(rop >> 16));
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    Dc* d = find_dc(dc);
+    if (!d || !rect || !brush) {
+        SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return paint_rect(*d, *rect, brush, static_cast<BYTE>(PATCOPY >> 16));
+}
+
+}  // extern "C"

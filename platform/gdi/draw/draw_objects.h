@@ -1,0 +1,122 @@
+// The drawing objects behind pen, brush and region handles, the drawing state of a DC, and
+// what a drawing call needs of the DC's driver.
+#pragma once
+
+#include <pixman.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/ddi/ddi_objects.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/gdi_objects.h"
+
+namespace gdi {
+
+// An area as rectangles in bands top-down, left to right in each band (pixman's regions).
+class RegionShape {
+public:
+    RegionShape();
+    explicit RegionShape(const RECTL& rect);
+    RegionShape(const RegionShape& other);
+    RegionShape& operator=(const RegionShape& other);
+    ~RegionShape();
+    pixman_region32_t* get() { return &region_; }
+    const pixman_region32_t* get() const { return &region_; }
+    std::vector<RECTL> rects() const;
+    RECTL extents() const;
+    // NULLREGION, SIMPLEREGION or COMPLEXREGION.
+    int kind() const;
+    bool contains(const RECTL& rect) const;
+
+private:
+    pixman_region32_t region_;
+};
+
+struct Region : Object {
+    Region() : Object(Kind::Region) {}
+    RegionShape shape;
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    DWORD style = PS_SOLID;  // the whole style word: type, ends, joins and dashes
+    DWORD width = 0;
+    bool geometric = false;
+    bool extended = false;  // made by ExtCreatePen
+    LOGBRUSH brush{BS_SOLID, 0, 0};
+    std::vector<DWORD> user_style;
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    LOGBRUSH logbrush{BS_SOLID, 0, 0};
+};
+
+// A brush as the driver was last given it, kept while the next call uses the same brush, so
+// that the driver realises it once.
+struct CachedBrush {
+    void* handle = nullptr;
+    COLORREF background = 0;
+    int background_mode = 0;
+    HSURF surface = nullptr;
+    std::unique_ptr<EngineBrush> brush;
+};
+
+// The drawing state of a DC.
+struct DcDrawing {
+    DcDrawing();
+    void* pen = nullptr;
+    void* brush = nullptr;
+    int rop2 = R2_COPYPEN;
+    int fill_mode = ALTERNATE;
+    int background_mode = OPAQUE;
+    COLORREF background = RGB(255, 255, 255);
+    COLORREF text_colour = RGB(0, 0, 0);
+    POINT position{0, 0};
+    POINT brush_origin{0, 0};
+    FLOAT miter_limit = 10.0f;
+    std::unique_ptr<RegionShape> clip;  // none: nothing is clipped but the surface
+    // The path bracket: figures collect while open; a path stays after EndPath until used.
+    bool path_open = false;
+    bool path_ready = false;
+    std::vector<Figure> path;
+    bool figure_open = false;  // the last figure takes further lines
+    CachedBrush fill_brush;
+    CachedBrush stroke_brush;
+};
+
+// What drawing needs of a printer DC's driver: its surface, hooks, capabilities and colours,
+// and the drawing functions it exports.
+struct DrawTarget {
+    SURFOBJ* surface = nullptr;
+    FLONG hooks = 0;
+    FLONG caps = 0;  // DEVINFO.flGraphicsCaps
+    const ColourFormat* colours = nullptr;
+    const HSURF* hatch_patterns = nullptr;  // HS_DDI_MAX surfaces the driver gave, or nulls
+    PFN_DrvStrokePath stroke = nullptr;
+    PFN_DrvFillPath fill = nullptr;
+    PFN_DrvStrokeAndFillPath stroke_and_fill = nullptr;
+    PFN_DrvBitBlt bit_blt = nullptr;
+    PFN_DrvRealizeBrush realize = nullptr;
+};
+
+// The drawing target of a DC; false (ERROR_INVALID_HANDLE) for a DC without a driver surface.
+bool printer_draw_target(Dc& dc, DrawTarget* target);
+
+// The rectangles a DC's clip leaves of its surface and whether they leave a mark with these
+// bounds whole (always, without a clip); false when the mark lies wholly outside the clip.
+bool dc_clip_rects(const Dc& dc, const RECTL& bounds, std::vector<RECTL>* rects, bool* trivial);
+
+// Drops the brushes realised for the DC's driver (a reset makes a new PDEV).
+void drawing_forget_realizations(DcDrawing& drawing);
+
+// The stock pens and brushes (GetStockObject); NULL for another index.
+void* stock_drawing_object(int which);
+// The object type and GetObjectW answer of a pen or brush object; 0 for another kind.
+DWORD drawing_object_type(const Object& object);
+int drawing_object_info(const Object& object, int size, void* out);
+// Whether a DC has the pen or brush selected (such an object is not deleted).
+bool drawing_selects(const Dc& dc, void* object);
+
+}  // namespace gdi

@@ -1,0 +1,58 @@
+// The shared record of the recording test modules.
+#include "platform/gdi/testing/recorder.h"
+
+#include <mutex>
+
+namespace gdi_recorder {
+namespace {
+
+struct Record {
+    std::mutex lock;
+    Settings settings;
+    std::vector<std::string> calls;
+    std::vector<const DEVMODEW*> handed;
+    HANDLE event_printer = nullptr;
+    HANDLE driver_printer = nullptr;
+};
+
+Record& the_record()
+{
+    static Record* r = new Record;
+    return *r;
+}
+
+}  // namespace
+
+void reset()
+{
+    Record& r = the_record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.settings = Settings{};
+    r.calls.clear();
+    r.handed.clear();
+    r.event_printer = r.driver_printer = nullptr;
+}
+
+Settings& settings() { return the_record().settings; }
+
+void record(const std::string& line)
+{
+    Record& r = the_record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.calls.push_back(line);
+}
+
+std::vector<std::string> take()
+{
+    Record& r = the_record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    std::vector<std::string> out;
+    out.swap(r.calls);
+    return out;
+}
+
+std::vector<const DEVMODEW*>& handed_devmodes() { return the_record().handed; }
+HANDLE& event_printer() { return the_record().event_printer; }
+HANDLE& driver_printer() { return the_record().driver_printer; }
+
+}  // namespace gdi_recorder

@@ -1,0 +1,359 @@
+// A recording rendering module: every driver function GDI calls is recorded with what it was
+// given (paths as their PATHDATA runs, clips, brushes and line attributes), and answers as the
+// recorder's settings say. Its PDEVs are numbered in the order they are enabled.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/gdi/ddi/ddi_testing.h"
+#include "platform/gdi/testing/recorder.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/wide_string.h"
+
+using namespace gdi_recorder;
+
+namespace {
+
+struct Pdev {
+    int id = 0;
+    HDEV hdev = nullptr;
+    HANDLE printer = nullptr;
+    HPALETTE palette = nullptr;
+    HSURF surface = nullptr;
+};
+
+// What DrvRealizeBrush keeps of a hatch.
+struct RealizedHatch {
+    ULONG hatch;
+    ULONG colours[2];
+    BYTE rows[8];
+};
+
+int g_pdevs = 0;
+
+Pdev* pdev_of(DHPDEV dhpdev) { return reinterpret_cast<Pdev*>(dhpdev); }
+Pdev* pdev_of(SURFOBJ* pso) { return pso ? pdev_of(pso->dhpdev) : nullptr; }
+std::string id_of(Pdev* pdev) { return pdev ? "#" + std::to_string(pdev->id) : std::string("#?"); }
+
+std::string hex(ULONG value, int digits)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%0*X", digits, value);
+    return buffer;
+}
+
+std::string number(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+    return buffer;
+}
+
+std::string rect_text(const RECTL& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The runs of a path: "[BECZ: x,y ...]" with the PD_ flags as letters.
+std::string path_text(PATHOBJ* ppo)
+{
+    std::string out;
+    if (ppo->fl & PO_ELLIPSE)
+        out += "ellipse ";
+    for (const gdi::testing::PathChunk& chunk : gdi::testing::enumerate(ppo)) {
+        out += "[";
+        if (chunk.flags & PD_BEGINSUBPATH) out += "B";
+        if (chunk.flags & PD_ENDSUBPATH) out += "E";
+        if (chunk.flags & PD_CLOSEFIGURE) out += "C";
+        if (chunk.flags & PD_BEZIERS) out += "Z";
+        out += ":";
+        for (const POINTFIX& p : chunk.points) out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        out += "]";
+    }
+    return out;
+}
+
+std::string clip_text(CLIPOBJ* pco)
+{
+    if (!pco)
+        return "none";
+    switch (pco->iDComplexity) {
+    case DC_TRIVIAL: return "trivial";
+    case DC_RECT: return "rect " + rect_text(pco->rclBounds);
+    default: {
+        PATHOBJ* path = CLIPOBJ_ppoGetPath(pco);
+        std::string out = "complex " + rect_text(pco->rclBounds) + " " + (path ? path_text(path) : "no path");
+        EngDeletePath(path);
+        return out;
+    }
+    }
+}
+
+std::string brush_text(BRUSHOBJ* pbo)
+{
+    if (!pbo)
+        return "none";
+    if (pbo->iSolidColor != 0xFFFFFFFF)
+        return "solid " + hex(pbo->iSolidColor, 6);
+    const auto* hatch = static_cast<const RealizedHatch*>(BRUSHOBJ_pvGetRbrush(pbo));
+    if (!hatch)
+        return "unrealised";
+    return "hatch " + std::to_string(hatch->hatch) + " " + hex(hatch->colours[0], 6) + " on " + hex(hatch->colours[1], 6);
+}
+
+std::string attrs_text(const LINEATTRS* la)
+{
+    if (!la)
+        return "none";
+    const bool geometric = (la->fl & LA_GEOMETRIC) != 0;
+    std::string out = geometric ? "geometric" : "cosmetic";
+    out += " fl=" + hex(la->fl, 1);
+    if (geometric)
+        out += " width=" + number(la->elWidth.e) + " join=" + std::to_string(la->iJoin) +
+               " cap=" + std::to_string(la->iEndCap) + " miter=" + number(la->eMiterLimit);
+    else
+        out += " width=" + std::to_string(la->elWidth.l);
+    out += " style=[";
+    for (ULONG i = 0; i < la->cstyle; ++i)
+        out += (i ? " " : "") + (geometric ? number(la->pstyle[i].e) : std::to_string(la->pstyle[i].l));
+    return out + "]";
+}
+
+void write_bytes(Pdev* pdev, const std::string& bytes)
+{
+    if (bytes.empty() || !pdev)
+        return;
+    DWORD written = 0;
+    if (!WritePrinter(pdev->printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) ||
+        written != bytes.size())
+        record("WritePrinter failed");
+}
+
+BOOL drawn() { return settings().draw_answer; }
+
+// ---------------------------------------------------------------- the driver functions
+
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
+                     ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver)
+{
+    const bool handed = !handed_devmodes().empty() && handed_devmodes().back() == pdm;
+    record("DrvEnablePDEV #" + std::to_string(g_pdevs + 1) + " devmode=" +
+           (pdm ? win32::wide_to_utf8(pdm->dmDeviceName) : std::string("none")) + (handed ? " (handed)" : "") +
+           " device=" + win32::wide_to_utf8(pwszDeviceName) + " patterns=" + std::to_string(cPat) +
+           " caps=" + std::to_string(cjCaps) + " info=" + std::to_string(cjDevInfo));
+    driver_printer() = hDriver;
+    if (settings().fail_enable_pdev || !hdev || cjCaps < sizeof(GDIINFO) || cjDevInfo < sizeof(DEVINFO))
+        return nullptr;
+    for (ULONG i = 0; i < cPat; ++i) phsurfPatterns[i] = nullptr;
+    GDIINFO caps{};
+    caps.ulVersion = 0x400;
+    caps.ulTechnology = 2;
+    caps.ulHorzSize = 203;
+    caps.ulVertSize = 290;
+    caps.ulHorzRes = 4800;
+    caps.ulVertRes = 6840;
+    caps.cBitsPixel = 24;
+    caps.cPlanes = 1;
+    caps.ulNumColors = 0xFFFFFF;
+    caps.ulLogPixelsX = 600;
+    caps.ulLogPixelsY = 601;
+    caps.flTextCaps = 0x19F7;
+    caps.ulAspectX = 600;
+    caps.ulAspectY = 602;
+    caps.ulAspectXY = 848;
+    caps.xStyleStep = caps.yStyleStep = 1;
+    caps.denStyleStep = 24;
+    caps.ptlPhysOffset = POINTL{100, 120};
+    caps.szlPhysSize = SIZEL{4960, 7016};
+    caps.ulHTPatternSize = 7;
+    caps.flShadeBlend = 0x5A;
+    std::memcpy(pdevcaps, &caps, sizeof caps);
+    std::memset(pdi, 0, sizeof *pdi);
+    pdi->flGraphicsCaps = settings().caps;
+    pdi->iDitherFormat = BMF_24BPP;
+    auto* pdev = new Pdev;
+    pdev->id = ++g_pdevs;
+    pdev->hdev = hdev;
+    pdev->printer = hDriver;
+    pdev->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    pdi->hpalDefault = pdev->palette;
+    return reinterpret_cast<DHPDEV>(pdev);
+}
+
+void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev)
+{
+    Pdev* pdev = pdev_of(dhpdev);
+    record("DrvCompletePDEV " + id_of(pdev) + (hdev == pdev->hdev ? "" : " another hdev"));
+}
+
+void DrvDisablePDEV(DHPDEV dhpdev)
+{
+    Pdev* pdev = pdev_of(dhpdev);
+    record("DrvDisablePDEV " + id_of(pdev));
+    EngDeletePalette(pdev->palette);
+    delete pdev;
+}
+
+BOOL DrvResetPDEV(DHPDEV old_pdev, DHPDEV new_pdev)
+{
+    record("DrvResetPDEV " + id_of(pdev_of(old_pdev)) + " " + id_of(pdev_of(new_pdev)));
+    return settings().fail_reset_pdev ? FALSE : TRUE;
+}
+
+HSURF DrvEnableSurface(DHPDEV dhpdev)
+{
+    Pdev* pdev = pdev_of(dhpdev);
+    record("DrvEnableSurface " + id_of(pdev));
+    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{1000, 1400}, BMF_24BPP);
+    if (!pdev->surface || !EngAssociateSurface(pdev->surface, pdev->hdev, settings().hooks))
+        return nullptr;
+    return pdev->surface;
+}
+
+void DrvDisableSurface(DHPDEV dhpdev)
+{
+    Pdev* pdev = pdev_of(dhpdev);
+    record("DrvDisableSurface " + id_of(pdev));
+    EngDeleteSurface(pdev->surface);
+    pdev->surface = nullptr;
+}
+
+BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId)
+{
+    Pdev* pdev = pdev_of(pso);
+    record("DrvStartDoc " + id_of(pdev) + " doc=" + win32::wide_to_utf8(pwszDocName) + " job=" + std::to_string(dwJobId));
+    write_bytes(pdev, settings().document_bytes);
+    return TRUE;
+}
+
+BOOL DrvStartPage(SURFOBJ* pso)
+{
+    record("DrvStartPage " + id_of(pdev_of(pso)));
+    return TRUE;
+}
+
+BOOL DrvSendPage(SURFOBJ* pso)
+{
+    Pdev* pdev = pdev_of(pso);
+    record("DrvSendPage " + id_of(pdev));
+    write_bytes(pdev, settings().page_bytes);
+    return TRUE;
+}
+
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl)
+{
+    Pdev* pdev = pdev_of(pso);
+    record("DrvEndDoc " + id_of(pdev) + (fl & ED_ABORTDOC ? " abort" : ""));
+    if (!(fl & ED_ABORTDOC))
+        write_bytes(pdev, settings().end_bytes);
+    return TRUE;
+}
+
+// Records the input bytes and sizes, fills the output with 0xA5 and answers the sizes' sum.
+ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
+{
+    std::string input = pvIn ? std::string(static_cast<const char*>(pvIn), cjIn) : std::string("(none)");
+    record("DrvEscape " + id_of(pdev_of(pso)) + " escape=" + std::to_string(iEsc) + " in=" + std::to_string(cjIn) +
+           " " + input + " out=" + std::to_string(cjOut) + (pvOut ? " with buffer" : ""));
+    if (pvOut)
+        std::memset(pvOut, 0xA5, cjOut);
+    return cjIn + cjOut;
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch)
+{
+    auto* hatch = static_cast<RealizedHatch*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(RealizedHatch)));
+    if (!hatch)
+        return FALSE;
+    hatch->hatch = iHatch;
+    hatch->colours[0] = XLATEOBJ_iXlate(pxlo, 0);
+    hatch->colours[1] = XLATEOBJ_iXlate(pxlo, 1);
+    std::string rows;
+    for (int y = 0; y < 8; ++y) {
+        hatch->rows[y] = static_cast<const BYTE*>(psoPattern->pvScan0)[y * psoPattern->lDelta];
+        rows += (y ? " " : "") + hex(hatch->rows[y], 2);
+    }
+    record("DrvRealizeBrush " + id_of(pdev_of(psoTarget)) + " hatch=" + std::to_string(iHatch) + " entries=" +
+           std::to_string(pxlo->cEntries) + " " + hex(hatch->colours[0], 6) + "," + hex(hatch->colours[1], 6) +
+           " pattern=" + std::to_string(psoPattern->sizlBitmap.cx) + "x" + std::to_string(psoPattern->sizlBitmap.cy) +
+           " " + rows);
+    return TRUE;
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* la,
+                   MIX mix)
+{
+    const std::string brush = brush_text(pbo);
+    record("DrvStrokePath " + id_of(pdev_of(pso)) + " " + path_text(ppo) + " clip=" + clip_text(pco) + " pen=" +
+           brush + " " + attrs_text(la) + " mix=" + hex(mix, 4) +
+           (XFORMOBJ_iGetXform(pxo, nullptr) == GX_IDENTITY ? "" : " transformed"));
+    return drawn();
+}
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin, MIX mix, FLONG flOptions)
+{
+    const std::string brush = brush_text(pbo);
+    record("DrvFillPath " + id_of(pdev_of(pso)) + " " + path_text(ppo) + " clip=" + clip_text(pco) + " brush=" + brush +
+           " origin=" + std::to_string(origin->x) + "," + std::to_string(origin->y) + " mix=" + hex(mix, 4) +
+           " mode=" + std::to_string(flOptions));
+    return drawn();
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke, LINEATTRS* la,
+                          BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG flOptions)
+{
+    const std::string pen = brush_text(pboStroke), brush = brush_text(pboFill);
+    record("DrvStrokeAndFillPath " + id_of(pdev_of(pso)) + " " + path_text(ppo) + " clip=" + clip_text(pco) +
+           " pen=" + pen + " " + attrs_text(la) + " brush=" + brush + " mix=" + hex(mix, 4) +
+           " mode=" + std::to_string(flOptions));
+    return drawn();
+}
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
+               POINTL*, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4)
+{
+    const std::string brush = brush_text(pbo);
+    record("DrvBitBlt " + id_of(pdev_of(psoTrg)) + " rect=" + rect_text(*prclTrg) + " clip=" + clip_text(pco) +
+           " brush=" + brush + " rop4=" + hex(rop4, 4) + (psoSrc || psoMask ? " with source" : ""));
+    return drawn();
+}
+
+PFN as_pfn(auto function) { return reinterpret_cast<PFN>(reinterpret_cast<void*>(function)); }
+
+}  // namespace
+
+extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded)
+{
+    static const DRVFN kFunctions[] = {
+        {INDEX_DrvEnablePDEV, as_pfn(DrvEnablePDEV)},
+        {INDEX_DrvResetPDEV, as_pfn(DrvResetPDEV)},
+        {INDEX_DrvCompletePDEV, as_pfn(DrvCompletePDEV)},
+        {INDEX_DrvDisablePDEV, as_pfn(DrvDisablePDEV)},
+        {INDEX_DrvEnableSurface, as_pfn(DrvEnableSurface)},
+        {INDEX_DrvDisableSurface, as_pfn(DrvDisableSurface)},
+        {INDEX_DrvBitBlt, as_pfn(DrvBitBlt)},
+        {INDEX_DrvSendPage, as_pfn(DrvSendPage)},
+        {INDEX_DrvStrokePath, as_pfn(DrvStrokePath)},
+        {INDEX_DrvFillPath, as_pfn(DrvFillPath)},
+        {INDEX_DrvStrokeAndFillPath, as_pfn(DrvStrokeAndFillPath)},
+        {INDEX_DrvRealizeBrush, as_pfn(DrvRealizeBrush)},
+        {INDEX_DrvStartPage, as_pfn(DrvStartPage)},
+        {INDEX_DrvStartDoc, as_pfn(DrvStartDoc)},
+        {INDEX_DrvEscape, as_pfn(DrvEscape)},
+        {INDEX_DrvEndDoc, as_pfn(DrvEndDoc)},
+    };
+    record("DrvEnableDriver " + hex(iEngineVersion, 5) + " " + std::to_string(cj));
+    g_pdevs = 0;
+    if (iEngineVersion < DDI_DRIVER_VERSION_NT5 || cj < sizeof(DRVENABLEDATA))
+        return FALSE;
+    pded->iDriverVersion = DDI_DRIVER_VERSION_NT5;
+    pded->c = sizeof kFunctions / sizeof kFunctions[0];
+    pded->pdrvfn = const_cast<DRVFN*>(kFunctions);
+    return TRUE;
+}
+
+extern "C" void DrvDisableDriver()
+{
+    record("DrvDisableDriver");
+}
