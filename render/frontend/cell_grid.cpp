@@ -6,30 +6,29 @@
 
 namespace {
 
-// The walk from the first cell, n steps; true when it reaches (x, y).
+// The walk from the first cell, n steps; true when it reaches (x, y). The coordinate that runs
+// fastest (x row by row, y column by column) goes back to its start at its end, and the other
+// moves on, unless that one is at its end too: the walk stops there.
 bool walk_reaches(const CellGrid& g, WORD n, SHORT x, SHORT y)
 {
     SHORT wx = g.column_start, wy = g.row_start;
+    const bool by_rows = g.order != 0;
+    SHORT& fast = by_rows ? wx : wy;
+    SHORT& slow = by_rows ? wy : wx;
+    const SHORT fast_start = by_rows ? g.column_start : g.row_start;
+    const SHORT fast_end = by_rows ? g.column_end : g.row_end;
+    const SHORT fast_step = by_rows ? g.column_step : g.row_step;
+    const SHORT slow_end = by_rows ? g.row_end : g.column_end;
+    const SHORT slow_step = by_rows ? g.row_step : g.column_step;
     for (WORD step = 0; step < n; ++step) {
-        if (g.order != 0) {
-            if (wx == g.column_end) {
-                wx = g.column_start;
-                if (wy == g.row_end)
-                    break;
-                wy = static_cast<SHORT>(wy + g.row_step);
-            } else {
-                wx = static_cast<SHORT>(wx + g.column_step);
-            }
-        } else {
-            if (wy == g.row_end) {
-                wy = g.row_start;
-                if (wx == g.column_end)
-                    break;
-                wx = static_cast<SHORT>(wx + g.column_step);
-            } else {
-                wy = static_cast<SHORT>(wy + g.row_step);
-            }
+        if (fast != fast_end) {
+            fast = static_cast<SHORT>(fast + fast_step);
+            continue;
         }
+        fast = fast_start;
+        if (slow == slow_end)
+            break;
+        slow = static_cast<SHORT>(slow + slow_step);
     }
     return wx == x && wy == y;
 }

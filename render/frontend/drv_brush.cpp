@@ -6,6 +6,7 @@
 #include "driver_core/base/trace.h"
 #include "platform/win32/last_error.h"
 #include "render/frontend/drv_exports.h"
+#include "render/frontend/drv_trace.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/realized_brush.h"
 
@@ -35,23 +36,22 @@ void put_triplet(BYTE* out, ULONG colour)
     out[2] = static_cast<BYTE>(colour >> 16);
 }
 
+// A row of 16- or 32-bit pixels, each translated into a triplet.
+template <typename Pixel>
+void translate_row(BYTE* out, const BYTE* in, LONG cx, XLATEOBJ* pxlo)
+{
+    for (LONG x = 0; x < cx; ++x) {
+        Pixel pixel = 0;
+        std::memcpy(&pixel, in + sizeof(Pixel) * x, sizeof pixel);
+        put_triplet(out + 3 * x, XLATEOBJ_iXlate(pxlo, pixel));
+    }
+}
+
 void copy_row(BYTE* out, const BYTE* in, ULONG format, LONG cx, ULONG row_bytes, LONG delta, XLATEOBJ* pxlo)
 {
     switch (format) {
-    case BMF_16BPP:
-        for (LONG x = 0; x < cx; ++x) {
-            USHORT pixel = 0;
-            std::memcpy(&pixel, in + 2 * x, 2);
-            put_triplet(out + 3 * x, XLATEOBJ_iXlate(pxlo, pixel));
-        }
-        break;
-    case BMF_32BPP:
-        for (LONG x = 0; x < cx; ++x) {
-            ULONG pixel = 0;
-            std::memcpy(&pixel, in + 4 * x, 4);
-            put_triplet(out + 3 * x, XLATEOBJ_iXlate(pxlo, pixel));
-        }
-        break;
+    case BMF_16BPP: translate_row<USHORT>(out, in, cx, pxlo); break;
+    case BMF_32BPP: translate_row<ULONG>(out, in, cx, pxlo); break;
     case BMF_24BPP: std::memcpy(out, in, static_cast<std::size_t>(cx) * 3); break;
     default: {
         const ULONG stride = static_cast<ULONG>(delta < 0 ? -delta : delta);
@@ -121,8 +121,6 @@ BOOL realize_brush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, XLATE
 DRV_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                                 XLATEOBJ* pxlo, ULONG iHatch)
 {
-    log_TraceIn(u"DrvRealizeBrush");
-    const BOOL result = realize_brush(pbo, psoTarget, psoPattern, pxlo, iHatch);
-    log_TraceOut(u"DrvRealizeBrush RetValue = %d", result);
-    return result;
+    return drv_Traced(u"DrvRealizeBrush", u"DrvRealizeBrush RetValue = %d",
+                      [&] { return realize_brush(pbo, psoTarget, psoPattern, pxlo, iHatch); });
 }

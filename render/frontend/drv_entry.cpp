@@ -8,6 +8,7 @@
 #include "driver_core/base/trace.h"
 #include "platform/win32/last_error.h"
 #include "render/frontend/drv_exports.h"
+#include "render/frontend/drv_trace.h"
 #include "render/frontend/glyph_set.h"
 
 namespace {
@@ -115,10 +116,8 @@ DRV_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
 // makes the module-wide locks and the shared glyph set.
 DRV_EXPORT BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded)
 {
-    log_TraceIn(u"DrvEnableDriver");
-    const BOOL result = enable_driver(iEngineVersion, cj, pded);
-    log_TraceOut(u"DrvEnableDriver RetValue = %d", result);
-    return result;
+    return drv_Traced(u"DrvEnableDriver", u"DrvEnableDriver RetValue = %d",
+                      [&] { return enable_driver(iEngineVersion, cj, pded); });
 }
 
 // Called by GDI before it unloads the module, after its last PDEV.
@@ -133,8 +132,6 @@ DRV_EXPORT void DrvDisableDriver()
 // Asked by GDI whether the module is a user-mode driver.
 DRV_EXPORT BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded)
 {
-    log_TraceIn(u"DrvQueryDriverInfo");
-    const BOOL result = query_driver_info(dwMode, pBuffer, cbBuf, pcbNeeded);
-    log_TraceOut(u"DrvQueryDriverInfo RetValue = %d", result);
-    return result;
+    return drv_Traced(u"DrvQueryDriverInfo", u"DrvQueryDriverInfo RetValue = %d",
+                      [&] { return query_driver_info(dwMode, pBuffer, cbBuf, pcbNeeded); });
 }

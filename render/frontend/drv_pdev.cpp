@@ -13,6 +13,7 @@
 #include "platform/win32/last_error.h"
 #include "render/frontend/device_caps.h"
 #include "render/frontend/drv_exports.h"
+#include "render/frontend/drv_trace.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/pdev_access.h"
 #include "render/job/page_marks.h"
@@ -210,10 +211,7 @@ DRV_EXPORT void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev)
 
 DRV_EXPORT BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
 {
-    log_TraceIn(u"DrvResetPDEV");
-    const BOOL result = reset_pdev(dhpdevOld, dhpdevNew);
-    log_TraceOut(u"DrvResetPDEV RetValue = %d", result);
-    return result;
+    return drv_Traced(u"DrvResetPDEV", u"DrvResetPDEV RetValue = %d", [&] { return reset_pdev(dhpdevOld, dhpdevNew); });
 }
 
 // A handle that is not a PDEV releases nothing: the references it would give back belong to the

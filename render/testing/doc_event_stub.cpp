@@ -35,8 +35,8 @@ DEVMODEW* hand_out(HANDLE printer, const DEVMODEW* application)
     auto* bytes = static_cast<BYTE*>(std::calloc(1, kCreateDcDevmodeSize));
     auto* block = static_cast<BYTE*>(std::calloc(1, kSettingsBlockSize));
     BOOL converted = FALSE;
-    PRINTER_INFO_2W* info = bytes && block ? dm_ValidateForPrinter(printer, context, bytes, kDevmodeBufferSize, &converted)
-                                           : nullptr;
+    PRINTER_INFO_2W* info =
+        bytes && block ? dm_ValidateForPrinter(printer, context, bytes, kDevmodeBufferSize, &converted) : nullptr;
     bool made = info != nullptr && LoadSettingsBlock(printer, block, context) &&
                 (!application || MergeDevmode(context, bytes, application, block, printer, HANDLER_VALIDATE) != 0) &&
                 dm_WriteNumber(SETTING_DRIVER_EXTRA, bytes, block, kHandedDriverExtra);

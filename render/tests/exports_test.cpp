@@ -63,9 +63,9 @@ protected:
             return nullptr;
         HSURF patterns[HS_DDI_MAX];
         std::memset(patterns, 0xAB, sizeof patterns);
-        pdev_ = call<PFN_DrvEnablePDEV>("DrvEnablePDEV")(reinterpret_cast<DEVMODEW*>(handed.data()), nullptr, HS_DDI_MAX,
-                                                          patterns, sizeof caps_, reinterpret_cast<ULONG*>(&caps_),
-                                                          sizeof info_, &info_, kStandInDevice, nullptr, printer_);
+        pdev_ = call<PFN_DrvEnablePDEV>("DrvEnablePDEV")(
+            reinterpret_cast<DEVMODEW*>(handed.data()), nullptr, HS_DDI_MAX, patterns, sizeof caps_,
+            reinterpret_cast<ULONG*>(&caps_), sizeof info_, &info_, kStandInDevice, nullptr, printer_);
         for (HSURF p : patterns)
             EXPECT_EQ(p, nullptr) << "pattern handles are cleared";
         return pdev_;
@@ -91,7 +91,8 @@ TEST_F(Exports, TheFunctionTableHasItsTwentyFiveEntriesInOrder)
     ASSERT_TRUE(call<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT5, sizeof data, &data));
     EXPECT_EQ(data.iDriverVersion, DDI_DRIVER_VERSION_NT5);
     ASSERT_EQ(data.c, 25u);
-    const ULONG order[25] = {0, 7, 1, 2, 3, 4, 18, 20, 19, 23, 26, 27, 28, 53, 32, 14, 15, 16, 12, 33, 35, 24, 34, 37, 69};
+    const ULONG order[25] = {0,  7,  1,  2,  3,  4,  18, 20, 19, 23, 26, 27, 28,
+                             53, 32, 14, 15, 16, 12, 33, 35, 24, 34, 37, 69};
     const char* const names[25] = {
         "DrvEnablePDEV", "DrvResetPDEV", "DrvCompletePDEV", "DrvDisablePDEV", "DrvEnableSurface",
         "DrvDisableSurface", "DrvBitBlt", "DrvStretchBlt", "DrvCopyBits", "DrvTextOut", "DrvQueryFont",
@@ -100,7 +101,8 @@ TEST_F(Exports, TheFunctionTableHasItsTwentyFiveEntriesInOrder)
         "DrvEndDoc", "DrvGetGlyphMode", "DrvStretchBltROP"};
     for (ULONG i = 0; i < 25; ++i) {
         EXPECT_EQ(data.pdrvfn[i].iFunc, order[i]) << i;
-        EXPECT_EQ(reinterpret_cast<void*>(data.pdrvfn[i].pfn), reinterpret_cast<void*>(GetProcAddress(module_, names[i])))
+        EXPECT_EQ(reinterpret_cast<void*>(data.pdrvfn[i].pfn),
+                  reinterpret_cast<void*>(GetProcAddress(module_, names[i])))
             << names[i];
     }
 }

@@ -17,6 +17,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/gdi/testing/printer_install.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -109,18 +110,13 @@ protected:
         DriverDirectory::SetUp();
         use_library(Library::real);
         ASSERT_TRUE(dmb_Bind(module_));
-        std::u16string name = u"QX-M470 Colour Laser", env = u"Windows x64",
-                       path = win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
-                       data = win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD");
-        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
-        spooler::PrinterRecord record;
-        record.name = u"Office Colour";
-        record.driver = name;
-        record.port = u"LPT1:";
-        spooler::store_put_printer(record);
+        gdi_testing::install_driver(u"QX-M470 Colour Laser",
+                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
+                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
+        gdi_testing::add_printer(u"Office Colour", u"QX-M470 Colour Laser");
+        std::u16string name = u"Office Colour";
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(record.name.data(), &printer_, &defaults));
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &defaults));
         pdev_ = pdev_Create();
         ASSERT_NE(pdev_, nullptr);
         pdev_->printer = printer_;

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/printer/doc_event.h"
 #include "platform/gdi/printer/printing.h"
+#include "platform/gdi/testing/printer_install.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -44,15 +45,12 @@ protected:
         dir_ = win32::create_temporary_directory("render_printer");
         ASSERT_FALSE(dir_.empty());
         win32::set_state_directory(dir_);
-        spooler::PortRecord port;
-        port.name = u"FILE1:";
-        port.monitor = u"Local Port";
-        port.device_path = win32::utf8_to_wide(dir_ + "/port.prn");
-        spooler::store_put_port(port);
-        install_driver(u"QX-M470 Colour Laser", test_module("render_doc_events.so"));
-        install_driver(u"QX-M470 Colour Laser (no events)", u"");
-        add_printer(kPrinter, u"QX-M470 Colour Laser");
-        add_printer(kBarePrinter, u"QX-M470 Colour Laser (no events)");
+        gdi_testing::add_file_port(dir_ + "/port.prn");
+        const std::u16string driver = bin_file("dorvkzim.so"), data = bin_file("DVC5200.DDD");
+        gdi_testing::install_driver(u"QX-M470 Colour Laser", driver, data, test_module("render_doc_events.so"));
+        gdi_testing::install_driver(u"QX-M470 Colour Laser (no events)", driver, data, u"");
+        gdi_testing::add_printer(kPrinter, u"QX-M470 Colour Laser");
+        gdi_testing::add_printer(kBarePrinter, u"QX-M470 Colour Laser (no events)");
     }
     void TearDown() override
     {
@@ -62,21 +60,6 @@ protected:
         win32::remove_directory_tree(dir_);
     }
 
-    static void install_driver(const std::u16string& name, const std::u16string& config)
-    {
-        std::u16string n = name, env = u"Windows x64", driver = bin_file("dorvkzim.so"), data = bin_file("DVC5200.DDD"),
-                       c = config;
-        DRIVER_INFO_2W info{3, n.data(), env.data(), driver.data(), data.data(), c.empty() ? nullptr : c.data()};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-    }
-    static void add_printer(const std::u16string& name, const std::u16string& driver)
-    {
-        spooler::PrinterRecord printer;
-        printer.name = name;
-        printer.port = u"FILE1:";
-        printer.driver = driver;
-        spooler::store_put_printer(printer);
-    }
     static HDC create(const DEVMODEW* devmode = nullptr, const char16_t* printer = kPrinter)
     {
         return CreateDCW(u"WINSPOOL", printer, nullptr, devmode);
@@ -110,7 +93,8 @@ protected:
         DOCEVENT_CREATEDCPRE pre{driver.data(), name.data(), const_cast<DEVMODEW*>(application), FALSE};
         DEVMODEW* handed = nullptr;
         CreateDcDevmode out;
-        if (event(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof handed, &handed) > 0 && handed) {
+        if (event(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof handed, &handed) > 0 &&
+            handed) {
             const auto* bytes = reinterpret_cast<const BYTE*>(handed);
             out.assign(bytes, bytes + handed->dmSize + handed->dmDriverExtra);
             event(printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, &handed, 0, nullptr);
