@@ -21,8 +21,10 @@ constexpr std::size_t kItemKeyLength = sizeof(kItemKey) / sizeof(kItemKey[0]) - 
 
 TraceState& trace_state()
 {
-    static TraceState* state = new TraceState;
-    return *state;
+    // An object of the module's own, so that a module the spooler unloads takes it along
+    // instead of leaving it behind on each load.
+    static TraceState state;
+    return state;
 }
 
 DWORD log_GetFlags()
