@@ -7,10 +7,11 @@
 
 namespace {
 
+// The module's own object, so that an unloaded module leaves nothing behind.
 std::u16string& base()
 {
-    static std::u16string* path = new std::u16string(u"Software\\Tadi Brelt\\TQ KVR Printer Driver\\");
-    return *path;
+    static std::u16string path = u"Software\\Tadi Brelt\\TQ KVR Printer Driver\\";
+    return path;
 }
 
 struct RegisterLock {
