@@ -2,17 +2,19 @@
 // reported damaged, and is never rewritten by reading it.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/win32/registry.h"
-#include "platform/win32/state_dir.h"
 
 namespace {
 
+// The loader takes no tree deeper than this, so a walk that goes further has gone round.
+constexpr int kDeepestWalk = 512;
+
 void walk(HKEY key, int depth)
 {
-    if (depth > 600)
+    if (depth > kDeepestWalk)
         __builtin_trap();
     WCHAR name[512];
     for (DWORD i = 0;; ++i) {
@@ -36,12 +38,14 @@ void walk(HKEY key, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = win32::create_temporary_directory("fuzz_registry");
+    static const std::string dir = fuzz_state_directory("fuzz_registry");
     const std::string file = dir + "/" + win32::kRegistryFileName;
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
-    win32::set_state_directory(dir);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzz_write_file(file, bytes);
+    win32::set_state_directory(dir);  // read again from disk
     walk(HKEY_LOCAL_MACHINE, 0);
     walk(HKEY_CURRENT_USER, 0);
+    if (fuzz_read_file(file) != bytes)
+        __builtin_trap();
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
 #include "platform/win32/system_info.h"
@@ -75,26 +74,6 @@ bool is_blank_name(const WCHAR* name)
             return false;
     return true;
 }
-
-WORD letter_region_service(int enabled)
-{
-    return IsLetterRegion(enabled);
-}
-BYTE country_class_service(int collapsed)
-{
-    return GetCountryClass(collapsed);
-}
-BYTE country_flag_service()
-{
-    return GetCountryFlag();
-}
-int ui_language_service(DWORD* language)
-{
-    return GetUiLanguage(language);
-}
-
-const DddLocaleServices kLocaleServices = {letter_region_service, country_class_service, country_flag_service,
-                                           ui_language_service};
 
 }  // namespace
 
@@ -182,11 +161,6 @@ int SplitHundredths(int tenths_only, WORD value, WORD* whole, WORD* fraction)
     *whole = static_cast<WORD>(value / 100);
     *fraction = static_cast<WORD>(tenths_only ? (value % 100) / 10 : value % 100);
     return 1;
-}
-
-void rt_InstallLocaleServices()
-{
-    ddd_SetLocaleServices(&kLocaleServices);
 }
 
 void rt_ResetLocaleCache()

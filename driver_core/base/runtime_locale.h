@@ -34,7 +34,5 @@ LONG InchToMm(LONG value);
 // 0 for a null output.
 int SplitHundredths(int tenths_only, WORD value, WORD* whole, WORD* fraction);
 
-// Makes the model-data queries use these answers for their locale-dependent defaults.
-void rt_InstallLocaleServices();
 // Forgets the cached answers (tests change the locale between cases).
 void rt_ResetLocaleCache();

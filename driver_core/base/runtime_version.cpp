@@ -1,7 +1,6 @@
-// Version tests with cached answers under the version lock, and model flag tests.
+// Version tests with cached answers under the version lock, and the optional component probe.
 #include "driver_core/base/runtime_version.h"
 
-#include "driver_core/model/ddd_context.h"
 #include "driver_core/base/runtime_locks.h"
 #include "platform/win32/system_info.h"
 
@@ -113,30 +112,4 @@ int ProbeComFeature(DddContext* context, int* installed)
     // The component itself is not part of this platform: with flag 43 it is looked for and
     // found absent.
     return 1;
-}
-
-int ddd_GetModelFlags(DddContext* context, DWORD words[3])
-{
-    if (context == nullptr || words == nullptr)
-        return 0;
-    words[0] = ddd_GetInfoValue(&context->primary, 26, 4, 0);
-    words[1] = words[2] = 0;
-    if (context->primary.format_version >= 0x1600) {
-        words[1] = ddd_GetInfoValue(&context->primary, 39, 4, 0);
-        words[2] = ddd_GetInfoValue(&context->primary, 39, 4, 1);
-    }
-    return 1;
-}
-
-int ddd_TestModelFlag(const DWORD words[3], DWORD flag)
-{
-    if (words == nullptr)
-        return 0;
-    if ((flag & 0xFFFF0000u) == 0xFFFF0000u) {
-        const DWORD n = flag & 0xFFFF;
-        if (n > 95)
-            return 0;
-        return (words[n / 32] >> (n % 32)) & 1;
-    }
-    return (words[0] & flag) != 0 ? 1 : 0;
 }

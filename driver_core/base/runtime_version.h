@@ -1,4 +1,4 @@
-// Windows version tests, optional components, and the model capability flags.
+// Windows version tests and optional components.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -24,10 +24,3 @@ int IsIEProtectedMode();
 // 1 with installed = 0 or 1 (the optional component behind model flag 43); 0 for a null
 // argument. The rendering module answers not installed without asking.
 int ProbeComFeature(DddContext* context, int* installed);
-
-// 1 and the three flag words (item 26; item 39's first two entries from data format 0x1600
-// on); 0 for a null argument.
-int ddd_GetModelFlags(DddContext* context, DWORD words[3]);
-// 1 when the flag is set: 0xFFFF0000 + n names flag n (bit n of the 96), any other value is
-// a mask on word 0.
-int ddd_TestModelFlag(const DWORD words[3], DWORD flag);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver_core/base/setting_access.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/base/trace.h"
 #include "settings_items/item_types.h"
 
@@ -210,10 +211,10 @@ int log_DumpItems(DWORD category, LPCWSTR title, const void* devmode_buffer, con
         log_Print(u"%s", title);
     log_Print(u"%s", kHyphens);
     if ((flags & LOG_ITEMS_PUBLIC) != 0)
-        for (WORD id = 1; id <= 25; ++id)
+        for (WORD id = FUNC_DM_DEVICE_NAME; id <= FUNC_DM_DITHER_TYPE; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     if ((flags & LOG_ITEMS_PRIVATE) != 0)
-        for (WORD id = 257; id <= 471; ++id)
+        for (WORD id = FUNC_PRIVATE_FORMAT; id <= FUNC_PRIVATE_LAST; ++id)
             log_DumpItem(id, devmode_buffer, settings_block);
     for (WORD i = 0; i < list->count; ++i)
         log_DumpItem(list->items[i], devmode_buffer, settings_block);

@@ -12,7 +12,7 @@ constexpr LONG DOCMON_ERROR_MISSING_ENTRY = -996;
 // The job description handed from the record builder to docmon_CreateJob.
 struct DocMonJobParams {
     WORD destination_kind;  // 0 print job, 1 fax job
-    DWORD item320_flag;
+    DWORD staple_flag;
     WORD job_type;
     const char* port_name;
     const char* document_name;
@@ -44,7 +44,7 @@ struct DocMonJobData {
     char document_name[260];
     char fax_name[32];
     char fax_number[32];
-    DWORD item320_flag;
+    DWORD staple_flag;
     DWORD delay;
     BYTE zero[64];
     char job_text[80];

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/base/runtime_locks.h"
+#include "driver_core/docmon/docmon.h"
 #include "platform/win32/clock.h"
 
 namespace docmon_detail {
@@ -105,7 +105,7 @@ int docmon_CreateJob(INT_PTR* client_out, char* job_id_out, const DocMonJobParam
         put(data.fax_name, p->fax_name);
         put(data.fax_number, p->fax_number);
     } else {
-        data.item320_flag = p->item320_flag != 0 ? 1 : 0;
+        data.staple_flag = p->staple_flag != 0 ? 1 : 0;
         put(data.job_text, p->job_text);
     }
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
-#include "driver_core/docmon/docmon.h"
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/docmon/docmon.h"
+#include "driver_core/docmon/setting_ids.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/resource.h"
@@ -62,28 +64,14 @@ void put(char (&field)[N], const std::string& text)
     field[n] = 0;
 }
 
-bool read_number(const DocMonJobContext* c, WORD func_id, LONG* out)
-{
-    return dm_ReadNumber(func_id, c->devmode_buffer, c->settings_block, out);
-}
-
 LONG number(const DocMonJobContext* c, WORD func_id)
 {
-    LONG v = 0;
-    return read_number(c, func_id, &v) ? v : 0;
+    return dm_NumberOf(func_id, c->devmode_buffer, c->settings_block);
 }
 
 std::u16string read_text(const DocMonJobContext* c, WORD func_id)
 {
-    WORD type = 0;
-    LONG length = 0;
-    const WCHAR* text = nullptr;
-    if (dm_GetValue(func_id, c->devmode_buffer, c->settings_block, &type, &length, &text) != 0 || text == nullptr)
-        return {};
-    std::u16string out;
-    for (LONG i = 0; i < length / 2 && text[i] != 0; ++i)
-        out.push_back(text[i]);
-    return out;
+    return dm_TextOf(func_id, c->devmode_buffer, c->settings_block);
 }
 
 // The model's display text of an item's current value.
@@ -104,18 +92,6 @@ std::u16string decimal(LONG value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string wide_field(const BYTE* at, std::size_t bytes)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(at[i] | (at[i + 1] << 8));
-        if (c == 0)
-            break;
-        out.push_back(c);
-    }
-    return out;
 }
 
 void printer_names(const DocMonJobContext* c, std::u16string& printer, std::u16string& port)
@@ -140,12 +116,12 @@ void printer_names(const DocMonJobContext* c, std::u16string& printer, std::u16s
 
 std::u16string owner_of(const DocMonJobContext* c)
 {
-    const LONG rule = number(c, 5127);
+    const LONG rule = number(c, FUNC_OWNER_KIND);
     std::u16string owner;
     if (rule == 1 || rule == 4)
-        owner = read_text(c, 5121);
+        owner = read_text(c, FUNC_OWNER_NAME);
     else if (rule == 5 || rule == 6)
-        owner = read_text(c, 5150);
+        owner = read_text(c, FUNC_ACCOUNT_NAME);
     else if (c->user_name != nullptr)
         owner = c->user_name;
     else {
@@ -168,9 +144,10 @@ void recipient_texts(const DocMonJobContext* c, DocMonJobRecord* r)
     const BYTE* entry = c->fax_block + kFaxBlockHeaderSize + kFaxEntrySize * c->destination_index;
     const bool more = c->destination_count > 1;
 
-    std::string name = ansi_cut(wide_field(entry + 262, 82), 31);
+    std::string name = ansi_cut(load_wide_text(entry + 262, 82), 31);
     if (more) {
-        const std::u16string format = resource_text(c->resource_module, name.size() < 25 ? kTextMoreLong : kTextMoreShort);
+        const std::u16string format =
+            resource_text(c->resource_module, name.size() < 25 ? kTextMoreLong : kTextMoreShort);
         WCHAR formatted[128];
         FormatMessageArgsV(formatted, 128, format.c_str(), c->destination_count - 1);
         std::size_t at = name.size() < 20 ? name.size() : 20;
@@ -192,7 +169,7 @@ void recipient_texts(const DocMonJobContext* c, DocMonJobRecord* r)
 
     WORD kind = 0;
     std::memcpy(&kind, entry, sizeof kind);
-    std::u16string wide_number = wide_field(entry + 2, 258);
+    std::u16string wide_number = load_wide_text(entry + 2, 258);
     if (kind == 1)
         wide_number = resource_text(c->resource_module, kTextGroup) + wide_number;
     std::string number_text = ansi_cut(wide_number, 31);
@@ -220,38 +197,38 @@ int docmon_FillJobRecord(const DocMonJobContext* c, DocMonJobRecord* r, DocMonJo
     put(r->owner, ansi_cut(owner_of(c), 64));
     put(r->document_name, ansi_cut(c->document_name != nullptr ? c->document_name : u"", 260));
 
-    if (c->fax_job != 0 && number(c, 381) != 1) {
+    if (c->fax_job != 0 && number(c, FUNC_FAX_COVER_ONLY) != 1) {
         p->destination_kind = 1;
-        p->job_type = number(c, 1800) == 1 ? DOCMON_JOB_FAX_TIMED : DOCMON_JOB_FAX;
+        p->job_type = number(c, FUNC_FAX_SEND_AT) == 1 ? DOCMON_JOB_FAX_TIMED : DOCMON_JOB_FAX;
         recipient_texts(c, r);
     } else {
         p->destination_kind = 0;
         std::u16string text;
-        if (number(c, 336) == 1) {
+        if (number(c, FUNC_STORED_JOB) == 1) {
             p->job_type = DOCMON_JOB_STORED;
-            text = read_text(c, 338);
+            text = read_text(c, FUNC_STORED_JOB_NAME);
         } else {
-            switch (number(c, 334)) {
+            switch (number(c, FUNC_JOB_TYPE)) {
             case 1: p->job_type = DOCMON_JOB_SECURE; break;
             case 2: p->job_type = DOCMON_JOB_PROOF; break;
             case 3: p->job_type = DOCMON_JOB_BOX; break;
             case 4:
                 p->job_type = DOCMON_JOB_DELAYED;
-                p->delay_hour = static_cast<BYTE>(number(c, 451));
-                p->delay_minute = static_cast<BYTE>(number(c, 452));
+                p->delay_hour = static_cast<BYTE>(number(c, FUNC_DELAY_HOUR));
+                p->delay_minute = static_cast<BYTE>(number(c, FUNC_DELAY_MINUTE));
                 break;
             default: p->job_type = DOCMON_JOB_PRINT; break;
             }
             if (p->job_type == DOCMON_JOB_BOX) {
-                text = display_text(c, 435) + resource_text(c->resource_module, kTextBoxNumber) +
-                       decimal(number(c, 435));
+                text = display_text(c, FUNC_BOX_NUMBER) + resource_text(c->resource_module, kTextBoxNumber) +
+                       decimal(number(c, FUNC_BOX_NUMBER));
             } else {
-                text = display_text(c, 266);
+                text = display_text(c, FUNC_OUTPUT_TRAY);
                 const std::size_t cr = text.find(u'\r');
                 if (cr != std::u16string::npos)
                     text.resize(cr);
             }
-            p->item320_flag = number(c, 320) != 0 ? 1 : 0;
+            p->staple_flag = number(c, FUNC_STAPLE) != 0 ? 1 : 0;
         }
         // The client refuses a job text of 80 bytes, so it is cut below that.
         put(r->job_text, ansi_cut(text, 79));

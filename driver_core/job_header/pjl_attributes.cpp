@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/job_header/setting_ids.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ bool model_flag(const PjlHeaderContext* header, DWORD n)
 
 bool booklet_code_off(const PjlHeaderContext* header)
 {
-    return model_flag(header, 42) && pjl_Item(header->request, 334) == 3;
+    return model_flag(header, 42) && pjl_Item(header->request, FUNC_JOB_TYPE) == 3;
 }
 
 // An attribute text, wrapped in attribute mode, and its line end; undone whole when it does not fit.
@@ -112,7 +114,7 @@ int library_attribute(PjlHeaderContext* header, const char* name, Call call)
 
 bool host_attributes_allowed(const JobHeaderRequest* r)
 {
-    return pjl_Item(r, 5203) == 1 || pjl_Item(r, 1333) != 1;
+    return pjl_Item(r, FUNC_OWNER_PROMPT) == 1 || pjl_Item(r, FUNC_JOB_STORAGE) != 1;
 }
 
 LONG tray_code(PjlHeaderContext* header)
@@ -120,17 +122,17 @@ LONG tray_code(PjlHeaderContext* header)
     const JobHeaderRequest* r = header->request;
     LONG source;
     if (header->job_flags & PJL_JOB_DEFAULT_SOURCE_FIRST) {
-        source = pjl_Item(r, 13);
+        source = pjl_Item(r, FUNC_DM_DEFAULT_SOURCE);
         if (source == 15)
-            source = pjl_Item(r, 265);
+            source = pjl_Item(r, FUNC_PAPER_SOURCE);
     } else {
-        source = pjl_Item(r, 265);
+        source = pjl_Item(r, FUNC_PAPER_SOURCE);
         if (source == 258)
-            source = pjl_Item(r, 13);
+            source = pjl_Item(r, FUNC_DM_DEFAULT_SOURCE);
     }
     LONG tray = 0;
     if (source == 4 || source == 260)
-        return map_code(kManualTrays, pjl_Item(r, 388), &tray) ? tray : 8;
+        return map_code(kManualTrays, pjl_Item(r, FUNC_SOURCE_MEDIA_TYPE), &tray) ? tray : 8;
     return map_code(kSourceTrays, source, &tray) ? tray : 11;
 }
 
@@ -171,9 +173,10 @@ void pjl_ReleaseJobControl(PjlHeaderContext* header)
 int pjl_WriteBookletTag(PjlHeaderContext* header)
 {
     JobHeaderRequest* r = header->request;
-    const bool booklet_on = model_flag(header, 45) ? pjl_Item(r, 465) == 2 : pjl_Item(r, 1328) == 1;
-    if (pjl_Item(r, 321) != 2 || !(header->job_flags & PJL_JOB_BOOKLET) || pjl_Item(r, 446) != 1 || !booklet_on ||
-        booklet_code_off(header))
+    const bool booklet_on =
+        model_flag(header, 45) ? pjl_Item(r, FUNC_BOOKLET_ALTERNATE) == 2 : pjl_Item(r, FUNC_BOOKLET) == 1;
+    if (pjl_Item(r, FUNC_SPECIAL_LAYOUT) != 2 || !(header->job_flags & PJL_JOB_BOOKLET) ||
+        pjl_Item(r, FUNC_BOOKLET_ALLOWED) != 1 || !booklet_on || booklet_code_off(header))
         return 0;
     if (r->booklet_value != 0) {
         char text[24];
@@ -204,12 +207,12 @@ int pjl_WriteNupAttr(PjlHeaderContext* header)
 {
     const JobHeaderRequest* r = header->request;
     LONG layout = -1;
-    const LONG kind = pjl_Item(r, 321);
+    const LONG kind = pjl_Item(r, FUNC_SPECIAL_LAYOUT);
     if (kind == 2 && !booklet_code_off(header))
         layout = 1;
-    else if (kind == 1 && map_code(kPosterLayouts, pjl_Item(r, 296), &layout))
+    else if (kind == 1 && map_code(kPosterLayouts, pjl_Item(r, FUNC_POSTER_SIZE), &layout))
         ;
-    else if (!map_code(kPagesLayouts, pjl_Item(r, 295), &layout))
+    else if (!map_code(kPagesLayouts, pjl_Item(r, FUNC_PAGES_PER_SHEET), &layout))
         return 0;
     return library_attribute<NupFunction, 18>(header, "DHGetQJCLStringOfNup",
                                               [layout](NupFunction f, char* text, DWORD* size, DWORD* extra) {
@@ -238,16 +241,17 @@ int pjl_WriteHostNameAttr(PjlHeaderContext* header)
 int pjl_WriteOwnerAttr(PjlHeaderContext* header)
 {
     const JobHeaderRequest* r = header->request;
-    if (pjl_Item(r, 5203) != 1)
+    if (pjl_Item(r, FUNC_OWNER_PROMPT) != 1)
         return 0;
-    const bool s = pjl_Item(r, 5163) != 0;
+    const bool s = pjl_Item(r, FUNC_ACCOUNT_MODE) != 0;
     bool has_owner = false;
     std::string owner;
     if ((header->job_flags & PJL_JOB_OWNER_FROM_SETTINGS) && pjl_Item(r, s ? 5165 : 5164) == 1) {
         has_owner = true;
-        owner = pjl_Item(r, 5183) == 1 ? std::string("UnknownUser") : pjl_ToAnsi(pjl_ItemText(r, 5174).c_str());
+        owner = pjl_Item(r, FUNC_OWNER_UNKNOWN) == 1 ? std::string("UnknownUser")
+                                                     : pjl_ToAnsi(pjl_ItemText(r, FUNC_OWNER_TEXT).c_str());
     }
-    const LONG k = pjl_Item(r, s ? 5178 : 5127);
+    const LONG k = pjl_Item(r, s ? FUNC_ACCOUNT_OWNER_KIND : FUNC_OWNER_KIND);
     int owner_kind;
     LONG layout = 0;
     LONG tray = 0;
@@ -260,9 +264,9 @@ int pjl_WriteOwnerAttr(PjlHeaderContext* header)
             owner_kind = 4;
         else
             return 0;
-        layout = pjl_Item(r, 295);
+        layout = pjl_Item(r, FUNC_PAGES_PER_SHEET);
         if (layout == 1) {
-            const LONG kind = pjl_Item(r, 321);
+            const LONG kind = pjl_Item(r, FUNC_SPECIAL_LAYOUT);
             if (kind == 1)
                 layout = 100;
             else if (kind == 2 && !booklet_code_off(header))
@@ -280,7 +284,10 @@ int pjl_WriteOwnerAttr(PjlHeaderContext* header)
                     return f(owner_kind, static_cast<int>(layout), static_cast<int>(tray), text, size, extra);
                 });
         }
-        const WORD item = (k == 1 || k == 4) ? 5121 : (k == 5 || k == 6) ? 5150 : (s ? 5150 : 5121);
+        const WORD item = (k == 1 || k == 4)   ? FUNC_OWNER_NAME
+                          : (k == 5 || k == 6) ? FUNC_ACCOUNT_NAME
+                          : s                  ? FUNC_ACCOUNT_NAME
+                                               : FUNC_OWNER_NAME;
         owner = pjl_ToAnsi(pjl_ItemText(r, item).c_str());
     }
     // The owner is text of the user's choosing: nothing in it may end the attribute early.

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "settings_items/fax_block.h"
 
 namespace {
@@ -31,23 +33,6 @@ constexpr int kLineBuffer = 512;
 constexpr size_t kMaxText = 128;
 constexpr size_t kMaxGroups56 = 47;  // exclusive
 constexpr size_t kMaxExtensionList = 80;
-
-WORD word_at(const BYTE* entry, size_t offset)
-{
-    return static_cast<WORD>(entry[offset] | (entry[offset + 1] << 8));
-}
-
-std::u16string wide_at(const BYTE* entry, size_t offset, size_t bytes)
-{
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes; i += 2) {
-        WCHAR c = static_cast<WCHAR>(entry[offset + i] | (entry[offset + i + 1] << 8));
-        if (!c)
-            break;
-        text += c;
-    }
-    return text;
-}
 
 // Destination texts come from applications and the phone book: no control character and no
 // quote may reach the PJL line.
@@ -106,11 +91,11 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
         *length = 0;
     if (!entry || !sender || (mode != 1 && mode != 2))
         return 0;
-    const std::u16string number = wide_at(entry, kEntryNumber, kEntryNumberBytes);
+    const std::u16string number = load_wide_text(entry + kEntryNumber, kEntryNumberBytes);
     if (!safe_text(number))
         return 0;
     std::string text;
-    if (word_at(entry, kEntryKind) == 1) {
+    if (load16(entry + kEntryKind) == 1) {
         text = "'" + pjl_ToAnsi(number.c_str()) + "'";
         if (text.size() > kMaxText) {
             if (length)
@@ -118,30 +103,34 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
             return 0;
         }
     } else {
-        const WORD selector = word_at(entry, kEntrySenderSelector);
-        const std::u16string* sender_text = selector == 2 ? &sender->text_5141 : selector == 1 ? &sender->text_5143 : nullptr;
-        const LONG sender_flag = selector == 2 ? sender->flag_5142 : selector == 1 ? sender->flag_5144 : sender->flag_5145;
+        const WORD selector = load16(entry + kEntrySenderSelector);
+        const std::u16string* sender_text = selector == 2   ? &sender->dial_prefix_2
+                                            : selector == 1 ? &sender->dial_prefix_1
+                                                            : nullptr;
+        const LONG sender_flag = selector == 2   ? sender->dial_prefix_2_on
+                                 : selector == 1 ? sender->dial_prefix_1_on
+                                                 : sender->no_prefix;
         if (sender_text && !safe_text(*sender_text))
             return 0;
         text = (sender_text ? pjl_ToAnsi(sender_text->c_str()) : std::string()) + pjl_ToAnsi(number.c_str());
         size_t counted = text.size();  // obscured texts count with their plain length
         char group[64];
-        const WORD extension_kind = word_at(entry, kEntryExtensionKind);
+        const WORD extension_kind = load16(entry + kEntryExtensionKind);
         if (extension_kind == 2) {
             std::string padded;
-            if (!safe_text(wide_at(entry, kEntryExtensionList, kEntryExtensionListBytes)) ||
-                !pad_extension_list(pjl_ToAnsi(wide_at(entry, kEntryExtensionList, kEntryExtensionListBytes).c_str()),
-                                    &padded))
+            if (!safe_text(load_wide_text(entry + kEntryExtensionList, kEntryExtensionListBytes)) ||
+                !pad_extension_list(
+                    pjl_ToAnsi(load_wide_text(entry + kEntryExtensionList, kEntryExtensionListBytes).c_str()), &padded))
                 return 0;
-            std::snprintf(group, sizeof group, "{%d%04d%d", 1, word_at(entry, kEntryExtensionNumber),
-                          word_at(entry, kEntryExtensionFlag) == 1 ? 1 : 0);
+            std::snprintf(group, sizeof group, "{%d%04d%d", 1, load16(entry + kEntryExtensionNumber),
+                          load16(entry + kEntryExtensionFlag) == 1 ? 1 : 0);
             text += group + padded + "}";
             counted += std::strlen(group) + padded.size() + 1;
         } else if (extension_kind == 1) {
-            const std::u16string sub = wide_at(entry, kEntrySubAddress, kEntrySubAddressBytes);
+            const std::u16string sub = load_wide_text(entry + kEntrySubAddress, kEntrySubAddressBytes);
             if (!safe_text(sub))
                 return 0;
-            std::snprintf(group, sizeof group, "{%d%04d", 4, word_at(entry, kEntrySubAddressNumber));
+            std::snprintf(group, sizeof group, "{%d%04d", 4, load16(entry + kEntrySubAddressNumber));
             std::string plain = pjl_ToAnsi(sub.c_str());
             std::string written = plain;
             if (mode == 2 && !sub.empty() && !obscured(sub, &written))
@@ -152,7 +141,7 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
         std::snprintf(group, sizeof group, "{%d%d}", 2, sender_flag ? 1 : 0);
         text += group;
         counted += std::strlen(group);
-        const WORD resolution = word_at(entry, kEntryResolution);
+        const WORD resolution = load16(entry + kEntryResolution);
         if (resolution > 2)
             return 0;
         std::snprintf(group, sizeof group, "{%d%d}", 3, resolution * 2);
@@ -163,8 +152,8 @@ int fax_FormatDestination(int mode, const BYTE* entry, const FaxSenderData* send
                 *length = -1;
             return 0;
         }
-        const std::u16string text5 = wide_at(entry, kEntryText5, kEntryText56Bytes);
-        const std::u16string text6 = wide_at(entry, kEntryText6, kEntryText56Bytes);
+        const std::u16string text5 = load_wide_text(entry + kEntryText5, kEntryText56Bytes);
+        const std::u16string text6 = load_wide_text(entry + kEntryText6, kEntryText56Bytes);
         if (!safe_text(text5) || !safe_text(text6))
             return 0;
         size_t groups56 = 0;
@@ -210,15 +199,16 @@ int pjl_WriteFaxDestinations(PjlHeaderContext* header)
     const FaxCursor* cursor = r->fax_cursor;
     if (!cursor)
         return 0;
-    const LONG count = pjl_Item(r, 380);
+    const LONG count = pjl_Item(r, FUNC_FAX_ADDRESS_COUNT);
     if (cursor->last < cursor->first || cursor->last >= count)
         return PJL_E_INCONSISTENT;
     if (!cursor->block || !dma_HasBlockTag(cursor->block, kFaxBlockTag))
         return PJL_E_INCONSISTENT;
-    if (word_at(cursor->block, kFaxCountOffset) != count)
+    if (load16(cursor->block + kFaxCountOffset) != count)
         return 0;
-    FaxSenderData sender{pjl_ItemText(r, 5141), pjl_ItemText(r, 5143), pjl_Item(r, 5142), pjl_Item(r, 5144),
-                         pjl_Item(r, 5145)};
+    FaxSenderData sender{pjl_ItemText(r, FUNC_DIAL_PREFIX_2), pjl_ItemText(r, FUNC_DIAL_PREFIX_1),
+                         pjl_Item(r, FUNC_DIAL_PREFIX_2_ON), pjl_Item(r, FUNC_DIAL_PREFIX_1_ON),
+                         pjl_Item(r, FUNC_DIAL_NO_PREFIX)};
     const int mode = (header->job_flags & PJL_JOB_FAX_FAEN) ? 2 : 1;
     const bool attributes = (header->job_flags & PJL_JOB_ATTRIBUTE_MODE) != 0;
     int total = 0;

@@ -1,12 +1,15 @@
 // The PJL job header: its size bound and the writer that orders its lines.
+#include "driver_core/job_header/pjl_header.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/job_header/setting_ids.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/wide_string.h"
@@ -27,7 +30,8 @@ DWORD info_number(DddImage* image, WORD item)
 bool is_fax_model(DddContext* model, const JobHeaderRequest* request)
 {
     const WORD cls = ddd_GetModelClass(&model->primary);
-    return cls == 2 || (cls == 4 && pjl_Item(request, 334) == 5 && pjl_Item(request, 4125) != 0);
+    return cls == 2 ||
+           (cls == 4 && pjl_Item(request, FUNC_JOB_TYPE) == 5 && pjl_Item(request, FUNC_OPTION_FAX_KIT) != 0);
 }
 
 // Model-data record `index` (from 1): DDD_OK, DDD_ABSENT past the end, or a reading error.
@@ -256,7 +260,7 @@ int pjl_WriteJobHeader(DddContext* model, JobHeaderRequest* request, BYTE* buffe
     if (GetPlatformVersionCode(&version) == 1 && version != 0x101)
         pjl_SwitchOutputMode();
     PjlDuplicateState state{};
-    if (pjl_Item(request, 336) == 1)
+    if (pjl_Item(request, FUNC_STORED_JOB) == 1)
         state.options |= 1;
 
     int code = pjl_WriteUEL(&out);
@@ -267,7 +271,7 @@ int pjl_WriteJobHeader(DddContext* model, JobHeaderRequest* request, BYTE* buffe
     }
     if (code >= 0)
         code = pjl_WriteComments(&header);
-    if (code >= 0 && ddd_TestModelFlag(header.model_flags, 0xFFFF0000u + 55) && pjl_Item(request, 16) != 1)
+    if (code >= 0 && ddd_TestModelFlag(header.model_flags, 0xFFFF0000u + 55) && pjl_Item(request, FUNC_DM_DUPLEX) != 1)
         code = write_side2_line(&header);
     if (code >= 0)
         code = write_records(&header, &state);

@@ -28,7 +28,7 @@ constexpr int PJL_E_TERM_TYPE = -420;
 constexpr int PJL_E_CONNECTOR = -450;
 constexpr int PJL_E_JOB_CONTROL = -510;
 constexpr int PJL_E_INCONSISTENT = -610;
-constexpr int PJL_E_ITEM335 = -620;
+constexpr int PJL_E_DOCUMENT_NAME_MODE = -620;
 constexpr int PJL_E_TABLE = -1;
 
 // The destinations one header covers.
@@ -147,11 +147,11 @@ int pjl_WriteFaxDestinations(PjlHeaderContext* header);
 
 // The sender data of the fax lines (items 5141-5145).
 struct FaxSenderData {
-    std::u16string text_5141;
-    std::u16string text_5143;
-    LONG flag_5142;
-    LONG flag_5144;
-    LONG flag_5145;
+    std::u16string dial_prefix_2;
+    std::u16string dial_prefix_1;
+    LONG dial_prefix_2_on;
+    LONG dial_prefix_1_on;
+    LONG no_prefix;
 };
 // 1 formatted (without output only the length is given), 0 failed (length -1 when a
 // length limit was exceeded).

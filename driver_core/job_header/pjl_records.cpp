@@ -2,9 +2,10 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/byte_order.h"
+#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "settings_items/item_types.h"
 
 namespace {
@@ -75,14 +76,7 @@ int compare_one(const ItemValue& item, const DddElement& term, const BYTE* value
             equal = (item.number != 0) == (stored_number(value, stride, 5) != 0);
         } else {
             const std::u16string& a = item.text;
-            std::u16string b;
-            for (DWORD i = 0; i + 1 < stride; i += 2) {
-                WCHAR c = static_cast<WCHAR>(value[i] | (value[i + 1] << 8));
-                if (c == 0)
-                    break;
-                b += c;
-            }
-            equal = a == b;
+            equal = a == load_wide_text(value, stride);
         }
         return (op == 1) == equal ? 1 : 0;
     }

@@ -2,9 +2,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/job_header/pjl_header.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/wide_string.h"
 

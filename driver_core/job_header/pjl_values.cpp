@@ -6,15 +6,16 @@
 #include <set>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_settings.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/job_header/setting_ids.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/code_page.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr WORD kDocumentName = 0x9026;
-constexpr WORD kDelayedPrint = 0x8010;
 
 // A value to write: an ANSI or a wide text; `present` false writes nothing.
 struct ValueText {
@@ -110,8 +109,7 @@ std::string cut_ansi(const std::string& text, size_t limit)
 
 bool model_class_fax(PjlHeaderContext* header)
 {
-    const WORD cls = ddd_GetModelClass(&header->model->primary);
-    return cls == 2 || (cls == 4 && pjl_Item(header->request, 334) == 5);
+    return ddd_IsModelClass2(&header->model->primary, header->request->devmode) != 0;
 }
 
 int document_name(PjlHeaderContext* header, ValueText* v)
@@ -131,7 +129,7 @@ int document_name(PjlHeaderContext* header, ValueText* v)
 
 int job_user_name(PjlHeaderContext* header, ValueText* v)
 {
-    if (!(pjl_Item(header->request, 5203) == 1 || pjl_Item(header->request, 1333) != 1))
+    if (!(pjl_Item(header->request, FUNC_OWNER_PROMPT) == 1 || pjl_Item(header->request, FUNC_JOB_STORAGE) != 1))
         return 0;
     WCHAR name[260] = {};
     std::string ansi;
@@ -145,8 +143,8 @@ int job_user_name(PjlHeaderContext* header, ValueText* v)
 
 int delayed_print_time(PjlHeaderContext* header, ValueText* v)
 {
-    const LONG hour = pjl_Item(header->request, 451);
-    const LONG minute = pjl_Item(header->request, 452);
+    const LONG hour = pjl_Item(header->request, FUNC_DELAY_HOUR);
+    const LONG minute = pjl_Item(header->request, FUNC_DELAY_MINUTE);
     const int lock = rt_LockFor(RT_LOCK_TIME_STAMPS);
     EnterLock(lock);
     SYSTEMTIME now{};
@@ -172,8 +170,10 @@ int delayed_print_time(PjlHeaderContext* header, ValueText* v)
 
 int custom_paper_name(PjlHeaderContext* header, int code, ValueText* v)
 {
-    const LONG source = pjl_Item(header->request, 409);
-    const WORD feed_item = source == 4 ? 412 : source == 264 ? 413 : 0;
+    const LONG source = pjl_Item(header->request, FUNC_INSERT_TRAY);
+    const WORD feed_item = source == 4     ? FUNC_BYPASS_FEED_DIRECTION
+                           : source == 264 ? FUNC_INTERPOSER_FEED_DIRECTION
+                                           : 0;
     if (!feed_item)
         return PJL_E_INCONSISTENT;
     WCHAR form_name[64] = {};
@@ -212,16 +212,16 @@ int paper_name(PjlHeaderContext* header, WORD func_id, ValueText* v)
 void feed_direction(PjlHeaderContext* header, ValueText* v)
 {
     const JobHeaderRequest* r = header->request;
-    const bool by_412 = (pjl_Item(r, 404) == 1 && pjl_Item(r, 407) == 4) ||
-                        (pjl_Item(r, 405) == 1 && pjl_Item(r, 408) == 4) ||
-                        (pjl_Item(r, 406) == 1 && pjl_Item(r, 409) == 4);
-    *v = ansi_value(pjl_Item(r, by_412 ? 412 : 438) == 2 ? "SEF" : "LEF");
+    const bool by_bypass = (pjl_Item(r, FUNC_FRONT_COVER) == 1 && pjl_Item(r, FUNC_FRONT_COVER_TRAY) == 4) ||
+                           (pjl_Item(r, FUNC_BACK_COVER) == 1 && pjl_Item(r, FUNC_BACK_COVER_TRAY) == 4) ||
+                           (pjl_Item(r, FUNC_INSERT_SHEETS) == 1 && pjl_Item(r, FUNC_INSERT_TRAY) == 4);
+    *v = ansi_value(pjl_Item(r, by_bypass ? FUNC_BYPASS_FEED_DIRECTION : FUNC_FEED_DIRECTION) == 2 ? "SEF" : "LEF");
 }
 
 void page_list(PjlHeaderContext* header, ValueText* v)
 {
     std::set<unsigned> pages;
-    for (WORD id = 1834; id <= 1853; ++id) {
+    for (WORD id = FUNC_PAGE_LIST_FIRST; id <= FUNC_PAGE_LIST_LAST; ++id) {
         const LONG n = pjl_Item(header->request, id);
         if (n >= 2 && n <= 9998)
             pages.insert(static_cast<unsigned>(n));
@@ -235,15 +235,15 @@ void page_list(PjlHeaderContext* header, ValueText* v)
 void one_time_text(PjlHeaderContext* header, ValueText* v)
 {
     JobHeaderRequest* r = header->request;
-    if (pjl_Item(r, 1321) != 0)
+    if (pjl_Item(r, FUNC_DOCUMENT_MONITOR) != 0)
         return;
-    std::string text = cut_ansi(pjl_ToAnsi(pjl_ItemText(r, 329).c_str()), 48);
+    std::string text = cut_ansi(pjl_ToAnsi(pjl_ItemText(r, FUNC_ONE_TIME_TEXT).c_str()), 48);
     if (text.empty())
         return;
     *v = ansi_value(text);
     static const WCHAR kEmpty[] = u"";
     const WCHAR* empty = kEmpty;
-    dm_SetValue(329, r->devmode, r->settings_block, VALUE_WTEXT, sizeof(WCHAR), &empty);
+    dm_SetValue(FUNC_ONE_TIME_TEXT, r->devmode, r->settings_block, VALUE_WTEXT, sizeof(WCHAR), &empty);
 }
 
 // Writes prefix and value, or nothing when the value is empty.
@@ -272,8 +272,9 @@ int put_value(PjlHeaderContext* header, const std::u16string& prefix, ValueText 
 bool copies_by_driver(PjlHeaderContext* header)
 {
     const JobHeaderRequest* r = header->request;
-    return (header->job_flags & PJL_JOB_DRIVER_COLLATE) == PJL_JOB_DRIVER_COLLATE && pjl_Item(r, 4099) == 0 &&
-           pjl_Item(r, 8211) == 0 && static_cast<DWORD>(pjl_Item(r, 8205)) >= 0x01010903 && pjl_Item(r, 18) == 1;
+    return (header->job_flags & PJL_JOB_DRIVER_COLLATE) == PJL_JOB_DRIVER_COLLATE &&
+           pjl_Item(r, FUNC_OPTION_HARD_DISK) == 0 && pjl_Item(r, FUNC_DEVICE_COLLATE) == 0 &&
+           static_cast<DWORD>(pjl_Item(r, FUNC_PROTOCOL_VERSION)) >= 0x01010903 && pjl_Item(r, FUNC_DM_COLLATE) == 1;
 }
 
 }  // namespace
@@ -285,30 +286,12 @@ bool pjl_ReadLong(const JobHeaderRequest* request, WORD func_id, LONG* out)
 
 LONG pjl_Item(const JobHeaderRequest* request, WORD func_id)
 {
-    LONG v = 0;
-    return pjl_ReadLong(request, func_id, &v) ? v : 0;
+    return dm_NumberOf(func_id, request->devmode, request->settings_block);
 }
 
 std::u16string pjl_ItemText(const JobHeaderRequest* request, WORD func_id)
 {
-    WORD type = 0;
-    LONG length = 0;
-    alignas(8) BYTE cell[16] = {};
-    if (dm_GetValue(func_id, request->devmode, request->settings_block, &type, &length, cell) != ITEM_DONE ||
-        type != VALUE_WTEXT)
-        return {};
-    const BYTE* field = nullptr;
-    std::memcpy(&field, cell, sizeof field);
-    // Some text fields lie at odd offsets: read them byte by byte, and stop at the field's end
-    // even without a terminator.
-    std::u16string text;
-    for (LONG i = 0; field && i + 1 < length; i += 2) {
-        const WCHAR c = static_cast<WCHAR>(field[i] | (field[i + 1] << 8));
-        if (!c)
-            break;
-        text += c;
-    }
-    return text;
+    return dm_TextOf(func_id, request->devmode, request->settings_block);
 }
 
 int pjl_WriteItem(PjlHeaderContext* header, const std::u16string& prefix, WORD func_id, bool quoted)
@@ -360,72 +343,58 @@ int pjl_WriteValue(PjlHeaderContext* header, const std::u16string& prefix, WORD 
     ValueText v;
     int code = 0;
     switch (func_id) {
-    case 12:
+    case FUNC_DM_COPIES:
         if (!copies_by_driver(header))
             return pjl_WriteItem(header, prefix, func_id, quoted);
         v = ansi_value("1");
         break;
-    case 329:
-        one_time_text(header, &v);
-        break;
-    case 410:
-    case 411:
-        code = paper_name(header, func_id, &v);
-        break;
-    case 412:
-    case 438:
-        feed_direction(header, &v);
-        break;
-    case 435: {
-        std::u16string text = pjl_ItemText(r, 435);
+    case FUNC_ONE_TIME_TEXT: one_time_text(header, &v); break;
+    case FUNC_BYPASS_PAPER:
+    case FUNC_INTERPOSER_PAPER: code = paper_name(header, func_id, &v); break;
+    case FUNC_BYPASS_FEED_DIRECTION:
+    case FUNC_FEED_DIRECTION: feed_direction(header, &v); break;
+    case FUNC_BOX_NUMBER: {
+        std::u16string text = pjl_ItemText(r, FUNC_BOX_NUMBER);
         const size_t first = text.find_first_not_of(u'0');
         // All zeros stay one zero; an empty item writes nothing.
         v = wide_value(first == std::u16string::npos ? (text.empty() ? u"" : u"0") : text.substr(first));
         break;
     }
-    case 1831: {
-        const LONG mode = pjl_Item(r, 335);
+    case FUNC_DOCUMENT_NAME_TEXT: {
+        const LONG mode = pjl_Item(r, FUNC_DOCUMENT_NAME_MODE);
         if (mode == 0)
             return pjl_WriteItem(header, prefix, func_id, quoted);
         if (mode != 1)
-            return PJL_E_ITEM335;
+            return PJL_E_DOCUMENT_NAME_MODE;
         code = document_name(header, &v);
         break;
     }
-    case 1834:
-        page_list(header, &v);
-        break;
-    case 8193:
-        code = job_user_name(header, &v);
-        break;
-    case 8201:
+    case FUNC_PAGE_LIST_FIRST: page_list(header, &v); break;
+    case FUNC_JOB_USER_NAME: code = job_user_name(header, &v); break;
+    case FUNC_DOCMON_SUPPORT:
         if (r->monitor_flag == 1)
             v = ansi_value(std::string(r->monitor_job_id, strnlen(r->monitor_job_id, sizeof r->monitor_job_id)));
         break;
-    case kDelayedPrint:
-        code = delayed_print_time(header, &v);
-        break;
-    case kDocumentName:
-        code = document_name(header, &v);
-        break;
-    case 1800:
+    case FUNC_DELAYED_PRINT_TIME: code = delayed_print_time(header, &v); break;
+    case FUNC_DOCUMENT_NAME: code = document_name(header, &v); break;
+    case FUNC_FAX_SEND_AT:
         if (!model_class_fax(header))
             return pjl_WriteItem(header, prefix, func_id, quoted);
-        if (pjl_Item(r, 1800) != 1)
+        if (pjl_Item(r, FUNC_FAX_SEND_AT) != 1)
             return pjl_WriteItem(header, prefix, func_id, quoted);
         {
             char text[24];
-            std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(pjl_Item(r, 1801)),
-                          static_cast<int>(pjl_Item(r, 1802)));
+            std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(pjl_Item(r, FUNC_FAX_SEND_HOUR)),
+                          static_cast<int>(pjl_Item(r, FUNC_FAX_SEND_MINUTE)));
             v = ansi_value(text);
         }
         break;
-    case 1865:
+    case FUNC_FAX_ACCESS_CODE:
         if (!model_class_fax(header))
             return pjl_WriteItem(header, prefix, func_id, quoted);
         {
             // The printer's own scrambled form; it is no protection of the text.
-            std::u16string plain = pjl_ItemText(r, 1865);
+            std::u16string plain = pjl_ItemText(r, FUNC_FAX_ACCESS_CODE);
             WCHAR* obscured = nullptr;
             if (TranscodeObscuredString(1, plain.c_str(), &obscured) == 1 && obscured)
                 v = wide_value(obscured);
@@ -463,12 +432,12 @@ int pjl_WriteRecord(PjlHeaderContext* header, const DddPjlRecord* record)
         WORD type = 0;
         LONG length = 0;
         alignas(8) BYTE cell[16] = {};
-        const bool is_text =
-            record->func_id == kDocumentName || record->func_id == 8193 || record->func_id == 8201 ||
-            (dm_GetValue(record->func_id, header->request->devmode, header->request->settings_block, &type, &length,
-                         cell) == ITEM_DONE &&
-             type == VALUE_WTEXT);
-        close = is_text && record->func_id != 435;
+        const bool is_text = record->func_id == FUNC_DOCUMENT_NAME || record->func_id == FUNC_JOB_USER_NAME ||
+                             record->func_id == FUNC_DOCMON_SUPPORT ||
+                             (dm_GetValue(record->func_id, header->request->devmode, header->request->settings_block,
+                                          &type, &length, cell) == ITEM_DONE &&
+                              type == VALUE_WTEXT);
+        close = is_text && record->func_id != FUNC_BOX_NUMBER;
         prefix = close ? command + u"\"" : command;
     }
     const DWORD start = header->out->position;

@@ -53,8 +53,8 @@ WORD ddd_GetVersionedField(const DddRecord* record, WORD* out)
     }
 }
 
-WORD ddd_GetKind9Info(DddImage* primary, DddImage* base, const DddRecord* record, SHORT* first, SHORT* second,
-                      BYTE** bitmap, DWORD* bitmap_size)
+WORD ddd_GetConditionalPicture(DddImage* primary, DddImage* base, const DddRecord* record, SHORT* first, SHORT* second,
+                               BYTE** bitmap, DWORD* bitmap_size)
 {
     if (!record || record->kind != 9 || !first || !second || !bitmap || !bitmap_size)
         return DDD_BAD;
@@ -89,7 +89,7 @@ static const DddPaperRecord* ddd_paper(const DddRecord* record)
     return reinterpret_cast<const DddPaperRecord*>(record);
 }
 
-WORD ddd_GetKind5PairA(const DddRecord* record, DddPair* out)
+WORD ddd_GetValueClassPairA(const DddRecord* record, DddPair* out)
 {
     auto* r = ddd_value_class(record);
     if (!r || !out)
@@ -98,7 +98,7 @@ WORD ddd_GetKind5PairA(const DddRecord* record, DddPair* out)
     return DDD_OK;
 }
 
-WORD ddd_GetKind5PairB(const DddRecord* record, DddPair* out)
+WORD ddd_GetValueClassPairB(const DddRecord* record, DddPair* out)
 {
     auto* r = ddd_value_class(record);
     if (!r || !out)
@@ -117,13 +117,13 @@ static WORD ddd_list_word(const DddList& list, WORD n, SHORT* out)
     return DDD_OK;
 }
 
-WORD ddd_GetKind5Entry(const DddRecord* record, WORD n, SHORT* out)
+WORD ddd_GetValueClassEntry(const DddRecord* record, WORD n, SHORT* out)
 {
     auto* r = ddd_value_class(record);
     return r ? ddd_list_word(r->first_list, n, out) : DDD_BAD;
 }
 
-WORD ddd_GetKind5Value(const DddRecord* record, WORD n, SHORT* out)
+WORD ddd_GetValueClassValue(const DddRecord* record, WORD n, SHORT* out)
 {
     auto* r = ddd_value_class(record);
     return r ? ddd_list_word(r->second_list, n, out) : DDD_BAD;
@@ -186,7 +186,7 @@ WORD ddd_GetStringListEntry(const DddRecord* record, WORD n, const WCHAR** out)
     return DDD_OK;
 }
 
-WORD ddd_GetKind11Extra(const DddRecord* record, const BYTE** payload, DWORD* size)
+WORD ddd_GetDeviceFontPayload(const DddRecord* record, const BYTE** payload, DWORD* size)
 {
     if (!record || record->kind != 11 || !payload || !size)
         return DDD_BAD;
@@ -250,7 +250,7 @@ const WCHAR* ddd_GetPjlValueText(const DddRecord* record)
     return reinterpret_cast<const DddPjlRecord*>(record)->value.text;
 }
 
-WORD ddd_GetKind19Byte(const DddRecord* record, WORD* out)
+WORD ddd_GetNamedChoiceByte(const DddRecord* record, WORD* out)
 {
     if (!record || record->kind != 19 || !out || ddd_record_version(record) < 512)
         return DDD_BAD;

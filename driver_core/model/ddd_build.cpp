@@ -2,9 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
-#include "driver_core/base/trace.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ WORD read_string_list(DddImage* image, DddStringList* out)
         return DDD_NO_MEMORY;
     out->count = count;
     for (WORD i = 0; i < count; ++i) {
-        WORD n = static_cast<WORD>(lengths[2 * i] | (lengths[2 * i + 1] << 8));
+        WORD n = load16(lengths + 2 * i);
         if (n)
             DDD_TRY(ddd_DecodeString(image, n, &out->texts[i]));
     }

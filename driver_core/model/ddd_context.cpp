@@ -1,10 +1,11 @@
 // Opening and closing a printer's model-data query context, and helper library paths.
+#include "driver_core/model/ddd_context.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "platform/spooler/drivers_forms.h"
 

@@ -81,8 +81,6 @@ WORD ddd_TestDeviceMask(DddImage* primary, DddImage* base, WORD func_id);
 WORD ddd_GetModelClass(DddImage* primary);
 WORD ddd_IsModelClass34(DddImage* primary);
 WORD ddd_IsModelClass2(DddImage* primary, const void* devmode);
-// Model capability flag n (0xFFFF0000 + n) or a mask of word 0.
-BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag);
 BOOL ddd_RangeMatch(LONG width1, LONG height1, LONG width2, LONG height2);
 
 // Context queries (ddd_context_queries.cpp).
@@ -95,7 +93,7 @@ BOOL ddd_GetOptionItem(DddContext* context, WORD func_id, WORD position, DddValu
 BOOL ddd_FreeRecordRef(DddRecord** record);
 BOOL ddd_GetOptionItemInfo(const DddValueRecord* record, const void** value, const WCHAR** name, WORD* value_type,
                            const DddBlobRecord** blob);
-WORD ddd_GetInfoItem4(DddContext* context);
+WORD ddd_GetCopyLimit(DddContext* context);
 BOOL ddd_IsValueInModel(DddContext* context, WORD func_id, const void* value);
 DddRecord* ddd_FindValueRecord(DddContext* context, WORD func_id, const void* value, WORD* kind, WORD* status);
 BOOL ddd_GetDefaultRaw(DddContext* context, WORD func_id, void** value, WORD* status);
@@ -107,5 +105,4 @@ BOOL ddd_FindPaperOption(DddContext* context, WORD func_id, int mode, const DddP
 void ddd_FreePaperOption(DddPaperQuery* paper);
 WCHAR* ddd_GetModelName(DddContext* context, WORD* status);
 WORD ddd_GetMeasureKind(DddContext* context);
-int ddd_GetInfoItem7(DddContext* context);
-BOOL ddd_HasModelFlag(DddContext* context, DWORD flag);
+int ddd_GetExtraFieldsFlag(DddContext* context);

@@ -124,7 +124,7 @@ BOOL ddd_GetOptionItemInfo(const DddValueRecord* record, const void** value, con
     return TRUE;
 }
 
-WORD ddd_GetInfoItem4(DddContext* context)
+WORD ddd_GetCopyLimit(DddContext* context)
 {
     return context ? static_cast<WORD>(ddd_GetInfoValue(&context->primary, 4, 2, 0)) : 0;
 }
@@ -338,15 +338,10 @@ WORD ddd_GetMeasureKind(DddContext* context)
     return code == 2 ? 2 : 1;
 }
 
-int ddd_GetInfoItem7(DddContext* context)
+int ddd_GetExtraFieldsFlag(DddContext* context)
 {
     BYTE flag = 0;
     if (!context || ddd_ReadInfoItem(&context->primary, 7, 1, 0, &flag) != DDD_OK)
         return -1;
     return flag;
-}
-
-BOOL ddd_HasModelFlag(DddContext* context, DWORD flag)
-{
-    return context ? ddd_ImageHasModelFlag(&context->primary, flag) : FALSE;
 }

@@ -1,6 +1,7 @@
 // Bounds-checked little-endian reads through a loaded image's cursor.
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_reader.h"
 
 static bool ddd_has(const DddImage* image, DWORD count)
@@ -53,7 +54,7 @@ WORD ddd_ReadU16(DddImage* image, WORD* out)
     BYTE b[2];
     if (ddd_ReadBytes(image, b, 2) != DDD_OK)
         return DDD_BAD;
-    *out = static_cast<WORD>(b[0] | (b[1] << 8));
+    *out = load16(b);
     return DDD_OK;
 }
 
@@ -71,7 +72,6 @@ WORD ddd_ReadU32(DddImage* image, DWORD* out)
     BYTE b[4];
     if (ddd_ReadBytes(image, b, 4) != DDD_OK)
         return DDD_BAD;
-    *out = static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
-           (static_cast<DWORD>(b[3]) << 24);
+    *out = load32(b);
     return DDD_OK;
 }

@@ -2,9 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
-#include "driver_core/base/trace.h"
+#include "driver_core/model/setting_ids.h"
 
 // Kinds in the order of their directory slots.
 static const WORD ddd_kind_order[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
@@ -264,6 +265,12 @@ WORD ddd_GetIconBlob(DddImage* primary, DddImage* base, const DddRecord* record,
     return DDD_OK;
 }
 
+// The device settings, described by records of kind 3; every other setting has one of kind 4.
+static const struct {
+    WORD first;
+    WORD last;
+} ddd_device_settings[] = {{4097, 4128}, {4130, 4362}, {4366, 4368}};
+
 // Which record describes a setting.
 WORD ddd_KindOfFuncID(WORD func_id, WORD value, WORD* kind, WORD* id)
 {
@@ -271,29 +278,30 @@ WORD ddd_KindOfFuncID(WORD func_id, WORD value, WORD* kind, WORD* id)
         return DDD_BAD;
     *kind = 4;
     *id = func_id;
-    if (func_id == 1 || func_id == 259)
+    if (func_id == FUNC_DM_DEVICE_NAME || func_id == FUNC_MODEL_NAME) {
         *kind = DDD_KIND_HEADER;
-    else if (func_id >= 274 && func_id <= 277)
-        *id = 274;
-    else if (func_id >= 278 && func_id <= 281)
-        *id = 278;
-    else if (func_id >= 282 && func_id <= 285)
-        *id = 282;
-    else if ((func_id >= 4097 && func_id <= 4128) || (func_id >= 4130 && func_id <= 4362) ||
-             (func_id >= 4366 && func_id <= 4368))
-        *kind = 3;
-    else if (func_id == 0x8001) {
+    } else if (func_id >= FUNC_BRIGHTNESS_FIRST && func_id <= FUNC_BRIGHTNESS_LAST) {
+        *id = FUNC_BRIGHTNESS_FIRST;
+    } else if (func_id >= FUNC_SATURATION_FIRST && func_id <= FUNC_SATURATION_LAST) {
+        *id = FUNC_SATURATION_FIRST;
+    } else if (func_id >= FUNC_CONTRAST_FIRST && func_id <= FUNC_CONTRAST_LAST) {
+        *id = FUNC_CONTRAST_FIRST;
+    } else if (func_id == FUNC_PAPER_RECORDS) {
         *kind = 10;
         *id = value;
-    } else if (func_id == 0x8002) {
+    } else if (func_id == FUNC_SOURCE_CLASSES) {
         *kind = 5;
         *id = value;
-    } else if (func_id == 0x8003) {
+    } else if (func_id == FUNC_OUTPUT_CLASSES) {
         *kind = 6;
         *id = value;
-    } else if (func_id == 0x800B) {
+    } else if (func_id == FUNC_MEDIA_CHOICES) {
         *kind = 19;
         *id = value;
+    } else {
+        for (const auto& range : ddd_device_settings)
+            if (func_id >= range.first && func_id <= range.last)
+                *kind = 3;
     }
     return DDD_OK;
 }

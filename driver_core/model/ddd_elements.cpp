@@ -1,8 +1,9 @@
 // Elements, sub-lists and typed values: the building blocks of every model-data record.
+#include "driver_core/model/ddd_elements.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
 
 void ddd_FreeValue(DddValue* value)

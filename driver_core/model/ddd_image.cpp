@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_reader.h"
-#include "driver_core/model/ddd_resource.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/trace.h"
+#include "driver_core/model/ddd_reader.h"
+#include "driver_core/model/ddd_resource.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/wide_string.h"
 

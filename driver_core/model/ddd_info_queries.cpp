@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/setting_ids.h"
 
 // Moves to the item and reads its element count.
 static WORD ddd_item_count(DddImage* image, WORD item, WORD* count)
@@ -60,8 +62,7 @@ DWORD ddd_GetInfoValue(DddImage* image, WORD item, WORD element_size, WORD posit
     BYTE bytes[4] = {};
     if (element_size > 4 || ddd_ReadInfoItem(image, item, element_size, position, bytes) != DDD_OK)
         return 0;
-    return static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
-           (static_cast<DWORD>(bytes[3]) << 24);
+    return load32(bytes);
 }
 
 WORD ddd_GetInfoArray(DddImage* image, WORD item, WORD element_size, WORD* count, void** array)
@@ -164,10 +165,10 @@ BYTE* ddd_GetInfoText(DddImage* primary, DddImage* base, WORD item, WORD* first,
 
 DWORD ddd_DeviceSettingBit(WORD func_id)
 {
-    if (func_id >= 4097 && func_id <= 4128)
-        return 1u << (func_id - 4097);
-    if (func_id >= 4129 && func_id <= 4160)
-        return 1u << (func_id - 4129);
+    // Two runs of 32 device settings take the 32 bits of the mask, each run all of them.
+    for (WORD first : {4097, 4129})
+        if (func_id >= first && func_id < first + 32)
+            return 1u << (func_id - first);
     return 0;
 }
 
@@ -196,7 +197,6 @@ WORD ddd_IsModelClass34(DddImage* primary)
     return model_class == 3 || model_class == 4;
 }
 
-constexpr WORD DDD_JOB_TYPE = 334;
 constexpr LONG DDD_JOB_TYPE_FAX = 5;
 
 WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
@@ -209,26 +209,9 @@ WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (dm_GetValue(DDD_JOB_TYPE, devmode, nullptr, &type, &length, &value) != 0)
+    if (dm_GetValue(FUNC_JOB_TYPE, devmode, nullptr, &type, &length, &value) != 0)
         return 0;
     return static_cast<LONG>(value & 0xFFFF) == DDD_JOB_TYPE_FAX ? 1 : 0;
-}
-
-BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag)
-{
-    DWORD words[3] = {};
-    words[0] = ddd_GetInfoValue(primary, 26, 4, 0);
-    if (primary && primary->format_version >= 5632) {
-        words[1] = ddd_GetInfoValue(primary, 39, 4, 0);
-        words[2] = ddd_GetInfoValue(primary, 39, 4, 1);
-    }
-    if ((flag & 0xFFFF0000u) == 0xFFFF0000u) {
-        DWORD n = flag & 0xFFFF;
-        if (n > 95)
-            return FALSE;
-        return (words[n / 32] >> (n % 32)) & 1;
-    }
-    return (words[0] & flag) != 0;
 }
 
 BOOL ddd_RangeMatch(LONG a, LONG b, LONG c, LONG d)

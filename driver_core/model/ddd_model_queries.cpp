@@ -6,6 +6,8 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_locale.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/model/setting_ids.h"
 
 // Compares an option's value with a wanted value by the option's type.
 static bool ddd_value_matches(const DddValue& option, const void* wanted)
@@ -55,7 +57,7 @@ WORD ddd_GetSettingValueRecord(int mode, DddImage* primary, DddImage* base, WORD
     WORD wanted16 = value ? *static_cast<const WORD*>(value) : 0;
     ddd_KindOfFuncID(func_id, wanted16, &record_kind, &id);
     if (record_kind == DDD_KIND_HEADER) {
-        if (func_id != 1 && func_id != 259)
+        if (func_id != FUNC_DM_DEVICE_NAME && func_id != FUNC_MODEL_NAME)
             return DDD_ABSENT;
         if (!model_name)
             return DDD_BAD;
@@ -191,26 +193,27 @@ static WORD ddd_read_default(DddImage* primary, DddImage* base, WORD kind, WORD 
 static void ddd_apply_locale_rules(DddImage* primary, WORD func_id, BYTE* value, DWORD length)
 {
     const DddLocaleServices* locale = ddd_GetLocaleServices();
-    if (func_id == 8 || func_id == 327 || func_id == 1824 || func_id == 1883) {
+    if (func_id == FUNC_DM_PAPER_SIZE || func_id == FUNC_MEASUREMENT_UNITS || func_id == FUNC_MARGIN_PAPER ||
+        func_id == FUNC_WIZARD_PAPER) {
         DWORD flags = 0;
         if (length >= 2 && ddd_ReadInfoItem(primary, 26, 4, 0, &flags) == DDD_OK && (flags & 0x400000) &&
             locale->is_letter_region(1) == 1) {
-            WORD letter = func_id == 327 ? 3 : 1;
+            WORD letter = func_id == FUNC_MEASUREMENT_UNITS ? 3 : 1;
             std::memcpy(value, &letter, 2);
         }
-    } else if (func_id == 4356) {
+    } else if (func_id == FUNC_PAPER_SERIES) {
         if (ddd_ImageHasModelFlag(primary, 0xFFFF0000u + 32)) {
             BYTE country_class = locale->country_class(ddd_ImageHasModelFlag(primary, 0xFFFF0000u + 39));
             if (country_class != 254)
                 value[0] = country_class;
         }
-    } else if (func_id == 4358) {
+    } else if (func_id == FUNC_PAPER_8K16K) {
         if (ddd_ImageHasModelFlag(primary, 0xFFFF0000u + 33)) {
             BYTE country_flag = locale->country_flag();
             if (country_flag != 254)
                 value[0] = country_flag;
         }
-    } else if (func_id == 1804) {
+    } else if (func_id == FUNC_PAPER_SIZE_UNITS) {
         DWORD language = 0;
         if (locale->ui_language(&language) && language != 0x411)
             value[0] = 1;

@@ -73,24 +73,24 @@ WORD ddd_LocateRecord(DddImage* primary, DddImage* base, WORD kind, WORD positio
 // Field accessors (ddd_accessors.cpp). Version-gated ones use the record's own file version.
 const WCHAR* ddd_GetRecordText(const DddRecord* record);
 WORD ddd_GetVersionedField(const DddRecord* record, WORD* out);
-WORD ddd_GetKind9Info(DddImage* primary, DddImage* base, const DddRecord* record, SHORT* first,
-                      SHORT* second, BYTE** bitmap, DWORD* bitmap_size);
-WORD ddd_GetKind5PairA(const DddRecord* record, DddPair* out);
-WORD ddd_GetKind5PairB(const DddRecord* record, DddPair* out);
-WORD ddd_GetKind5Entry(const DddRecord* record, WORD n, SHORT* out);
-WORD ddd_GetKind5Value(const DddRecord* record, WORD n, SHORT* out);
+WORD ddd_GetConditionalPicture(DddImage* primary, DddImage* base, const DddRecord* record, SHORT* first,
+                               SHORT* second, BYTE** bitmap, DWORD* bitmap_size);
+WORD ddd_GetValueClassPairA(const DddRecord* record, DddPair* out);
+WORD ddd_GetValueClassPairB(const DddRecord* record, DddPair* out);
+WORD ddd_GetValueClassEntry(const DddRecord* record, WORD n, SHORT* out);
+WORD ddd_GetValueClassValue(const DddRecord* record, WORD n, SHORT* out);
 WORD ddd_GetPaperSize(const DddRecord* record, DddPair* out);
 WORD ddd_GetPaperPairB(const DddRecord* record, DddPair* out);
 WORD ddd_GetPaperMargins(const DddRecord* record, DddPair* left_bottom, DddPair* right_top);
 WORD ddd_GetPaperPairC(const DddRecord* record, DddPair* out);
 WORD ddd_GetPaperPairD(const DddRecord* record, DddPair* out);
 WORD ddd_GetStringListEntry(const DddRecord* record, WORD n, const WCHAR** out);
-WORD ddd_GetKind11Extra(const DddRecord* record, const BYTE** payload, DWORD* size);
+WORD ddd_GetDeviceFontPayload(const DddRecord* record, const BYTE** payload, DWORD* size);
 WORD ddd_GetEntryCount(const DddRecord* record, WORD* out);
 WORD ddd_GetTypedEntry(const DddRecord* record, WORD n, DWORD* length, WORD* type, const void** value);
 const WCHAR* ddd_GetPjlCommandText(const DddRecord* record);
 const WCHAR* ddd_GetPjlValueText(const DddRecord* record);
-WORD ddd_GetKind19Byte(const DddRecord* record, WORD* out);
+WORD ddd_GetNamedChoiceByte(const DddRecord* record, WORD* out);
 WORD ddd_GetPresetCount(const DddRecord* record, WORD* out);
 WORD ddd_GetPresetEntry(const DddRecord* record, WORD n, SHORT* func_id, DWORD* length, WORD* type,
                         const void** value);

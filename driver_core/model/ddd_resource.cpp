@@ -1,8 +1,9 @@
 // Resource modules of the model data, loaded from the driver directory as data modules.
+#include "driver_core/model/ddd_resource.h"
+
 #include <mutex>
 #include <string>
 
-#include "driver_core/model/ddd_resource.h"
 #include "driver_core/base/runtime_module.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/ddd_resource.h"
 #include "platform/win32/code_page.h"
@@ -153,8 +154,8 @@ static WORD ddd_resource_text(DddImage* image, const BYTE* bytes, DWORD n, WCHAR
     DddStringState* state = image->strings;
     if (!state || !state->resources_enabled || n < 6 || bytes[n - 1] != 0)
         return DDD_BAD;
-    WORD module_number = static_cast<WORD>(bytes[n - 5] | (bytes[n - 4] << 8));
-    WORD string_id = static_cast<WORD>(bytes[n - 3] | (bytes[n - 2] << 8));
+    WORD module_number = load16(bytes + n - 5);
+    WORD string_id = load16(bytes + n - 3);
     if (module_number == 0 || string_id == 0)
         return DDD_BAD;
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
 
@@ -12,7 +13,7 @@ WORD ddd_LoadTableData(DddImage* image, DddElement* element)
     if (element->value.type != DDD_TYPE_TABLE || !element->value.data || element->value.length < 2)
         return DDD_OK;
     auto* stored = static_cast<const BYTE*>(element->value.data);
-    WORD position = static_cast<WORD>(stored[0] | (stored[1] << 8));
+    WORD position = load16(stored);
     DddImage* primary = image->primary ? image->primary : image;
     DddRecord* found = nullptr;
     WORD code = ddd_GetRecordByIndex(DDD_FULL, primary, nullptr, 20, position, &found);
@@ -40,7 +41,7 @@ WORD ddd_LoadTableData(DddImage* image, DddElement* element)
             } else {
                 LONG v = 0;
                 if (table->element_size >= 4)
-                    v = static_cast<LONG>(e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<DWORD>(e[3]) << 24));
+                    v = static_cast<LONG>(load32(e));
                 words[i] = v;
             }
         }

@@ -8,15 +8,13 @@
 #include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/setting_ids.h"
 #include "platform/spooler/drivers_forms.h"
 
 namespace {
 
-constexpr WORD DME_FORM_DB_ITEM = 5201;
 constexpr WORD DME_CUSTOM_PAPER = 256;
 constexpr WORD DME_CUSTOM_RANGE_PAPER = 262;
-constexpr WORD DME_CUSTOM_WIDTH = 1863;
-constexpr WORD DME_CUSTOM_LENGTH = 1864;
 constexpr WORD DME_USER_PAPER_BASE = 512;
 constexpr LONG DME_UNITS = 100;  // 0.1 mm to 0.001 mm
 
@@ -45,7 +43,7 @@ void default_custom_size(DddContext* context, const DddPaperRecord* custom, LONG
 {
     *width = custom->pair_a.width;
     *height = custom->pair_a.height;
-    const WORD items[2] = {DME_CUSTOM_WIDTH, DME_CUSTOM_LENGTH};
+    const WORD items[2] = {FUNC_FREE_WIDTH, FUNC_FREE_LENGTH};
     LONG* outs[2] = {width, height};
     for (int i = 0; i < 2; ++i) {
         void* value = nullptr;
@@ -113,7 +111,7 @@ LONG dme_GetFormDbSetting(DddContext* context, const void* settings_block)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (dm_GetValue(DME_FORM_DB_ITEM, nullptr, settings_block, &type, &length, &value) != 0)
+    if (dm_GetValue(FUNC_FORM_DATABASE, nullptr, settings_block, &type, &length, &value) != 0)
         return 0;
     return static_cast<LONG>(value);
 }
@@ -150,7 +148,8 @@ int dme_BuildFormList(HANDLE printer, DddContext* context, const void* settings_
             e.imageable = {paper->margin_lb.width * DME_UNITS, paper->margin_rt.height * DME_UNITS,
                            (width - paper->margin_rt.width) * DME_UNITS,
                            (height - paper->margin_lb.height) * DME_UNITS};
-        } else if (record->id >= 1 && record->id <= forms.size() && forms[record->id - 1].Flags == FORM_BUILTIN) {
+        } else if (record->id >= FUNC_DM_DEVICE_NAME && record->id <= forms.size() &&
+                   forms[record->id - 1].Flags == FORM_BUILTIN) {
             const FORM_INFO_1W& f = forms[record->id - 1];
             e.index = record->id;
             set_name(&e, f.pName);

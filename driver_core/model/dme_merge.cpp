@@ -8,6 +8,7 @@
 #include "driver_core/base/setting_access.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
+#include "driver_core/model/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
 
@@ -80,7 +81,7 @@ const ItemShape dme_items[DME_ITEM_COUNT] = {
     {15, u"color", KEY_MODE, -1, -1, 0, -1, nullptr, 0, false, nullptr, 0},
 };
 
-// A decimal number or "0x" hexadecimal.
+// A decimal number or "0x" hexadecimal, as a 32-bit word: what does not fit wraps, the sign too.
 LONG parse_number(const std::u16string& text)
 {
     size_t i = 0;
@@ -91,7 +92,10 @@ LONG parse_number(const std::u16string& text)
     if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         for (i += 2; i < text.size(); ++i) {
             char16_t c = text[i];
-            int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+            int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                             : -1;
             if (d < 0)
                 break;
             n = static_cast<LONG>((static_cast<DWORD>(n) << 4) | static_cast<DWORD>(d));
@@ -100,7 +104,7 @@ LONG parse_number(const std::u16string& text)
         for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
             n = static_cast<LONG>(static_cast<DWORD>(n) * 10u + static_cast<DWORD>(text[i] - u'0'));
     }
-    return negative ? -n : n;
+    return negative ? static_cast<LONG>(0u - static_cast<DWORD>(n)) : n;
 }
 
 bool starts_with_nocase(const std::u16string& line, const std::u16string& key)
@@ -147,10 +151,10 @@ bool builtin_item(const ItemShape& shape, DmeItem* item)
 {
     *item = {shape.id, 0, shape.merge, shape.default_value, shape.mode, shape.windows_value, 0, nullptr};
     std::vector<DmePair> pairs;
-    if (shape.id == 6) {
+    if (shape.id == FUNC_DM_FIELDS) {
         for (const ValueName& n : dme_field_names)
             pairs.push_back({n.code, 0, 1});
-    } else if (shape.id == 18) {
+    } else if (shape.id == FUNC_DM_COLLATE) {
         pairs = {{0, 0, 0}, {1, 1, 0}};
     } else if (shape.names) {
         for (size_t i = 0; i < shape.name_count; ++i)

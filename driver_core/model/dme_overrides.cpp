@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "driver_core/base/setting_access.h"
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_resource.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
-#include "driver_core/base/trace.h"
 #include "platform/win32/wide_string.h"
 
 namespace {

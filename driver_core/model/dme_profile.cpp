@@ -1,8 +1,9 @@
 // One section of a profile file through GetPrivateProfileSectionW, in a buffer that the
 // file's size bounds (no section can be longer than the file).
+#include "driver_core/model/dme_profile.h"
+
 #include <vector>
 
-#include "driver_core/model/dme_profile.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/profile.h"
 

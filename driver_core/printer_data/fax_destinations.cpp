@@ -1,10 +1,12 @@
 // Fax destination blocks: checked copies, header and entry access, and the sheet's destination list.
+#include "driver_core/printer_data/fax_destinations.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/printer_data/fax_destinations.h"
+#include "driver_core/base/byte_order.h"
+#include "driver_core/base/keyed_list.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/fax_block.h"
@@ -13,9 +15,7 @@ namespace {
 
 WORD entry_count(const BYTE* block)
 {
-    WORD count = 0;
-    std::memcpy(&count, block + kFaxCountOffset, 2);
-    return count;
+    return load16(block + kFaxCountOffset);
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // Direct-fax temporary files: one register value per (path, window, instance), stale ones cleaned.
+#include "driver_core/printer_data/fax_tempfiles.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/printer_data/fax_tempfiles.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/model/ddd_context.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
-#include "platform/win32/window.h"
+#include "platform/ui/window.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // PrinterDataBlob records: a "<name>Size" value and pieces "<name>1", "<name>2", ... of 768 bytes.
+#include "driver_core/printer_data/pd_blob.h"
+
 #include <cstring>
 #include <string>
 
-#include "driver_core/printer_data/pd_blob.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"

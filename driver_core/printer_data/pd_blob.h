@@ -1,5 +1,5 @@
 // Records kept in the spooler's printer data as a size value and numbered 768-byte pieces,
-// the blocks stored in them, and the printer's settings block.
+// the blocks stored in them, lists of text pairs and the driver directory.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -31,19 +31,11 @@ int ReadIndexedBlob(HANDLE printer, int index, void* buffer, DWORD* size);
 int DeleteIndexedBlob(HANDLE printer, int index);
 int ReadFaxSendList(HANDLE printer, BYTE** buffer, DWORD* size);
 
-// ---- Records in the user's key of the printer (pd_user_blob.cpp) ------------------------------
-
-// The size as REG_DWORD "<base>Size" and the whole record as REG_BINARY "<base>".
-int WriteUserBlob(HANDLE printer, DddContext* context, const void* data, DWORD size, const WCHAR* base_name);
-// A new buffer from the global heap; fails when the record is missing or its length is not
-// the stored size.
-int ReadUserBlob(HANDLE printer, DddContext* context, BYTE** buffer, DWORD* size, const WCHAR* base_name);
 
 // ---- Blocks (pd_blocks.cpp) -----------------------------------------------------------------
 
 constexpr DWORD kNdevHeaderBytes = 24;
 constexpr DWORD kTmbHeaderBytes = 20;
-constexpr WORD kNdevFormat = 21048;
 
 // Each parser takes a read position and the bytes remaining and advances both.
 // An older extension format starts from the defaults the caller gives (null: refused).
@@ -63,11 +55,3 @@ DWORD StringListBytes(const WCHAR* list);
 // The directory of a driver file path up to and including its last backslash (std::free).
 WCHAR* DriverDirectoryOf(const WCHAR* driver_path);
 WCHAR* GetDriverDirectory(HANDLE printer);
-
-// ---- The settings block (pd_settings_block.cpp) -----------------------------------------------
-
-int LoadSettingsBlock(HANDLE printer, BYTE* block, DddContext* context);
-int SaveSettingsBlock(HANDLE printer, BYTE* block, DddContext* context, int store);
-int SetRenderModuleData(HANDLE printer, DddContext* context);
-int NoUpgradeNeeded(HANDLE printer);
-extern "C" BOOL GetUpgradedPrinterData(HANDLE printer, BYTE* buffer, DWORD* size);

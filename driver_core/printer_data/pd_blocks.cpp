@@ -2,26 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "platform/win32/global_memory.h"
 #include "settings_items/fax_block.h"
 #include "settings_items/item_types.h"
 
 namespace {
-
-DWORD load32(const BYTE* p)
-{
-    DWORD v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-WORD load16(const BYTE* p)
-{
-    WORD v = 0;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 void advance(const BYTE** position, DWORD* remaining, DWORD bytes)
 {
@@ -39,15 +27,15 @@ int ParseNdevBlock(const BYTE** position, DWORD* remaining, BYTE* extension, con
     if (!dma_HasBlockTag(at, kNdevBlockTag))
         return 0;
     DWORD format = load32(at + 16), length = load32(at + 20);
-    if (format > kNdevFormat || length > *remaining - kNdevHeaderBytes)
+    if (format > kCurrentFormat || length > *remaining - kNdevHeaderBytes)
         return 0;
-    if (format < kNdevFormat) {
+    if (format < kCurrentFormat) {
         if (!default_extension)
             return 0;
         std::memcpy(extension, default_extension, kExtensionAreaSize);
     }
     std::memcpy(extension, at + kNdevHeaderBytes, length < kExtensionAreaSize ? length : kExtensionAreaSize);
-    WORD current = kNdevFormat;
+    WORD current = kCurrentFormat;
     std::memcpy(extension, &current, 2);  // item 1793, the extension's format number
     advance(position, remaining, kNdevHeaderBytes + length);
     return 1;

@@ -1,11 +1,13 @@
 // The font substitution table and the model's text lists, the printer's forms and its spooler records.
+#include "driver_core/printer_data/pd_fonts_forms.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/printer_data/pd_fonts_forms.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
@@ -170,10 +172,21 @@ WCHAR* GetFormName(HANDLE printer, int n)
     return CopyFormName(printer, n, &name) == 1 ? name : nullptr;
 }
 
+bool IsBuiltinForm(HANDLE printer, int n)
+{
+    FORM_INFO_1W* forms = nullptr;
+    DWORD needed = 0, count = 0;
+    if (n < 1 || EnumPrinterForms(printer, &forms, &needed, &count) != 1)
+        return false;
+    const bool built_in = static_cast<DWORD>(n) <= count && (forms[n - 1].Flags & FORM_BUILTIN) != 0;
+    GlobalFree(forms);
+    return built_in;
+}
+
 bool IsModelPaperOption(DddContext* context, WORD id)
 {
     WORD value = id;
-    return context && ddd_IsValueInModel(context, 8, &value);
+    return context && ddd_IsValueInModel(context, FUNC_DM_PAPER_SIZE, &value);
 }
 
 int MapFormToPaper(HANDLE printer, DddContext* context, int n, WORD* paper)
@@ -196,8 +209,8 @@ int MapFormToPaper(HANDLE printer, DddContext* context, int n, WORD* paper)
         WCHAR* option_name = nullptr;
         void* value = nullptr;
         WORD type = 0;
-        if (ddd_GetSettingItemValue(&context->primary, &context->base, 8, position, &option_name, &value, &type) !=
-            DDD_OK)
+        if (ddd_GetSettingItemValue(&context->primary, &context->base, FUNC_DM_PAPER_SIZE, position, &option_name,
+                                    &value, &type) != DDD_OK)
             break;
         bool same = option_name && lstrcmpW(option_name, name) == 0;
         if (same && value)

@@ -19,6 +19,7 @@ int EnumPrinterForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD*
 // 1 done (GlobalFree), 2 n past the last form, 3 no forms or spooler failure, 10 bad argument.
 int CopyFormName(HANDLE printer, int n, WCHAR** out);
 WCHAR* GetFormName(HANDLE printer, int n);
+// Form n (from 1) of the printer is built in.
 bool IsBuiltinForm(HANDLE printer, int n);
 bool IsModelPaperOption(DddContext* context, WORD id);
 // 1 found, 2 no model paper has the form's name, 10 no name or no model context.

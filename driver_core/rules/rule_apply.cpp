@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_default_pass.h"
 
 namespace {
 

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/rules/rule_reactions.h"
+#include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_paper.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/rules/rule_reactions.h"
 #include "platform/win32/devmode.h"
 
 namespace {
@@ -53,7 +56,7 @@ WORD run_record_rules(const RuleContext* ctx, HANDLE printer, WORD id, const Rul
 {
     BYTE narrowed[16] = {};
     const void* key = nullptr;
-    if (id != 12) {
+    if (id != FUNC_DM_COPIES) {
         if (value->type == 6) {
             key = value->cell;
         } else {
@@ -111,22 +114,24 @@ WORD rule_CheckPosterFit(const RuleContext* ctx, const SettingValueRef* changed,
 {
     if (ids)
         *ids = nullptr;
-    LONG grid = 0, poster = 0, on1281 = 0, paper = 0, out = 0, scale = 0;
-    if (!ctx || !value_of(ctx, changed, 296, &grid) || !value_of(ctx, changed, 321, &poster))
+    LONG grid = 0, poster = 0, scaling = 0, paper = 0, out = 0, scale = 0;
+    if (!ctx || !value_of(ctx, changed, FUNC_POSTER_SIZE, &grid) ||
+        !value_of(ctx, changed, FUNC_SPECIAL_LAYOUT, &poster))
         return 1;
     if (poster != 1)
         return 0;
-    if (!rule_ReadLong(ctx, 1281, &on1281))
+    if (!rule_ReadLong(ctx, FUNC_SCALING, &scaling))
         return 1;
-    if (!on1281)
+    if (!scaling)
         return 0;
-    if (!value_of(ctx, changed, 8, &paper) || !value_of(ctx, changed, 262, &out) ||
-        !value_of(ctx, changed, 263, &scale))
+    if (!value_of(ctx, changed, FUNC_DM_PAPER_SIZE, &paper) || !value_of(ctx, changed, FUNC_OUTPUT_PAPER, &out) ||
+        !value_of(ctx, changed, FUNC_SCALE, &scale))
         return 1;
     if (out == 267)
         out = paper;
     LONG pw = 0, ph = 0, ow = 0, oh = 0;
-    if (!printable_size(ctx, static_cast<WORD>(paper), &pw, &ph) || !printable_size(ctx, static_cast<WORD>(out), &ow, &oh))
+    if (!printable_size(ctx, static_cast<WORD>(paper), &pw, &ph) ||
+        !printable_size(ctx, static_cast<WORD>(out), &ow, &oh))
         return 1;
     WORD result = rule_PosterFitResult(static_cast<WORD>(grid), static_cast<WORD>(scale), pw, ph, ow, oh);
     if ((result == 13 || result == 14) && ids) {
@@ -199,7 +204,7 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
                 result = 1;
                 continue;
             }
-            if (id == 7) {
+            if (id == FUNC_DM_ORIENTATION) {
                 // Kind 8 rules of the orientation see the other one as stored during its check.
                 orientation = rule_ValueAsLong(value.type, value.cell);
                 if (!write_long(ctx, 7, orientation == 2 ? 1 : 2)) {
@@ -213,7 +218,7 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
                 result = 1;
                 stopped = true;
             }
-            if (id == 7 && turned) {
+            if (id == FUNC_DM_ORIENTATION && turned) {
                 turned = !write_long(ctx, 7, orientation);
                 if (turned) {
                     result = 1;
@@ -228,10 +233,11 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
         WORD id;
         WORD from;
     };
-    static const Derived kDerived[] = {{267, 325}, {320, 326}, {341, 344}};
+    static const Derived kDerived[] = {
+        {FUNC_LAYOUT_KIND, FUNC_LAYOUT_KIND_SHOWN}, {FUNC_STAPLE, FUNC_STAPLE_SHOWN}, {FUNC_PUNCH, FUNC_PUNCH_SHOWN}};
     for (const Derived& d : kDerived) {
         LONG value = 0, stored = 0;
-        WORD code = d.id == 267 ? EvalLayoutKindRule(ctx, &value) : EvalFuncRule(ctx, d.id, &value);
+        WORD code = d.id == FUNC_LAYOUT_KIND ? EvalLayoutKindRule(ctx, &value) : EvalFuncRule(ctx, d.id, &value);
         if (code || !rule_ReadLong(ctx, d.id, &stored))
             return 1;
         if (value == stored)
@@ -245,12 +251,12 @@ WORD rule_ValidateRanges(HANDLE printer, const RuleContext* ctx, IdList* changed
 WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
 {
     LONG paper = 0;
-    if (!ctx || !rule_ReadLong(ctx, 8, &paper))
+    if (!ctx || !rule_ReadLong(ctx, FUNC_DM_PAPER_SIZE, &paper))
         return 1;
     WORD key = static_cast<WORD>(paper);
-    if (IsBuiltinForm(printer, paper) && ddd_IsValueInModel(ctx->ddd, 8, &key))
+    if (IsBuiltinForm(printer, paper) && ddd_IsValueInModel(ctx->ddd, FUNC_DM_PAPER_SIZE, &key))
         return 0;
-    if (paper == 256 && has_both_dimensions(ctx->devmode) && dm_GetSetting5200(ctx->devmode, ctx->settings))
+    if (paper == 256 && has_both_dimensions(ctx->devmode) && dm_GetFreeSizeAsGiven(ctx->devmode, ctx->settings))
         return 0;
     if (dme_HasFormList(ctx->ddd)) {
         WORD found = 0;
@@ -273,7 +279,7 @@ WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
     const WCHAR* name = nullptr;
     DddRecord* setting = nullptr;
     WORD type = 0;
-    if (!ddd_GetSettingRecord(ddd, 8, &type, &item_count, &name, &setting, &status))
+    if (!ddd_GetSettingRecord(ddd, FUNC_DM_PAPER_SIZE, &type, &item_count, &name, &setting, &status))
         return 1;
     ddd_FreeRecord(setting);
     count = item_count;
@@ -281,7 +287,8 @@ WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
         WCHAR* option_name = nullptr;
         void* value = nullptr;
         WORD value_type = 0;
-        if (ddd_GetSettingItemValue(&ddd->primary, &ddd->base, 8, position, &option_name, &value, &value_type) != DDD_OK)
+        if (ddd_GetSettingItemValue(&ddd->primary, &ddd->base, FUNC_DM_PAPER_SIZE, position, &option_name, &value,
+                                    &value_type) != DDD_OK)
             continue;
         bool same = option_name && std::u16string(option_name) == form.name;
         SHORT v = same && value ? static_cast<SHORT>(rule_ValueAsLong(value_type, value)) : 0;
@@ -298,14 +305,14 @@ WORD rule_FixPaperSize(HANDLE printer, const RuleContext* ctx)
 WORD rule_CheckPaperAndMedia(int repair, HANDLE printer, const RuleContext* ctx, IdList* changed)
 {
     LONG paper = 0;
-    if (!ctx || !rule_ReadLong(ctx, 8, &paper))
+    if (!ctx || !rule_ReadLong(ctx, FUNC_DM_PAPER_SIZE, &paper))
         return 1;
     bool to_default = false;
     if (paper == 256 && has_both_dimensions(ctx->devmode)) {
-        if (dm_GetSetting5200(ctx->devmode, ctx->settings) && !dm_SetCustomSize(1, ctx->devmode, ctx->settings))
+        if (dm_GetFreeSizeAsGiven(ctx->devmode, ctx->settings) && !dm_SetCustomSize(1, ctx->devmode, ctx->settings))
             return 1;
     } else if (repair) {
-        to_default = rule_FixPaperSize(printer, ctx) != 0 || !rule_ReadLong(ctx, 8, &paper);
+        to_default = rule_FixPaperSize(printer, ctx) != 0 || !rule_ReadLong(ctx, FUNC_DM_PAPER_SIZE, &paper);
     }
     if (!to_default) {
         WORD key = static_cast<WORD>(paper);
@@ -313,14 +320,16 @@ WORD rule_CheckPaperAndMedia(int repair, HANDLE printer, const RuleContext* ctx,
             WORD found = 0;
             if (dme_FindForm(ctx->ddd, DME_FORM_PAPER, &key, DME_FORM_PAPER, &found) == 1)
                 return 0;
-        } else if (ddd_IsValueInModel(ctx->ddd, 8, &key)) {
+        } else if (ddd_IsValueInModel(ctx->ddd, FUNC_DM_PAPER_SIZE, &key)) {
             return 0;
         }
     }
     void* value = nullptr;
     WORD type = 0;
     DWORD length = 0;
-    if (ddd_GetSettingDefault(&ctx->ddd->primary, &ctx->ddd->base, 8, &value, &type, &length) != DDD_OK || !value)
+    if (ddd_GetSettingDefault(&ctx->ddd->primary, &ctx->ddd->base, FUNC_DM_PAPER_SIZE, &value, &type, &length) !=
+            DDD_OK ||
+        !value)
         return 1;
     LONG fallback = rule_ValueAsLong(type, value);
     std::free(value);
@@ -351,20 +360,20 @@ WORD rule_ValidateAll(int repair, HINSTANCE resources, HANDLE printer, DddContex
             break;
         if (!ddd_HasModelFlag(ddd, 0xFFFF0000u + 46)) {
             RuleValue job_name, job_type;
-            if (rule_ReadSetting(&ctx, 5129, &job_name) || job_name.type != 6)
+            if (rule_ReadSetting(&ctx, FUNC_USER_NAME, &job_name) || job_name.type != 6)
                 break;  // a failed read is a failure, not a clean pass
             const WCHAR* name = rule_ValueText(job_name.cell);
             if (!name || !name[0]) {
-                if (rule_ReadSetting(&ctx, 334, &job_type))
+                if (rule_ReadSetting(&ctx, FUNC_JOB_TYPE, &job_type))
                     break;
                 LONG kind = rule_ValueAsLong(job_type.type, job_type.cell);
                 if (kind == 1 || kind == 2) {
                     WORD flags = 0;
-                    if (ddd->overrides && dme_FindOverride(334, ddd->overrides, &flags) && (flags & 2)) {
+                    if (ddd->overrides && dme_FindOverride(FUNC_JOB_TYPE, ddd->overrides, &flags) && (flags & 2)) {
                         result = 0;
                         break;
                     }
-                    if (!write_long(&ctx, 334, 0) || rule_ListAdd(&changed, 334))
+                    if (!write_long(&ctx, FUNC_JOB_TYPE, 0) || rule_ListAdd(&changed, FUNC_JOB_TYPE))
                         break;
                 }
             }

@@ -1,6 +1,8 @@
 // Settings derived from others: 266 from the finishing settings, 267, 320 and 341 from the linked layouts.
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/rules/rule_reactions.h"
+#include "driver_core/rules/setting_ids.h"
 #include "settings_items/linked_rules.h"
 
 namespace {
@@ -38,34 +40,33 @@ WORD by_state(const Pair (&table)[N], LONG from, LinkState state, LONG* out)
 
 bool link_state(const RuleContext* ctx, LinkState* state)
 {
-    LONG orientation = 0, item295 = 0;
-    if (!rule_ReadLong(ctx, 7, &orientation) || !rule_ReadLong(ctx, 295, &item295))
+    LONG orientation = 0, pages = 0;
+    if (!rule_ReadLong(ctx, FUNC_DM_ORIENTATION, &orientation) || !rule_ReadLong(ctx, FUNC_PAGES_PER_SHEET, &pages))
         return false;
-    *state = dma_MatchLinkRule(static_cast<SHORT>(orientation), static_cast<DWORD>(item295));
+    *state = dma_MatchLinkRule(static_cast<SHORT>(orientation), static_cast<DWORD>(pages));
     return true;
 }
 
 }  // namespace
 
-WORD rule_Derive266Value(const Item266Inputs* in)
+WORD rule_DeriveOutputTrayValue(const OutputTrayInputs* in)
 {
     static const WORD kByB[] = {15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // B = 2 .. 12
-    const LONG b = in->b444, a = in->a4359, e = in->e320;
+    const LONG b = in->output_bin, a = in->finisher, e = in->staple;
     if (b == 1)
         return 12;
     if (b >= 2 && b <= 12)
         return kByB[b - 2];
     if (b == 13)
-        return a == 0 && in->i4126 ? 25 : 1;
+        return a == 0 && in->second_exit ? 25 : 1;
     if (b == 14)
         return 23;
     if (b >= 15)
         return 1;
-    const bool d_not_c = in->d331 != 0 && !in->c4098;
-    const bool held = (in->f321 == 2 && in->g1328) || in->h448 == 4 || in->h448 == 5;
+    const bool d_not_c = in->offset_stacking != 0 && !in->offset_tray;
+    const bool held = (in->special_layout == 2 && in->booklet) || in->fold == 4 || in->fold == 5;
     switch (a) {
-    case 0:
-        return in->i4126 ? 26 : 1;
+    case 0: return in->second_exit ? 26 : 1;
     case 1: case 2:
         if (e != 0 && e != 11)
             return 12;
@@ -83,7 +84,7 @@ WORD rule_Derive266Value(const Item266Inputs* in)
             return 12;
         if (held)
             return 21;
-        if (in->h448 == 2 || in->h448 == 3)
+        if (in->fold == 2 || in->fold == 3)
             return 20;
         return d_not_c ? 12 : 1;
     default:
@@ -91,38 +92,42 @@ WORD rule_Derive266Value(const Item266Inputs* in)
     }
 }
 
-WORD rule_DeriveItem266(const RuleContext* ctx, WORD* out)
+WORD rule_DeriveOutputTray(const RuleContext* ctx, WORD* out)
 {
     if (!ctx || !out)
         return 1;
-    Item266Inputs in{};
-    LONG c = 0, g = 0, i = 0, item341 = 0;
-    if (!rule_ReadLong(ctx, 4359, &in.a4359) || !rule_ReadLong(ctx, 444, &in.b444) || !rule_ReadLong(ctx, 4098, &c) ||
-        !rule_ReadLong(ctx, 331, &in.d331) || !rule_ReadLong(ctx, 320, &in.e320) || !rule_ReadLong(ctx, 321, &in.f321) ||
-        !rule_ReadLong(ctx, 448, &in.h448) || !rule_ReadLong(ctx, 4126, &i) || !rule_ReadLong(ctx, 341, &item341))
+    OutputTrayInputs in{};
+    LONG c = 0, g = 0, i = 0, punch = 0;
+    if (!rule_ReadLong(ctx, FUNC_OPTION_FINISHER, &in.finisher) ||
+        !rule_ReadLong(ctx, FUNC_OUTPUT_BIN, &in.output_bin) || !rule_ReadLong(ctx, FUNC_OPTION_OFFSET_TRAY, &c) ||
+        !rule_ReadLong(ctx, FUNC_OFFSET_STACKING, &in.offset_stacking) ||
+        !rule_ReadLong(ctx, FUNC_STAPLE, &in.staple) || !rule_ReadLong(ctx, FUNC_SPECIAL_LAYOUT, &in.special_layout) ||
+        !rule_ReadLong(ctx, FUNC_FOLD, &in.fold) || !rule_ReadLong(ctx, FUNC_OPTION_SECOND_EXIT, &i) ||
+        !rule_ReadLong(ctx, FUNC_PUNCH, &punch))
         return 1;
     if (ddd_HasModelFlag(ctx->ddd, 0xFFFF0000u + 45)) {
-        if (!rule_ReadLong(ctx, 465, &g))
+        if (!rule_ReadLong(ctx, FUNC_BOOKLET_ALTERNATE, &g))
             return 1;
         g = g == 2;
-    } else if (!rule_ReadLong(ctx, 1328, &g)) {
+    } else if (!rule_ReadLong(ctx, FUNC_BOOKLET, &g)) {
         return 1;
     }
-    in.c4098 = c != 0;
-    in.g1328 = g != 0;
-    in.i4126 = i != 0;
-    *out = rule_Derive266Value(&in);
+    in.offset_tray = c != 0;
+    in.booklet = g != 0;
+    in.second_exit = i != 0;
+    *out = rule_DeriveOutputTrayValue(&in);
     return 0;
 }
 
-WORD rule_UpdateItem266(const RuleContext* ctx, SettingValueRef* out, LONG* cell)
+WORD rule_UpdateOutputTray(const RuleContext* ctx, SettingValueRef* out, LONG* cell)
 {
     RuleValue current;
     WORD derived = 0;
-    if (!ctx || !out || !cell || rule_ReadSetting(ctx, 266, &current) || rule_DeriveItem266(ctx, &derived))
+    if (!ctx || !out || !cell || rule_ReadSetting(ctx, FUNC_OUTPUT_TRAY, &current) ||
+        rule_DeriveOutputTray(ctx, &derived))
         return 0;
     *cell = derived;
-    *out = {266, current.type, cell};
+    *out = {FUNC_OUTPUT_TRAY, current.type, cell};
     if (rule_ValueAsLong(current.type, current.cell) != derived && rule_SetItem(ctx, out))
         return 0;
     return 1;
@@ -132,20 +137,21 @@ WORD EvalLayoutKindRule(const RuleContext* ctx, LONG* out)
 {
     LONG from = 0;
     LinkState state = LINK_NO_STATE;
-    if (!ctx || !out || !rule_ReadLong(ctx, 325, &from) || !link_state(ctx, &state))
+    if (!ctx || !out || !rule_ReadLong(ctx, FUNC_LAYOUT_KIND_SHOWN, &from) || !link_state(ctx, &state))
         return 1;
     return by_state(k267, from, state, out);
 }
 
 WORD EvalFuncRule(const RuleContext* ctx, WORD func_id, LONG* out)
 {
-    if (!ctx || !out || (func_id != 320 && func_id != 341))
+    if (!ctx || !out || (func_id != FUNC_STAPLE && func_id != FUNC_PUNCH))
         return 1;
     LONG from = 0;
     LinkState state = LINK_NO_STATE;
-    if (!rule_ReadLong(ctx, func_id == 320 ? 326 : 344, &from) || !link_state(ctx, &state))
+    if (!rule_ReadLong(ctx, func_id == FUNC_STAPLE ? FUNC_STAPLE_SHOWN : FUNC_PUNCH_SHOWN, &from) ||
+        !link_state(ctx, &state))
         return 1;
-    return func_id == 320 ? by_state(k320, from, state, out) : by_state(k341, from, state, out);
+    return func_id == FUNC_STAPLE ? by_state(k320, from, state, out) : by_state(k341, from, state, out);
 }
 
 WORD rule_ReapplyLinkedRules(DddContext* ddd, void* devmode, void* settings)
@@ -154,18 +160,19 @@ WORD rule_ReapplyLinkedRules(DddContext* ddd, void* devmode, void* settings)
         return 1;
     RuleContext ctx{ddd, devmode, settings};
     LONG kind = 0;
-    if (!rule_ReadLong(&ctx, 4359, &kind))
+    if (!rule_ReadLong(&ctx, FUNC_OPTION_FINISHER, &kind))
         return 0;
     if (kind == 15)
         return 1;
     SettingValueRef ref{};
     LONG cell = 0;
-    if (!rule_UpdateItem266(&ctx, &ref, &cell))
+    if (!rule_UpdateOutputTray(&ctx, &ref, &cell))
         return 0;
     WORD narrowed = static_cast<WORD>(cell);
     DddRecord* record = nullptr;
     WORD k = 0;
-    WORD code = ddd_GetSettingValueRecord(DDD_FULL, &ddd->primary, &ddd->base, 266, &narrowed, &k, &record, nullptr);
+    WORD code = ddd_GetSettingValueRecord(DDD_FULL, &ddd->primary, &ddd->base, FUNC_OUTPUT_TRAY, &narrowed, &k, &record,
+                                          nullptr);
     if (code == DDD_BAD)
         return 0;
     if (code != DDD_OK || !record)

@@ -105,7 +105,7 @@ void rule_FreeConflictPrompt(ConflictPrompt* prompt);
 // Services of the stamp store the fixed rules ask; until the store registers, there are no stamps.
 struct RuleStampServices {
     int (*count_stored)(HANDLE printer);                              // -1 failure
-    bool (*read_field310)(HANDLE printer, const WCHAR* name, WORD* field);  // false: cannot be read
+    bool (*read_bitmap_path_start)(HANDLE printer, const WCHAR* name, WORD* field);  // false: cannot be read
     bool (*is_stored)(HANDLE printer, const WCHAR* name);             // a built-in name counts as none
 };
 void rule_SetStampServices(const RuleStampServices* services);  // null restores "no stamps"
@@ -143,8 +143,8 @@ WORD rule_TestCondition(const RuleContext* ctx, const SettingValueRef* ref);
 
 // Paper checks (rule_paper.cpp).
 struct PaperInputs {
-    WORD paper, source, item389, item333, item332, item266, item410, item411;
-    bool on1313;
+    WORD paper, source, slip_sheet_tray, cover_tray, cover_sheet, output_tray, bypass_paper, interposer_paper;
+    bool slip_sheets;
     WORD bits;  // involved bits
 };
 WORD rule_CollectPaperInputs(const RuleContext* ctx, const SettingValueRef* changed, PaperInputs* out);

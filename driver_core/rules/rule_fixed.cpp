@@ -1,11 +1,12 @@
 // The dependencies built into the engine: stamps, poster, document monitor, the component probe, the system test.
 #include <cstring>
 
+#include "driver_core/base/runtime_version.h"
+#include "driver_core/docmon/docmon.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/rules/rule_engine.h"
-#include "driver_core/base/runtime_version.h"
+#include "driver_core/rules/setting_ids.h"
 
 namespace {
 
@@ -38,58 +39,59 @@ WORD stamp_rows(HANDLE printer, const RuleContext* ctx, const SettingValueRef* r
 {
     const WORD f = ref->func_id;
     LONG v = ref->value ? rule_ValueAsLong(ref->type, ref->value) : 0;
-    LONG l321 = 0, l1333 = 0;
-    const WCHAR* s297 = nullptr;
-    if (f == 8 || f == 321) {
-        if (!rule_ReadText(ctx, 297, &s297))
+    LONG layout = 0, job_storage = 0;
+    const WCHAR* stamp_name = nullptr;
+    if (f == FUNC_DM_PAPER_SIZE || f == FUNC_SPECIAL_LAYOUT) {
+        if (!rule_ReadText(ctx, FUNC_STAMP_NAME, &stamp_name))
             return 1;
-        bool hit = f == 8 ? (v >= 307 && v <= 310) : v == 1;
-        if (ref->value && !rule_IsEmptyText(s297) && hit) {
+        bool hit = f == FUNC_DM_PAPER_SIZE ? (v >= 307 && v <= 310) : v == 1;
+        if (ref->value && !rule_IsEmptyText(stamp_name) && hit) {
             a->outcome = 3;
-            a->affected[0] = 297;
+            a->affected[0] = FUNC_STAMP_NAME;
         }
         return 0;
     }
-    if (f == 298) {
-        if (!rule_ReadLong(ctx, 1333, &l1333) || !rule_ReadLong(ctx, 321, &l321) || !rule_ReadText(ctx, 297, &s297))
+    if (f == FUNC_STAMP_LIST) {
+        if (!rule_ReadLong(ctx, FUNC_JOB_STORAGE, &job_storage) || !rule_ReadLong(ctx, FUNC_SPECIAL_LAYOUT, &layout) ||
+            !rule_ReadText(ctx, FUNC_STAMP_NAME, &stamp_name))
             return 1;
         WORD field = 0;
         const WCHAR* name = ref->value && ref->type == 6 ? rule_ValueText(ref->value) : nullptr;
-        if (ref->value && l1333 && name && g_stamps && g_stamps->read_field310 &&
-            g_stamps->read_field310(printer, name, &field) && field != 0) {
+        if (ref->value && job_storage && name && g_stamps && g_stamps->read_bitmap_path_start &&
+            g_stamps->read_bitmap_path_start(printer, name, &field) && field != 0) {
             a->outcome = 3;
-            a->affected[0] = 1333;
+            a->affected[0] = FUNC_JOB_STORAGE;
         }
         return 0;
     }
     // 1286, 0x9001..0x9003
     int count = 0;
-    if (f == 0x9001) {
+    if (f == FUNC_NEW_STAMP) {
         count = stored_stamps(printer);
-        if (count < 0 || !rule_ReadLong(ctx, 1333, &l1333))
+        if (count < 0 || !rule_ReadLong(ctx, FUNC_JOB_STORAGE, &job_storage))
             return 1;
     }
-    if (!rule_ReadLong(ctx, 321, &l321) || !rule_ReadText(ctx, 297, &s297))
+    if (!rule_ReadLong(ctx, FUNC_SPECIAL_LAYOUT, &layout) || !rule_ReadText(ctx, FUNC_STAMP_NAME, &stamp_name))
         return 1;
-    if (f == 0x9001) {
-        if (!ref->value && l321 == 1) {
+    if (f == FUNC_NEW_STAMP) {
+        if (!ref->value && layout == 1) {
             a->outcome = 1;
-            a->affected[0] = 296;
+            a->affected[0] = FUNC_POSTER_SIZE;
         } else if (count >= kStampLimit) {
             a->outcome = 8;
-            a->affected[0] = 297;
+            a->affected[0] = FUNC_STAMP_NAME;
         }
         return 0;
     }
     if (ref->value)
         return 0;
-    bool off = l321 == 1 || rule_IsEmptyText(s297);
-    if (f == 0x9003 && !off)
-        off = !(g_stamps && g_stamps->is_stored && g_stamps->is_stored(printer, s297));
+    bool off = layout == 1 || rule_IsEmptyText(stamp_name);
+    if (f == FUNC_DELETE_STAMP && !off)
+        off = !(g_stamps && g_stamps->is_stored && g_stamps->is_stored(printer, stamp_name));
     if (off) {
         a->outcome = 1;
-        a->affected[0] = 296;
-        a->affected[1] = 297;
+        a->affected[0] = FUNC_POSTER_SIZE;
+        a->affected[1] = FUNC_STAMP_NAME;
     }
     return 0;
 }
@@ -98,16 +100,21 @@ bool enforced_334(const RuleContext* ctx)
 {
     OverrideSet* set = ctx->ddd ? ctx->ddd->overrides : nullptr;
     ULONG_PTR cell = 0;
-    return set && dme_IsEnforced(334, set) && dme_GetOverrideValue(334, set, &cell, 3) && cell != 0;
+    return set && dme_IsEnforced(FUNC_JOB_TYPE, set) && dme_GetOverrideValue(FUNC_JOB_TYPE, set, &cell, 3) && cell != 0;
 }
 
 // Fills the answer of F's row; kNoRule in the outcome when the row applies no rule.
 WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* ref, FixedAnswer* a)
 {
     switch (ref->func_id) {
-    case 8: case 321: case 298: case 1286: case 0x9001: case 0x9002: case 0x9003:
-        return stamp_rows(printer, ctx, ref, a);
-    case 293: {
+    case FUNC_DM_PAPER_SIZE:
+    case FUNC_SPECIAL_LAYOUT:
+    case FUNC_STAMP_LIST:
+    case FUNC_STAMP_SWITCH:
+    case FUNC_NEW_STAMP:
+    case FUNC_EDIT_STAMP:
+    case FUNC_DELETE_STAMP: return stamp_rows(printer, ctx, ref, a);
+    case FUNC_COLOR_MATCHING: {
         if (!ref->value)
             return 0;
         if (ref->type != 3)
@@ -121,34 +128,34 @@ WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* re
         a->outcome = newer ? 0 : 1;
         return 0;
     }
-    case 1284:
-        a->outcome = 6;
-        return 0;
-    case 5138:
-        return 0;
-    case 1333: {
-        const WCHAR* s1857 = nullptr;
-        LONG l1321 = 0;
-        if (!rule_ReadText(ctx, 1857, &s1857) || !rule_ReadLong(ctx, 1321, &l1321))
+    case FUNC_ALWAYS_HIDDEN: a->outcome = 6; return 0;
+    case FUNC_PLACEMENT_LOCK: return 0;
+    case FUNC_JOB_STORAGE: {
+        const WCHAR* bitmap_file = nullptr;
+        LONG document_monitor = 0;
+        if (!rule_ReadText(ctx, FUNC_STAMP_BITMAP_FILE, &bitmap_file) ||
+            !rule_ReadLong(ctx, FUNC_DOCUMENT_MONITOR, &document_monitor))
             return 1;
         if (ref->value) {
-            if (rule_ValueAsLong(ref->type, ref->value) != 0 && l1321 && rule_DocmonFeatureAvailable(ctx->ddd)) {
+            if (rule_ValueAsLong(ref->type, ref->value) != 0 && document_monitor &&
+                rule_DocmonFeatureAvailable(ctx->ddd)) {
                 a->outcome = 3;
-                a->affected[0] = 1321;
-                a->affected[1] = rule_IsEmptyText(s1857) ? 0 : 298;
+                a->affected[0] = FUNC_DOCUMENT_MONITOR;
+                a->affected[1] = rule_IsEmptyText(bitmap_file) ? 0 : FUNC_STAMP_LIST;
                 return 0;
             }
         } else if (enforced_334(ctx)) {
             a->outcome = 15;
-            a->affected[0] = 334;
+            a->affected[0] = FUNC_JOB_TYPE;
             return 0;
         }
         a->outcome = kNoRule;
         return 0;
     }
-    case 5163: case 5186: {
-        LONG l5186 = 0;
-        if (ref->func_id == 5163 && !rule_ReadLong(ctx, 5186, &l5186))
+    case FUNC_ACCOUNT_MODE:
+    case FUNC_USE_COM_COMPONENT: {
+        LONG use_component = 0;
+        if (ref->func_id == FUNC_ACCOUNT_MODE && !rule_ReadLong(ctx, FUNC_USE_COM_COMPONENT, &use_component))
             return 1;
         int installed = 0;
         if (!ProbeComFeature(ctx->ddd, &installed))
@@ -156,16 +163,20 @@ WORD fixed_row(HANDLE printer, const RuleContext* ctx, const SettingValueRef* re
         a->outcome = kNoRule;
         if (ref->value)
             return 0;
-        if (ref->func_id == 5163 && l5186 && installed) {
+        if (ref->func_id == FUNC_ACCOUNT_MODE && use_component && installed) {
             a->outcome = 1;
-            a->affected[0] = 5186;
-        } else if (ref->func_id == 5186 && !installed) {
+            a->affected[0] = FUNC_USE_COM_COMPONENT;
+        } else if (ref->func_id == FUNC_USE_COM_COMPONENT && !installed) {
             a->outcome = 6;
         }
         return 0;
     }
-    case 301: case 303: case 1321: {
-        WORD partner = ref->func_id == 301 ? 300 : ref->func_id == 303 ? 1288 : 1333;
+    case FUNC_STAMP_COLOR:
+    case FUNC_STAMP_POSITION:
+    case FUNC_DOCUMENT_MONITOR: {
+        WORD partner = ref->func_id == FUNC_STAMP_COLOR      ? FUNC_STAMP_COLOR_CHOICE
+                       : ref->func_id == FUNC_STAMP_POSITION ? FUNC_STAMP_REPEAT
+                                                             : FUNC_JOB_STORAGE;
         LONG ignored = 0;
         a->outcome = kNoRule;
         return !rule_ReadLong(ctx, partner, &ignored);
@@ -187,7 +198,7 @@ bool rule_DocmonFeatureAvailable(DddContext* ddd)
         return false;
     ULONG_PTR cell = 0;
     WORD type = 0, status = 1;
-    if (!ddd_GetDefaultValue(ddd, 8201, &cell, &type, &status))
+    if (!ddd_GetDefaultValue(ddd, FUNC_DOCMON_SUPPORT, &cell, &type, &status))
         return false;
     bool on = type == 1 && cell != 0;
     ddd_FreeDefaultValue(cell, type);

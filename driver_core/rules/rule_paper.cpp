@@ -1,10 +1,12 @@
 // The paper checks of the rules: paper inputs, paper sizes, value-class ranges and the fit of paper to source.
 #include <cstring>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/rules/rule_engine.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/rules/rule_engine.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/dm_devmode.h"
 
 namespace {
 
@@ -55,21 +57,21 @@ WORD rule_CollectPaperInputs(const RuleContext* ctx, const SettingValueRef* chan
 {
     std::memset(out, 0, sizeof(*out));
     LONG v = 0;
-    if (read_input(ctx, changed, 262, &v))
+    if (read_input(ctx, changed, FUNC_OUTPUT_PAPER, &v))
         return 1;
     out->bits = 2;
     if (v == 267) {
-        if (read_input(ctx, changed, 8, &v))
+        if (read_input(ctx, changed, FUNC_DM_PAPER_SIZE, &v))
             return 1;
         out->bits |= 1;
     }
     out->paper = static_cast<WORD>(v);
-    if (read_input(ctx, changed, 265, &v))
+    if (read_input(ctx, changed, FUNC_PAPER_SOURCE, &v))
         return 1;
     out->bits |= 8;
     DWORD flags[3] = {0, 0, 0};
     if (v == 258 && ddd_GetModelFlags(ctx->ddd, flags) && !(flags[0] & 0x10)) {
-        if (read_input(ctx, changed, 13, &v))
+        if (read_input(ctx, changed, FUNC_DM_DEFAULT_SOURCE, &v))
             return 1;
         out->bits |= 4;
     }
@@ -79,18 +81,19 @@ WORD rule_CollectPaperInputs(const RuleContext* ctx, const SettingValueRef* chan
         WORD bit;
         WORD* to;
     };
-    LONG on1313 = 0;
-    WORD w1313 = 0;
-    const Input inputs[] = {{389, 0x10, &out->item389}, {1313, 0, &w1313},         {333, 0x800, &out->item333},
-                            {332, 0, &out->item332},    {266, 0x20, &out->item266}, {410, 0x40, &out->item410},
-                            {411, 0x80, &out->item411}};
+    LONG value = 0;
+    WORD slip_sheets = 0;
+    const Input inputs[] = {{389, 0x10, &out->slip_sheet_tray}, {1313, 0, &slip_sheets},
+                            {333, 0x800, &out->cover_tray},     {332, 0, &out->cover_sheet},
+                            {266, 0x20, &out->output_tray},     {410, 0x40, &out->bypass_paper},
+                            {411, 0x80, &out->interposer_paper}};
     for (const Input& in : inputs) {
-        if (read_input(ctx, changed, in.id, &on1313))
+        if (read_input(ctx, changed, in.id, &value))
             return 1;
-        *in.to = static_cast<WORD>(on1313);
+        *in.to = static_cast<WORD>(value);
         out->bits |= in.bit;
     }
-    out->on1313 = w1313 != 0;
+    out->slip_sheets = slip_sheets != 0;
     return 0;
 }
 
@@ -101,8 +104,8 @@ WORD rule_GetPaperSize(const RuleContext* ctx, WORD paper, LONG* width, LONG* he
     int slot = dm_CustomPaperSlot(paper);
     if (slot >= 0) {
         RuleValue w, h;
-        if (rule_ReadSetting(ctx, static_cast<WORD>(5889 + slot), &w) ||
-            rule_ReadSetting(ctx, static_cast<WORD>(5909 + slot), &h))
+        if (rule_ReadSetting(ctx, static_cast<WORD>(FUNC_SLOT_WIDTH_FIRST + slot), &w) ||
+            rule_ReadSetting(ctx, static_cast<WORD>(FUNC_SLOT_LENGTH_FIRST + slot), &h))
             return 0;
         *width = rule_ValueAsLong(w.type, w.cell);
         *height = rule_ValueAsLong(h.type, h.cell);
@@ -152,15 +155,15 @@ WORD rule_CheckGroupFit(const RuleContext* ctx, int mode, WORD flags, const Sett
         return 2;
     // The check's own bits stay out of the caller's mask when it does not fire; bits of
     // rules that fired before are kept.
-    if ((row->condition == 1 && !in.on1313) || (row->condition == 2 && in.item332 == 0))
+    if ((row->condition == 1 && !in.slip_sheets) || (row->condition == 2 && in.cover_sheet == 0))
         return 0;
-    WORD paper = row->paper_from == 0 ? in.paper : row->paper_from == 1 ? in.item410 : in.item411;
+    WORD paper = row->paper_from == 0 ? in.paper : row->paper_from == 1 ? in.bypass_paper : in.interposer_paper;
     WORD number = row->class_number;
     switch (row->class_from) {
     case 1: number = in.source; break;
-    case 2: number = in.item389; break;
-    case 3: number = in.item266; break;
-    case 4: number = in.item333; break;
+    case 2: number = in.slip_sheet_tray; break;
+    case 3: number = in.output_tray; break;
+    case 4: number = in.cover_tray; break;
     default: break;
     }
     LONG w = 0, h = 0;
@@ -195,13 +198,13 @@ WORD rule_CheckCustomSizeRange(const RuleContext* ctx, int mode, WORD flags, con
     PaperInputs in;
     if (rule_CollectPaperInputs(ctx, changed, &in))
         return 2;
-    LONG use1883 = 0, paper = in.paper;
+    LONG wizard = 0, paper = in.paper;
     RuleValue v;
-    if (rule_ReadSetting(ctx, 1887, &v))
+    if (rule_ReadSetting(ctx, FUNC_WIZARD_STEP, &v))
         return 2;
-    use1883 = rule_ValueAsLong(3, v.cell);
-    if (use1883) {
-        if (rule_ReadSetting(ctx, 1883, &v))
+    wizard = rule_ValueAsLong(3, v.cell);
+    if (wizard) {
+        if (rule_ReadSetting(ctx, FUNC_WIZARD_PAPER, &v))
             return 2;
         paper = rule_ValueAsLong(v.type, v.cell);
     }
@@ -223,13 +226,13 @@ WORD rule_CheckCustomSizeRange(const RuleContext* ctx, int mode, WORD flags, con
 
 WORD rule_CheckSizeRange(const RuleContext* ctx, WORD size_range_id, const SettingValueRef* changed, WORD* bits)
 {
-    LONG out262 = 0, paper = 0;
-    if (read_input(ctx, changed, 262, &out262))
+    LONG output_paper = 0, paper = 0;
+    if (read_input(ctx, changed, FUNC_OUTPUT_PAPER, &output_paper))
         return 2;
-    if (dm_IsCustomPaper(out262)) {
-        paper = out262;
-    } else if (out262 == 267) {
-        if (read_input(ctx, changed, 8, &paper))
+    if (dm_IsCustomPaper(output_paper)) {
+        paper = output_paper;
+    } else if (output_paper == 267) {
+        if (read_input(ctx, changed, FUNC_DM_PAPER_SIZE, &paper))
             return 2;
         if (!dm_IsUserPaper(paper))
             return 0;
@@ -265,7 +268,7 @@ WORD rule_CheckSourceFit(const RuleContext* ctx, int op, const SettingValueRef* 
         return 2;
     LONG range[4];
     if (op == 8) {
-        WORD found = rule_GetValueClassRange(ctx->ddd, 5, in.item389, range);
+        WORD found = rule_GetValueClassRange(ctx->ddd, 5, in.slip_sheet_tray, range);
         if (found == 2)
             return 2;
         if (found == 1 && inside(w, h, range))

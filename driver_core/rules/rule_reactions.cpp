@@ -1,10 +1,13 @@
 // Reactions of the sheet to a change: policy flags, range and stamp checks, the boxes by outcome, two-choice prompts.
+#include "driver_core/rules/rule_reactions.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/rules/rule_reactions.h"
-#include "driver_core/ui_module/ui_services.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/units.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -65,8 +68,9 @@ WORD rule_CheckRange(const RuleContext* ctx, const SettingValueRef* ref, const C
         for (const FixedRange& f : kFixedRanges) {
             if (f.func_id != ref->func_id)
                 continue;
-            LONG v = f.divisor != 1 || f.func_id == 306 || f.func_id == 359 ? rule_ValueAsLong(3, ref->value)
-                                                                             : widen(ref->type, ref->value);
+            LONG v = f.divisor != 1 || f.func_id == FUNC_STAMP_HEIGHT || f.func_id == FUNC_ITEM_FONT_SIZE
+                         ? rule_ValueAsLong(3, ref->value)
+                         : widen(ref->type, ref->value);
             if (v >= f.lower && v <= f.upper)
                 return RULE_GO_AHEAD;
             // The range's name is a resource text the warning loads.
@@ -79,9 +83,9 @@ WORD rule_CheckRange(const RuleContext* ctx, const SettingValueRef* ref, const C
         }
         return 1;
     }
-    if (ref->func_id == 263) {
+    if (ref->func_id == FUNC_SCALE) {
         LONG on = 0;
-        if (!rule_ReadLong(ctx, 1281, &on))
+        if (!rule_ReadLong(ctx, FUNC_SCALING, &on))
             return 1;
         if (!on)
             return RULE_GO_AHEAD;
@@ -127,9 +131,9 @@ WORD rule_CheckStampLimit(HANDLE printer, const RuleContext*, const SettingValue
 {
     if (!ref || !action)
         return 1;
-    if (ref->func_id == 272)
+    if (ref->func_id == FUNC_ADJUST_RANGE_CHOICE)
         return RULE_GO_AHEAD;
-    if (ref->func_id != 0x9001)
+    if (ref->func_id != FUNC_NEW_STAMP)
         return 1;
     const RuleStampServices* stamps = rule_GetStampServices();
     int count = stamps && stamps->count_stored ? stamps->count_stored(printer) : 0;
@@ -294,7 +298,7 @@ WORD prompt_clear_stamp(HINSTANCE resources, const WCHAR* stamp, ConflictPrompt*
     return fill_prompt(prompt, line_of(resources, name, stamp), line_of(resources, name, none), 3, kIds, 6, &empty);
 }
 
-WORD prompt_clear_1321(HINSTANCE resources, ConflictPrompt* prompt)
+WORD prompt_clear_document_monitor(HINSTANCE resources, ConflictPrompt* prompt)
 {
     WCHAR name[RULE_TEXT_CHARS], keep[RULE_TEXT_CHARS], off[RULE_TEXT_CHARS];
     if (!load(resources, 2016, name) || !load(resources, 2017, keep) || !load(resources, 2018, off))
@@ -304,14 +308,14 @@ WORD prompt_clear_1321(HINSTANCE resources, ConflictPrompt* prompt)
     return fill_prompt(prompt, line_of(resources, name, keep), line_of(resources, name, off), 1, kIds, 1, &zero);
 }
 
-WORD prompt_clear_1333(HINSTANCE resources, const RuleContext* ctx, ConflictPrompt* prompt)
+WORD prompt_clear_job_storage(HINSTANCE resources, const RuleContext* ctx, ConflictPrompt* prompt)
 {
     static const DWORD kUnits[2] = {0, 0};
     WCHAR name[RULE_TEXT_CHARS], on[RULE_TEXT_CHARS], off[RULE_TEXT_CHARS];
     const DWORD one = 1, zero = 0;
-    if (!rule_GetDisplayText(0, resources, ctx, name, 1333, nullptr, kUnits) ||
-        !rule_GetDisplayText(0, resources, ctx, on, 1333, &one, kUnits) ||
-        !rule_GetDisplayText(0, resources, ctx, off, 1333, &zero, kUnits))
+    if (!rule_GetDisplayText(0, resources, ctx, name, FUNC_JOB_STORAGE, nullptr, kUnits) ||
+        !rule_GetDisplayText(0, resources, ctx, on, FUNC_JOB_STORAGE, &one, kUnits) ||
+        !rule_GetDisplayText(0, resources, ctx, off, FUNC_JOB_STORAGE, &zero, kUnits))
         return 1;
     static const WORD kIds[] = {1333};
     return fill_prompt(prompt, line_of(resources, name, on), line_of(resources, name, off), 1, kIds, 1, &zero);
@@ -327,49 +331,52 @@ WORD rule_BuildConflictPrompt(HANDLE printer, HINSTANCE resources, const RuleCon
     const WORD f = ref->func_id;
     const LONG v = ref->value ? rule_ValueAsLong(ref->type, ref->value) : 0;
     const WCHAR* stamp = nullptr;
-    LONG l1333 = 0, l1321 = 0;
+    LONG job_storage = 0, document_monitor = 0;
     switch (f) {
-    case 8: case 296: case 321:
-        if (!rule_ReadText(ctx, 297, &stamp))
+    case FUNC_DM_PAPER_SIZE:
+    case FUNC_POSTER_SIZE:
+    case FUNC_SPECIAL_LAYOUT:
+        if (!rule_ReadText(ctx, FUNC_STAMP_NAME, &stamp))
             return 1;
         if (rule_IsEmptyText(stamp))
             return 0;
-        if (f == 8 && !(ref->value && v >= 307 && v <= 310))
+        if (f == FUNC_DM_PAPER_SIZE && !(ref->value && v >= 307 && v <= 310))
             return 0;
-        if (f == 321 && !(ref->value && v == 1))
+        if (f == FUNC_SPECIAL_LAYOUT && !(ref->value && v == 1))
             return 0;
         return prompt_clear_stamp(resources, stamp, prompt);
-    case 298: {
-        if (!rule_ReadLong(ctx, 1333, &l1333))
+    case FUNC_STAMP_LIST: {
+        if (!rule_ReadLong(ctx, FUNC_JOB_STORAGE, &job_storage))
             return 1;
         const RuleStampServices* stamps = rule_GetStampServices();
         const WCHAR* name = ref->value && ref->type == 6 ? rule_ValueText(ref->value) : nullptr;
         WORD field = 0;
-        if (!name || !l1333 || !stamps || !stamps->read_field310 || !stamps->read_field310(printer, name, &field) ||
-            field == 0)
+        if (!name || !job_storage || !stamps || !stamps->read_bitmap_path_start ||
+            !stamps->read_bitmap_path_start(printer, name, &field) || field == 0)
             return 0;
-        return prompt_clear_1333(resources, ctx, prompt);
+        return prompt_clear_job_storage(resources, ctx, prompt);
     }
-    case 1321:
-        if (!rule_ReadLong(ctx, 1333, &l1333))
+    case FUNC_DOCUMENT_MONITOR:
+        if (!rule_ReadLong(ctx, FUNC_JOB_STORAGE, &job_storage))
             return 1;
-        if (!ref->value || !v || !l1333 || !rule_DocmonFeatureAvailable(ctx->ddd))
+        if (!ref->value || !v || !job_storage || !rule_DocmonFeatureAvailable(ctx->ddd))
             return 0;
-        return prompt_clear_1333(resources, ctx, prompt);
-    case 1333: {
-        const WCHAR* s1857 = nullptr;
-        if (!rule_ReadLong(ctx, 1321, &l1321) || !rule_ReadText(ctx, 1857, &s1857))
+        return prompt_clear_job_storage(resources, ctx, prompt);
+    case FUNC_JOB_STORAGE: {
+        const WCHAR* bitmap_file = nullptr;
+        if (!rule_ReadLong(ctx, FUNC_DOCUMENT_MONITOR, &document_monitor) ||
+            !rule_ReadText(ctx, FUNC_STAMP_BITMAP_FILE, &bitmap_file))
             return 1;
         if (!ref->value || !v)
             return 0;
-        if (!rule_IsEmptyText(s1857)) {
+        if (!rule_IsEmptyText(bitmap_file)) {
             // A stored job name needs the stamp cleared first; this prompt takes the other's place.
-            if (!rule_ReadText(ctx, 297, &stamp))
+            if (!rule_ReadText(ctx, FUNC_STAMP_NAME, &stamp))
                 return 1;
             return prompt_clear_stamp(resources, stamp, prompt);
         }
-        if (l1321 && rule_DocmonFeatureAvailable(ctx->ddd))
-            return prompt_clear_1321(resources, prompt);
+        if (document_monitor && rule_DocmonFeatureAvailable(ctx->ddd))
+            return prompt_clear_document_monitor(resources, prompt);
         return 0;
     }
     default:

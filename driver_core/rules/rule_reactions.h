@@ -39,13 +39,13 @@ WORD rule_GetConflictMessage(HINSTANCE resources, HANDLE printer, DddContext* dd
                              const DWORD units[2], WCHAR** text);
 
 // Derived settings.
-struct Item266Inputs {
-    LONG a4359, b444, d331, e320, f321, h448;
-    bool c4098, g1328, i4126;
+struct OutputTrayInputs {
+    LONG finisher, output_bin, offset_stacking, staple, special_layout, fold;
+    bool offset_tray, booklet, second_exit;
 };
-WORD rule_Derive266Value(const Item266Inputs* in);
-WORD rule_DeriveItem266(const RuleContext* ctx, WORD* out);
-WORD rule_UpdateItem266(const RuleContext* ctx, SettingValueRef* out, LONG* cell);
+WORD rule_DeriveOutputTrayValue(const OutputTrayInputs* in);
+WORD rule_DeriveOutputTray(const RuleContext* ctx, WORD* out);
+WORD rule_UpdateOutputTray(const RuleContext* ctx, SettingValueRef* out, LONG* cell);
 // 0 with the derived value, 1 failure.
 WORD EvalLayoutKindRule(const RuleContext* ctx, LONG* out);
 WORD EvalFuncRule(const RuleContext* ctx, WORD func_id, LONG* out);

@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/rules/rule_texts.h"
-#include "driver_core/base/runtime_messages.h"
-#include "driver_core/ui_module/ui_services.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/sheet_state.h"
+#include "driver_core/settings/units.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -50,7 +52,10 @@ bool in(const WORD* ids, size_t n, WORD id)
     return false;
 }
 
-bool on_off(WORD id) { return id >= 1296 && id <= 1301; }
+bool on_off(WORD id)
+{
+    return id >= FUNC_ON_OFF_GROUP_FIRST && id <= FUNC_ON_OFF_GROUP_LAST;
+}
 
 bool zero_list_has(const WORD* list, WORD id)
 {
@@ -132,7 +137,7 @@ UINT conflict_format(WORD func_id, bool question, bool with_value)
 {
     if (!question)
         return with_value ? 701 : 724;
-    if (func_id == 1333)
+    if (func_id == FUNC_JOB_STORAGE)
         return 2000;
     return with_value ? 705 : 725;
 }
@@ -166,7 +171,8 @@ int rule_ListConflictingSettings(int sizes, HINSTANCE resources, const RuleConte
         DddRuleRecord* rule = nullptr;
         if (rule_ReadRule(ctx->ddd, 7, rules[k], &rule))
             return -1;
-        WORD answer = rule->flags == RULE_FLAGS_LATER_WINS ? 0 : rule_WalkConditionGroups(&run, rule, list_group, &walk);
+        WORD answer =
+            rule->flags == RULE_FLAGS_LATER_WINS ? 0 : rule_WalkConditionGroups(&run, rule, list_group, &walk);
         rule_FreeRule(rule);
         if (answer)
             return -1;
@@ -182,11 +188,12 @@ int rule_ListSettingValues(HINSTANCE resources, const RuleContext* ctx, const WO
     out[0] = 0;
     WORD seen[kSkipSlots] = {};
     RuleValue forced;
-    bool mode_forced = rule_ReadSetting(ctx, 5202, &forced) == 0 && rule_ValueAsLong(forced.type, forced.cell) == 1;
+    bool mode_forced =
+        rule_ReadSetting(ctx, FUNC_MONOCHROME_ONLY, &forced) == 0 && rule_ValueAsLong(forced.type, forced.cell) == 1;
     int lines = 0;
     for (int i = 0; count > 0 ? i < count : ids[i] != 0; ++i) {
         WORD id = ids[i];
-        if (in(kValueListExcluded, 6, id) || (id == 270 && mode_forced) || zero_list_has(seen, id) ||
+        if (in(kValueListExcluded, 6, id) || (id == FUNC_COLOR_MODE && mode_forced) || zero_list_has(seen, id) ||
             (on_off(id) && zero_list_has_on_off(seen)))
             continue;
         WCHAR line[RULE_LIST_CHARS];
@@ -373,7 +380,7 @@ WCHAR* rule_BuildValueQuestion(HINSTANCE resources, const RuleContext* ctx, cons
         for (WORD i = 0; i < rule->conditions.count && !related[0]; ++i) {
             WORD id = static_cast<WORD>(rule->conditions.items[i].func_id);
             RuleValue v;
-            if ((id == 267 || id == 320) && rule_ReadSetting(ctx, id, &v) == 0 &&
+            if ((id == FUNC_LAYOUT_KIND || id == FUNC_STAPLE) && rule_ReadSetting(ctx, id, &v) == 0 &&
                 !rule_GetDisplayText(0, resources, ctx, related, id, v.cell, units))
                 related[0] = 0;
         }
@@ -537,8 +544,8 @@ int rule_ShowConflictWarning(HWND window, HINSTANCE resources, const RuleContext
     DWORD units[2];
     if (!page_units(window, units))
         return 1;
-    return shown(show_and_free(window, resources,
-                               rule_BuildConflictText(resources, ctx, ref, list, first, second, false, units), kWarning));
+    return shown(show_and_free(
+        window, resources, rule_BuildConflictText(resources, ctx, ref, list, first, second, false, units), kWarning));
 }
 
 int rule_AskConflict(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
@@ -547,8 +554,8 @@ int rule_AskConflict(HWND window, HINSTANCE resources, const RuleContext* ctx, c
     DWORD units[2];
     if (!page_units(window, units))
         return 1;
-    return asked(show_and_free(window, resources,
-                               rule_BuildConflictText(resources, ctx, ref, list, first, second, true, units), kQuestion));
+    return asked(show_and_free(
+        window, resources, rule_BuildConflictText(resources, ctx, ref, list, first, second, true, units), kQuestion));
 }
 
 int rule_AskValueQuestion(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
@@ -557,7 +564,8 @@ int rule_AskValueQuestion(HWND window, HINSTANCE resources, const RuleContext* c
     DWORD units[2];
     if (!page_units(window, units))
         return 1;
-    return asked(show_and_free(window, resources, rule_BuildValueQuestion(resources, ctx, ref, list, units), kQuestion));
+    return asked(
+        show_and_free(window, resources, rule_BuildValueQuestion(resources, ctx, ref, list, units), kQuestion));
 }
 
 int rule_ShowStopBox(HWND window, HINSTANCE resources, const RuleContext* ctx, const SettingValueRef* ref,
@@ -575,7 +583,8 @@ int rule_ShowOptionWarning(HWND window, HINSTANCE resources, const RuleContext* 
     DWORD units[2];
     if (!page_units(window, units))
         return 1;
-    return shown(show_and_free(window, resources, rule_BuildOptionWarning(resources, ctx, ref, outcome, units), kWarning));
+    return shown(
+        show_and_free(window, resources, rule_BuildOptionWarning(resources, ctx, ref, outcome, units), kWarning));
 }
 
 int rule_ShowRuleNote(HWND window, HINSTANCE resources, const RuleContext* ctx, const ChangeList* list)
@@ -593,7 +602,8 @@ int rule_ShowPosterBox(HWND window, HINSTANCE resources, const RuleContext* ctx,
     if (!page_units(window, units))
         return 1;
     UINT style = flags & 0x10 ? kWarning : kQuestion;
-    int answer = show_and_free(window, resources, rule_BuildPosterText(resources, ctx, flags, changed, ids, units), style);
+    int answer =
+        show_and_free(window, resources, rule_BuildPosterText(resources, ctx, flags, changed, ids, units), style);
     return answer == IDOK ? 0 : 1;
 }
 

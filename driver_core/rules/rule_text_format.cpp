@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/rules/rule_texts.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/rules/rule_texts.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/dm_devmode.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -283,33 +284,43 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
     WCHAR suffix[RULE_TEXT_CHARS] = {};
     bool ok = false;
     RuleValue stored;
-    if (func_id >= 1296 && func_id <= 1301) {
+    if (func_id >= FUNC_ON_OFF_GROUP_FIRST && func_id <= FUNC_ON_OFF_GROUP_LAST) {
         UINT id = !value ? 2001 : *static_cast<const BYTE*>(value) == 1 ? 2002 : 2003;
         return LoadStringW(resources, id, out, RULE_TEXT_CHARS) > 0 ? 1 : 0;
     }
     if (!value) {
-        if (func_id == 286 || func_id == 298)
-            return LoadStringW(resources, func_id == 286 ? 2004 : 302, out, RULE_TEXT_CHARS) > 0 ? 1 : 0;
+        if (func_id == FUNC_PROFILE_MODE || func_id == FUNC_STAMP_LIST)
+            return LoadStringW(resources, func_id == FUNC_PROFILE_MODE ? 2004 : 302, out, RULE_TEXT_CHARS) > 0 ? 1 : 0;
         ok = model_text(ctx, func_id, nullptr, 0, out);
-        if (ok && (func_id == 327 || func_id == 328))
+        if (ok && (func_id == FUNC_MEASUREMENT_UNITS || func_id == FUNC_MEASUREMENT_UNITS_ALT))
             LoadStringW(resources, 305, suffix, RULE_TEXT_CHARS);
     } else {
         if (!read_stored(ctx, func_id, &stored))
             stored.type = 0;
         WORD type = stored.type ? stored.type : 3;
         LONG number = rule_ValueAsLong(type, value);
-        switch (func_id) {
-        case 298: case 5129:
+        // The adjustments, like the other numbers, are shown as numbers.
+        const bool adjustment = func_id >= FUNC_BRIGHTNESS_FIRST && func_id <= FUNC_CONTRAST_LAST;
+        switch (adjustment ? FUNC_BRIGHTNESS_FIRST : func_id) {
+        case FUNC_STAMP_LIST:
+        case FUNC_USER_NAME:
             ok = copy_text(out, rule_ValueText(value));
-            if (ok && func_id == 5129 && !out[0])
+            if (ok && func_id == FUNC_USER_NAME && !out[0])
                 ok = LoadStringW(resources, 306, out, RULE_TEXT_CHARS) > 0;
             break;
-        case 12: case 263: case 268: case 269: case 274: case 275: case 276: case 277: case 278: case 279:
-        case 280: case 281: case 282: case 283: case 284: case 285: case 323:
-            ok = stored.type && rule_FormatItemNumber(out, func_id == 268 || func_id == 269 ? 10 : 1, type, value);
+        case FUNC_DM_COPIES:
+        case FUNC_SCALE:
+        case FUNC_SHIFT_HORIZONTAL:
+        case FUNC_SHIFT_VERTICAL:
+        case FUNC_BRIGHTNESS_FIRST:
+        case FUNC_BOOKLET_DIVISION:
+            ok = stored.type &&
+                 rule_FormatItemNumber(out, func_id == FUNC_SHIFT_HORIZONTAL || func_id == FUNC_SHIFT_VERTICAL ? 10 : 1,
+                                       type, value);
             break;
-        case 8: case 262:
-            if (func_id == 8 && ctx->ddd->forms) {
+        case FUNC_DM_PAPER_SIZE:
+        case FUNC_OUTPUT_PAPER:
+            if (func_id == FUNC_DM_PAPER_SIZE && ctx->ddd->forms) {
                 // The form list names its papers.
                 WCHAR form[64] = {};
                 WORD key = static_cast<WORD>(number);
@@ -318,8 +329,8 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
             } else if (dm_IsCustomPaper(number)) {
                 RuleValue name;
                 int slot = dm_CustomPaperSlot(number);
-                ok = rule_ReadSetting(ctx, static_cast<WORD>(5929 + slot), &name) == 0 && name.type == 6 &&
-                     copy_text(out, rule_ValueText(name.cell));
+                ok = rule_ReadSetting(ctx, static_cast<WORD>(FUNC_SLOT_NAME_FIRST + slot), &name) == 0 &&
+                     name.type == 6 && copy_text(out, rule_ValueText(name.cell));
                 if (ok && !rule_FormatCustomSize(resources, ctx, static_cast<WORD>(number), units, suffix))
                     suffix[0] = 0;
                 if (ok && suffix[0]) {
@@ -331,10 +342,14 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
                 ok = model_text(ctx, func_id, value, type, out);
             }
             break;
-        case 13: case 265: case 266: case 389: {
+        case FUNC_DM_DEFAULT_SOURCE:
+        case FUNC_PAPER_SOURCE:
+        case FUNC_OUTPUT_TRAY:
+        case FUNC_SLIP_SHEET_TRAY: {
             ok = model_text(ctx, func_id, value, type, out);
-            bool plain = (func_id == 13 && number == 15) || (func_id == 265 && number == 258);
-            WORD kind = func_id == 266 ? 6 : 5;
+            bool plain =
+                (func_id == FUNC_DM_DEFAULT_SOURCE && number == 15) || (func_id == FUNC_PAPER_SOURCE && number == 258);
+            WORD kind = func_id == FUNC_OUTPUT_TRAY ? 6 : 5;
             WCHAR range[RULE_TEXT_CHARS];
             if (ok && sizes && !plain && rule_FormatSizeRange(resources, ctx->ddd, kind, static_cast<WORD>(number),
                                                               units, range)) {

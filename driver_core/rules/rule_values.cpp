@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "driver_core/model/ddd_reader.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_settings.h"
 #include "settings_items/item_types.h"
 
 WORD rule_ReadSetting(const RuleContext* ctx, WORD func_id, RuleValue* out)

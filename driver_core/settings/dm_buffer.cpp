@@ -2,17 +2,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_input.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_table.h"
 
 namespace {
 
-constexpr WORD kSlotWidthItem = 5889;
-constexpr WORD kFreeWidthItem = 1863;
-constexpr WORD kFreeLengthItem = 1864;
 
 bool header_passes(DddContext* context, const void* copy, const WORD* items, int count)
 {
@@ -54,9 +53,7 @@ bool dm_NormalizeInput(const void* devmode, BYTE* copy, DevmodeInputShape* shape
     if (!devmode)
         return false;
     const BYTE* in = static_cast<const BYTE*>(devmode);
-    WORD size = 0, extra = 0;
-    std::memcpy(&size, in + 68, 2);
-    std::memcpy(&extra, in + 70, 2);
+    const WORD size = load16(in + 68), extra = load16(in + 70);
     // Only what the header says the caller holds is read; the private part follows dmSize.
     size_t public_bytes = size < 220 ? size : 220;
     if (public_bytes < 72)
@@ -122,13 +119,13 @@ int dm_CustomPaperCode(int slot)
 
 bool dm_IsCustomPaperFuncID(WORD func_id)
 {
-    return func_id >= kSlotWidthItem && func_id <= 5928;
+    return func_id >= FUNC_SLOT_WIDTH_FIRST && func_id <= FUNC_SLOT_LENGTH_LAST;
 }
 
 bool dm_GetCustomSize(const void* devmode, const void* settings_block, LONG* width, LONG* length)
 {
-    return width && length && dm_ReadNumber(kFreeWidthItem, devmode, settings_block, width) &&
-           dm_ReadNumber(kFreeLengthItem, devmode, settings_block, length);
+    return width && length && dm_ReadNumber(FUNC_FREE_WIDTH, devmode, settings_block, width) &&
+           dm_ReadNumber(FUNC_FREE_LENGTH, devmode, settings_block, length);
 }
 
 bool dm_SetCustomSize(int mode, void* devmode, void* settings_block)
@@ -136,18 +133,20 @@ bool dm_SetCustomSize(int mode, void* devmode, void* settings_block)
     LONG width = 0, length = 0;
     if (mode == 0)
         return dm_GetCustomSize(devmode, settings_block, &width, &length) &&
-               dm_WriteNumber(10, devmode, settings_block, width) && dm_WriteNumber(9, devmode, settings_block, length);
+               dm_WriteNumber(FUNC_DM_PAPER_WIDTH, devmode, settings_block, width) &&
+               dm_WriteNumber(FUNC_DM_PAPER_LENGTH, devmode, settings_block, length);
     if (mode == 1)
-        return dm_ReadNumber(10, devmode, settings_block, &width) && dm_ReadNumber(9, devmode, settings_block, &length) &&
-               dm_WriteNumber(kFreeWidthItem, devmode, settings_block, width) &&
-               dm_WriteNumber(kFreeLengthItem, devmode, settings_block, length);
+        return dm_ReadNumber(FUNC_DM_PAPER_WIDTH, devmode, settings_block, &width) &&
+               dm_ReadNumber(FUNC_DM_PAPER_LENGTH, devmode, settings_block, &length) &&
+               dm_WriteNumber(FUNC_FREE_WIDTH, devmode, settings_block, width) &&
+               dm_WriteNumber(FUNC_FREE_LENGTH, devmode, settings_block, length);
     return false;
 }
 
-LONG dm_GetSetting5200(const void* devmode, const void* settings_block)
+LONG dm_GetFreeSizeAsGiven(const void* devmode, const void* settings_block)
 {
     LONG value = 0;
-    return dm_ReadNumber(5200, devmode, settings_block, &value) ? value : 0;
+    return dm_ReadNumber(FUNC_FREE_SIZE_AS_GIVEN, devmode, settings_block, &value) ? value : 0;
 }
 
 namespace {

@@ -1,10 +1,12 @@
 // The default pass: every setting's current value goes through the rules again until none changes others.
+#include "driver_core/settings/dm_default_pass.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
@@ -69,7 +71,7 @@ OptionList* BuildOptionList(HANDLE, DddContext* context, WORD func_id, HINSTANCE
     if (!descriptor)
         return nullptr;
     // The stamp list needs the user's stored stamps.
-    if (func_id == 298) {
+    if (func_id == FUNC_STAMP_LIST) {
         auto* names = static_cast<const NameListData*>(caller_data);
         if (!names || names->count <= 0)
             return nullptr;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 

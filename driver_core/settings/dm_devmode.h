@@ -4,7 +4,6 @@
 #include "platform/win32/types.h"
 
 struct DddContext;
-struct PRINTER_INFO_2W;
 
 // ---- Buffers and header checks (dm_buffer.cpp) ---------------------------------------------
 
@@ -28,7 +27,7 @@ int dm_CustomPaperCode(int slot);
 bool dm_IsCustomPaperFuncID(WORD func_id);
 bool dm_GetCustomSize(const void* devmode, const void* settings_block, LONG* width, LONG* length);
 bool dm_SetCustomSize(int mode, void* devmode, void* settings_block);
-LONG dm_GetSetting5200(const void* devmode, const void* settings_block);
+LONG dm_GetFreeSizeAsGiven(const void* devmode, const void* settings_block);
 
 // The item-table walk: rows 0-11.
 bool SettingItemTable_GetArea(int row, WORD* area);
@@ -43,7 +42,7 @@ int MergeDevmodeCore(DddContext* context, void* out, const void* in, void* setti
 int ApplyConsistencyRules(DddContext* context, void* out, const void* in, void* settings_block, HANDLE printer,
                           DWORD fields, DWORD input_bits, WORD kind, LONG policy);
 
-int UpdateGroupMask273(void* devmode, void* settings_block);
+int UpdateAdjustRangeMask(void* devmode, void* settings_block);
 int ApplyPairRule(void* devmode, void* settings_block, LONG value, WORD source, WORD target);
 int FixDefaultSourceRule(void* devmode, void* settings_block);
 int SyncTTOptionPair(void* devmode, void* settings_block, WORD changed);
@@ -64,9 +63,3 @@ WORD dm_GetEffectiveItem(WORD func_id, const void* devmode, const void* settings
 // The value as one number, or 0xFFFFFFFF when it cannot be read. A stored 0xFFFFFFFF of a 32-bit
 // item reads the same: callers of such items use dm_GetEffectiveItem.
 ULONG_PTR dm_GetEffectiveValue(const void* devmode, const void* settings_block, WORD func_id, WORD type);
-
-// ---- The printer's default (dm_printer_default.cpp) -----------------------------------------
-
-// The printer's default DEVMODE (or the model's, when it has none) converted into out (size
-// bytes); the PRINTER_INFO_2 record (GlobalFree) with pDevMode pointing at out, or null.
-PRINTER_INFO_2W* dm_ValidateForPrinter(HANDLE printer, DddContext* context, void* out, DWORD size, BOOL* converted);

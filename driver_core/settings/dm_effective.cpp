@@ -1,24 +1,37 @@
 // Whole-image comparison, the setter by type and the effective getter with neutral values.
 #include <cstring>
+#include <iterator>
 
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_table.h"
 
 namespace {
 
+struct IdRange {
+    WORD first;
+    WORD last;
+};
+
 // Items a comparison of two images never looks at.
+static const IdRange kNeverCompared[] = {
+    {1, 6},     {9, 10},    {13, 14},   {17, 17},   {19, 22},   {24, 25},   {257, 258},   {260, 261},   {266, 266},
+    {349, 349}, {365, 372}, {374, 374}, {439, 439}, {442, 442}, {463, 463}, {1295, 1295}, {1793, 1793}, {1824, 1828},
+};
+
+bool in_ranges(const IdRange* ranges, size_t count, WORD id)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (id >= ranges[i].first && id <= ranges[i].last)
+            return true;
+    return false;
+}
+
 bool never_compared(WORD id)
 {
-    switch (id) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 13: case 14: case 17:
-    case 19: case 20: case 21: case 22: case 24: case 25: case 257: case 258: case 260: case 261:
-    case 266: case 349: case 374: case 439: case 442: case 463: case 1295: case 1793:
-        return true;
-    default:
-        return (id >= 365 && id <= 372) || (id >= 1824 && id <= 1828);
-    }
+    return in_ranges(kNeverCompared, std::size(kNeverCompared), id);
 }
 
 bool text_nonempty(ULONG_PTR cell)
@@ -27,21 +40,34 @@ bool text_nonempty(ULONG_PTR cell)
     return text && text[0] != 0;
 }
 
-// What a setting needs of the others to apply.
-enum class Applies { Always, Mode293, Mode293Colour, Colour, Mono, Item271Is8 };
+// What a setting needs of the others to apply: a colour-matching mode that adjusts (2 or 4),
+// that in colour, colour, grey, or quality mode 8.
+enum class Applies { Always, WhenAdjusting, WhenAdjustingColour, InColour, InGrey, InQualityMode8 };
+
+static const struct {
+    IdRange ids;
+    Applies rule;
+} kApplicability[] = {
+    {{273, 277}, Applies::WhenAdjusting},
+    {{282, 288}, Applies::WhenAdjusting},
+    {{1303, 1304}, Applies::WhenAdjusting},
+    {{1832, 1833}, Applies::WhenAdjusting},
+    {{278, 281}, Applies::WhenAdjustingColour},
+    {{291, 291}, Applies::WhenAdjustingColour},
+    {{392, 400}, Applies::InColour},
+    {{1317, 1317}, Applies::InColour},
+    {{454, 454}, Applies::InGrey},
+    {{1308, 1308}, Applies::InGrey},
+    {{1311, 1311}, Applies::InGrey},
+    {{1318, 1318}, Applies::InGrey},
+    {{1307, 1307}, Applies::InQualityMode8},
+};
 
 Applies applicability(WORD id)
 {
-    if ((id >= 273 && id <= 277) || (id >= 282 && id <= 288) || id == 1303 || id == 1304 || id == 1832 || id == 1833)
-        return Applies::Mode293;
-    if ((id >= 278 && id <= 281) || id == 291)
-        return Applies::Mode293Colour;
-    if ((id >= 392 && id <= 400) || id == 1317)
-        return Applies::Colour;
-    if (id == 454 || id == 1308 || id == 1311 || id == 1318)
-        return Applies::Mono;
-    if (id == 1307)
-        return Applies::Item271Is8;
+    for (const auto& row : kApplicability)
+        if (id >= row.ids.first && id <= row.ids.last)
+            return row.rule;
     return Applies::Always;
 }
 
@@ -51,49 +77,58 @@ int dm_ItemApplicability(WORD id, const void* devmode, const void* settings_bloc
     Applies rule = applicability(id);
     if (rule == Applies::Always)
         return 1;
-    LONG v293 = 0, v270 = 0, v271 = 0;
+    LONG matching = 0, color_mode = 0, quality_mode = 0;
     switch (rule) {
-    case Applies::Mode293:
-        if (!dm_ReadNumber(293, devmode, settings_block, &v293))
+    case Applies::WhenAdjusting:
+        if (!dm_ReadNumber(FUNC_COLOR_MATCHING, devmode, settings_block, &matching))
             return -1;
-        return v293 == 2 || v293 == 4;
-    case Applies::Mode293Colour:
-        if (!dm_ReadNumber(270, devmode, settings_block, &v270) || !dm_ReadNumber(293, devmode, settings_block, &v293))
+        return matching == 2 || matching == 4;
+    case Applies::WhenAdjustingColour:
+        if (!dm_ReadNumber(FUNC_COLOR_MODE, devmode, settings_block, &color_mode) ||
+            !dm_ReadNumber(FUNC_COLOR_MATCHING, devmode, settings_block, &matching))
             return -1;
-        return v270 != 1 && (v293 == 2 || v293 == 4);
-    case Applies::Colour:
-        if (!dm_ReadNumber(270, devmode, settings_block, &v270))
+        return color_mode != 1 && (matching == 2 || matching == 4);
+    case Applies::InColour:
+        if (!dm_ReadNumber(FUNC_COLOR_MODE, devmode, settings_block, &color_mode))
             return -1;
-        return v270 != 1;
-    case Applies::Mono:
-        if (!dm_ReadNumber(270, devmode, settings_block, &v270))
+        return color_mode != 1;
+    case Applies::InGrey:
+        if (!dm_ReadNumber(FUNC_COLOR_MODE, devmode, settings_block, &color_mode))
             return -1;
-        return v270 == 1;
-    case Applies::Item271Is8:
-        if (!dm_ReadNumber(271, devmode, settings_block, &v271))
+        return color_mode == 1;
+    case Applies::InQualityMode8:
+        if (!dm_ReadNumber(FUNC_QUALITY_MODE, devmode, settings_block, &quality_mode))
             return -1;
-        return v271 == 8;
+        return quality_mode == 8;
     default:
         return 1;
     }
 }
 
-// The neutral value of an item that does not apply: its type and size.
+// The neutral value of an item that does not apply is 0 in the type and size of its row; any
+// other item takes a 32-bit 0.
+static const struct {
+    IdRange ids;
+    WORD type;
+    LONG size;
+} kNeutralValues[] = {
+    {{454, 454}, VALUE_BYTE, 1},
+    {{1832, 1833}, VALUE_WTEXT, 0},
+    {{274, 288}, VALUE_INT16, 2},
+    {{291, 291}, VALUE_INT16, 2},
+};
+
 void neutral_value(WORD id, WORD* type, LONG* size, ULONG_PTR* value)
 {
     *value = 0;
-    if (id == 454) {
-        *type = VALUE_BYTE;
-        *size = 1;
-    } else if (id == 1832 || id == 1833) {
-        *type = VALUE_WTEXT;
-        *size = 0;
-    } else if ((id >= 274 && id <= 288) || id == 291) {
-        *type = VALUE_INT16;
-        *size = 2;
-    } else {
-        *type = VALUE_UINT32;
-        *size = 4;
+    *type = VALUE_UINT32;
+    *size = 4;
+    for (const auto& row : kNeutralValues) {
+        if (id >= row.ids.first && id <= row.ids.last) {
+            *type = row.type;
+            *size = row.size;
+            return;
+        }
     }
 }
 
@@ -104,8 +139,8 @@ int dm_CompareGroups(const void* a, const void* b, const void* settings_block)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR text_a = 0, text_b = 0;
-    if (dm_GetValue(297, a, settings_block, &type, &length, &text_a) != ITEM_DONE ||
-        dm_GetValue(297, b, settings_block, &type, &length, &text_b) != ITEM_DONE)
+    if (dm_GetValue(FUNC_STAMP_NAME, a, settings_block, &type, &length, &text_a) != ITEM_DONE ||
+        dm_GetValue(FUNC_STAMP_NAME, b, settings_block, &type, &length, &text_b) != ITEM_DONE)
         return 0;
     bool groups = text_nonempty(text_a) || text_nonempty(text_b);
     for (const SettingRange* range = SettingItemTable; range->items; ++range) {
@@ -121,9 +156,9 @@ int dm_CompareGroups(const void* a, const void* b, const void* settings_block)
             if (dm_GetValue(id, a, settings_block, &type_a, &len_a, &va) != ITEM_DONE ||
                 dm_GetValue(id, b, settings_block, &type_b, &len_b, &vb) != ITEM_DONE)
                 return 0;
-            int order = type_a == VALUE_WTEXT
-                            ? CompareValues(type_a, reinterpret_cast<const void*>(va), reinterpret_cast<const void*>(vb))
-                            : CompareValues(type_a, &va, &vb);
+            int order = type_a == VALUE_WTEXT ? CompareValues(type_a, reinterpret_cast<const void*>(va),
+                                                              reinterpret_cast<const void*>(vb))
+                                              : CompareValues(type_a, &va, &vb);
             if (order != 0)
                 return 0;
         }
@@ -147,15 +182,15 @@ WORD dm_GetEffectiveItem(WORD func_id, const void* devmode, const void* settings
     *value = 0;
     if (dm_GetValue(func_id, devmode, settings_block, type, size, value) != ITEM_DONE)
         return 3;
-    if (func_id == 346) {
+    if (func_id == FUNC_600_DPI_ONLY) {
         LONG quality = 0;
-        if (dm_ReadNumber(20, devmode, settings_block, &quality) && quality != 600)
+        if (dm_ReadNumber(FUNC_DM_PRINT_QUALITY, devmode, settings_block, &quality) && quality != 600)
             StoreValue(*type, value, 0);
         return 0;
     }
-    if (func_id == 8205) {
-        LONG item336 = 0;
-        if (dm_ReadNumber(336, devmode, settings_block, &item336) && item336 == 1)
+    if (func_id == FUNC_PROTOCOL_VERSION) {
+        LONG stored_job = 0;
+        if (dm_ReadNumber(FUNC_STORED_JOB, devmode, settings_block, &stored_job) && stored_job == 1)
             StoreValue(*type, value, 0x1010802);
         return 0;
     }

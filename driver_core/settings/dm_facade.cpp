@@ -2,6 +2,7 @@
 // module (driver_core/base/setting_access.h).
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
 #include "settings_items/item_types.h"
 
@@ -64,6 +65,34 @@ bool dm_ReadNumber(WORD func_id, const void* devmode, const void* settings_block
         return false;
     *out = ValueAsLong(&cell, type);
     return true;
+}
+
+bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out)
+{
+    WORD type = 0;
+    LONG length = 0;
+    alignas(8) BYTE cell[16] = {};
+    if (!out || dm_GetValue(func_id, devmode, settings_block, &type, &length, cell) != ITEM_DONE ||
+        type != VALUE_WTEXT)
+        return false;
+    const BYTE* field = nullptr;
+    std::memcpy(&field, cell, sizeof field);
+    // Some text fields lie at odd offsets and need not be terminated within their field.
+    *out = load_wide_text(field, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return true;
+}
+
+LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    LONG value = 0;
+    return dm_ReadNumber(func_id, devmode, settings_block, &value) ? value : 0;
+}
+
+std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    std::u16string text;
+    dm_ReadText(func_id, devmode, settings_block, &text);
+    return text;
 }
 
 bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG value)

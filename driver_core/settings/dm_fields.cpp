@@ -1,7 +1,8 @@
 // Helpers of the standard DEVMODE fields: supported dmFields bits and the bits that follow items.
+#include "driver_core/base/runtime_version.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/base/runtime_version.h"
+#include "driver_core/settings/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 
@@ -40,7 +41,7 @@ DWORD read_fields(const void* devmode, bool* ok)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR cell = 0;
-    *ok = dm_GetValue(6, devmode, nullptr, &type, &length, &cell) == ITEM_DONE;
+    *ok = dm_GetValue(FUNC_DM_FIELDS, devmode, nullptr, &type, &length, &cell) == ITEM_DONE;
     return static_cast<DWORD>(cell);
 }
 
@@ -54,7 +55,7 @@ bool follow_bit_item(void* devmode, WORD item, DWORD bits)
     if (!ok || dm_GetValue(item, devmode, nullptr, &type, &length, &cell) != ITEM_DONE)
         return false;
     fields = ValueAsLong(&cell, type) == 1 ? (fields | bits) : (fields & ~bits);
-    return dm_SetValue(6, devmode, nullptr, VALUE_UINT32, 4, &fields) == ITEM_DONE;
+    return dm_SetValue(FUNC_DM_FIELDS, devmode, nullptr, VALUE_UINT32, 4, &fields) == ITEM_DONE;
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ bool GetSupportedDmFields(DddContext* context, DWORD* out, WORD mode)
     int column = system_column(system);
     if (column < 0)
         return false;
-    int info7 = ddd_GetInfoItem7(context);
+    int info7 = ddd_GetExtraFieldsFlag(context);
     bool extended = info7 != 0 && info7 != -1 && (system == 258 || system == 514);
     DWORD bits = 0;
     for (const DmFieldRow& row : kDmFieldRows) {
@@ -91,12 +92,12 @@ bool GetSupportedDmFields(DddContext* context, DWORD* out, WORD mode)
 
 bool SyncScaleField(void* devmode)
 {
-    return follow_bit_item(devmode, 1324, DM_SCALE);
+    return follow_bit_item(devmode, FUNC_SCALE_ON, DM_SCALE);
 }
 
 bool SyncPaperDimFields(void* devmode)
 {
-    return follow_bit_item(devmode, 1331, DM_PAPERLENGTH | DM_PAPERWIDTH);
+    return follow_bit_item(devmode, FUNC_PAPER_SIZE_FIELDS, DM_PAPERLENGTH | DM_PAPERWIDTH);
 }
 
 bool SyncColorModeItem(DddContext* context, void* target, const void* source, void* settings_block)
@@ -105,9 +106,9 @@ bool SyncColorModeItem(DddContext* context, void* target, const void* source, vo
     if (option == 0)
         return true;
     LONG color = 0;
-    if (!dm_ReadNumber(15, source, settings_block, &color))
+    if (!dm_ReadNumber(FUNC_DM_COLOR, source, settings_block, &color))
         return false;
-    return dm_WriteNumber(270, target, settings_block, color != 2 ? 1 : (option == 2 ? 0 : 2));
+    return dm_WriteNumber(FUNC_COLOR_MODE, target, settings_block, color != 2 ? 1 : (option == 2 ? 0 : 2));
 }
 
 bool SyncMediaTypeItems(DddContext* context, void* devmode, void* settings_block)
@@ -115,8 +116,8 @@ bool SyncMediaTypeItems(DddContext* context, void* devmode, void* settings_block
     if (dm_GetModelOption(context, 4) == 0)
         return true;
     LONG media = 0;
-    if (!dm_ReadNumber(24, devmode, settings_block, &media))
+    if (!dm_ReadNumber(FUNC_DM_MEDIA_TYPE, devmode, settings_block, &media))
         return false;
-    return dm_WriteNumber(388, devmode, settings_block, media & 0xFFFF) &&
-           dm_WriteNumber(453, devmode, settings_block, media & 0xFFFF);
+    return dm_WriteNumber(FUNC_SOURCE_MEDIA_TYPE, devmode, settings_block, media & 0xFFFF) &&
+           dm_WriteNumber(FUNC_AUTO_MEDIA_TYPE, devmode, settings_block, media & 0xFFFF);
 }

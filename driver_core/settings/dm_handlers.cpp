@@ -1,25 +1,23 @@
 // Handler routines of the settings with their own default, check or list, and the fixed-value records.
+#include "driver_core/settings/dm_handlers.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_handlers.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_paper.h"
-#include "driver_core/model/dme_config.h"
+#include "driver_core/settings/setting_ids.h"
+#include "platform/win32/devmode.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 
 namespace {
 
-constexpr WORD kPrivateVersion = 4103;
-constexpr WORD kSpecVersion = 0x0401;
-constexpr WORD kFormatMarker = 21048;
-constexpr WORD kSettingsBlockBytes = 5432;
-
-const FixedValue kFormatValue{1, VALUE_UINT16, -1, kFormatMarker, nullptr};
-const FixedValue kSettingsSizeValue{1, VALUE_UINT16, -1, kSettingsBlockBytes, nullptr};
+const FixedValue kFormatValue{1, VALUE_UINT16, -1, kCurrentFormat, nullptr};
+const FixedValue kSettingsSizeValue{1, VALUE_UINT16, -1, static_cast<WORD>(kSettingsBlockSize), nullptr};
 const FixedValue kZeroByteValue{1, VALUE_BYTE, -1, 0, nullptr};
 
 WCHAR* copy_text(const WCHAR* text);
@@ -71,18 +69,18 @@ int device_name(DddContext*, WORD operation, WORD, void* args)
 int spec_version(DddContext*, WORD operation, WORD, void* args)
 {
     if (operation == HANDLER_DEFAULT)
-        return give_number(args, VALUE_UINT16, kSpecVersion);
+        return give_number(args, VALUE_UINT16, DM_SPECVERSION);
     if (operation == HANDLER_VALIDATE)
-        return current<WORD>(args) == kSpecVersion;
+        return current<WORD>(args) == DM_SPECVERSION;
     return 0;
 }
 
 int private_version(DddContext*, WORD operation, WORD, void* args)
 {
     if (operation == HANDLER_DEFAULT)
-        return give_number(args, VALUE_UINT16, kPrivateVersion);
+        return give_number(args, VALUE_UINT16, kCurrentVersion);
     if (operation == HANDLER_VALIDATE)
-        return current<WORD>(args) == kPrivateVersion;
+        return current<WORD>(args) == kCurrentVersion;
     return 0;
 }
 
@@ -199,9 +197,10 @@ int paper_dimension(DddContext* context, WORD operation, WORD func_id, void* arg
 {
     DddPair size{};
     WORD status = 0;
-    if (operation != HANDLER_DEFAULT || !ddd_GetDefaultPaperSizes(context, 8, &size, &status))
+    if (operation != HANDLER_DEFAULT || !ddd_GetDefaultPaperSizes(context, FUNC_DM_PAPER_SIZE, &size, &status))
         return 0;
-    return give_number(args, VALUE_INT16, static_cast<WORD>(func_id == 9 ? size.height : size.width));
+    return give_number(args, VALUE_INT16,
+                       static_cast<WORD>(func_id == FUNC_DM_PAPER_LENGTH ? size.height : size.width));
 }
 
 int scale(DddContext*, WORD operation, WORD, void* args)
@@ -215,7 +214,7 @@ int copies(DddContext* context, WORD operation, WORD, void* args)
     case HANDLER_DEFAULT: return give_number(args, VALUE_INT16, 1);
     case HANDLER_VALIDATE: {
         SHORT v = current<SHORT>(args);
-        return v != 0 && v <= static_cast<SHORT>(ddd_GetInfoItem4(context));
+        return v != 0 && v <= static_cast<SHORT>(ddd_GetCopyLimit(context));
     }
     case HANDLER_CHECK_FIELD: return current<SHORT>(args) > 0;
     case HANDLER_LIST_HEADER: {
@@ -229,7 +228,7 @@ int copies(DddContext* context, WORD operation, WORD, void* args)
         auto* a = static_cast<HandlerItemArgs*>(args);
         if (a->index < 0 || a->index > 2)
             return 0;
-        *a->out_value = a->index == 1 ? ddd_GetInfoItem4(context) : 1;
+        *a->out_value = a->index == 1 ? ddd_GetCopyLimit(context) : 1;
         *a->out_type = VALUE_INT16;
         return 1;
     }
@@ -245,7 +244,8 @@ bool form_database_admits(DddContext* context, void* args, WORD option)
     WORD type = 0;
     LONG length = 0;
     if (!dm_FormDatabaseOn(context) || !a->settings_block ||
-        dm_GetValue(5201, nullptr, a->settings_block, &type, &length, &policy) != ITEM_DONE || policy == 0)
+        dm_GetValue(FUNC_FORM_DATABASE, nullptr, a->settings_block, &type, &length, &policy) != ITEM_DONE ||
+        policy == 0)
         return false;
     return dm_GetModelOption(context, option) == 1;
 }
@@ -292,7 +292,7 @@ int form_name(DddContext* context, WORD operation, WORD, void* args)
     WORD status = 0;
     if (operation != HANDLER_DEFAULT)
         return 0;
-    WCHAR* name = ddd_GetValueName(context, 8, &status);
+    WCHAR* name = ddd_GetValueName(context, FUNC_DM_PAPER_SIZE, &status);
     if (!name)
         return 0;
     int done = give_text(args, name, 64);
@@ -303,7 +303,7 @@ int form_name(DddContext* context, WORD operation, WORD, void* args)
 int icm(DddContext*, WORD operation, WORD func_id, void* args)
 {
     if (operation == HANDLER_DEFAULT)
-        return func_id == 22 ? give_number(args, VALUE_UINT32, 1) : 0;
+        return func_id == FUNC_DM_ICM_METHOD ? give_number(args, VALUE_UINT32, 1) : 0;
     if (!is_check(operation))
         return 0;
     WORD system = dm_GetSystemVersionCode();
@@ -438,9 +438,10 @@ int custom_slot_size(DddContext* context, WORD operation, WORD func_id, void* ar
     WORD paper = 9;
     DddPair size{};
     WORD status = 0;
-    if (!ddd_GetPaperSizes(context, 8, &paper, &size, nullptr, &status))
+    if (!ddd_GetPaperSizes(context, FUNC_DM_PAPER_SIZE, &paper, &size, nullptr, &status))
         return 0;
-    return give_number(args, VALUE_UINT16, static_cast<WORD>(func_id < 5909 ? size.width : size.height));
+    return give_number(args, VALUE_UINT16,
+                       static_cast<WORD>(func_id < FUNC_SLOT_LENGTH_FIRST ? size.width : size.height));
 }
 
 int custom_slot_name(DddContext*, WORD operation, WORD func_id, void* args)
@@ -448,7 +449,7 @@ int custom_slot_name(DddContext*, WORD operation, WORD func_id, void* args)
     if (operation != HANDLER_DEFAULT)
         return 0;
     WCHAR name[40] = {};
-    if (!dm_CustomPaperName(func_id - 5929, name, 40))
+    if (!dm_CustomPaperName(func_id - FUNC_SLOT_NAME_FIRST, name, 40))
         return 0;
     return give_text(args, name, 30);
 }
@@ -491,39 +492,45 @@ const SettingHandler kFixedZeroByteHandler{&kZeroByteValue, nullptr, 1};
 
 const SettingHandler* dm_HandlerOf(WORD func_id)
 {
-    if (func_id >= 5889 && func_id <= 5928)
+    if (func_id >= FUNC_SLOT_WIDTH_FIRST && func_id <= FUNC_SLOT_LENGTH_LAST)
         return &kCustomSizeHandler;
-    if (func_id >= 5929 && func_id <= 5948)
+    if (func_id >= FUNC_SLOT_NAME_FIRST && func_id <= FUNC_SLOT_NAME_LAST)
         return &kCustomNameHandler;
     switch (func_id) {
-    case 1: return &kDeviceName;
-    case 2: return &kSpecVersionHandler;
-    case 3: case 257: case 1793: case 8204: return &kFixedFormatHandler;
-    case 4: return &kSizeHandler;
-    case 5: return &kExtraHandler;
-    case 6: return &kFieldsHandler;
-    case 7: return &kOrientationHandler;
-    case 8: return &kPaperSizeHandler;
-    case 9: case 10: return &kPaperDimensionHandler;
-    case 11: return &kScaleHandler;
-    case 12: return &kCopiesHandler;
-    case 13: return &kDefaultSourceHandler;
-    case 15: return &kColorHandler;
-    case 16: return &kDuplexHandler;
-    case 17: return &kTTOptionHandler;
-    case 18: return &kCollateHandler;
-    case 19: return &kFormNameHandler;
-    case 22: return &kIcmMethodHandler;
-    case 23: return &kIcmIntentHandler;
-    case 24: case 25: return &kModelChecked;
-    case 258: case 8203: return &kPrivateVersionHandler;
-    case 259: return &kModelNameHandler;
-    case 298: return &kStampTextHandler;
+    case FUNC_DM_DEVICE_NAME: return &kDeviceName;
+    case FUNC_DM_SPEC_VERSION: return &kSpecVersionHandler;
+    case FUNC_DM_DRIVER_VERSION:
+    case FUNC_PRIVATE_FORMAT:
+    case FUNC_EXTENSION_FORMAT:
+    case FUNC_BLOCK_FORMAT: return &kFixedFormatHandler;
+    case FUNC_DM_SIZE: return &kSizeHandler;
+    case FUNC_DM_DRIVER_EXTRA: return &kExtraHandler;
+    case FUNC_DM_FIELDS: return &kFieldsHandler;
+    case FUNC_DM_ORIENTATION: return &kOrientationHandler;
+    case FUNC_DM_PAPER_SIZE: return &kPaperSizeHandler;
+    case FUNC_DM_PAPER_LENGTH:
+    case FUNC_DM_PAPER_WIDTH: return &kPaperDimensionHandler;
+    case FUNC_DM_SCALE: return &kScaleHandler;
+    case FUNC_DM_COPIES: return &kCopiesHandler;
+    case FUNC_DM_DEFAULT_SOURCE: return &kDefaultSourceHandler;
+    case FUNC_DM_COLOR: return &kColorHandler;
+    case FUNC_DM_DUPLEX: return &kDuplexHandler;
+    case FUNC_DM_TT_OPTION: return &kTTOptionHandler;
+    case FUNC_DM_COLLATE: return &kCollateHandler;
+    case FUNC_DM_FORM_NAME: return &kFormNameHandler;
+    case FUNC_DM_ICM_METHOD: return &kIcmMethodHandler;
+    case FUNC_DM_ICM_INTENT: return &kIcmIntentHandler;
+    case FUNC_DM_MEDIA_TYPE:
+    case FUNC_DM_DITHER_TYPE: return &kModelChecked;
+    case FUNC_PRIVATE_VERSION:
+    case FUNC_BLOCK_VERSION: return &kPrivateVersionHandler;
+    case FUNC_MODEL_NAME: return &kModelNameHandler;
+    case FUNC_STAMP_LIST: return &kStampTextHandler;
     case 305: return &kTextListHandler;
     case 357: return &kStampFontHandler;
     case 358: return &kStampFaceHandler;
     case 439: case 463: return &kFixedZeroByteHandler;
-    case 8202: return &kFixedSettingsSizeHandler;
+    case FUNC_BLOCK_SIZE: return &kFixedSettingsSizeHandler;
     default: return nullptr;
     }
 }
@@ -545,16 +552,17 @@ bool model_default_number(DddContext* context, WORD func_id, LONG* out)
 
 }  // namespace
 
-SHORT ColorFromModeItems(LONG item270, LONG item345)
+SHORT ColorFromModeItems(LONG color_mode, LONG grey_as_monochrome)
 {
-    return item270 == 1 && item345 == 1 ? 1 : 2;
+    return color_mode == 1 && grey_as_monochrome == 1 ? 1 : 2;
 }
 
 int ColorHandler(DddContext* context, WORD operation, WORD, void* args)
 {
     if (operation == HANDLER_DEFAULT) {
         LONG mode = 0, mono = 0;
-        if (!model_default_number(context, 270, &mode) || !model_default_number(context, 345, &mono))
+        if (!model_default_number(context, FUNC_COLOR_MODE, &mode) ||
+            !model_default_number(context, FUNC_GREY_AS_MONOCHROME, &mono))
             return 0;
         return give_number(args, VALUE_INT16, static_cast<WORD>(ColorFromModeItems(mode, mono)));
     }

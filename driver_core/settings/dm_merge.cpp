@@ -3,13 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_input.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/model/dme_config.h"
-#include "driver_core/base/trace.h"
+#include "driver_core/settings/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 
@@ -33,7 +34,16 @@ static const MergedField kMergedFields[] = {
 bool checked_field(WORD func_id)
 {
     switch (func_id) {
-    case 12: case 13: case 16: case 7: case 17: case 22: case 15: case 11: case 18: case 23: return true;
+    case FUNC_DM_COPIES:
+    case FUNC_DM_DEFAULT_SOURCE:
+    case FUNC_DM_DUPLEX:
+    case FUNC_DM_ORIENTATION:
+    case FUNC_DM_TT_OPTION:
+    case FUNC_DM_ICM_METHOD:
+    case FUNC_DM_COLOR:
+    case FUNC_DM_SCALE:
+    case FUNC_DM_COLLATE:
+    case FUNC_DM_ICM_INTENT: return true;
     default: return false;
     }
 }
@@ -42,7 +52,7 @@ bool checked_field(WORD func_id)
 bool MergeStandardField(DddContext* context, WORD func_id, const void* in, WORD in_size, void* settings_block,
                         WORD kind)
 {
-    if (func_id >= 22 && func_id <= 25 && in_size <= 211)
+    if (func_id >= FUNC_DM_ICM_METHOD && func_id <= FUNC_DM_DITHER_TYPE && in_size <= 211)
         return false;
     if (checked_field(func_id))
         return InvokeSettingHandler(context, func_id, in, settings_block, kind) != 0;
@@ -89,17 +99,18 @@ int MergeDevmodeCore(DddContext* context, void* out, const void* in, void* setti
             std::memcpy(static_cast<BYTE*>(out) + 220, copy + 220, kDevmodeAreaSize - 220);
         LONG in_bits = 0, out_bits = 0, collate = 0;
         DWORD allowed = 0;
-        bool ok = dm_ReadNumber(6, copy, settings_block, &in_bits) && dm_ReadNumber(6, out, settings_block, &out_bits);
+        bool ok = dm_ReadNumber(FUNC_DM_FIELDS, copy, settings_block, &in_bits) &&
+                  dm_ReadNumber(FUNC_DM_FIELDS, out, settings_block, &out_bits);
         DWORD input = static_cast<DWORD>(in_bits), output = static_cast<DWORD>(out_bits);
         if (ok && policy) {
-            ok = dm_ReadNumber(18, copy, settings_block, &collate) && context &&
+            ok = dm_ReadNumber(FUNC_DM_COLLATE, copy, settings_block, &collate) && context &&
                  dme_AdjustFields(context->dme, input, collate, &input);
         }
         if (ok)
             ok = GetSupportedDmFields(context, &allowed, 1);
         if (ok && own) {
             LONG scale_item = 0;
-            if (dm_ReadNumber(1324, copy, settings_block, &scale_item) && scale_item == 0)
+            if (dm_ReadNumber(FUNC_SCALE_ON, copy, settings_block, &scale_item) && scale_item == 0)
                 allowed &= ~DM_SCALE;
         }
         for (const MergedField& f : kMergedFields) {
@@ -112,7 +123,7 @@ int MergeDevmodeCore(DddContext* context, void* out, const void* in, void* setti
             output |= f.bit;
         }
         if (ok)
-            ok = dm_WriteNumber(6, out, settings_block, static_cast<LONG>(output));
+            ok = dm_WriteNumber(FUNC_DM_FIELDS, out, settings_block, static_cast<LONG>(output));
         if (ok)
             result = ApplyConsistencyRules(context, out, copy, settings_block, printer, allowed, input, kind, policy);
     }
@@ -142,9 +153,9 @@ void dump(const char16_t* when, const void* devmode)
     std::u16string w = when;
     log_DumpPublicDevmode((u"\n" + w + u" DEVMODE(Public)").c_str(), reinterpret_cast<const DEVMODEW*>(copy));
     log_DumpDmFields((u"\n" + w + u" DEVMODE(dmFields)").c_str(), reinterpret_cast<const DEVMODEW*>(copy));
-    log_DumpPrivateItem((u"\n" + w + u" DEVMODE(Private)").c_str(), copy, 270);
-    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, 388);
-    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, 453);
+    log_DumpPrivateItem((u"\n" + w + u" DEVMODE(Private)").c_str(), copy, FUNC_COLOR_MODE);
+    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, FUNC_SOURCE_MEDIA_TYPE);
+    log_DumpPrivateItem((w + u" DEVMODE(Private)").c_str(), copy, FUNC_AUTO_MEDIA_TYPE);
     std::free(copy);
 }
 
@@ -164,7 +175,7 @@ static int merge_with_policy(DddContext* context, void* out, void* in, void* set
 {
     LONG policy = 0;
     if (context && context->dme && dme_GetFormDbValue(context->dme) && settings_block) {
-        if (!dm_ReadNumber(5201, nullptr, settings_block, &policy))
+        if (!dm_ReadNumber(FUNC_FORM_DATABASE, nullptr, settings_block, &policy))
             return 0;
         if (policy && in && dme_MapDevmodeValues(context->dme, in) < 0)
             return 0;
@@ -199,8 +210,8 @@ int ApplyConsistencyRules(DddContext* context, void* out, const void* in, void* 
             return 0;
         if (color_mode != 0) {
             LONG color = 0;
-            if (!dm_ReadNumber(15, in, settings_block, &color) ||
-                !dm_WriteNumber(270, out, settings_block, color != 2 ? 1 : (color_mode == 2 ? 0 : 2)))
+            if (!dm_ReadNumber(FUNC_DM_COLOR, in, settings_block, &color) ||
+                !dm_WriteNumber(FUNC_COLOR_MODE, out, settings_block, color != 2 ? 1 : (color_mode == 2 ? 0 : 2)))
                 return 0;
         }
     }
@@ -208,7 +219,7 @@ int ApplyConsistencyRules(DddContext* context, void* out, const void* in, void* 
         return 0;
     if (!SyncScaleField(out))
         return 0;
-    if (!(result = ApplyPairRule(out, settings_block, 15, 13, 265)))
+    if (!(result = ApplyPairRule(out, settings_block, 15, FUNC_DM_DEFAULT_SOURCE, FUNC_PAPER_SOURCE)))
         return 0;
     if (!(result = SyncIcmMethod(out, settings_block)))
         return 0;
@@ -216,8 +227,9 @@ int ApplyConsistencyRules(DddContext* context, void* out, const void* in, void* 
         SHORT merge = 0;
         if (context && dme_GetMerge(context->dme, kDmeMedia, &merge) == 1 && merge != 0) {
             LONG media = 0;
-            if (!dm_ReadNumber(24, out, settings_block, &media) || !dm_WriteNumber(388, out, settings_block, media) ||
-                !dm_WriteNumber(453, out, settings_block, media))
+            if (!dm_ReadNumber(FUNC_DM_MEDIA_TYPE, out, settings_block, &media) ||
+                !dm_WriteNumber(FUNC_SOURCE_MEDIA_TYPE, out, settings_block, media) ||
+                !dm_WriteNumber(FUNC_AUTO_MEDIA_TYPE, out, settings_block, media))
                 return 0;
         }
     }

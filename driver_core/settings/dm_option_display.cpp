@@ -4,13 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/runtime_locale.h"
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/base/runtime_locale.h"
-#include "driver_core/base/runtime_messages.h"
-#include "driver_core/user_store/usr_store.h"
+#include "driver_core/settings/setting_ids.h"
+#include "driver_core/settings/tray_links.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
@@ -48,7 +49,9 @@ bool fixed_item(const FixedValue* fixed, HINSTANCE resources, LONG i, OptionItem
     case LIST_RANGE2:
         if (!data)
             return false;
-        item->value = static_cast<ULONG_PTR>(i == 0 ? data->first_text_or_min : i == 1 ? data->count_or_max : fixed->value);
+        item->value = static_cast<ULONG_PTR>(i == 0   ? data->first_text_or_min
+                                             : i == 1 ? data->count_or_max
+                                                      : fixed->value);
         return true;
     case LIST_TEXTS:
         if (!data || !data->values)
@@ -77,7 +80,8 @@ bool model_item(DddContext* context, WORD func_id, LONG i, HINSTANCE resources, 
             item->value = reinterpret_cast<ULONG_PTR>(option->value);
             option->value = nullptr;  // handed over to the item
         } else {
-            std::memcpy(&item->value, option->value, static_cast<size_t>(ValueTypeSize(nullptr, option->value_type, -1)));
+            std::memcpy(&item->value, option->value,
+                        static_cast<size_t>(ValueTypeSize(nullptr, option->value_type, -1)));
         }
     }
     // A picture that cannot be made into an icon leaves the item without one.
@@ -140,7 +144,9 @@ std::u16string size_number(HINSTANCE resources, LONG size, int unit)
 
 bool custom_size_list(WORD id)
 {
-    return id == 8 || id == 1883 || id == 1824 || id == 262 || (id >= 6145 && id <= 6159) || (id >= 6220 && id <= 6234);
+    return id == FUNC_DM_PAPER_SIZE || id == FUNC_WIZARD_PAPER || id == FUNC_MARGIN_PAPER || id == FUNC_OUTPUT_PAPER ||
+           (id >= FUNC_TRAY_PAPER_FIRST && id <= FUNC_TRAY_PAPER_LAST) ||
+           (id >= FUNC_EXTRA_TRAY_PAPER_FIRST && id <= FUNC_EXTRA_TRAY_PAPER_LAST);
 }
 
 }  // namespace
@@ -195,8 +201,8 @@ bool OptionList_AddCustomPaperSizes(OptionList* list, HINSTANCE resources, const
         if (slot < 0)
             continue;
         LONG width = 0, length = 0;
-        if (!dm_ReadNumber(static_cast<WORD>(5889 + slot), devmode, settings_block, &width) ||
-            !dm_ReadNumber(static_cast<WORD>(5909 + slot), devmode, settings_block, &length) ||
+        if (!dm_ReadNumber(static_cast<WORD>(FUNC_SLOT_WIDTH_FIRST + slot), devmode, settings_block, &width) ||
+            !dm_ReadNumber(static_cast<WORD>(FUNC_SLOT_LENGTH_FIRST + slot), devmode, settings_block, &length) ||
             !rename_with_size(&list->items[i], resources, width, length, unit))
             return false;
         ++rewritten;
@@ -220,7 +226,8 @@ bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE reso
             ok = fixed_item(handler->fixed, resources, i, item);
         } else if (handler && (handler->flags & HANDLER_LIST_ITEM) && handler->routine) {
             WORD type = list->value_type;
-            HandlerItemArgs args{resources, &item->name, &item->value, &type, static_cast<int>(i), caller_data, nullptr};
+            HandlerItemArgs args{resources,           &item->name, &item->value, &type,
+                                 static_cast<int>(i), caller_data, nullptr};
             ok = handler->routine(context, HANDLER_LIST_ITEM, list->func_id, &args) != 0;
         } else {
             ok = model_item(context, list->func_id, i, resources, item);
@@ -232,14 +239,15 @@ bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE reso
     bool form_list = context && context->forms;
     // A document without a readable free size shows the entry by its name alone.
     LONG free_width = 0, free_length = 0;
-    if ((((id == 8 || id == 1883) && !form_list) || id == 1824) &&
+    if ((((id == FUNC_DM_PAPER_SIZE || id == FUNC_WIZARD_PAPER) && !form_list) || id == FUNC_MARGIN_PAPER) &&
         dm_GetCustomSize(devmode, settings_block, &free_width, &free_length) &&
         !rename_items(list, kFreeSizeCode, resources, free_width, free_length, unit))
         return false;
     WORD width_id = 0, length_id = 0;
-    if (tray_GetLinkedPair(id, &width_id, &length_id) && !AppendTraySizeToList(list, resources, devmode, settings_block, unit))
+    if (tray_GetLinkedPair(id, &width_id, &length_id) &&
+        !AppendTraySizeToList(list, resources, devmode, settings_block, unit))
         return false;
-    if (custom_size_list(id) && !(form_list && (id == 8 || id == 1883)))
+    if (custom_size_list(id) && !(form_list && (id == FUNC_DM_PAPER_SIZE || id == FUNC_WIZARD_PAPER)))
         return OptionList_AddCustomPaperSizes(list, resources, devmode, settings_block, unit);
     return true;
 }

@@ -1,9 +1,10 @@
 // Option lists: the header from a descriptor or the model data, item access and release.
+#include "driver_core/settings/dm_option_list.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/wide_string.h"
 

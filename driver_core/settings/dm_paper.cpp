@@ -1,19 +1,21 @@
 // Paper resolution: tying a DEVMODE's paper to the printer's forms, form names and custom paper slots.
+#include "driver_core/settings/dm_paper.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_paper.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
-#include "platform/win32/global_memory.h"
-#include "driver_core/base/runtime_messages.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/devmode.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
@@ -64,12 +66,10 @@ void fill_found(PaperRecord* out, int index, const Form& form)
 
 bool read_text(WORD func_id, const void* devmode, const void* settings_block, WCHAR* out, int capacity)
 {
-    WORD type = 0;
-    LONG length = 0;
-    ULONG_PTR cell = 0;
-    if (dm_GetValue(func_id, devmode, settings_block, &type, &length, &cell) != ITEM_DONE || type != VALUE_WTEXT)
+    std::u16string text;
+    if (!dm_ReadText(func_id, devmode, settings_block, &text))
         return false;
-    lstrcpynW(out, reinterpret_cast<const WCHAR*>(cell), capacity);
+    lstrcpynW(out, text.c_str(), capacity);
     return true;
 }
 
@@ -112,12 +112,6 @@ bool dm_GetStampFont(BYTE* font)
 void dm_SetStampFontSource(bool (*source)(BYTE* font))
 {
     g_stamp_font_source = source;
-}
-
-bool IsBuiltinForm(HANDLE printer, int n)
-{
-    std::vector<Form> forms = printer_forms(printer);
-    return n >= 1 && static_cast<size_t>(n) <= forms.size() && (forms[n - 1].flags & FORM_BUILTIN);
 }
 
 bool MatchFormBySize(DddContext* context, const void*, const void*, HANDLE printer, DWORD, const PaperRecord* paper,
@@ -174,12 +168,12 @@ int ResolvePaper(DddContext* context, const void* devmode, const void* settings_
     bool by_name = fields & DM_FORMNAME;
     bool by_size = (fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) && wanted->width != 0 && wanted->length != 0;
     bool as_wanted = false;
-    LONG item5200 = dm_GetSetting5200(devmode, settings_block);
+    LONG free_size_as_given = dm_GetFreeSizeAsGiven(devmode, settings_block);
     if (wanted->code == DMPAPER_USER) {
-        if (item5200 == 0 && wanted->width != 0 && wanted->length != 0) {
+        if (free_size_as_given == 0 && wanted->width != 0 && wanted->length != 0) {
             by_code = by_name = false;
             by_size = true;
-        } else if (item5200 != 0 && (fields & DM_PAPERLENGTH) && (fields & DM_PAPERWIDTH)) {
+        } else if (free_size_as_given != 0 && (fields & DM_PAPERLENGTH) && (fields & DM_PAPERWIDTH)) {
             as_wanted = true;
         } else {
             by_name = by_size = false;
@@ -196,7 +190,7 @@ int ResolvePaper(DddContext* context, const void* devmode, const void* settings_
             hit = MatchFormBySize(context, devmode, settings_block, printer, fields, wanted, found);
         else if (m == Code && by_code) {
             hit = FindFormByNameOrIndex(context, devmode, settings_block, printer, 4, wanted, found);
-            if (!hit && wanted->code == DMPAPER_USER && item5200 != 0)
+            if (!hit && wanted->code == DMPAPER_USER && free_size_as_given != 0)
                 as_wanted = true;
         } else if (m == Name && by_name)
             hit = FindFormByNameOrIndex(context, devmode, settings_block, printer, 1, wanted, found);
@@ -214,8 +208,10 @@ int FixPaperDimensions(DddContext* context, void* out, void* in, void* settings_
         return 0;
     PaperRecord wanted{};
     LONG length = 0, width = 0, code = 0;
-    if (!dm_ReadNumber(9, in, settings_block, &length) || !dm_ReadNumber(10, in, settings_block, &width) ||
-        !dm_ReadNumber(8, in, settings_block, &code) || !read_text(19, in, settings_block, wanted.name, 33))
+    if (!dm_ReadNumber(FUNC_DM_PAPER_LENGTH, in, settings_block, &length) ||
+        !dm_ReadNumber(FUNC_DM_PAPER_WIDTH, in, settings_block, &width) ||
+        !dm_ReadNumber(FUNC_DM_PAPER_SIZE, in, settings_block, &code) ||
+        !read_text(FUNC_DM_FORM_NAME, in, settings_block, wanted.name, 33))
         return 0;
     wanted.code = static_cast<SHORT>(code);
     wanted.width = static_cast<SHORT>(width);
@@ -226,27 +222,28 @@ int FixPaperDimensions(DddContext* context, void* out, void* in, void* settings_
                       : IsDriverDevmode(context, written, settings_block) ? written
                                                                          : nullptr;
     if (own)
-        code_first = bit_item(1353, own) || bit_item(1331, own);
+        code_first = bit_item(FUNC_PAPER_CODE_FIRST, own) || bit_item(FUNC_PAPER_SIZE_FIELDS, own);
     PaperRecord found{};
     if (!ResolvePaper(context, written, settings_block, printer, &wanted, &found, fields, code_first)) {
         if (out)
             return 1;  // the output keeps its paper
         return CopyPaperFromPrinterDefault(context, in, settings_block, printer);
     }
-    if (!dm_WriteNumber(9, written, settings_block, found.length) ||
-        !dm_WriteNumber(10, written, settings_block, found.width) ||
-        !dm_WriteNumber(8, written, settings_block, found.code) ||
-        (found.name[0] && !write_text(19, written, settings_block, found.name)))
+    if (!dm_WriteNumber(FUNC_DM_PAPER_LENGTH, written, settings_block, found.length) ||
+        !dm_WriteNumber(FUNC_DM_PAPER_WIDTH, written, settings_block, found.width) ||
+        !dm_WriteNumber(FUNC_DM_PAPER_SIZE, written, settings_block, found.code) ||
+        (found.name[0] && !write_text(FUNC_DM_FORM_NAME, written, settings_block, found.name)))
         return 0;
     LONG in_fields = 0, out_fields = 0;
-    if (!dm_ReadNumber(6, in, settings_block, &in_fields) || !dm_ReadNumber(6, written, settings_block, &out_fields))
+    if (!dm_ReadNumber(FUNC_DM_FIELDS, in, settings_block, &in_fields) ||
+        !dm_ReadNumber(FUNC_DM_FIELDS, written, settings_block, &out_fields))
         return 0;
     DWORD bits = static_cast<DWORD>(out_fields) | (static_cast<DWORD>(in_fields) & (DM_FORMNAME | DM_PAPERSIZE));
     if (code_first)
         bits |= DM_PAPERLENGTH | DM_PAPERWIDTH;
     if (found.code == DMPAPER_USER)
         bits = (bits & ~DM_FORMNAME) | DM_PAPERLENGTH | DM_PAPERWIDTH;
-    return dm_WriteNumber(6, written, settings_block, static_cast<LONG>(bits)) ? 1 : 0;
+    return dm_WriteNumber(FUNC_DM_FIELDS, written, settings_block, static_cast<LONG>(bits)) ? 1 : 0;
 }
 
 int CopyPaperFromPrinterDefault(DddContext*, void* devmode, void* settings_block, HANDLE printer)
@@ -278,11 +275,11 @@ int CopyPaperFromPrinterDefault(DddContext*, void* devmode, void* settings_block
 int FixPaperSelection(DddContext* context, HANDLE printer, void* devmode, void* settings_block)
 {
     LONG code = 0;
-    if (!dm_ReadNumber(8, devmode, settings_block, &code))
+    if (!dm_ReadNumber(FUNC_DM_PAPER_SIZE, devmode, settings_block, &code))
         return 0;
     if (code == DMPAPER_USER) {
         LONG fields = 0;
-        if (!dm_ReadNumber(6, devmode, settings_block, &fields))
+        if (!dm_ReadNumber(FUNC_DM_FIELDS, devmode, settings_block, &fields))
             return 0;
         return FixPaperDimensions(context, nullptr, devmode, settings_block, printer, static_cast<DWORD>(fields));
     }
@@ -303,12 +300,12 @@ int FixPaperSelection(DddContext* context, HANDLE printer, void* devmode, void* 
     } else {
         DddPaperQuery wanted{static_cast<WORD>(code), 0, 0, nullptr}, found{};
         WORD status = 0;
-        if (!ddd_FindPaperOption(context, 8, 1, &wanted, &found, &status))
+        if (!ddd_FindPaperOption(context, FUNC_DM_PAPER_SIZE, 1, &wanted, &found, &status))
             return 0;
         lstrcpynW(name, found.name ? found.name : u"", 33);
         ddd_FreePaperOption(&found);
     }
-    if (!write_text(19, devmode, settings_block, name))
+    if (!write_text(FUNC_DM_FORM_NAME, devmode, settings_block, name))
         return 0;
     return FixPaperDimensions(context, nullptr, devmode, settings_block, printer, DM_FORMNAME);
 }
@@ -319,11 +316,11 @@ bool FindCustomPaperSlot(WORD code, int, WORD* width_id, WORD* length_id, WORD* 
     if (slot < 0)
         return false;
     if (width_id)
-        *width_id = static_cast<WORD>(5889 + slot);
+        *width_id = static_cast<WORD>(FUNC_SLOT_WIDTH_FIRST + slot);
     if (length_id)
-        *length_id = static_cast<WORD>(5909 + slot);
+        *length_id = static_cast<WORD>(FUNC_SLOT_LENGTH_FIRST + slot);
     if (name_id)
-        *name_id = static_cast<WORD>(5929 + slot);
+        *name_id = static_cast<WORD>(FUNC_SLOT_NAME_FIRST + slot);
     return !name || dm_CustomPaperName(slot, name, capacity);
 }
 

@@ -25,9 +25,6 @@ struct PaperRecord {
     WCHAR name[33];
 };
 
-// Form n (from 1) of the printer is built in.
-bool IsBuiltinForm(HANDLE printer, int n);
-
 // Spooler forms tied to model papers (sizes in 0.1 mm, within 10 either way round).
 bool MatchFormBySize(DddContext* context, const void* devmode, const void* settings_block, HANDLE printer,
                      DWORD modes, const PaperRecord* paper, PaperRecord* out);

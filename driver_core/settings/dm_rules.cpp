@@ -2,6 +2,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "settings_items/item_engine.h"
 
@@ -10,8 +11,9 @@ namespace {
 bool set_field_bits(void* devmode, void* settings_block, DWORD bits)
 {
     LONG fields = 0;
-    return dm_ReadNumber(6, devmode, settings_block, &fields) &&
-           dm_WriteNumber(6, devmode, settings_block, static_cast<LONG>(static_cast<DWORD>(fields) | bits));
+    return dm_ReadNumber(FUNC_DM_FIELDS, devmode, settings_block, &fields) &&
+           dm_WriteNumber(FUNC_DM_FIELDS, devmode, settings_block,
+                          static_cast<LONG>(static_cast<DWORD>(fields) | bits));
 }
 
 bool any_nonzero(void* devmode, void* settings_block, const WORD (&items)[3], bool* any)
@@ -28,10 +30,10 @@ bool any_nonzero(void* devmode, void* settings_block, const WORD (&items)[3], bo
 
 }  // namespace
 
-int UpdateGroupMask273(void* devmode, void* settings_block)
+int UpdateAdjustRangeMask(void* devmode, void* settings_block)
 {
     LONG three_groups = 0;
-    if (!dm_ReadNumber(1314, devmode, settings_block, &three_groups))
+    if (!dm_ReadNumber(FUNC_ADJUST_PER_RANGE, devmode, settings_block, &three_groups))
         return 0;
     DWORD mask = 0;
     bool any = false;
@@ -50,13 +52,13 @@ int UpdateGroupMask273(void* devmode, void* settings_block)
             return 0;
         mask = any ? 7 : 0;
     }
-    return dm_WriteNumber(273, devmode, settings_block, static_cast<LONG>(mask)) ? 1 : 0;
+    return dm_WriteNumber(FUNC_ADJUST_RANGE_MASK, devmode, settings_block, static_cast<LONG>(mask)) ? 1 : 0;
 }
 
 int ApplyPairRule(void* devmode, void* settings_block, LONG value, WORD source, WORD target)
 {
     LONG rule = 0, current = 0;
-    if (!dm_ReadNumber(457, devmode, settings_block, &rule))
+    if (!dm_ReadNumber(FUNC_SOURCE_LINK, devmode, settings_block, &rule))
         return 0;
     if (rule == 0 || rule == 2)
         return 1;
@@ -69,25 +71,29 @@ int ApplyPairRule(void* devmode, void* settings_block, LONG value, WORD source, 
 
 int FixDefaultSourceRule(void* devmode, void* settings_block)
 {
-    return ApplyPairRule(devmode, settings_block, 258, 265, 13);
+    return ApplyPairRule(devmode, settings_block, 258, FUNC_PAPER_SOURCE, FUNC_DM_DEFAULT_SOURCE);
 }
 
 int SyncTTOptionPair(void* devmode, void* settings_block, WORD changed)
 {
-    LONG tt = 0, item292 = 0;
-    if (!dm_ReadNumber(17, devmode, settings_block, &tt) || !dm_ReadNumber(292, devmode, settings_block, &item292))
+    LONG tt = 0, font_substitution = 0;
+    if (!dm_ReadNumber(FUNC_DM_TT_OPTION, devmode, settings_block, &tt) ||
+        !dm_ReadNumber(FUNC_FONT_SUBSTITUTION, devmode, settings_block, &font_substitution))
         return 0;
     if (changed == 17)
-        return dm_WriteNumber(292, devmode, settings_block, tt == 1 ? 1 : (item292 != 0 ? 2 : 0)) ? 1 : 0;
-    return dm_WriteNumber(17, devmode, settings_block, item292 == 1 ? 1 : 3) ? 1 : 0;
+        return dm_WriteNumber(FUNC_FONT_SUBSTITUTION, devmode, settings_block,
+                              tt == 1 ? 1 : (font_substitution != 0 ? 2 : 0))
+                   ? 1
+                   : 0;
+    return dm_WriteNumber(FUNC_DM_TT_OPTION, devmode, settings_block, font_substitution == 1 ? 1 : 3) ? 1 : 0;
 }
 
 int SyncIcmMethod(void* devmode, void* settings_block)
 {
-    LONG item293 = 0;
-    if (!dm_ReadNumber(293, devmode, settings_block, &item293))
+    LONG matching = 0;
+    if (!dm_ReadNumber(FUNC_COLOR_MATCHING, devmode, settings_block, &matching))
         return 0;
-    return dm_WriteNumber(22, devmode, settings_block, item293 == 3 ? 2 : 1) &&
+    return dm_WriteNumber(FUNC_DM_ICM_METHOD, devmode, settings_block, matching == 3 ? 2 : 1) &&
                    set_field_bits(devmode, settings_block, DM_ICMMETHOD)
                ? 1
                : 0;
@@ -96,16 +102,17 @@ int SyncIcmMethod(void* devmode, void* settings_block)
 int FixColorSettings(void* devmode, void* settings_block)
 {
     LONG forced = 0, mode = 0, mono = 0;
-    if (!dm_ReadNumber(5202, devmode, settings_block, &forced) || !dm_ReadNumber(270, devmode, settings_block, &mode))
+    if (!dm_ReadNumber(FUNC_MONOCHROME_ONLY, devmode, settings_block, &forced) ||
+        !dm_ReadNumber(FUNC_COLOR_MODE, devmode, settings_block, &mode))
         return 0;
     if (forced == 1 && mode != 1) {
-        if (!dm_WriteNumber(270, devmode, settings_block, 1))
+        if (!dm_WriteNumber(FUNC_COLOR_MODE, devmode, settings_block, 1))
             return 0;
         mode = 1;
     }
-    if (!dm_ReadNumber(345, devmode, settings_block, &mono))
+    if (!dm_ReadNumber(FUNC_GREY_AS_MONOCHROME, devmode, settings_block, &mono))
         return 0;
-    return dm_WriteNumber(15, devmode, settings_block, ColorFromModeItems(mode, mono)) &&
+    return dm_WriteNumber(FUNC_DM_COLOR, devmode, settings_block, ColorFromModeItems(mode, mono)) &&
                    set_field_bits(devmode, settings_block, DM_COLOR)
                ? 1
                : 0;
@@ -115,23 +122,24 @@ int SyncResolutionFields(DddContext* context, void* out, const void* in, void* s
 {
     if (mode == 2) {
         LONG combined = 0;
-        if (!dm_ReadNumber(14, in, settings_block, &combined))
+        if (!dm_ReadNumber(FUNC_DM_RESOLUTION, in, settings_block, &combined))
             return 0;
         DWORD value = static_cast<DWORD>(combined);
-        if (!ddd_IsValueInModel(context, 14, &value))
+        if (!ddd_IsValueInModel(context, FUNC_DM_RESOLUTION, &value))
             return 1;
-        return dm_WriteNumber(14, out, settings_block, combined) &&
+        return dm_WriteNumber(FUNC_DM_RESOLUTION, out, settings_block, combined) &&
                        set_field_bits(out, settings_block, DM_PRINTQUALITY | DM_YRESOLUTION)
                    ? 1
                    : 0;
     }
     if (mode == 16) {
         LONG quality = 0;
-        if (!dm_ReadNumber(20, in, settings_block, &quality))
+        if (!dm_ReadNumber(FUNC_DM_PRINT_QUALITY, in, settings_block, &quality))
             return 0;
         if (quality <= 0)
             return 1;
-        return dm_WriteNumber(20, out, settings_block, quality) && dm_WriteNumber(21, out, settings_block, quality) &&
+        return dm_WriteNumber(FUNC_DM_PRINT_QUALITY, out, settings_block, quality) &&
+                       dm_WriteNumber(FUNC_DM_Y_RESOLUTION, out, settings_block, quality) &&
                        set_field_bits(out, settings_block, DM_PRINTQUALITY | DM_YRESOLUTION)
                    ? 1
                    : 0;
@@ -142,8 +150,9 @@ int SyncResolutionFields(DddContext* context, void* out, const void* in, void* s
 int LimitResolution(void* devmode)
 {
     LONG length = 0, width = 0, quality = 0;
-    if (!dm_ReadNumber(9, devmode, nullptr, &length) || !dm_ReadNumber(10, devmode, nullptr, &width) ||
-        !dm_ReadNumber(20, devmode, nullptr, &quality))
+    if (!dm_ReadNumber(FUNC_DM_PAPER_LENGTH, devmode, nullptr, &length) ||
+        !dm_ReadNumber(FUNC_DM_PAPER_WIDTH, devmode, nullptr, &width) ||
+        !dm_ReadNumber(FUNC_DM_PRINT_QUALITY, devmode, nullptr, &quality))
         return 0;
     // Paper sizes are never negative: a length past 32767 tenths of a millimetre reads unsigned.
     length &= 0xFFFF;
@@ -159,8 +168,10 @@ int LimitResolution(void* devmode)
     LONG resolution = limit > 600 ? 600 : limit > 300 ? 300 : limit > 200 ? 200 : 0;
     if (resolution == 0)
         return 0;
-    return dm_WriteNumber(20, devmode, nullptr, resolution) && dm_WriteNumber(21, devmode, nullptr, resolution) ? 1
-                                                                                                               : 0;
+    return dm_WriteNumber(FUNC_DM_PRINT_QUALITY, devmode, nullptr, resolution) &&
+                   dm_WriteNumber(FUNC_DM_Y_RESOLUTION, devmode, nullptr, resolution)
+               ? 1
+               : 0;
 }
 
 int ApplySettingDefault(DddContext* context, void* devmode, WORD func_id, void* settings_block)

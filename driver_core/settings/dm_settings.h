@@ -1,6 +1,8 @@
 // The settings facade over the item engine, setting descriptors, defaults, checks and value helpers.
 #pragma once
 
+#include <string>
+
 #include "driver_core/base/setting_access.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
@@ -19,6 +21,12 @@ bool dm_SetValueChecked(WORD func_id, void* devmode, void* settings_block, LONG 
 // A number item read or written in the type the engine hands it out in.
 bool dm_ReadNumber(WORD func_id, const void* devmode, const void* settings_block, LONG* out);
 bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG value);
+// A text item read within its field (up to its first zero character); false when the item
+// cannot be read or holds no text.
+bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out);
+// The same readers for callers to whom an unreadable item counts as 0 or empty.
+LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block);
+std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block);
 // The items that a comparison of two images treats as one group.
 bool dm_IsGroupedFuncID(WORD func_id);
 
@@ -146,7 +154,7 @@ DefaultErrorEntry* NewDefaultTable();
 // The handler of dmColor: default from the defaults of 270 and 345, accepts 1 and 2 only.
 int ColorHandler(DddContext* context, WORD operation, WORD func_id, void* args);
 // dmColor for the colour items: 1 (monochrome) when 270 and 345 are both 1, else 2.
-SHORT ColorFromModeItems(LONG item270, LONG item345);
+SHORT ColorFromModeItems(LONG color_mode, LONG grey_as_monochrome);
 
 // The running system: 257 Windows 95, 258 Windows 98/Me, 513 NT 4, 514 Windows 2000 and later.
 // 0 when the version cannot be read.

@@ -1,5 +1,5 @@
 // The tray table: each paper source code and the five tray settings linked to it.
-#include "driver_core/user_store/usr_store.h"
+#include "driver_core/settings/tray_links.h"
 
 namespace {
 

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/settings/setting_ids.h"
+#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
@@ -16,9 +19,7 @@
 namespace {
 
 constexpr DWORD kExtensionBytes = kDevmodeBufferSize - kPublicDevmodeBytes;  // 3976
-constexpr WORD kExtensionFormatItem = 1793;
 
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
 int driver_default(const WCHAR* printer_name, DddContext* context, void* out)
 {
@@ -91,13 +92,14 @@ int dm_MigrateFavoriteImage(DddContext* context, const WCHAR* printer_name, cons
                 DWORD n = source_bytes - start < kExtensionBytes ? source_bytes - start : kExtensionBytes;
                 std::memcpy(out + kPublicDevmodeBytes, src + start, n);
             }
-            dm_TakeDefault(context, out, block.data(), kExtensionFormatItem);
+            dm_TakeDefault(context, out, block.data(), FUNC_EXTENSION_FORMAT);
         }
     } else if (code == MIGRATE_COPIED) {
         std::memset(out + kPublicDevmodeBytes, 0, kExtensionBytes);
         if (source_bytes > kPublicDevmodeBytes) {
             DWORD n = source_bytes - kPublicDevmodeBytes;
-            std::memcpy(out + kPublicDevmodeBytes, src + kPublicDevmodeBytes, n < kExtensionBytes ? n : kExtensionBytes);
+            std::memcpy(out + kPublicDevmodeBytes, src + kPublicDevmodeBytes,
+                        n < kExtensionBytes ? n : kExtensionBytes);
         }
     }
     return code;

@@ -1,12 +1,11 @@
 // Migration of DEVMODEs and settings blocks that earlier releases wrote, and the conversion core for the spooler.
 #pragma once
 
+#include "driver_core/base/setting_ids.h"
 #include "platform/win32/types.h"
 
 struct DddContext;
 
-constexpr WORD kCurrentFormat = 21048;
-constexpr WORD kCurrentVersion = 4103;
 constexpr DWORD kPublicDevmodeBytes = 1576;
 
 // Results of the migrations.

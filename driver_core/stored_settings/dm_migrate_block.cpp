@@ -2,9 +2,11 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
 
@@ -15,9 +17,6 @@ constexpr DWORD kOffsetModelId = 1188;
 constexpr DWORD kOldPaperRecords = 1608;
 constexpr DWORD kOldPaperRecordBytes = 34;
 constexpr DWORD kOldPaperNameBytes = 30;
-constexpr WORD kWidthItem = 5889;
-constexpr WORD kLengthItem = 5909;
-constexpr WORD kNameItem = 5929;
 
 struct BlockHeader {
     WORD size;
@@ -27,9 +26,7 @@ struct BlockHeader {
 };
 
 // Old values of item 8205, by the value of item 4365.
-const DWORD kOld8205Values[] = {0x1010501, 0x1010702};
-
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
+const DWORD kOldProtocolVersions[] = {0x1010501, 0x1010702};
 
 bool read_header(const BYTE* source, DWORD bytes, LONG current_id, BlockHeader* h)
 {
@@ -111,7 +108,7 @@ bool run_fixups(const BlockHeader& h, const BYTE* source, BYTE* out, DddContext*
                      : family == 0x30 || family == 0x40 || family == 0xA0 || family == 0x110 ? 1
                      : family == 0x190                                                        ? 2
                                                                                               : -1;
-        if (value < 0 || !put(4359, out, value))
+        if (value < 0 || !put(FUNC_OPTION_FINISHER, out, value))
             return false;
     }
     if (h.format <= 20484) {
@@ -129,12 +126,14 @@ bool run_fixups(const BlockHeader& h, const BYTE* source, BYTE* out, DddContext*
             return false;
     }
     if (h.format <= 20495) {
-        LONG v5127 = 0;
-        if (!number(5127, source, &v5127) || !put(5163, out, v5127 == 5 || v5127 == 6 ? 1 : 0))
+        LONG owner_kind = 0;
+        if (!number(FUNC_OWNER_KIND, source, &owner_kind) ||
+            !put(FUNC_ACCOUNT_MODE, out, owner_kind == 5 || owner_kind == 6 ? 1 : 0))
             return false;
-        if (v5127 == 1 && !put(5127, out, 7))
+        if (owner_kind == 1 && !put(FUNC_OWNER_KIND, out, 7))
             return false;
-        if (v5127 == 5 && (!dm_TakeDefault(context, nullptr, out, 5127) || !put(5178, out, 7)))
+        if (owner_kind == 5 &&
+            (!dm_TakeDefault(context, nullptr, out, FUNC_OWNER_KIND) || !put(FUNC_ACCOUNT_OWNER_KIND, out, 7)))
             return false;
     }
     if (!dm_TakeDefault(context, nullptr, out, 4129) || !dm_TakeDefault(context, nullptr, out, 5153))
@@ -142,19 +141,12 @@ bool run_fixups(const BlockHeader& h, const BYTE* source, BYTE* out, DddContext*
     if (h.format < 20544 && !put(4362, out, bit(4097, source) ? 1 : 0))
         return false;
     if (h.format < 20800) {
-        WORD type = 0;
-        LONG length = 0;
-        ULONG_PTR cell = 0;
-        if (dm_GetValue(8209, nullptr, source, &type, &length, &cell) != ITEM_DONE || type != VALUE_WTEXT)
-            return false;
         // Its own copy: the source's text field need not be terminated where 8213 ends.
-        std::vector<WCHAR> text(length / 2 + 1, 0);
-        std::memcpy(text.data(), reinterpret_cast<const void*>(cell), static_cast<std::size_t>(length));
-        text.back() = 0;
-        const WCHAR* pointer = text.data();
-        LONG bytes = 0;
-        while (text[bytes / 2])
-            bytes += 2;
+        std::u16string text;
+        if (!dm_ReadText(8209, nullptr, source, &text))
+            return false;
+        const WCHAR* pointer = text.c_str();
+        const LONG bytes = static_cast<LONG>(2 * text.size());
         if (dm_SetValue(8213, nullptr, out, VALUE_WTEXT, bytes + 2, &pointer) != ITEM_DONE)
             return false;
     }
@@ -172,8 +164,9 @@ int convert_block(const BlockHeader& h, const BYTE* source, DWORD source_bytes, 
     DWORD copied = want < source_bytes ? want : source_bytes;
     std::memcpy(out.data(), source, copied);
     const LONG id = dm_CurrentModelId(context);
-    bool header_written = put(8203, out.data(), kCurrentVersion) && put(8204, out.data(), kCurrentFormat) &&
-                          put(8202, out.data(), kSettingsBlockSize) && id >= 0 && put(5137, out.data(), id);
+    bool header_written =
+        put(FUNC_BLOCK_VERSION, out.data(), kCurrentVersion) && put(FUNC_BLOCK_FORMAT, out.data(), kCurrentFormat) &&
+        put(FUNC_BLOCK_SIZE, out.data(), kSettingsBlockSize) && id >= 0 && put(FUNC_MODEL_ID, out.data(), id);
     if (header_written && copied == h.size) {
         std::vector<BYTE> source_image(kSettingsBlockSize, 0);
         std::memcpy(source_image.data(), source, copied);
@@ -194,10 +187,10 @@ bool copy_paper_slot(BYTE* block, int slot, WORD width, WORD length, const BYTE*
     LONG bytes = 0;
     while (text[bytes / 2])
         bytes += 2;
-    return put(static_cast<WORD>(kWidthItem + slot), block, width) &&
-           put(static_cast<WORD>(kLengthItem + slot), block, length) &&
-           dm_SetValue(static_cast<WORD>(kNameItem + slot), nullptr, block, VALUE_WTEXT, bytes + 2, &pointer) ==
-               ITEM_DONE;
+    return put(static_cast<WORD>(FUNC_SLOT_WIDTH_FIRST + slot), block, width) &&
+           put(static_cast<WORD>(FUNC_SLOT_LENGTH_FIRST + slot), block, length) &&
+           dm_SetValue(static_cast<WORD>(FUNC_SLOT_NAME_FIRST + slot), nullptr, block, VALUE_WTEXT, bytes + 2,
+                       &pointer) == ITEM_DONE;
 }
 
 // The intermediate block of format 20480 from a block of an older format.
@@ -225,18 +218,18 @@ bool convert_old_block(const BlockHeader& h, const BYTE* source, DWORD source_by
                 return false;
         }
     }
-    if (!put(8202, block, kSettingsBlockSize))
+    if (!put(FUNC_BLOCK_SIZE, block, kSettingsBlockSize))
         return false;
     // The oldest blocks lack this device setting; the model data's device mask tells it.
     if (h.format == 256 && ddd_TestDeviceMask(&context->primary, &context->base, 4103) == 0 && !put(4103, block, 1))
         return false;
     const LONG id = dm_CurrentModelId(context);
-    if ((h.format == 16385 || h.format == 16386 || (h.format == 16389 && id == 115)) && !put(5137, block, id))
+    if ((h.format == 16385 || h.format == 16386 || (h.format == 16389 && id == 115)) && !put(FUNC_MODEL_ID, block, id))
         return false;
     if (h.format <= 12288 && id >= 0 && (id & 0xFFF0) == 0x10) {
-        LONG v4365 = -1;
-        if (number(4365, image.data(), &v4365) && (v4365 == 0 || v4365 == 1) &&
-            !put(8205, block, static_cast<LONG>(kOld8205Values[v4365])))
+        LONG old_kind = -1;
+        if (number(4365, image.data(), &old_kind) && (old_kind == 0 || old_kind == 1) &&
+            !put(FUNC_PROTOCOL_VERSION, block, static_cast<LONG>(kOldProtocolVersions[old_kind])))
             return false;
     }
     if (h.format <= 16388 && !dm_TakeDefault(context, nullptr, block, 8206))

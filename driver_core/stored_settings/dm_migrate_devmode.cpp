@@ -3,11 +3,16 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
-#include "driver_core/settings/dm_settings.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 
@@ -15,7 +20,6 @@ namespace {
 
 constexpr DWORD kPublicBytes = 220;
 constexpr DWORD kPrivateBytes = 1356;
-constexpr WORD kSpecVersion = 0x0401;
 constexpr WORD kMinimumDriverExtra = 69;
 constexpr WORD kIntermediateFormat = 20483;
 constexpr DWORD kModelNameChars = 32;
@@ -41,13 +45,6 @@ struct ItemPair {
 const ItemPair kBlockToDevmode[] = {
     {5651, 456}, {5652, 457}, {5649, 1332}, {5648, 1333}, {5650, 1334}, {5653, 1859}, {5654, 1860},
 };
-
-WORD load16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
-void store16(BYTE* at, WORD v)
-{
-    at[0] = static_cast<BYTE>(v);
-    at[1] = static_cast<BYTE>(v >> 8);
-}
 
 // The header within the source's own bytes; false when it has no usable one.
 bool read_header(const BYTE* source, DWORD bytes, DevmodeHeader* h)
@@ -140,28 +137,28 @@ bool run_fixups(const DevmodeHeader& h, const BYTE* source, BYTE* work, BYTE* bl
                 const WCHAR* printer_name)
 {
     const LONG family = family_of(context);
-    if (family < 0 || (family == 0x20 && !dm_TakeDefault(context, work, block, 271)))
+    if (family < 0 || (family == 0x20 && !dm_TakeDefault(context, work, block, FUNC_QUALITY_MODE)))
         return false;
-    LONG v350 = 0;
-    if (!read_number(350, source, block, &v350))
+    LONG stored = 0;
+    if (!read_number(350, source, block, &stored))
         return false;
-    if (v350 == 0 && !dm_TakeDefault(context, work, block, 350))
+    if (stored == 0 && !dm_TakeDefault(context, work, block, 350))
         return false;
     if (h.format <= 20484) {
-        LONG v454 = (bit(1308, source, block) ? 1 : 0) + (bit(1311, source, block) ? 2 : 0);
-        LONG v455 = (bit(1306, source, block) ? 1 : 0) + (bit(1309, source, block) ? 2 : 0);
-        if (!dm_WriteNumber(454, work, block, v454) || !dm_WriteNumber(455, work, block, v455))
+        LONG grey_bits = (bit(1308, source, block) ? 1 : 0) + (bit(1311, source, block) ? 2 : 0);
+        LONG colour_bits = (bit(1306, source, block) ? 1 : 0) + (bit(1309, source, block) ? 2 : 0);
+        if (!dm_WriteNumber(454, work, block, grey_bits) || !dm_WriteNumber(455, work, block, colour_bits))
             return false;
     }
     if (h.format < 20544 && ddd_HasModelFlag(context, 0xFFFF002D)) {
-        LONG v321 = 0;
-        if (!read_number(321, source, block, &v321))
+        LONG layout = 0;
+        if (!read_number(FUNC_SPECIAL_LAYOUT, source, block, &layout))
             return false;
-        if (v321 == 2 && bit(1328, source, block)) {
-            if (!dm_WriteNumber(1328, work, block, 0) || !dm_WriteNumber(320, work, block, 11) ||
-                !dm_WriteNumber(448, work, block, 5) || !dm_WriteNumber(465, work, block, 2))
+        if (layout == 2 && bit(FUNC_BOOKLET, source, block)) {
+            if (!dm_WriteNumber(FUNC_BOOKLET, work, block, 0) || !dm_WriteNumber(FUNC_STAPLE, work, block, 11) ||
+                !dm_WriteNumber(FUNC_FOLD, work, block, 5) || !dm_WriteNumber(FUNC_BOOKLET_ALTERNATE, work, block, 2))
                 return false;
-        } else if (v321 != 2 && !dm_WriteNumber(1328, work, block, 0)) {
+        } else if (layout != 2 && !dm_WriteNumber(FUNC_BOOKLET, work, block, 0)) {
             return false;
         }
     }
@@ -204,7 +201,8 @@ int convert_devmode(const DevmodeHeader& h, const BYTE* source, DWORD source_byt
     if (whole) {
         // The source read as a current image, zeros past its own bytes.
         std::vector<BYTE> source_image(kDevmodeBufferSize, 0);
-        std::memcpy(source_image.data(), source, source_bytes < kPublicDevmodeBytes ? source_bytes : kPublicDevmodeBytes);
+        std::memcpy(source_image.data(), source,
+                    source_bytes < kPublicDevmodeBytes ? source_bytes : kPublicDevmodeBytes);
         if (run_fixups(h, source_image.data(), work, images.block.data(), context, printer_name)) {
             std::memcpy(destination, work, kPublicDevmodeBytes);
             return MIGRATE_CONVERTED;
@@ -221,8 +219,8 @@ LONG dm_CurrentModelId(DddContext* context)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (GetSettingDefault(context, 5137, &type, &length, &value) == 1) {
-        FreeSettingDefault(5137, value, type);
+    if (GetSettingDefault(context, FUNC_MODEL_ID, &type, &length, &value) == 1) {
+        FreeSettingDefault(FUNC_MODEL_ID, value, type);
         return static_cast<LONG>(value & 0xFFFF);
     }
     // Model data without a default for the model id: the id its default block carries.
@@ -230,7 +228,7 @@ LONG dm_CurrentModelId(DddContext* context)
     if (!context || !build_defaults(context, u"DummyName", &images))
         return -1;
     LONG id = -1;
-    return dm_ReadNumber(5137, nullptr, images.block.data(), &id) ? (id & 0xFFFF) : -1;
+    return dm_ReadNumber(FUNC_MODEL_ID, nullptr, images.block.data(), &id) ? (id & 0xFFFF) : -1;
 }
 
 int dm_TakeDefault(DddContext* context, void* devmode, void* settings_block, WORD func_id)
@@ -263,7 +261,7 @@ int dm_MigrateDevmode(const void* source, DWORD source_bytes, void* destination,
     std::free(model);
     if (current.size() > kModelNameChars)
         current.resize(kModelNameChars);
-    if (h.size != kPublicBytes || h.spec_version != kSpecVersion || current.empty() ||
+    if (h.size != kPublicBytes || h.spec_version != DM_SPECVERSION || current.empty() ||
         win32::wide_compare_nocase(h.model, current) != 0 || h.version > kCurrentVersion)
         return use_defaults(context, printer_name, destination);
     if (h.version == kCurrentVersion) {

@@ -1,12 +1,14 @@
 // The printer's default DEVMODE brought into the caller's buffer in the current form.
+#include "driver_core/stored_settings/dm_printer_default.h"
+
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/stored_settings/dm_migrate.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
 #include "settings_items/item_types.h"

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
@@ -50,14 +51,7 @@ bool apply_preset(DddContext* context, WORD id, BYTE* devmode, BYTE* block)
 
 std::u16string model_name_of(const BYTE* devmode)
 {
-    std::u16string name;
-    for (DWORD i = 0; i + 1 < kModelNameBytes; i += 2) {
-        auto c = static_cast<char16_t>(devmode[kModelNameOffset + i] | devmode[kModelNameOffset + i + 1] << 8);
-        if (!c)
-            break;
-        name.push_back(c);
-    }
-    return name;
+    return load_wide_text(devmode + kModelNameOffset, kModelNameBytes);
 }
 
 }  // namespace

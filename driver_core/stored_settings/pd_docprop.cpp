@@ -1,12 +1,16 @@
 // Document-property data: the extension, the TMB payload and the fax block, in a file or in printer data.
+#include "driver_core/stored_settings/pd_docprop.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_settings.h"
+#include "driver_core/base/byte_order.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/stored_settings/pd_docprop.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/user_store/usr_store.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/handle.h"
@@ -32,7 +36,7 @@ std::vector<BYTE> ndev_block(const BYTE* extension, const BYTE* fax, DWORD fax_l
 {
     std::vector<BYTE> out;
     put_tag(out, kNdevBlockTag);
-    put32(out, kNdevFormat);
+    put32(out, kCurrentFormat);
     put32(out, static_cast<DWORD>(kExtensionAreaSize));
     out.insert(out.end(), extension, extension + kExtensionAreaSize);
     if (fax)
@@ -58,9 +62,7 @@ bool fax_block_whole(const BYTE* fax, DWORD length)
         return true;
     if (length < kFaxBlockHeaderSize || !dma_HasBlockTag(fax, kFaxBlockTag))
         return false;
-    WORD count = 0;
-    std::memcpy(&count, fax + kFaxCountOffset, 2);
-    return length == kFaxBlockHeaderSize + kFaxEntrySize * count;
+    return length == kFaxBlockHeaderSize + kFaxEntrySize * load16(fax + kFaxCountOffset);
 }
 
 bool write_all(HANDLE file, const std::vector<BYTE>& bytes)
@@ -130,9 +132,7 @@ int GetDefaultExtension(DddContext* context, BYTE* extension)
     // The extension groups are filled whatever another group of the image may report.
     BuildDefaultDevmode(context, devmode.data(), nullptr, u"DummyName");
     std::memcpy(extension, devmode.data() + kDevmodeAreaSize, kExtensionAreaSize);
-    WORD format = 0;
-    std::memcpy(&format, extension, 2);
-    return format == kNdevFormat;
+    return load16(extension) == kCurrentFormat;
 }
 
 int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name, int place, const BYTE* fax,

@@ -3,17 +3,20 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/dm_migrate.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
-#include "platform/win32/global_memory.h"
+#include "driver_core/rules/setting_ids.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_core/base/trace.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
@@ -21,13 +24,6 @@
 #include "settings_items/user_setting_info.h"
 
 namespace {
-
-WORD load16(const BYTE* p)
-{
-    WORD v = 0;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 int load_defaults(BYTE* block, DddContext* context)
 {
@@ -65,7 +61,7 @@ void merge_user_values(HANDLE printer, DddContext* context, BYTE* stored)
         GlobalFree(info);
     }
     LONG flag = 0;
-    bool personal = format == kNdevFormat && dm_ReadNumber(5163, nullptr, stored, &flag) && flag == 1;
+    bool personal = format == kCurrentFormat && dm_ReadNumber(FUNC_ACCOUNT_MODE, nullptr, stored, &flag) && flag == 1;
     std::vector<BYTE> record(kUserSettingInfoSize, 0);
     BYTE id[kPrnidBytes] = {};
     if (format >= kFirstUserFormat) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/user_store/usr_store.h"
 
@@ -13,7 +14,7 @@ BYTE* find_entry(const MarginArray* array, WORD paper)
         return nullptr;
     for (DWORD i = 0; i < array->count; ++i) {
         BYTE* entry = array->entries + i * kMarginEntryBytes;
-        if ((entry[0] | entry[1] << 8) == paper)
+        if (load16(entry) == paper)
             return entry;
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/last_error.h"
 
@@ -25,15 +26,13 @@ void value_name(WORD paper, WCHAR out[8])
 void mrg_ReadRect(const BYTE* at, LONG out[4])
 {
     for (int i = 0; i < 4; ++i, at += 4)
-        out[i] = static_cast<LONG>(static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 |
-                                   static_cast<DWORD>(at[2]) << 16 | static_cast<DWORD>(at[3]) << 24);
+        out[i] = static_cast<LONG>(load32(at));
 }
 
 void mrg_WriteRect(BYTE* at, const LONG in[4])
 {
     for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b)
-            at[4 * i + b] = static_cast<BYTE>(static_cast<DWORD>(in[i]) >> (8 * b));
+        store32(at + 4 * i, static_cast<DWORD>(in[i]));
 }
 
 // The caller's order is items 1827, 1828, 1826, 1825; the stored order depends on dmOrientation.

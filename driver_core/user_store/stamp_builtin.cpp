@@ -1,6 +1,7 @@
 // The built-in stamps and the default stamp font, filled from the resource module's strings.
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/devmode.h"
@@ -19,14 +20,14 @@ struct StampFontRow {
 struct StampRow {
     UINT name_id;
     UINT text_id;
-    DWORD value196;
-    WORD value200;
-    DWORD flag204;
-    WORD value208;
-    WORD value210;
-    DWORD flag212;
+    DWORD color;
+    WORD color_choice;
+    DWORD light_color;
+    WORD frame_style;
+    WORD position;
+    DWORD repeat;
     StampFontRow font;
-    WORD value308;
+    WORD bitmap_scale;
 };
 
 constexpr UINT kCharSetString = 1790;
@@ -91,18 +92,6 @@ void load_font(LOGFONTW* font, const StampFontRow& row)
     load_text(row.face_id, font->lfFaceName, kFaceChars);
 }
 
-void put16(BYTE* at, WORD v)
-{
-    at[0] = static_cast<BYTE>(v);
-    at[1] = static_cast<BYTE>(v >> 8);
-}
-
-void put32(BYTE* at, DWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 }  // namespace
 
 int stamp_LoadFontRow(LOGFONTW* font, int row)
@@ -133,16 +122,16 @@ int stamp_LoadBuiltIn(BYTE* record, int row)
     load_text(r.text_id, text, kTextChars);
     std::memcpy(record, name, sizeof name);
     std::memcpy(record + kStampTextOffset, text, sizeof text);
-    put32(record + 196, r.value196);
-    put16(record + 200, r.value200);
-    put32(record + 204, r.flag204);
-    put16(record + 208, r.value208);
-    put16(record + 210, r.value210);
-    put32(record + 212, r.flag212);
+    store32(record + 196, r.color);
+    store16(record + 200, r.color_choice);
+    store32(record + 204, r.light_color);
+    store16(record + 208, r.frame_style);
+    store16(record + 210, r.position);
+    store32(record + 212, r.repeat);
     LOGFONTW font;
     load_font(&font, r.font);
     std::memcpy(record + kStampFontOffset, &font, sizeof font);
-    put16(record + 308, r.value308);
+    store16(record + 308, r.bitmap_scale);
     return 1;
 }
 

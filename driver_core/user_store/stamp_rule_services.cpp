@@ -2,6 +2,7 @@
 // seed of the current user's stamps, so each answer opens the printer's context for itself.
 #include <cstdlib>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/user_store/usr_store.h"
@@ -39,14 +40,14 @@ int count_stored(HANDLE printer)
     return count;
 }
 
-bool read_field310(HANDLE printer, const WCHAR* name, WORD* field)
+bool read_bitmap_path_start(HANDLE printer, const WCHAR* name, WORD* field)
 {
     PrinterStamps stamps(printer);
     BYTE record[kStampRecordBytes];
     if (!field || !stamps.usable() ||
         stamp_ReadStamp(printer, name, record, 0, stamps.context, stamps.seed_base) != STAMP_DONE)
         return false;
-    *field = static_cast<WORD>(record[310] | record[311] << 8);
+    *field = load16(record + 310);
     return true;
 }
 
@@ -58,7 +59,7 @@ bool is_stored(HANDLE printer, const WCHAR* name)
     return stamps.usable() && stamp_Exists(printer, name, stamps.context, stamps.seed_base) == 1;
 }
 
-const RuleStampServices kServices = {count_stored, read_field310, is_stored};
+const RuleStampServices kServices = {count_stored, read_bitmap_path_start, is_stored};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/last_error.h"
@@ -22,27 +23,12 @@ struct StoredStamp {
 // The record's own name, read within its 66-byte field.
 std::u16string record_name(const BYTE* record)
 {
-    std::u16string name;
-    for (DWORD i = 0; i + 1 < kStampNameBytes; i += 2) {
-        auto c = static_cast<char16_t>(record[i] | record[i + 1] << 8);
-        if (!c)
-            break;
-        name.push_back(c);
-    }
-    return name;
+    return load_wide_text(record, kStampNameBytes);
 }
 
 std::u16string record_text(const BYTE* record)
 {
-    std::u16string text;
-    for (DWORD i = 0; i + 1 < kStampTextBytes; i += 2) {
-        const BYTE* at = record + kStampTextOffset + i;
-        auto c = static_cast<char16_t>(at[0] | at[1] << 8);
-        if (!c)
-            break;
-        text.push_back(c);
-    }
-    return text;
+    return load_wide_text(record + kStampTextOffset, kStampTextBytes);
 }
 
 // The REG_BINARY values of the key; 0 when the enumeration fails.

@@ -157,7 +157,9 @@ int usr_GetMarginKeyPath(HANDLE printer, DddContext* context, WCHAR* out, DWORD 
     return usr_GetKeyPath(printer, context, u"Paper Margin", 1, out, capacity);
 }
 
-int usr_CopyKeyTree(HKEY destination, HKEY source)
+// The trees copied (seeds of stamps and margins) are a few levels deep; the bound keeps a
+// hostile registry from driving the recursion through the stack.
+static int usr_copy_key_tree(HKEY destination, HKEY source, int levels_left)
 {
     constexpr DWORD kNameChars = 261;
     WCHAR name[kNameChars];
@@ -178,7 +180,7 @@ int usr_CopyKeyTree(HKEY destination, HKEY source)
         LSTATUS code = RegEnumKeyExW(source, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
         if (code == ERROR_NO_MORE_ITEMS)
             break;
-        if (code != ERROR_SUCCESS)
+        if (code != ERROR_SUCCESS || levels_left == 0)
             return 0;
         HKEY to = nullptr, from = nullptr;
         if (RegCreateKeyExW(destination, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr) !=
@@ -189,13 +191,18 @@ int usr_CopyKeyTree(HKEY destination, HKEY source)
             return 0;
         }
         // A nested copy that fails makes the whole copy fail: a partial tree is not a copy.
-        int copied = usr_CopyKeyTree(to, from);
+        int copied = usr_copy_key_tree(to, from, levels_left - 1);
         RegCloseKey(from);
         RegCloseKey(to);
         if (!copied)
             return 0;
     }
     return 1;
+}
+
+int usr_CopyKeyTree(HKEY destination, HKEY source)
+{
+    return usr_copy_key_tree(destination, source, USR_COPY_TREE_LEVELS);
 }
 
 std::u16string usr_SeedKeyPath(const WCHAR* seed_base, const WCHAR* subkey)

@@ -1,11 +1,14 @@
 // The UserSettingInfo record: built from and applied to the settings block, cleared, saved and loaded per user.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/resource.h"
 #include "settings_items/item_engine.h"
@@ -20,8 +23,8 @@ constexpr DWORD kDefaultUserNameChars = 32;
 constexpr DWORD kEmptyUserNameFlag = 0x2000000;
 constexpr std::size_t kGroupAStart = 74;
 constexpr std::size_t kGroupBStart = 432;
-constexpr std::size_t kGroupAItem5159Offset = 394;
-constexpr std::size_t kGroupAItem5159Bytes = 34;
+constexpr std::size_t kGroupASecretOffset = 394;
+constexpr std::size_t kGroupASecretBytes = 34;
 
 void put_number(BYTE* at, WORD size, ULONG_PTR value)
 {
@@ -86,14 +89,24 @@ int apply_list(const UserSettingField* list, void* settings_block, const BYTE* r
     return 1;
 }
 
+// A cleared record holds empty texts but the default user name in these, and 0 but 1 in these.
+static const WORD kDefaultUserNameItems[] = {5150, 5174};
+static const WORD kOnByDefaultItems[] = {5169, 5171, 5173};
+
+template <std::size_t N>
+bool listed(const WORD (&items)[N], WORD func_id)
+{
+    return std::find(std::begin(items), std::end(items), func_id) != std::end(items);
+}
+
 void clear_group(const UserSettingField* list, BYTE* record, const WCHAR* user_name)
 {
     for (const UserSettingField* f = list; f->func_id; ++f) {
         BYTE* at = record + f->offset;
         if (f->value_type == VALUE_WTEXT)
-            put_text(at, f->size, f->func_id == 5150 || f->func_id == 5174 ? user_name : nullptr);
+            put_text(at, f->size, listed(kDefaultUserNameItems, f->func_id) ? user_name : nullptr);
         else
-            put_number(at, f->size, f->func_id == 5169 || f->func_id == 5171 || f->func_id == 5173 ? 1 : 0);
+            put_number(at, f->size, listed(kOnByDefaultItems, f->func_id) ? 1 : 0);
     }
 }
 
@@ -154,7 +167,7 @@ void usr_BlankSharedFields(BYTE* record)
         return;
     // Job-owner names and scrambled secrets live in group B, one more secret in group A.
     std::memset(record + kGroupBStart, 0, kUserSettingInfoSize - kGroupBStart);
-    std::memset(record + kGroupAItem5159Offset, 0, kGroupAItem5159Bytes);
+    std::memset(record + kGroupASecretOffset, 0, kGroupASecretBytes);
 }
 
 int usr_SaveUserSettingInfo(HANDLE printer, DddContext* context, const BYTE* record, int mode)

@@ -1,5 +1,5 @@
 // The per-user store: the printer identity PRNID, the user's registry key and its values,
-// the UserSettingInfo record, favourites, paper margins and stamps.
+// the UserSettingInfo record, favourites, paper margins, stamps and records in the user's key.
 #pragma once
 
 #include <string>
@@ -53,7 +53,9 @@ int usr_DeleteUserSettingInfo(HANDLE printer, DddContext* context);
 // Kind 0 "Stamps", 1 "Stamps\Others"; 0 for another kind.
 int usr_GetStampKeyPath(HANDLE printer, DddContext* context, int kind, WCHAR* out, DWORD capacity);
 int usr_GetMarginKeyPath(HANDLE printer, DddContext* context, WCHAR* out, DWORD capacity);
-// Every value and, recursively, every subkey; 1 done, 0 when any part could not be copied.
+// Every value and, recursively, every subkey; 1 done, 0 when any part could not be copied or
+// a subkey lies more than USR_COPY_TREE_LEVELS levels below the source.
+constexpr int USR_COPY_TREE_LEVELS = 32;
 int usr_CopyKeyTree(HKEY destination, HKEY source);
 
 // ---- The UserSettingInfo record (usr_setting_info.cpp) ---------------------------------------
@@ -89,13 +91,6 @@ int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const voi
 // Name and comment buffers hold kFavoriteNameChars and kFavoriteCommentChars characters.
 int fav_ReadFavoriteValues(HANDLE printer, DddContext* context, int number, WCHAR* name, WCHAR* comment,
                            DWORD* flag);
-// A favourite converted to this printer's current layout (5552 bytes) with its values; a
-// preset favourite of another model makes the presets again. 1 done, 0 failed.
-int fav_ReadFavorite(HANDLE printer, DddContext* context, const void* current_devmode, const void* current_block,
-                     int number, void* devmode, WCHAR* name, WCHAR* comment, DWORD* flag, int capacity);
-// Makes or refreshes the preset favourites of the model data and writes the order list.
-int fav_CreatePresetFavorites(HANDLE printer, DddContext* context, const WCHAR* device_name, WORD* list,
-                              int capacity);
 int fav_WriteUserIndex(HANDLE printer, DddContext* context, const WORD* list, int capacity);
 int fav_ReadUserIndex(HANDLE printer, DddContext* context, WORD* list, int capacity);
 int fav_FindFreeIndex(const WORD* list, int capacity);
@@ -225,12 +220,15 @@ int stamp_AddFontName(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD fon
 int stamp_ListFonts(StampFontList* list);
 void stamp_FreeFontList(StampFontList* list);
 
+// ---- Records in the user's key of the printer (pd_user_blob.cpp) ------------------------------
+
+// The size as REG_DWORD "<base>Size" and the whole record as REG_BINARY "<base>".
+int WriteUserBlob(HANDLE printer, DddContext* context, const void* data, DWORD size, const WCHAR* base_name);
+// A new buffer from the global heap; fails when the record is missing or its length is not
+// the stored size.
+int ReadUserBlob(HANDLE printer, DddContext* context, BYTE** buffer, DWORD* size, const WCHAR* base_name);
+
 // ---- Rights (usr_admin.cpp) ------------------------------------------------------------------
 
 // 1 when the Administrators group is enabled (and not deny-only) in the process token.
 int IsUserAdmin();
-
-// ---- Trays (tray_links.cpp) --------------------------------------------------------------------
-
-int rule_GetLinkedItems(WORD source, WORD out[5]);
-int tray_GetLinkedPair(WORD first, WORD* fourth, WORD* fifth);

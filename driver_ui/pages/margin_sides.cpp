@@ -1,7 +1,7 @@
 // Margin rectangles between the store, the model's paper records and the editor's entries.
 #include "driver_ui/pages/margin_sides.h"
 
-#include "driver_core/ui_module/ui_services.h"
+#include "driver_core/settings/units.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/pages/number_text.h"
 

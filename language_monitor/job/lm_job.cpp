@@ -203,7 +203,7 @@ void note_short_header(LmPortContext* port, DWORD built, DWORD moved)
     port->channel.shortWriteTick = built > 1 && moved == 1 ? GetTickCount() : kNoTick;
 }
 
-// One pass while the header is pending; `sent_now` tells that the header left in this pass.
+// One pass while the header is pending; `sent_now` tells that header bytes left in this pass.
 HeaderPass header_pass(LmPortContext* port, bool& sent_now)
 {
     sent_now = false;
@@ -221,17 +221,16 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
         return HeaderPass::go_on;
     }
     port->jobFlags &= ~LM_JOB_STATUS_CAME_BACK;
+    // A network job with its own job-control id asks for nothing: its header is empty, and
+    // counts as sent all the same, so that the job's end waits for the printer.
+    LmHeaderRequest request{};
+    request.ustatus = !LmIsStandardTcpPort(port);
+    request.jobLine = !LmIsStandardTcpPort(port) || !port->job.jobHasOwnJcid;
+    request.name = !LmIsStandardTcpPort(port);
+    request.jcid = port->job.jcid;
     char header[LM_PJL_BUFFER];
-    DWORD built = 0;
-    const bool first = !flag(port, LM_JOB_HEADER_SENT);
-    if (first) {
-        LmHeaderRequest request{};
-        request.ustatus = !LmIsStandardTcpPort(port);
-        request.jobLine = !LmIsStandardTcpPort(port) || !port->job.jobHasOwnJcid;
-        request.name = !LmIsStandardTcpPort(port);
-        request.jcid = port->job.jcid;
-        built = BuildPjlJobHeader(header, request, port);
-    }
+    const DWORD header_length = BuildPjlJobHeader(header, request, port);
+    const DWORD built = flag(port, LM_JOB_HEADER_SENT) ? 0 : header_length;
     DWORD moved = 0;
     const BOOL sent = SendToDevice(port, reinterpret_cast<const BYTE*>(header), built, &moved, FALSE);
     const bool done = sent || (built > 0 && moved == built) || port->channel.pendingLength == 0;
@@ -239,11 +238,28 @@ HeaderPass header_pass(LmPortContext* port, bool& sent_now)
     if (!done) return HeaderPass::refused;
     if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
     port->jobFlags &= ~LM_JOB_RECORDS_FINISHED;
-    if (built > 0 || !first) port->jobFlags |= LM_JOB_HEADER_SENT;
+    port->jobFlags |= LM_JOB_HEADER_SENT;
     if (port->channel.pendingLength > 0) return HeaderPass::refused;
     port->jobFlags &= ~LM_JOB_HEADER_PENDING;
-    sent_now = flag(port, LM_JOB_HEADER_SENT);
+    sent_now = header_length > 0;
     return HeaderPass::go_on;
+}
+
+// The buffer as the printer must get it: a copy with the blanked characters of an empty own
+// id when the buffer holds any of them (the spooler's copy may still hold "@JCID="), else the
+// buffer itself; NULL when no copy could be made.
+const BYTE* with_blanked_id(LmPortContext* port, const BYTE* buffer, DWORD count, BYTE** copy)
+{
+    *copy = nullptr;
+    const ULONGLONG at = port->job.blankedIdAt;
+    const ULONGLONG from = port->job.dataTaken;
+    if (at == 0 || at + LM_BLANKED_ID_LENGTH <= from || at >= from + count) return buffer;
+    *copy = static_cast<BYTE*>(LmAlloc(count));
+    if (*copy == nullptr) return nullptr;
+    std::memcpy(*copy, buffer, count);
+    for (ULONGLONG i = at; i < at + LM_BLANKED_ID_LENGTH; ++i)
+        if (i >= from && i < from + count) (*copy)[i - from] = ' ';
+    return *copy;
 }
 
 bool begins_with_uel(const BYTE* bytes, DWORD count)
@@ -414,6 +430,8 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
     port->jobFlags &= ~(LM_JOB_HEADER_SENT | LM_JOB_CANCEL_REACHED_PORT | LM_JOB_DISCARD |
                         LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_HEADER_PENDING);
     port->job.jobId = JobId;
+    port->job.dataTaken = 0;
+    port->job.blankedIdAt = 0;
     keep_doc_info(port, Level, pDocInfo);
     if (!LmIsBidirectional(port)) {
         LmReleasePortLock(port, taken);
@@ -498,18 +516,24 @@ BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
     // without a header the job's exit goes through untouched.
     if (header_sent_now && port->job.jobBeganWithUel && begins_with_uel(pBuffer, cbBuf)) {
         *pcbWritten = kUelLength;
+        port->job.dataTaken += kUelLength;
         return refuse(port, taken, 0);
     }
     BOOL result = TRUE;
+    BYTE* copy = nullptr;
+    const BYTE* data = flag(port, LM_JOB_DISCARD) ? pBuffer : with_blanked_id(port, pBuffer, cbBuf, &copy);
+    if (data == nullptr) return refuse(port, taken, 0);
     if (flag(port, LM_JOB_DISCARD)) {
         *pcbWritten = cbBuf;
         port->jobFlags &= ~LM_JOB_HEADER_PENDING;
     } else if (LmIsPaced(port)) {
-        result = WriteJobDataPaced(port, pBuffer, cbBuf, pcbWritten);
+        result = WriteJobDataPaced(port, data, cbBuf, pcbWritten);
     } else {
-        result = WriteJobData(port, pBuffer, cbBuf, pcbWritten);
+        result = WriteJobData(port, data, cbBuf, pcbWritten);
     }
     const DWORD error = GetLastError();
+    LmFree(copy);
+    port->job.dataTaken += *pcbWritten;
     port->channel.channelBusy = 1;
     LmReleasePortLock(port, taken);
     if (((LmIsPaced(port) && port->channel.deviceCanTakeData) || LmIsUsbPort(port)) &&

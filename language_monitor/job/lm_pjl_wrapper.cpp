@@ -42,17 +42,23 @@ void job_mode(LmPortContext* port, const BYTE* line, const BYTE* end)
     if (starts_with(line + 14, end, "DIRECTFAX", 9)) UpdateJobStatusBits(port, 0x10000000, 0);
 }
 
-void own_jcid(LmPortContext* port, BYTE* line, const BYTE* end)
+void own_jcid(LmPortContext* port, const BYTE* buffer, BYTE* line, const BYTE* end)
 {
     if (line + 24 >= end) return;
     if (line[24] == '"') {
-        // An empty id would reach the printer: the printer gets spaces instead.
-        std::memset(line + 18, ' ', 6);
+        // An empty id would reach the printer: the printer gets spaces instead. The writes
+        // blank them again, for a spooler that hands the rest of the job from its own copy.
+        std::memset(line + 18, ' ', LM_BLANKED_ID_LENGTH);
+        port->job.blankedIdAt = port->job.dataTaken + static_cast<DWORD>(line + 18 - buffer);
         return;
     }
     std::size_t length = 0;
-    // The copy stops at the closing quote, at 80 characters and at the end of the buffer.
-    while (line + 24 + length < end && line[24 + length] != '"' && length < LM_JCID_LENGTH) ++length;
+    // The copy stops at the closing quote, at the end of the line (an id without its quote
+    // must not take the lines after it into the monitor's own job line), at 80 characters and
+    // at the end of the buffer.
+    auto ends_id = [](BYTE c) { return c == '"' || c == '\r' || c == '\n'; };
+    while (line + 24 + length < end && !ends_id(line[24 + length]) && length < LM_JCID_LENGTH) ++length;
+    if (length == 0) return;  // no id before the line's end: the monitor's own stays
     std::memcpy(port->job.jcid, line + 24, length);
     port->job.jcid[length] = 0;
     port->job.jobHasOwnJcid = 1;
@@ -139,7 +145,7 @@ void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length)
             for (const SniffKeyword& k : kSniffKeywords) {
                 if (!starts_with(line, end, k.text, k.length)) continue;
                 if (k.handler == 0) job_mode(port, line, end);
-                if (k.handler == 1) own_jcid(port, line, end);
+                if (k.handler == 1) own_jcid(port, buffer, line, end);
                 if (k.handler == 2) job_language(port, line, end);
                 break;
             }

@@ -6,6 +6,7 @@
 
 constexpr DWORD LM_PJL_BUFFER = 1024;
 constexpr DWORD LM_JCID_LENGTH = 80;
+constexpr DWORD LM_BLANKED_ID_LENGTH = 6;  // "@JCID=" of an empty own id, sent as spaces
 
 struct LmHeaderRequest {
     bool ustatus;  // the USTATUS lines, on bidirectional ports only
@@ -22,8 +23,9 @@ struct LmTrailerRequest {
 
 DWORD BuildPjlJobHeader(char* out, const LmHeaderRequest& request, const LmPortContext* port);
 DWORD BuildPjlJobTrailer(char* out, const LmTrailerRequest& request, const LmPortContext* port);
-// Learns the job's language, its own job-control id and job mode from its first buffer; an
-// empty job-attribute id is blanked out in the buffer.
+// Learns the job's language, its own job-control id and job mode from its first buffer, which
+// starts at `dataTaken` of the job's data; an empty job-attribute id is blanked out in the
+// buffer, and where it lies is kept in `blankedIdAt` for the writes.
 void SniffJobLanguage(LmPortContext* port, BYTE* buffer, DWORD length);
 void MakeJcidFromComputerName(char* out);
 void MakeJcidFromGuid(char* out);

@@ -44,21 +44,29 @@ constexpr DWORD LM_JOB_PORT_CLOSING = 0x40000000;
 
 constexpr DWORD LM_FIELD_TEXT = 81;  // job-control ids and the data tail
 
-// Flag bits set and cleared by the spooler's threads, the pollers and the watchers alike:
-// each change is one atomic step, so no thread loses another's bit.
-class LmFlagBits {
+// A value that one thread changes while others read it outside the port's locks: each read
+// and each write is one atomic step.
+template <typename Value>
+class LmShared {
 public:
-    operator DWORD() const { return __atomic_load_n(&bits_, __ATOMIC_SEQ_CST); }
-    LmFlagBits& operator=(DWORD bits)
+    operator Value() const { return __atomic_load_n(&value_, __ATOMIC_SEQ_CST); }
+    LmShared& operator=(Value value)
     {
-        __atomic_store_n(&bits_, bits, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&value_, value, __ATOMIC_SEQ_CST);
         return *this;
     }
-    DWORD operator|=(DWORD bits) { return __atomic_or_fetch(&bits_, bits, __ATOMIC_SEQ_CST); }
-    DWORD operator&=(DWORD bits) { return __atomic_and_fetch(&bits_, bits, __ATOMIC_SEQ_CST); }
 
-private:
-    DWORD bits_;
+protected:
+    Value value_;
+};
+
+// Flag bits set and cleared by the spooler's threads, the pollers and the watchers alike:
+// each change is one atomic step, so no thread loses another's bit.
+class LmFlagBits : public LmShared<DWORD> {
+public:
+    using LmShared<DWORD>::operator=;
+    DWORD operator|=(DWORD bits) { return __atomic_or_fetch(&value_, bits, __ATOMIC_SEQ_CST); }
+    DWORD operator&=(DWORD bits) { return __atomic_and_fetch(&value_, bits, __ATOMIC_SEQ_CST); }
 };
 
 // The records the sub-records point to, each defined by the folder that owns it.
@@ -85,6 +93,8 @@ struct LmPortJob {
     LONG postScriptJob;
     LONG ctrlDBeforeTrailer;  // while a trailer with a leading Ctrl-D is built
     LONG monitoredWrite;      // LmWritePort wrote in monitored mode during the job
+    DWORD dataTaken;          // bytes of the job's own data accepted so far
+    DWORD blankedIdAt;        // where in the job's data an empty own id's "@JCID=" starts; 0 none
     DWORD ejectCount;         // last-page notices owed to the spooler
     LONG trailerDone;
     LONG deviceEndSeen;  // the device reported the end of the cancelled job
@@ -133,9 +143,11 @@ struct LmPortNetwork {
 // polls and replies told, and the answers of the requests that ask for it.
 struct LmPortStatus {
     LmStatusTable* statusVariables;
-    ULONGLONG modelMask;        // of the connected device
+    // The device's model, set by each device-id poll and read by the spooler's calls and the
+    // requests without the port's locks.
+    LmShared<ULONGLONG> modelMask;
     ULONGLONG driverModelMask;  // of the printer's driver
-    LONG supportedModel;
+    LmShared<LONG> supportedModel;
     LONG deviceState;
     LONG supplyStateFlag;  // the device is in state 19, 43 or 45
     LONG manualTrayEmptyIdle;

@@ -38,16 +38,15 @@ BOOL CheckDeviceModel(LmPortContext* port, const char* id, std::size_t length)
     for (const SupportedModel* row = kSupportedModels; row->deviceModel != nullptr; ++row) {
         if (row->deviceModelLength != n || strncasecmp(row->deviceModel, model, n) != 0) continue;
         if (row->mask == driverMask) {
-            port->status.supportedModel = 1;
             mask = row->mask;
             found = TRUE;
             break;
         }
-        port->status.supportedModel = 0;
     }
+    // Each field changes once, so that a reader never sees a value between two of its writes.
+    port->status.supportedModel = found ? 1 : 0;
     port->status.modelMask = mask;
-    if (!found) port->status.supportedModel = 0;
-    if (port->status.modelMask != before && (port->jobFlags & LM_JOB_ACTIVE) == 0 &&
+    if (mask != before && (port->jobFlags & LM_JOB_ACTIVE) == 0 &&
         port->records.jobRecordsHead == nullptr && port->status.statusVariables != nullptr) {
         MarkAllForRepublish(port->status.statusVariables);
         LmPublishStatus(port);

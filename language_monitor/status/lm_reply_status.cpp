@@ -49,14 +49,21 @@ int display(LmPortContext* port, const char* text, const char* end, const char**
     const char* start = text + 2;
     if (line_end <= start) return 1;
     const int length = static_cast<int>(line_end - start);
-    WCHAR wide[512] = {};
-    int chars = MultiByteToWideChar(65001, 0, start, length, wide, 511);
+    // The line is converted whole, however long, so that a long text still shows its start.
+    int chars = MultiByteToWideChar(65001, 0, start, length, nullptr, 0);
     if (chars <= 0) return 1;
+    auto* wide = static_cast<WCHAR*>(LmAlloc(static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
+    if (wide == nullptr) return 1;
+    if (MultiByteToWideChar(65001, 0, start, length, wide, chars) != chars) {
+        LmFree(wide);
+        return 1;
+    }
     chars -= 1;  // the closing quote
     WCHAR shown[kDisplayChars] = {};
     int kept = 0;
     for (int i = 0; i < chars && kept < static_cast<int>(kDisplayKept); ++i)
         shown[kept++] = wide[i] == 0x2713 ? u'V' : wide[i];
+    LmFree(wide);
     if (shown[23] == 0xE001 && shown[31] == 0xE002)
         for (int i = 23; i <= 31; ++i) shown[i] = u' ';
     BYTE value[4 + kDisplayChars * 2] = {16};

@@ -38,12 +38,6 @@ void copy_text(char* out, std::size_t size, const char* text)
     out[n] = '\0';
 }
 
-FARPROC entry(HMODULE module, const char* decorated, const char* plain)
-{
-    FARPROC proc = GetProcAddress(module, decorated);
-    return proc != nullptr ? proc : GetProcAddress(module, plain);
-}
-
 // Numeric host and its protocol; false when the host does not resolve.
 bool resolve(const char* host, char* numeric, std::size_t size, int* protocol)
 {
@@ -198,6 +192,15 @@ void LmReadSnmpSettings(LmSnmpSettings* s)
     LmCloseSettingsKey(key);
 }
 
+bool BindSnmpPlugin(HMODULE module, SnmpPluginClient* client)
+{
+    FARPROC createPduList = GetProcAddress(module, kCreatePduListDecorated);
+    if (createPduList == nullptr) createPduList = GetProcAddress(module, "pms_create_pdu_list");
+    client->createPduList = win32::proc_as<LmCreatePduList>(createPduList);
+    client->createGetData = win32::proc_as<LmCreateGetData>(GetProcAddress(module, kCreateGetDataDecorated));
+    return client->createPduList != nullptr && client->createGetData != nullptr;
+}
+
 SnmpPluginClient* CreateSnmpClient(const char* host, const char* community)
 {
     if (host == nullptr || *host == '\0') return nullptr;
@@ -216,16 +219,11 @@ SnmpPluginClient* CreateSnmpClient(const char* host, const char* community)
     // so the module stays loaded once it was loaded; each client still holds its own reference.
     static HMODULE const pinned = LoadLibraryA(kPlugin);
     client->module = pinned != nullptr ? LoadLibraryA(kPlugin) : nullptr;
-    if (client->module != nullptr) {
-        client->createPduList = win32::proc_as<LmCreatePduList>(
-            entry(client->module, kCreatePduListDecorated, "pms_create_pdu_list"));
-        client->createGetData = win32::proc_as<LmCreateGetData>(
-            entry(client->module, kCreateGetDataDecorated, "pmc_create_get_data"));
-    }
+    const bool bound = client->module != nullptr && BindSnmpPlugin(client->module, client);
     copy_text(client->address, sizeof client->address, host);
     copy_text(client->host, sizeof client->host, host);
     resolve(host, client->host, sizeof client->host, &client->protocol);
-    if (client->createGetData == nullptr || client->createPduList == nullptr) {
+    if (!bound) {
         ReleaseSnmpClient(client);
         return nullptr;
     }

@@ -66,6 +66,10 @@ struct SnmpPluginClient {
 
 void LmReadSnmpSettings(LmSnmpSettings* settings);
 
+// Takes the plug-in's two factories into the client: "pms_create_pdu_list" by its decorated
+// name, else by its plain one, "pmc_create_get_data" by its decorated name only; false when
+// either is missing.
+bool BindSnmpPlugin(HINSTANCE__* module, SnmpPluginClient* client);
 // Null when the plug-in, an entry point or the host is missing. `community` overrides the setting.
 SnmpPluginClient* CreateSnmpClient(const char* host, const char* community);
 void ReleaseSnmpClient(SnmpPluginClient* client);

@@ -29,6 +29,9 @@ LONG size_of(const StatusVariable* row, const BYTE* bytes)
     return static_cast<LONG>(4 + count * row->elementSize);
 }
 
+// The models of the port's device; no port has none.
+ULONGLONG port_models(const LmPortContext* port) { return port != nullptr ? port->status.modelMask : ULONGLONG{0}; }
+
 }  // namespace
 
 bool LmCreateStatusTable(LmPortContext* port)
@@ -50,7 +53,7 @@ void LmFreeStatusTable(LmPortContext* port)
 
 StatusVariable* FindStatusVariable(const char* name, LmStatusTable* table, LmPortContext* port, bool allocate)
 {
-    StatusVariable* row = find_row(name, table, port != nullptr ? port->status.modelMask : 0);
+    StatusVariable* row = find_row(name, table, port_models(port));
     if (row == nullptr || !allocate || row->data != nullptr) return row;
     if (row->size <= 0) return nullptr;
     row->data = static_cast<BYTE*>(LmAlloc(static_cast<SIZE_T>(row->size)));
@@ -59,7 +62,7 @@ StatusVariable* FindStatusVariable(const char* name, LmStatusTable* table, LmPor
 
 StatusVariable* LookupStatusVariable(const char* name, LmStatusTable* table, LmPortContext* port)
 {
-    return find_row(name, table, port != nullptr ? port->status.modelMask : 0);
+    return find_row(name, table, port_models(port));
 }
 
 StatusVariable* LookupStatusVariableForBinding(const char* name, LmStatusTable* table, LmPrinterBinding* binding,

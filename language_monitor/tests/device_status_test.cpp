@@ -1,10 +1,13 @@
 // Device status: the device id check, the status record, its tables and the poll that reads
 // the id through the port below, over the fake port monitor and over usbmon to the simulated printer.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "language_monitor/job/lm_job.h"
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/status/lm_device_channel.h"
 #include "language_monitor/status/lm_device_id.h"
@@ -281,6 +284,36 @@ TEST_F(DeviceStatus, UnsupportedModelKeepsOnlyItsIdentity)
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(model), "Mono 9");
     EXPECT_NE(LmStatusWord(usb_, "FWStatus"), 0x1300u);
+}
+
+// A poller checks the device's model while the spooler's thread asks whether the job is
+// monitored, and reads status values by that model: every read sees the model of one check,
+// whole.
+TEST_F(DeviceStatus, ModelCheckedOnOneThreadIsReadWholeOnAnother)
+{
+    const std::string ours = "MFG:QUARN;MDL:QX-M470;";
+    const std::string other = "MFG:OTHER;MDL:Mono 9;";
+    usb_->jobFlags |= LM_JOB_ACTIVE;  // the spooler's job is running
+    std::atomic<bool> done{false};
+    std::thread poller([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string& id = i % 2 == 0 ? ours : other;
+            CheckDeviceModel(usb_, id.c_str(), id.size());
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const ULONGLONG mask = usb_->status.modelMask;
+        const LONG supported = usb_->status.supportedModel;
+        if ((mask != 0 && mask != LM_SUPPORTED_MODEL) || (supported != 0 && supported != 1)) ++torn;
+        LmMonitoredJob(usb_);
+    }
+    poller.join();
+    usb_->jobFlags &= ~LM_JOB_ACTIVE;
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(usb_->status.modelMask, 0u);  // the last check was of the other maker's printer
+    EXPECT_EQ(usb_->status.supportedModel, 0);
 }
 
 TEST_F(DeviceStatus, IdWithoutItsEndingChangesNothing)

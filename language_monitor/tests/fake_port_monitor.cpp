@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
@@ -11,9 +12,12 @@ namespace {
 
 FakeDevice* device = new FakeDevice;
 int port_token = 0;
+// The ports of one test, and their pollers, share the device: one call at a time.
+std::mutex device_lock;
 
 BOOL fake_open(HANDLE, LPWSTR, PHANDLE handle)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("open");
     if (!device->open_result) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -25,6 +29,7 @@ BOOL fake_open(HANDLE, LPWSTR, PHANDLE handle)
 
 BOOL fake_start(HANDLE, LPWSTR, DWORD, DWORD level, LPBYTE info)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     std::string name;
     if (info != nullptr && level >= 1) {
         LPWSTR doc = reinterpret_cast<DOC_INFO_1W*>(info)->pDocName;
@@ -37,6 +42,7 @@ BOOL fake_start(HANDLE, LPWSTR, DWORD, DWORD level, LPBYTE info)
 
 BOOL fake_write(HANDLE, LPBYTE bytes, DWORD count, LPDWORD written)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("write");
     long take = device->take_default;
     if (!device->takes.empty()) {
@@ -52,6 +58,7 @@ BOOL fake_write(HANDLE, LPBYTE bytes, DWORD count, LPDWORD written)
 
 BOOL fake_read(HANDLE, LPBYTE buffer, DWORD size, LPDWORD read)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("read");
     *read = 0;
     if (device->reads.empty()) {
@@ -69,18 +76,21 @@ BOOL fake_read(HANDLE, LPBYTE buffer, DWORD size, LPDWORD read)
 
 BOOL fake_end(HANDLE)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("end");
     return TRUE;
 }
 
 BOOL fake_close(HANDLE)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("close");
     return TRUE;
 }
 
 BOOL fake_get_data(HANDLE, DWORD control, LPWSTR, LPWSTR, DWORD, LPWSTR out, DWORD out_size, LPDWORD returned)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("getdata:" + std::to_string(control));
     if (device->device_id.empty() || out == nullptr || out_size < device->device_id.size() + 2) {
         SetLastError(ERROR_GEN_FAILURE);
@@ -97,6 +107,7 @@ BOOL fake_get_data(HANDLE, DWORD control, LPWSTR, LPWSTR, DWORD, LPWSTR out, DWO
 
 BOOL fake_timeouts(HANDLE, LPCOMMTIMEOUTS timeouts, DWORD)
 {
+    std::lock_guard<std::mutex> hold(device_lock);
     device->calls.push_back("timeouts");
     device->timeouts.push_back(*timeouts);
     return TRUE;
@@ -104,11 +115,19 @@ BOOL fake_timeouts(HANDLE, LPCOMMTIMEOUTS timeouts, DWORD)
 
 }  // namespace
 
-int FakeDevice::count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+int FakeDevice::count(const std::string& call) const
+{
+    std::lock_guard<std::mutex> hold(device_lock);
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
 
 FakeDevice& fake_device() { return *device; }
 
-void fake_reset() { *device = FakeDevice{}; }
+void fake_reset()
+{
+    std::lock_guard<std::mutex> hold(device_lock);
+    *device = FakeDevice{};
+}
 
 MONITOR2* fake_port_monitor()
 {

@@ -14,6 +14,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/thread.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -239,6 +240,40 @@ TEST_F(TcpJobCycle, TcpJobWithItsOwnIdKeepsItsUelWhenNoHeaderIsSent)
     // No job line, no status lines: no header, so the job's own exit reaches the printer.
     EXPECT_EQ(fake_device().written, job);
     EXPECT_STREQ(port->job.jcid, "ABC123");
+}
+
+// An empty id in the job's own job-attribute line is blanked in what the printer gets, even
+// when the spooler hands each rest of the job from its own copy and the device takes the
+// blanked characters over several writes; the job keeps the id the monitor made.
+TEST_F(TcpJobCycle, EmptyOwnIdIsBlankedInWhatThePrinterGets)
+{
+    struct Case {
+        const char16_t* port;
+        long take;  // bytes the device takes per write, -1 all
+    };
+    const Case cases[] = {{u"USB001", -1}, {u"USB001", 10}, {u"IP_127.0.0.1", -1}, {u"IP_127.0.0.1", 10}};
+    const std::string rest = "@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(600, '\x11') + kUel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::wide_to_utf8(c.port) + ", " + std::to_string(c.take) + " bytes a write");
+        fake_reset();
+        LmPortContext* port = monitored(c.port);
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(start(port));
+        const std::string made = port->job.jcid;
+        fake_device().take_default = c.take;
+        const std::string job = kUel + "@PJL SET JOBATTR=\"@JCID=\"\r\n" + rest;
+        EXPECT_EQ(write_all(port, job, 1000), job);
+        ASSERT_TRUE(LmEndDocPort(port));
+        const std::string& got = fake_device().written;
+        EXPECT_NE(got.find("@PJL SET JOBATTR=\"      \"\r\n" + rest), std::string::npos) << got.substr(0, 200);
+        EXPECT_EQ(port->job.jcid, made);
+        EXPECT_EQ(port->job.jobHasOwnJcid, 0);
+        LmFreeJobRecords(port);
+        port->printers.bindings = nullptr;
+        port->printers.currentBinding = nullptr;
+        LmClosePort(port);
+        forget(port);
+    }
 }
 
 TEST_F(TcpJobCycle, TcpJobWithoutAnIdGetsTheJobAttributeLine)

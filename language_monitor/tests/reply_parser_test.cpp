@@ -56,17 +56,30 @@ TEST_F(ReplyParser, DeviceStatusStoresThePanelDisplay)
     EXPECT_EQ(port_->status.replyLeftover, nullptr);
 }
 
+// A display text of `length` characters that shows where it was cut.
+std::string long_display(std::size_t length)
+{
+    std::string text;
+    while (text.size() < length) text += static_cast<char>('A' + text.size() % 26);
+    return text;
+}
+
 TEST_F(ReplyParser, DisplayTextsAreConvertedAndCut)
 {
     struct Case {
         std::string line;
         std::u16string shown;
     };
+    const std::u16string first32 = u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";
     const Case cases[] = {
         {"DISPLAY=\"Papier \xc3\xa9puis\xc3\xa9\"", u"Papier \u00e9puis\u00e9"},
         {"DISPLAY=\"\xe2\x9c\x93 Ready\"", u"V Ready"},
         {"DISPLAY=\"" + std::string(40, 'x') + "\"", std::u16string(32, u'x')},
         {"DISPLAY=READY", u"<none>"},
+        // However long the text, its first 32 characters are kept.
+        {"DISPLAY=\"" + long_display(510) + "\"", first32},
+        {"DISPLAY=\"" + long_display(511) + "\"", first32},
+        {"DISPLAY=\"" + long_display(600) + "\"", first32},
     };
     for (const Case& c : cases) {
         if (StatusVariable* row = LookupStatusVariable("PrinterDisplay", port_->status.statusVariables, port_)) {
@@ -74,7 +87,7 @@ TEST_F(ReplyParser, DisplayTextsAreConvertedAndCut)
             row->data = nullptr;
         }
         feed("@PJL INFO STATUS\r\n" + c.line + "\r\n\f");
-        EXPECT_EQ(display(), c.shown) << c.line;
+        EXPECT_EQ(display(), c.shown) << c.line.substr(0, 60) << " (" << c.line.size() << " bytes)";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "language_monitor/tests/monitor_fixture.h"
 #include "language_monitor/tests/network_peers.h"
 #include "outside/printer_sim/printer_sim.h"
+#include "platform/win32/module.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
 #include "snmp/testing/loopback_agent.h"
@@ -195,4 +196,66 @@ TEST_F(SnmpStatus, V3ReadsTheDeviceIdOverBothFamilies)
         EXPECT_EQ(std::string(text), device_id_for(0x1300)) << host;
         ReleaseSnmpClient(client);
     }
+}
+
+namespace {
+
+const char kPduListDecorated[] = "?pms_create_pdu_list@@YAPEAV?$IPmcPtrList@VIPmsPdu@@@@PEAJ@Z";
+const char kGetDataDecorated[] = "?pmc_create_get_data@@YAPEAVIPmcGetData@@PEAJ@Z";
+
+IPmcGetData* no_get_data(long*) { return nullptr; }
+IPmcPtrList<IPmsPdu>* no_pdu_list(long*) { return nullptr; }
+FARPROC get_data_proc() { return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&no_get_data)); }
+FARPROC pdu_list_proc() { return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&no_pdu_list)); }
+
+}  // namespace
+
+// The plug-in's factories are taken by their decorated names; only "pms_create_pdu_list" may
+// come by its plain name instead.
+TEST(SnmpPluginBinding, FactoriesComeByTheirDecoratedNamesAndOnlyThePduListByItsPlainOne)
+{
+    struct Case {
+        const char* module;
+        const char* get_data;
+        const char* pdu_list;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"decorated_plugin.dll", kGetDataDecorated, kPduListDecorated, true},
+        {"plain_list_plugin.dll", kGetDataDecorated, "pms_create_pdu_list", true},
+        {"plain_plugin.dll", "pmc_create_get_data", "pms_create_pdu_list", false},
+        {"plain_get_data_plugin.dll", "pmc_create_get_data", kPduListDecorated, false},
+    };
+    static std::vector<std::vector<win32::BuiltinExport>> tables;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        tables.push_back({{c.get_data, get_data_proc()}, {c.pdu_list, pdu_list_proc()}, {nullptr, nullptr}});
+        win32::register_builtin_module(c.module, tables.back().data());
+        HMODULE module = LoadLibraryA(c.module);
+        ASSERT_NE(module, nullptr);
+        SnmpPluginClient client{};
+        EXPECT_EQ(BindSnmpPlugin(module, &client), c.bound);
+        if (c.bound) {
+            EXPECT_EQ(reinterpret_cast<void*>(client.createGetData), reinterpret_cast<void*>(&no_get_data));
+            EXPECT_EQ(reinterpret_cast<void*>(client.createPduList), reinterpret_cast<void*>(&no_pdu_list));
+        }
+        FreeLibrary(module);
+    }
+
+    // Our plug-in offers both under their decorated names.
+    HMODULE plugin = LoadLibraryA("dorvkzis.dll");
+    ASSERT_NE(plugin, nullptr);
+    SnmpPluginClient client{};
+    ASSERT_TRUE(BindSnmpPlugin(plugin, &client));
+    EXPECT_EQ(reinterpret_cast<void*>(client.createPduList), reinterpret_cast<void*>(GetProcAddress(plugin, kPduListDecorated)));
+    EXPECT_EQ(reinterpret_cast<void*>(client.createGetData), reinterpret_cast<void*>(GetProcAddress(plugin, kGetDataDecorated)));
+    long error = -1;
+    IPmcGetData* object = client.createGetData(&error);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(error, 0);
+    object->release();
+    IPmcPtrList<IPmsPdu>* list = client.createPduList(&error);
+    ASSERT_NE(list, nullptr);
+    list->release();
+    FreeLibrary(plugin);
 }

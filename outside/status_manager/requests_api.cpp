@@ -190,7 +190,9 @@ void take_answer(Session* session, const std::string& file)
         auto found = session->requests.find(cookie);
         if (found == session->requests.end()) return;
         found->second.answered = true;
-        found->second.result = static_cast<LONG>(read_u32(*bytes, 0));
+        // A provider answers with one LONG: a file of another size is damaged, and its
+        // request failed rather than succeeded with whatever bytes it holds.
+        found->second.result = bytes->size() == 4 ? static_cast<LONG>(read_u32(*bytes, 0)) : SM_ERROR;
         window = found->second.window;
         message = found->second.message;
         event = found->second.event;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -52,6 +54,55 @@ struct Cursor {
             value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
             if (value > max)
                 return false;
+        }
+        return true;
+    }
+    // A dialog-unit coordinate or size.
+    bool coordinate(SHORT& value)
+    {
+        skip_blanks();
+        const bool negative = at < line.size() && line[at] == '-';
+        if (negative)
+            ++at;
+        unsigned long magnitude = 0;
+        if (!number(magnitude, 0x7FFF))
+            return false;
+        value = static_cast<SHORT>(negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude));
+        return true;
+    }
+    // Flags joined by '|': names or numbers, each optionally "~" to take it away.
+    bool flags(DWORD& set, DWORD& cleared, std::string& error)
+    {
+        const std::string w = word();
+        if (w.empty()) {
+            error = "expected flags";
+            return false;
+        }
+        std::size_t start = 0;
+        while (start <= w.size()) {
+            std::size_t end = w.find('|', start);
+            if (end == std::string::npos)
+                end = w.size();
+            std::string piece = w.substr(start, end - start);
+            const bool take_away = !piece.empty() && piece[0] == '~';
+            if (take_away)
+                piece.erase(0, 1);
+            DWORD value = 0;
+            std::string digits = piece;
+            Cursor c{digits};
+            unsigned long n = 0;
+            if (!piece.empty() && piece[0] >= '0' && piece[0] <= '9') {
+                if (!c.number(n, 0xFFFFFFFFul) || !c.done()) {
+                    error = "bad flag number '" + piece + "'";
+                    return false;
+                }
+                value = static_cast<DWORD>(n);
+            } else if (!ui::style_value(piece, value)) {
+                error = "unknown flag '" + piece + "'";
+                return false;
+            }
+            (take_away ? cleared : set) |= value;
+            start = end + 1;
         }
         return true;
     }
@@ -120,16 +171,6 @@ struct Cursor {
     }
 };
 
-std::vector<BYTE> wide_bytes(const std::u16string& text)
-{
-    std::vector<BYTE> out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<BYTE>(c & 0xFF));
-        out.push_back(static_cast<BYTE>(c >> 8));
-    }
-    return out;
-}
-
 bool hex_bytes(const std::u16string& text, std::vector<BYTE>& out)
 {
     int high = -1;
@@ -152,6 +193,84 @@ bool hex_bytes(const std::u16string& text, std::vector<BYTE>& out)
     return high < 0;
 }
 
+
+// "style <flags>" or "exstyle <flags>", set on top of what the styles hold; false with no
+// error for another option.
+bool style_option(Cursor& c, const std::string& option, DWORD& style, DWORD& ex_style, std::string& error)
+{
+    if (option != "style" && option != "exstyle")
+        return false;
+    DWORD& target = option == "style" ? style : ex_style;
+    DWORD cleared = 0;
+    if (!c.flags(target, cleared, error))
+        return false;
+    target &= ~cleared;
+    return true;
+}
+
+// "dialog <name> <x> <y> <cx> <cy>" and its options.
+bool parse_dialog(Cursor& c, unsigned long& name, ui::DialogTemplate& dialog, std::string& error)
+{
+    if (!c.number(name, 0xFFFF)) {
+        error = "expected a dialog name from 0 to 65535";
+        return false;
+    }
+    if (!c.coordinate(dialog.x) || !c.coordinate(dialog.y) || !c.coordinate(dialog.cx) || !c.coordinate(dialog.cy)) {
+        error = "expected the dialog's x, y, width and height";
+        return false;
+    }
+    while (!c.done()) {
+        const std::string option = c.word();
+        unsigned long points = 0;
+        if (option == "caption") {
+            if (!c.quoted(dialog.caption, error))
+                return false;
+        } else if (option == "font") {
+            if (!c.number(points, 0xFFFF) || !c.quoted(dialog.font, error)) {
+                error = error.empty() ? "expected a font size and face" : error;
+                return false;
+            }
+            dialog.point_size = static_cast<WORD>(points);
+            dialog.style |= DS_SETFONT;
+        } else if (!style_option(c, option, dialog.style, dialog.ex_style, error)) {
+            if (error.empty())
+                error = "unknown dialog option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+// "control <class> <id> "text" <x> <y> <cx> <cy>" and its options.
+bool parse_control(Cursor& c, ui::DialogControlTemplate& control, std::string& error)
+{
+    const std::string class_name = c.word();
+    unsigned long id = 0;
+    if (class_name.empty() || !c.number(id, 0xFFFF)) {
+        error = "expected a control class and an id from 0 to 65535";
+        return false;
+    }
+    control.class_name = win32::utf8_to_wide(class_name);
+    control.id = static_cast<DWORD>(id);
+    if (!c.quoted(control.text, error))
+        return false;
+    if (!c.coordinate(control.x) || !c.coordinate(control.y) || !c.coordinate(control.cx) ||
+        !c.coordinate(control.cy)) {
+        error = "expected the control's x, y, width and height";
+        return false;
+    }
+    control.style = WS_CHILD | WS_VISIBLE;
+    while (!c.done()) {
+        const std::string option = c.word();
+        if (!style_option(c, option, control.style, control.ex_style, error)) {
+            if (error.empty())
+                error = "unknown control option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir)
@@ -166,6 +285,10 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
         result.items.clear();
         return result;
     };
+    bool in_dialog = false;
+    int dialog_line = 0;
+    unsigned long dialog_name = 0;
+    ui::DialogTemplate dialog;
     while (std::getline(lines, line)) {
         ++number;
         Cursor c{line};
@@ -175,20 +298,48 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
         win32::ResourceItem item;
         unsigned long type = 0, name = 0;
         std::string error;
-        if (kind == "string") {
+        if (in_dialog && kind != "control" && kind != "end")
+            return fail("expected a control or the end of dialog " + std::to_string(dialog_name));
+        if (kind == "dialog") {
+            dialog = ui::DialogTemplate{};
+            if (!parse_dialog(c, dialog_name, dialog, error))
+                return fail(error);
+            in_dialog = true;
+            dialog_line = number;
+            continue;
+        }
+        if (kind == "control") {
+            if (!in_dialog)
+                return fail("a control outside a dialog");
+            ui::DialogControlTemplate control;
+            if (!parse_control(c, control, error))
+                return fail(error);
+            dialog.controls.push_back(std::move(control));
+            continue;
+        }
+        if (kind == "end") {
+            if (!in_dialog)
+                return fail("an end outside a dialog");
+            if (!c.done())
+                return fail("unexpected text after the item");
+            in_dialog = false;
+            item.type = ui::kResourceTypeDialog;
+            item.name = static_cast<DWORD>(dialog_name);
+            item.data = ui::dialog_template_build(dialog);
+        } else if (kind == "string") {
             std::u16string value;
             if (!c.number(name, 0xFFFF))
                 return fail("expected a string id from 0 to 65535");
             if (!c.quoted(value, error))
                 return fail(error);
-            item.type = win32::kResourceTypeString;
-            item.name = static_cast<DWORD>(name);
-            item.data = wide_bytes(value);
+            item = win32::resource_string_item(static_cast<DWORD>(name), value);
         } else if (kind == "binary") {
             if (!c.number(type, 0xFFFF) || !c.number(name, 0xFFFF))
                 return fail("expected a type and a name from 0 to 65535");
             if (type == win32::kResourceTypeString)
                 return fail("type 6 holds strings; use a string line");
+            if (type == ui::kResourceTypeDialog)
+                return fail("type 5 holds dialogs; use a dialog block");
             const std::string how = c.word();
             std::u16string value;
             if (!c.quoted(value, error))
@@ -217,6 +368,10 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                 return fail("type " + std::to_string(item.type) + " name " + std::to_string(item.name) +
                             " is given twice");
         result.items.push_back(std::move(item));
+    }
+    if (in_dialog) {
+        number = dialog_line;
+        return fail("dialog " + std::to_string(dialog_name) + " has no end");
     }
     result.ok = true;
     return result;

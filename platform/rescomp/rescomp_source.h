@@ -10,6 +10,13 @@
 //   string <id> "text"                      a string resource (UTF-8; \\ \" \n \r \t \uXXXX)
 //   binary <type> <name> hex "0a 0b ..."    bytes given in hexadecimal
 //   binary <type> <name> file "path"        bytes of a file, relative to the source's folder
+//   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
+//   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
+//   end
+// A dialog (a type-5 template, platform/ui/dialog_template.h) holds the control lines up to
+// its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
+// by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a
+// flag written "~WS_VISIBLE" is taken away. A font adds DS_SETFONT to the dialog.
 // Numbers are decimal or 0x hexadecimal, up to 65535 for ids and names.
 struct RescompResult {
     bool ok = false;

@@ -42,7 +42,9 @@ extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    spooler::FormRecord form{info->pName, FORM_USER, info->Size, info->ImageableArea};
+    // A driver's forms stay marked as the printer's; no caller can add a built-in one.
+    const DWORD flags = info->Flags == FORM_PRINTER ? FORM_PRINTER : FORM_USER;
+    spooler::FormRecord form{info->pName, flags, info->Size, info->ImageableArea};
     if (!spooler::store_put_form(form)) {
         SetLastError(ERROR_FILE_EXISTS);
         return FALSE;

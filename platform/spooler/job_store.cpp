@@ -149,6 +149,20 @@ std::vector<JobRecord>::iterator find_in(JobTable& table, const std::u16string& 
                         [&](const JobRecord& j) { return j.id == id && same_name(j.printer, printer); });
 }
 
+// The next id that no listed job has. Ids wrap past the largest DWORD, and 0 is never one;
+// a table read from a file may list any id, the one "next" names among them.
+DWORD take_id(JobTable& table)
+{
+    DWORD id = table.next_id;
+    const auto listed = [&table](DWORD candidate) {
+        return std::any_of(table.jobs.begin(), table.jobs.end(), [=](const JobRecord& j) { return j.id == candidate; });
+    };
+    while (id == 0 || listed(id))
+        ++id;
+    table.next_id = id + 1;
+    return id;
+}
+
 void drop_old_printed(JobTable& table)
 {
     std::size_t printed = 0;
@@ -181,7 +195,7 @@ DWORD store_add_job(JobRecord job)
     StoreLock lock;
     if (!lock.held()) return 0;
     JobTable table = load();
-    job.id = table.next_id++;
+    job.id = take_id(table);
     table.jobs.push_back(job);
     drop_old_printed(table);
     return save(table) ? job.id : 0;

@@ -24,12 +24,13 @@ namespace spooler {
 namespace {
 
 struct Value {
+    std::u16string key;   // the printer's key it lies under, empty for "PrinterDriverData"
     std::u16string name;  // as first written
     DWORD type = 0;
     std::vector<BYTE> data;
 };
 
-using ValueMap = std::map<std::u16string, Value>;          // by lower-case value name
+using ValueMap = std::map<std::u16string, Value>;          // by map_key()
 using PrinterMap = std::map<std::u16string, ValueMap>;    // by lower-case printer name
 
 struct Op {
@@ -63,6 +64,19 @@ std::u16string lower(std::u16string text)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
     return text;
+}
+
+// Values of "PrinterDriverData" go by their lower-case name; those of another key by the
+// key and the name, apart so that no value name can stand for a key.
+std::u16string map_key(const std::u16string& key, const std::u16string& name)
+{
+    return key.empty() ? lower(name) : lower(key) + u'\x01' + lower(name);
+}
+
+// The key a caller names, as stored: "PrinterDriverData" is the key of the plain functions.
+std::u16string stored_key(const std::u16string& key)
+{
+    return lower(key) == u"printerdriverdata" ? std::u16string() : key;
 }
 
 std::string data_file()
@@ -109,7 +123,8 @@ bool unhex(const std::string& text, std::size_t width, std::vector<unsigned>& ou
     return true;
 }
 
-// One line per value: printer, value name, type, data; a damaged line is skipped.
+// One line per value: printer, value name, type, data, and the key when it is not
+// "PrinterDriverData"; a damaged line is skipped.
 PrinterMap load()
 {
     PrinterMap printers;
@@ -117,18 +132,20 @@ PrinterMap load()
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string printer, name, type, data;
+        std::string printer, name, type, data, key;
         if (!(fields >> printer >> name >> type >> data))
             continue;
-        std::vector<unsigned> p, n, d;
-        if (!unhex(printer, 4, p) || !unhex(name, 4, n) || !unhex(data, 2, d))
+        fields >> key;
+        std::vector<unsigned> p, n, d, k;
+        if (!unhex(printer, 4, p) || !unhex(name, 4, n) || !unhex(data, 2, d) || !unhex(key.empty() ? "-" : key, 4, k))
             continue;
         Value v;
+        v.key.assign(k.begin(), k.end());
         v.name.assign(n.begin(), n.end());
         v.type = static_cast<DWORD>(std::strtoul(type.c_str(), nullptr, 10));
         v.data.assign(d.begin(), d.end());
         std::u16string printer_name(p.begin(), p.end());
-        printers[lower(printer_name)][lower(v.name)] = v;
+        printers[lower(printer_name)][map_key(v.key, v.name)] = v;
     }
     return printers;
 }
@@ -139,8 +156,12 @@ bool save(const PrinterMap& printers)
     win32::make_directories(win32::state_directory());
     std::ostringstream out;
     for (const auto& [printer, values] : printers)
-        for (const auto& [key, v] : values)
-            out << hex(printer) << ' ' << hex(v.name) << ' ' << v.type << ' ' << hex(v.data) << '\n';
+        for (const auto& [key, v] : values) {
+            out << hex(printer) << ' ' << hex(v.name) << ' ' << v.type << ' ' << hex(v.data);
+            if (!v.key.empty())
+                out << ' ' << hex(v.key);
+            out << '\n';
+        }
     return state_file_replace(data_file(), out.str());
 }
 
@@ -159,9 +180,9 @@ void unlock_file(int fd)
 void apply(ValueMap& values, const Op& op)
 {
     if (op.remove)
-        values.erase(lower(op.value.name));
+        values.erase(map_key(op.value.key, op.value.name));
     else
-        values[lower(op.value.name)] = op.value;
+        values[map_key(op.value.key, op.value.name)] = op.value;
 }
 
 bool printer_of(HANDLE handle, PrinterHandle* out)
@@ -198,7 +219,7 @@ DWORD change(HANDLE handle, const Op& op)
     if (fd < 0)
         return ERROR_WRITE_FAULT;
     PrinterMap printers = load();
-    bool exists = printers[key].count(lower(op.value.name)) != 0;
+    bool exists = printers[key].count(map_key(op.value.key, op.value.name)) != 0;
     DWORD result = ERROR_SUCCESS;
     if (op.remove && !exists) {
         result = ERROR_FILE_NOT_FOUND;
@@ -284,8 +305,10 @@ bool printer_data_end(HANDLE handle, bool commit)
 
 using namespace spooler;
 
-extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                                 LPDWORD pcbNeeded)
+namespace {
+
+DWORD get_value(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                DWORD nSize, LPDWORD pcbNeeded)
 {
     PrinterHandle printer;
     if (!printer_of(hPrinter, &printer))
@@ -294,7 +317,7 @@ extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pTy
         return ERROR_INVALID_PARAMETER;
     PrinterMap printers = load();
     const ValueMap& values = printers[lower(printer.name)];
-    auto it = values.find(lower(pValueName));
+    auto it = values.find(map_key(key, pValueName));
     if (it == values.end())
         return ERROR_FILE_NOT_FOUND;
     const Value& v = it->second;
@@ -308,7 +331,8 @@ extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pTy
     return ERROR_SUCCESS;
 }
 
-extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)
+DWORD set_value(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, DWORD Type, const BYTE* pData,
+                DWORD cbData)
 {
     if (!pValueName || (!pData && cbData))
         return ERROR_INVALID_PARAMETER;
@@ -319,11 +343,41 @@ extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type,
             return ERROR_WRITE_FAULT;
     }
     Op op;
+    op.value.key = key;
     op.value.name = pValueName;
     op.value.type = Type;
     if (cbData)
         op.value.data.assign(pData, pData + cbData);
     return change(hPrinter, op);
+}
+
+}  // namespace
+
+extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                                 LPDWORD pcbNeeded)
+{
+    return get_value(hPrinter, u"", pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)
+{
+    return set_value(hPrinter, u"", pValueName, Type, pData, cbData);
+}
+
+extern "C" DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+                                   LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded)
+{
+    if (pKeyName == nullptr || pKeyName[0] == 0)
+        return ERROR_INVALID_PARAMETER;
+    return get_value(hPrinter, stored_key(pKeyName), pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+extern "C" DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                                   DWORD cbData)
+{
+    if (pKeyName == nullptr || pKeyName[0] == 0)
+        return ERROR_INVALID_PARAMETER;
+    return set_value(hPrinter, stored_key(pKeyName), pValueName, Type, pData, cbData);
 }
 
 extern "C" DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName)
@@ -345,12 +399,13 @@ extern "C" DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueN
     if (!pcbValueName || !pcbData)
         return ERROR_INVALID_PARAMETER;
     PrinterMap printers = load();
-    const ValueMap& values = printers[lower(printer.name)];
+    std::vector<const Value*> values;
+    for (const auto& [key, value] : printers[lower(printer.name)])
+        if (value.key.empty())
+            values.push_back(&value);
     if (dwIndex >= values.size())
         return ERROR_NO_MORE_ITEMS;
-    auto it = values.begin();
-    std::advance(it, dwIndex);
-    const Value& v = it->second;
+    const Value& v = *values[dwIndex];
     DWORD name_bytes = static_cast<DWORD>(2 * (v.name.size() + 1));
     *pcbValueName = name_bytes;
     *pcbData = static_cast<DWORD>(v.data.size());

@@ -9,7 +9,14 @@ DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE 
                       LPDWORD pcbNeeded);
 DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
 DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
-// Values in name order: index from 0; ERROR_NO_MORE_ITEMS past the last.
+// The same values under a key of the printer: "PrinterDriverData" is the key of the
+// functions above, and any other ("DsDriver", "DsSpooler\\Sub") is a sub-key of the
+// printer's data of its own. A missing or empty key name is ERROR_INVALID_PARAMETER.
+DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                        DWORD nSize, LPDWORD pcbNeeded);
+DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                        DWORD cbData);
+// Values of "PrinterDriverData" in name order: index from 0; ERROR_NO_MORE_ITEMS past the last.
 DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
                        LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData);
 }

@@ -10,6 +10,7 @@ struct Boxes {
     std::mutex mutex;
     std::deque<int> answers;
     std::vector<win32::MessageBoxRecord> shown;
+    win32::MessageBoxPresenter presenter = nullptr;
 };
 
 Boxes& boxes()
@@ -18,8 +19,11 @@ Boxes& boxes()
     return *b;
 }
 
-// The button a user pressing Enter would choose.
-int default_answer(UINT style)
+}  // namespace
+
+namespace win32 {
+
+int message_box_default_answer(UINT style)
 {
     static const int kButtons[][3] = {
         {IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
@@ -32,21 +36,36 @@ int default_answer(UINT style)
     return kButtons[kind][button < 3 ? button : 0];
 }
 
-}  // namespace
+}  // namespace win32
 
 extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
 {
     Boxes& b = boxes();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    b.shown.push_back({owner, text != nullptr ? text : u"", caption != nullptr ? caption : u"Error", style});
-    if (b.answers.empty())
-        return default_answer(style);
-    const int answer = b.answers.front();
-    b.answers.pop_front();
-    return answer;
+    int answer = 0;
+    win32::MessageBoxPresenter presenter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        b.shown.push_back({owner, text != nullptr ? text : u"", caption != nullptr ? caption : u"Error", style});
+        if (!b.answers.empty()) {
+            answer = b.answers.front();
+            b.answers.pop_front();
+        }
+        presenter = b.presenter;
+    }
+    // The box is shown unlocked: its window may raise boxes of its own.
+    if (presenter != nullptr)
+        return presenter(owner, text, caption, style, answer);
+    return answer != 0 ? answer : win32::message_box_default_answer(style);
 }
 
 namespace win32 {
+
+void message_box_set_presenter(MessageBoxPresenter presenter)
+{
+    Boxes& b = boxes();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.presenter = presenter;
+}
 
 void message_box_script(const std::vector<int>& answers)
 {

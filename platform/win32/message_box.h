@@ -1,4 +1,5 @@
 // MessageBoxW without a screen: every box is recorded and answered from a script tests set.
+// When the window substitute (platform/ui) is loaded, it shows each box as a window.
 #pragma once
 
 #include <string>
@@ -41,7 +42,8 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 extern "C" {
-// Answers the next scripted answer, or else the box's default button.
+// Answers the next scripted answer, or else the box's default button; with a presenter, the
+// box is handed to it with that scripted answer (0: none) and its answer is the box's.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
 }
 
@@ -58,5 +60,13 @@ struct MessageBoxRecord {
 void message_box_script(const std::vector<int>& answers);
 // The boxes shown since the last call, oldest first; clears the record.
 std::vector<MessageBoxRecord> message_box_take();
+
+// The button Enter presses in a box of this style.
+int message_box_default_answer(UINT style);
+
+// Installed by the window substitute when it is loaded (null: none), so that this layer never
+// depends on the one above it.
+using MessageBoxPresenter = int (*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, int scripted_answer);
+void message_box_set_presenter(MessageBoxPresenter presenter);
 
 }  // namespace win32

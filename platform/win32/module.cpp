@@ -290,6 +290,29 @@ extern "C" BOOL FreeLibrary(HMODULE module)
     return TRUE;
 }
 
+namespace {
+
+// A data symbol of the module itself: dlsym also searches what the module links.
+const void* own_symbol(Loader& l, HINSTANCE__* module, const char* name)
+{
+    const void* symbol = dlsym(module->dl, name);
+    Dl_info info{};
+    if (symbol == nullptr || dladdr(symbol, &info) == 0 || info.dli_fname == nullptr)
+        return nullptr;
+    const std::string self = module->kind == HINSTANCE__::Kind::program ? real_path(l.program.native) : module->native;
+    return real_path(info.dli_fname) == self ? symbol : nullptr;
+}
+
+FARPROC listed_export(const win32::BuiltinExport* e, const char* name)
+{
+    for (; e != nullptr && e->name != nullptr; ++e)
+        if (std::strcmp(e->name, name) == 0)
+            return e->function;
+    return nullptr;
+}
+
+}  // namespace
+
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name)
 {
     Loader& l = loader();
@@ -308,11 +331,13 @@ extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name)
     case HINSTANCE__::Kind::program:
     case HINSTANCE__::Kind::code:
         found = dlsym(module->dl, proc_name);
+        if (found == nullptr)
+            found = reinterpret_cast<void*>(listed_export(
+                static_cast<const win32::BuiltinExport*>(own_symbol(l, module, "win32_module_exports")), proc_name));
         break;
     case HINSTANCE__::Kind::builtin:
-        for (const win32::BuiltinExport* e = module->exports; e->name != nullptr; ++e)
-            if (std::strcmp(e->name, proc_name) == 0)
-                return e->function;
+        if (FARPROC function = listed_export(module->exports, proc_name))
+            return function;
         break;
     case HINSTANCE__::Kind::data:
         break;
@@ -449,17 +474,9 @@ bool module_resources(HMODULE module, const BYTE** bytes, std::size_t* size)
     }
     if (module->kind == HINSTANCE__::Kind::builtin)
         return false;
-    const void* blob = dlsym(module->dl, "win32_module_resources");
+    const void* blob = own_symbol(l, module, "win32_module_resources");
     const void* length = dlsym(module->dl, "win32_module_resources_size");
     if (blob == nullptr || length == nullptr)
-        return false;
-    // dlsym also searches what the module links; take only the module's own resources.
-    Dl_info info{};
-    if (dladdr(blob, &info) == 0 || info.dli_fname == nullptr)
-        return false;
-    const std::string owner = real_path(info.dli_fname);
-    const std::string self = module->kind == HINSTANCE__::Kind::program ? real_path(l.program.native) : module->native;
-    if (owner != self)
         return false;
     *bytes = static_cast<const BYTE*>(blob);
     *size = *static_cast<const unsigned long*>(length);

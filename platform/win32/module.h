@@ -37,6 +37,9 @@ HMODULE LoadLibraryA(LPCSTR file_name);
 // container (ERROR_BAD_FORMAT otherwise).
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+// A name that no ELF symbol can carry (a decorated C++ name holds '@', which the linker
+// reads as a symbol version) is found in the code module's exported table
+// "win32_module_exports" (win32::BuiltinExport entries ending with a null name).
 FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name);
 // Null names the main program.
 HMODULE GetModuleHandleW(LPCWSTR module_name);

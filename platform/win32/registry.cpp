@@ -65,7 +65,16 @@ constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_
 // --- the file ------------------------------------------------------------------------
 
 const char kMagic[8] = {'P', 'K', 'G', 'R', 'E', 'G', 1, 0};
+// Levels of keys below the root, hives included; deeper paths are neither made nor loaded.
 constexpr int kMaxDepth = 512;
+
+// A stored key name must be one a caller can open again by the name enumeration gives: an
+// empty one, one with a NUL (enumerated up to the NUL) or one with a backslash (a path)
+// would open another key, or the same one again, and a walk of the tree would never end.
+bool is_key_name(const std::u16string& name)
+{
+    return !name.empty() && name.find_first_of(std::u16string_view(u"\\\0", 2)) == std::u16string::npos;
+}
 
 void put_u32(std::string& out, std::uint32_t v)
 {
@@ -139,6 +148,8 @@ public:
     {
         std::uint32_t count = 0;
         if (depth > kMaxDepth || !text(out.name) || !u32(count))
+            return false;
+        if (depth > 0 && !is_key_name(out.name))
             return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             Value v;
@@ -459,7 +470,7 @@ LONG open_or_create(HKEY key, LPCWSTR sub_key, bool create, DWORD options, REGSA
         if (const LONG r = resolve_handle(s, key, base); r != ERROR_SUCCESS)
             return r;
         std::vector<std::u16string> parts;
-        if (!split_sub_key(sub_key, parts))
+        if (!split_sub_key(sub_key, parts) || base.path.size() + parts.size() > static_cast<std::size_t>(kMaxDepth))
             return ERROR_BAD_PATHNAME;
         Node* node = find_node(s, base.path);
         if (node == nullptr)

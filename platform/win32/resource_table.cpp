@@ -36,6 +36,18 @@ const ResourceTableEntry* resource_table_find(const ResourceTable& table, DWORD 
     return nullptr;
 }
 
+ResourceItem resource_string_item(DWORD id, std::u16string_view text)
+{
+    ResourceItem item;
+    item.type = kResourceTypeString;
+    item.name = id;
+    for (char16_t c : text) {
+        item.data.push_back(static_cast<BYTE>(c & 0xFF));
+        item.data.push_back(static_cast<BYTE>(c >> 8));
+    }
+    return item;
+}
+
 std::string resource_table_build(const std::vector<ResourceItem>& items)
 {
     std::map<std::pair<DWORD, DWORD>, const ResourceItem*> chosen;

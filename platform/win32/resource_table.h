@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/types.h"
@@ -50,6 +51,9 @@ bool resource_table_parse(const BYTE* bytes, std::size_t size, ResourceTable& ta
 
 // The entry of that type and name, or null.
 const ResourceTableEntry* resource_table_find(const ResourceTable& table, DWORD type, DWORD name);
+
+// A string resource of the text: UTF-16LE without a terminator, as a container holds it.
+ResourceItem resource_string_item(DWORD id, std::u16string_view text);
 
 // Builds a container; a later item of the same type and name replaces an earlier one.
 std::string resource_table_build(const std::vector<ResourceItem>& items);

@@ -235,6 +235,39 @@ extern "C" HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD
     return S_OK;
 }
 
+namespace {
+
+UINT folder_into(int csidl, LPWSTR buffer, UINT size)
+{
+    SystemInfo& s = info();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.folders.find(csidl);
+    if (it == s.folders.end() || it->second.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    std::u16string path = it->second;
+    while (path.size() > 3 && path.back() == u'\\')
+        path.pop_back();
+    const UINT length = static_cast<UINT>(path.size());
+    if (buffer == nullptr || size <= length)
+        return length + 1;
+    std::memcpy(buffer, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    return length;
+}
+
+}  // namespace
+
+extern "C" UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size)
+{
+    return folder_into(CSIDL_WINDOWS, buffer, size);
+}
+
+extern "C" UINT GetSystemDirectoryW(LPWSTR buffer, UINT size)
+{
+    return folder_into(CSIDL_SYSTEM, buffer, size);
+}
+
 extern "C" void OutputDebugStringW(LPCWSTR text)
 {
     SystemInfo& s = info();

@@ -86,6 +86,11 @@ BOOL GetVersionExW(OSVERSIONINFOW* info);
 BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD type_mask, ULONGLONG condition_mask);
 ULONGLONG VerSetConditionMask(ULONGLONG condition_mask, DWORD type_mask, BYTE condition);
 HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
+// The Windows and system folders (CSIDL_WINDOWS, CSIDL_SYSTEM), without a trailing
+// backslash: the length written, or, for a buffer too small, the size needed with its
+// terminator; 0 when the folder is unavailable.
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 void OutputDebugStringW(LPCWSTR text);
 void OutputDebugStringA(LPCSTR text);
 }

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "driver_core/model/ddd_reader.h"
 #include "platform/win32/resource_table.h"

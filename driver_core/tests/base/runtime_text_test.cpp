@@ -1,16 +1,19 @@
-// Base64, obscured strings, code pages, version tests, model flags, id map and utilities.
+// Base64, obscured strings, code pages, version tests, id map and utilities.
 #include <gtest/gtest.h>
-
-#include <sys/time.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/time.h>
 
+#include "driver_core/base/keyed_list.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_dmaid.h"
 #include "driver_core/base/runtime_utils.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/settings/sheet_state.h"
+#include "driver_core/settings/units.h"
 #include "driver_core/tests/base/runtime_fixture.h"
 #include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/code_page.h"
@@ -161,22 +164,6 @@ TEST_F(DriverDirectory, VersionCodesAndCachedTests)
     EXPECT_EQ(IsIEProtectedMode(), 0);
 }
 
-TEST(ModelFlags, NumbersAndMasks)
-{
-    const DWORD words[3] = {1u << 22, 1u, 1u << 31};
-    EXPECT_EQ(ddd_TestModelFlag(words, 0xFFFF0000u + 32), 1) << "bit 0 of word 1";
-    EXPECT_EQ(ddd_TestModelFlag(words, 0xFFFF0000u + 22), 1);
-    EXPECT_EQ(ddd_TestModelFlag(words, 0xFFFF0000u + 95), 1);
-    EXPECT_EQ(ddd_TestModelFlag(words, 0xFFFF0000u + 96), 0);
-    EXPECT_EQ(ddd_TestModelFlag(words, 0xFFFF0000u + 0), 0);
-    EXPECT_EQ(ddd_TestModelFlag(words, 1u << 22), 1) << "a mask on word 0";
-    EXPECT_EQ(ddd_TestModelFlag(words, 1u), 0);
-    DWORD out[3];
-    EXPECT_EQ(ddd_GetModelFlags(nullptr, out), 0);
-    int installed = 7;
-    EXPECT_EQ(ProbeComFeature(nullptr, &installed), 0);
-}
-
 TEST(DmaidMap, OverridesForOldFavouritesAndNoScrambledItems)
 {
     WORD func = 0;
@@ -226,8 +213,7 @@ TEST(RuntimeUtils, NumbersAndBoundedText)
     EXPECT_EQ(GetGlobalSize(block), 24u);
     int local = 0;
     EXPECT_EQ(GetGlobalSize(&local), 0u);
-    EXPECT_EQ(FreeValueRecord(block), 1);
-    EXPECT_EQ(FreeValueRecord(nullptr), 0);
+    GlobalFree(block);
 }
 
 TEST_F(DriverDirectory, FileSizeAndAge)
@@ -249,55 +235,6 @@ TEST_F(DriverDirectory, FileSizeAndAge)
     utimes(path.c_str(), times);
     EXPECT_EQ(IsFileOlderThan(u"c:\\driver\\old.bin", 0), 0) << "a time in the future";
     EXPECT_TRUE(DeleteFileByName(u"c:\\driver\\old.bin"));
-}
-
-TEST(UiServices, UnitConversionsClampAndKeyedList)
-{
-    LONG out = 0;
-    EXPECT_EQ(ConvertUnitValue(2, 268, 2, 125, &out), 1);
-    EXPECT_EQ(out, 12);
-    EXPECT_EQ(ConvertUnitValue(2, 392, 5, 0, &out), 1);
-    EXPECT_EQ(out, -4);
-    EXPECT_EQ(ConvertUnitValue(2, 393, 5, 2048, &out), 1);
-    EXPECT_EQ(out, 0);
-    EXPECT_EQ(ConvertUnitValue(2, 394, 5, 65536, &out), 1);
-    EXPECT_EQ(out, -3);
-    EXPECT_EQ(ConvertUnitValue(1, 393, 5, 0, &out), 1);
-    EXPECT_EQ(out, 2048);
-    EXPECT_EQ(ConvertUnitValue(1, 268, 2, 12, &out), 1);
-    EXPECT_EQ(out, 120);
-    EXPECT_EQ(ConvertUnitValue(2, 500, 2, 77, &out), 0);
-    EXPECT_EQ(out, 77);
-
-    EXPECT_EQ(ClampAdjustValue(1000, 268), 19);
-    EXPECT_EQ(ClampAdjustValue(-1000, 324), -19);
-    EXPECT_EQ(ClampAdjustValue(1000, 311), 394);
-
-    KeyedList list{};
-    int a = 1, b = 2;
-    ASSERT_EQ(KeyedListAdd(&list, 0, 0xFFFF, &a), 1);
-    ASSERT_EQ(KeyedListAdd(&list, 0, 0xFFFF, &b), 1);
-    EXPECT_EQ(KeyedListAdd(&list, 0, 0, nullptr), 0);
-    KeyedListNode* it = nullptr;
-    EXPECT_EQ(KeyedListFirst(&list, &it), &b);
-    EXPECT_EQ(KeyedListNext(it, &it), &a);
-    EXPECT_EQ(KeyedListNext(it, &it), nullptr);
-    EXPECT_EQ(KeyedListGetAt(&list, 0), &a);
-    EXPECT_EQ(KeyedListGetAt(&list, 2), nullptr);
-    KeyedListFree(&list);
-    EXPECT_EQ(KeyedListFirst(&list, &it), nullptr);
-
-    DWORD flags[2];
-    EXPECT_EQ(GetUnitFlags(nullptr, flags), 0);
-    SheetState state{};
-    EXPECT_EQ(GetUnitFlags(&state, nullptr), 0);
-    EXPECT_EQ(GetUnitFlags(&state, flags), 1);
-    EXPECT_EQ(flags[0], 0u);
-    int page = 0;
-    ui_SetPageSheetState(&page, &state);
-    EXPECT_EQ(GetPageSheetState(&page), &state);
-    ui_SetPageSheetState(&page, nullptr);
-    EXPECT_EQ(GetPageSheetState(&page), nullptr);
 }
 
 }  // namespace

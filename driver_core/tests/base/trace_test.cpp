@@ -1,20 +1,19 @@
 // The diagnostics trace: configuration, line format, the trace file and its safety, and dumps.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "driver_core/tests/base/runtime_fixture.h"
 #include "driver_core/base/trace.h"
+#include "driver_core/tests/base/runtime_fixture.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
-#include "platform/win32/global_memory.h"
 #include "settings_items/item_engine.h"
 
 namespace {

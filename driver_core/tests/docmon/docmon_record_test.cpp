@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/docmon/docmon.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/tests/base/runtime_fixture.h"
 #include "settings_items/fax_block.h"
 #include "settings_items/item_engine.h"
@@ -116,7 +116,7 @@ TEST_F(DocmonRecord, PrintJobTypes)
         const DocMonJobRecord r = fill(p);
         EXPECT_EQ(p.destination_kind, 0);
         EXPECT_EQ(p.job_type, c.type) << c.item336 << " " << c.item334;
-        EXPECT_EQ(p.item320_flag, c.flag320) << c.item336 << " " << c.item334;
+        EXPECT_EQ(p.staple_flag, c.flag320) << c.item336 << " " << c.item334;
         if (c.type == DOCMON_JOB_DELAYED) {
             EXPECT_EQ(p.delay_hour, 8);
             EXPECT_EQ(p.delay_minute, 30);

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver_core/docmon/docmon.h"
 #include "driver_core/base/runtime_locks.h"
+#include "driver_core/docmon/docmon.h"
 #include "outside/docmon_client/docmon_client.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
@@ -86,7 +86,7 @@ protected:
     {
         DocMonJobParams p{};
         p.destination_kind = 0;
-        p.item320_flag = 1;
+        p.staple_flag = 1;
         p.job_type = DOCMON_JOB_PRINT;
         p.port_name = "USB001";
         p.document_name = "Report.docx";

@@ -2,19 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
-#include "driver_core/job_header/pjl_header.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_module.h"
-#include "driver_core/tests/model/ddd_test_support.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/tests/job_header/fax_model_fixture.h"
+#include "driver_core/tests/model/ddd_test_support.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"

@@ -6,6 +6,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_locale.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/tests/model/ddd_test_support.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
@@ -87,8 +88,8 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
     WCHAR* name = ddd_GetModelName(context, &status);
     EXPECT_EQ(utf8(name), "QX-M470 Colour Laser");
     std::free(name);
-    EXPECT_EQ(ddd_GetInfoItem4(context), 999);
-    EXPECT_EQ(ddd_GetInfoItem7(context), 1);
+    EXPECT_EQ(ddd_GetCopyLimit(context), 999);
+    EXPECT_EQ(ddd_GetExtraFieldsFlag(context), 1);
     EXPECT_EQ(ddd_GetMeasureKind(context), 2);
     EXPECT_EQ(ddd_GetMeasureKind(nullptr), 0xFFFF);
     EXPECT_EQ(ddd_GetModelClass(&context->primary), 1);

@@ -191,9 +191,9 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
         EXPECT_EQ(r->byte6, s.value("byte6", 0)) << where;
         expect_text(r->second_text, s.contains("text2") ? s["text2"] : json(), where);
         SHORT v = 0;
-        EXPECT_EQ(ddd_GetKind5Value(record, 1, &v), DDD_OK);
+        EXPECT_EQ(ddd_GetValueClassValue(record, 1, &v), DDD_OK);
         EXPECT_EQ(v, s["list2"][0].get<int>());
-        EXPECT_EQ(ddd_GetKind5Entry(record, static_cast<WORD>(s["list1"].size() + 1), &v), DDD_ABSENT);
+        EXPECT_EQ(ddd_GetValueClassEntry(record, static_cast<WORD>(s["list1"].size() + 1), &v), DDD_ABSENT);
         break;
     }
     case 7: case 8: {
@@ -212,7 +212,8 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
         SHORT first = 0, second = 0;
         BYTE* bitmap = nullptr;
         DWORD size = 0;
-        ASSERT_EQ(ddd_GetKind9Info(&model->primary, &model->base, record, &first, &second, &bitmap, &size), DDD_OK);
+        ASSERT_EQ(ddd_GetConditionalPicture(&model->primary, &model->base, record, &first, &second, &bitmap, &size),
+                  DDD_OK);
         EXPECT_EQ(first, s["picture"][0].get<int>());
         EXPECT_EQ(second, s["picture"][1].get<int>());
         EXPECT_GT(size, 40u);
@@ -249,7 +250,7 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
         EXPECT_EQ(r->second_strings.count, s["strings2"].size());
         const BYTE* payload = nullptr;
         DWORD size = 0;
-        EXPECT_EQ(ddd_GetKind11Extra(record, &payload, &size), DDD_OK);
+        EXPECT_EQ(ddd_GetDeviceFontPayload(record, &payload, &size), DDD_OK);
         EXPECT_EQ(ddd_writer::Bytes(payload, payload + size), ddd_writer::from_hex(s["payload"]));
         WORD value7 = 0;
         EXPECT_EQ(ddd_GetVersionedField(record, &value7), DDD_OK);
@@ -311,7 +312,7 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
         expect_text(r->name, s["name"], where);
         expect_text(r->second_text, s["text2"], where);
         WORD b = 0;
-        EXPECT_EQ(ddd_GetKind19Byte(record, &b), DDD_OK);
+        EXPECT_EQ(ddd_GetNamedChoiceByte(record, &b), DDD_OK);
         EXPECT_EQ(b, s["byte"].get<int>());
         break;
     }
@@ -482,7 +483,7 @@ TEST_F(DddModelData, ShortModeSkipsTheBulkyFields)
     ASSERT_EQ(ddd_GetRecordByIndex(DDD_SHORT, &model->primary, &model->base, 11, 1, &font.r), DDD_OK);
     const BYTE* payload = nullptr;
     DWORD size = 1;
-    EXPECT_EQ(ddd_GetKind11Extra(font.r, &payload, &size), DDD_OK);
+    EXPECT_EQ(ddd_GetDeviceFontPayload(font.r, &payload, &size), DDD_OK);
     EXPECT_EQ(payload, nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(font.as<DddFontRecord>()->value7, 12);  // fields after the payload still read

@@ -430,7 +430,7 @@ TEST_F(DddReader, NamedChoicesDependOnTheFormatVersion)
             continue;
         EXPECT_EQ(utf8(r.as<DddChoiceRecord>()->second_text.text), c.second);
         WORD b = 0;
-        EXPECT_EQ(ddd_GetKind19Byte(r.r, &b), DDD_OK);
+        EXPECT_EQ(ddd_GetNamedChoiceByte(r.r, &b), DDD_OK);
         EXPECT_EQ(b, 9);
     }
 }

@@ -209,6 +209,27 @@ TEST_F(DmeConfig, DmeSectionTunesTheMerge)
     dme_FreeDme(dme);
 }
 
+// Numbers of the section are 32-bit words: what does not fit wraps, the sign included.
+TEST_F(DmeConfig, DmeNumbersWrapAsThirtyTwoBitWords)
+{
+    const struct {
+        const char* text;
+        LONG value;
+    } cases[] = {
+        {"-0x80000000", LONG(0x80000000u)}, {"-2147483648", LONG(0x80000000u)}, {"0xFFFFFFFF", -1},
+        {"-1", -1},                          {"4294967297", 1},                  {"-0x7FFFFFFF", -0x7FFFFFFF},
+    };
+    for (const auto& c : cases) {
+        std::u16string path = write_cfg(std::string("[DME,1]\nbin.MANUAL=") + c.text + "\n");
+        DmeRecord* dme = dme_LoadDme(path.c_str(), 1);
+        ASSERT_NE(dme, nullptr) << c.text;
+        LONG mapped = 0;
+        EXPECT_TRUE(dme_MapValue(&dme->items[3], c.value, &mapped));
+        EXPECT_EQ(mapped, 4) << c.text;  // the manual feed's code
+        dme_FreeDme(dme);
+    }
+}
+
 TEST_F(DmeConfig, DmeBuiltInsWithoutTheSection)
 {
     std::u16string path = write_cfg("[default]\nduplex.default=1\n");

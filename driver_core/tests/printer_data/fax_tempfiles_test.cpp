@@ -13,11 +13,17 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
-#include "platform/win32/window.h"
+#include "platform/ui/window.h"
 
 namespace {
 
 const char16_t* kKey = u"Software\\TestDriver\\DirectFax\\TempFile";
+
+// A top-level window of the module, as a property sheet would be.
+HWND open_window(HINSTANCE instance)
+{
+    return CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
+}
 
 class TempFiles : public ::testing::Test {
 protected:
@@ -29,11 +35,11 @@ protected:
         WCHAR temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
         temp_dir = temp;
-        sheet = win32::window_create(nullptr, reinterpret_cast<HINSTANCE>(0x4000));
+        sheet = open_window(reinterpret_cast<HINSTANCE>(0x4000));
     }
     void TearDown() override
     {
-        win32::window_destroy(sheet);
+        DestroyWindow(sheet);
         win32::set_state_directory("");
         win32::remove_directory_tree(dir_);
     }
@@ -74,10 +80,10 @@ TEST_F(TempFiles, SameFileAndWindowIsRegisteredOnce)
     std::u16string upper = temp_dir + u"DFAX1.TMP";
     ASSERT_TRUE(fax_RegisterTempFile(kKey, upper.c_str(), sheet, instance));  // paths compare without case
     EXPECT_EQ(values(), 1);
-    HWND other = win32::window_create(nullptr, instance);
+    HWND other = open_window(instance);
     ASSERT_TRUE(fax_RegisterTempFile(kKey, path.c_str(), other, instance));
     EXPECT_EQ(values(), 2);
-    win32::window_destroy(other);
+    DestroyWindow(other);
 }
 
 TEST_F(TempFiles, CleanUpKeepsLiveAndYoungFilesAndDropsStaleOnes)
@@ -86,12 +92,12 @@ TEST_F(TempFiles, CleanUpKeepsLiveAndYoungFilesAndDropsStaleOnes)
     std::u16string young = make_file(u"young.tmp", 2);
     std::u16string old_live = make_file(u"live.tmp", 30);
     std::u16string old_dead = make_file(u"dead.tmp", 8);
-    HWND closed = win32::window_create(nullptr, instance);
+    HWND closed = open_window(instance);
     ASSERT_TRUE(fax_RegisterTempFile(kKey, gone.c_str(), sheet, instance));
     ASSERT_TRUE(fax_RegisterTempFile(kKey, young.c_str(), closed, instance));
     ASSERT_TRUE(fax_RegisterTempFile(kKey, old_live.c_str(), sheet, instance));
     ASSERT_TRUE(fax_RegisterTempFile(kKey, old_dead.c_str(), closed, instance));
-    win32::window_destroy(closed);
+    DestroyWindow(closed);
     std::filesystem::remove(win32::native_path(gone));
 
     ASSERT_TRUE(fax_CleanTempFiles(kKey));

@@ -1,23 +1,16 @@
-// Printer-data blobs, their blocks, text-pair lists, the settings block and fax destination blocks.
+// Printer-data blobs, their blocks, text-pair lists, fonts and forms, and fax destination blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
 #include <string>
 
+#include "driver_core/base/keyed_list.h"
 #include "driver_core/printer_data/fax_destinations.h"
 #include "driver_core/printer_data/pd_blob.h"
-#include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/tests/printer_data/blob_fixture.h"
 #include "platform/spooler/drivers_forms.h"
-#include "platform/win32/file_io.h"
-#include "platform/win32/handle.h"
-#include "platform/win32/state_dir.h"
-#include <filesystem>
-#include "driver_core/tests/settings/dm_test_support.h"
-#include "driver_core/ui_module/ui_services.h"
-#include "driver_core/user_store/usr_store.h"
-#include "settings_items/user_setting_info.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
@@ -26,48 +19,9 @@
 
 namespace {
 
-class Blobs : public dm_test::OnPrinterBase {
-protected:
-    void SetUp() override
-    {
-        OnPrinterBase::SetUp();
-        add_printer();
-    }
-    void TearDown() override
-    {
-        spooler::printer_data_fail_write(0);
-        OnPrinterBase::TearDown();
-    }
-    std::vector<BYTE> record(DWORD n, BYTE seed)
-    {
-        std::vector<BYTE> r(n);
-        for (DWORD i = 0; i < n; ++i)
-            r[i] = static_cast<BYTE>(seed + i * 7);
-        return r;
-    }
-    // A value as stored, or empty with found false.
-    std::vector<BYTE> value(const char16_t* name, bool* found = nullptr)
-    {
-        std::u16string n = name;
-        DWORD needed = 0;
-        DWORD code = GetPrinterDataW(printer, n.data(), nullptr, nullptr, 0, &needed);
-        if (found)
-            *found = code == ERROR_SUCCESS || code == ERROR_MORE_DATA;
-        std::vector<BYTE> out(needed);
-        if (needed)
-            GetPrinterDataW(printer, n.data(), nullptr, out.data(), needed, &needed);
-        return out;
-    }
-    std::vector<BYTE> read_back(int index)
-    {
-        DWORD size = 0;
-        if (!ReadIndexedBlob(printer, index, nullptr, &size))
-            return {};
-        std::vector<BYTE> out(size);
-        EXPECT_EQ(ReadIndexedBlob(printer, index, out.data(), &size), 1);
-        return out;
-    }
-};
+using blob_test::Blobs;
+using blob_test::fax_block;
+using blob_test::ndev_block;
 
 TEST_F(Blobs, RecordsOfEverySizeRoundTrip)
 {
@@ -202,12 +156,8 @@ TEST_F(Blobs, DeleteRemovesPiecesAndSize)
 
 TEST(Blocks, NdevTmbAndFaxChecks)
 {
-    std::vector<BYTE> block(kNdevHeaderBytes + 100, 0);
-    dma_WriteBlockTag(block.data(), kNdevBlockTag);
-    DWORD format = 21049, length = 100;
-    std::memcpy(block.data() + 16, &format, 4);
-    std::memcpy(block.data() + 20, &length, 4);
-    std::memset(block.data() + kNdevHeaderBytes, 0x33, 100);
+    std::vector<BYTE> block = ndev_block(21049, 100, 0x33);
+    DWORD format = 0, length = 0;
     std::vector<BYTE> extension(kExtensionAreaSize, 0), defaults(kExtensionAreaSize, 0x77);
     const BYTE* at = block.data();
     DWORD remaining = static_cast<DWORD>(block.size());
@@ -310,94 +260,6 @@ TEST_F(Blobs, DriverDirectoryOfThePrinter)
     std::free(dir);
 }
 
-TEST_F(Blobs, UpgradedPrinterDataSizeProtocol)
-{
-    DWORD size = 0;
-    EXPECT_TRUE(GetUpgradedPrinterData(printer, nullptr, &size));
-    EXPECT_EQ(size, 5432u);
-    size = 100;
-    EXPECT_FALSE(GetUpgradedPrinterData(printer, nullptr, &size));
-    std::vector<BYTE> buffer(5432);
-    size = 5431;
-    EXPECT_FALSE(GetUpgradedPrinterData(printer, buffer.data(), &size));
-    EXPECT_FALSE(GetUpgradedPrinterData(printer, buffer.data(), nullptr));
-}
-
-TEST_F(Blobs, SettingsBlockOfANewPrinterIsBuiltSavedAndLoaded)
-{
-    ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1);  // no "PrinterData": defaults
-    EXPECT_EQ(get(8202), 5432);
-    EXPECT_EQ(get(8203), 4103);
-    EXPECT_EQ(get(8204), 21048);
-
-    // A personal value is kept out of the printer's copy but stays in the caller's block.
-    const char16_t* user = u"Alice";
-    ASSERT_EQ(dm_SetValue(5129, nullptr, settings.data(), 6, 12, &user), ITEM_DONE);
-    set(5201, 1);
-    ASSERT_EQ(SaveSettingsBlock(printer, settings.data(), context, 1), 1);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm_GetValueOfType(nullptr, settings.data(), 5129, 6))),
-              u"Alice");
-    std::vector<BYTE> loaded(kSettingsBlockSize, 0);
-    ASSERT_EQ(LoadSettingsBlock(printer, loaded.data(), context), 1);
-    EXPECT_EQ(get(5201, nullptr), 1);
-    LONG stored = 0;
-    ASSERT_TRUE(dm_ReadNumber(5201, nullptr, loaded.data(), &stored));
-    EXPECT_EQ(stored, 1);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm_GetValueOfType(nullptr, loaded.data(), 5129, 6))),
-              u"");
-}
-
-TEST_F(Blobs, LoadingPutsTheUsersOwnValuesBack)
-{
-    ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1);
-    set(5163, 1);  // the block holds personal values
-    const char16_t* user = u"Bob";
-    ASSERT_EQ(dm_SetValue(5129, nullptr, settings.data(), 6, 8, &user), ITEM_DONE);
-    std::vector<BYTE> record(kUserSettingInfoSize, 0);
-    ASSERT_TRUE(usr_BuildUserSettingInfo(context, settings.data(), record.data()));
-    ASSERT_TRUE(usr_SaveUserSettingInfo(printer, context, record.data(), USI_SAVE_WHOLE));
-    ASSERT_EQ(SaveSettingsBlock(printer, settings.data(), context, 1), 1);
-
-    std::vector<BYTE> loaded(kSettingsBlockSize, 0);
-    ASSERT_EQ(LoadSettingsBlock(printer, loaded.data(), context), 1);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm_GetValueOfType(nullptr, loaded.data(), 5129, 6))),
-              u"Bob");
-    BYTE id[kPrnidBytes];
-    EXPECT_TRUE(usr_ReadPRNID(printer, id));  // made on the way
-}
-
-TEST_F(Blobs, FailedSaveKeepsTheUsersValues)
-{
-    ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1);
-    const char16_t* user = u"Alice";
-    ASSERT_EQ(dm_SetValue(5129, nullptr, settings.data(), 6, 12, &user), ITEM_DONE);
-    std::vector<BYTE> before = settings;
-    spooler::printer_data_fail_write(3);  // after the render module value, inside the blob
-    EXPECT_EQ(SaveSettingsBlock(printer, settings.data(), context, 1), 0);
-    EXPECT_EQ(settings, before);
-    EXPECT_EQ(SaveSettingsBlock(printer, settings.data(), context, 0), 0);  // only the render value
-    EXPECT_EQ(settings, before);
-}
-
-TEST_F(Blobs, StoredBlockOfAnotherVersionComesBackCurrent)
-{
-    for (WORD version : {4102, 4096, 0}) {
-        std::vector<BYTE> stored(kSettingsBlockSize, 0);
-        WORD header[3] = {5432, 21048, version};
-        std::memcpy(stored.data(), header, sizeof header);
-        ASSERT_EQ(WriteIndexedBlob(printer, stored.data(), 5432, BLOB_PRINTER_DATA), 1);
-        settings.assign(kSettingsBlockSize, 0);
-        ASSERT_EQ(LoadSettingsBlock(printer, settings.data(), context), 1) << version;
-        EXPECT_EQ(get(8203), 4103) << version;
-        EXPECT_EQ(get(8202), 5432) << version;
-    }
-    EXPECT_EQ(LoadSettingsBlock(nullptr, settings.data(), context), 0);
-}
-
-// ---- Fax destination blocks ----------------------------------------------------------------
-
-std::vector<BYTE> fax_block(WORD count, WORD claimed);
-
 // ---- Font substitution table and forms -------------------------------------------------------
 
 TEST_F(Blobs, FontTableFromTheModelThenFromThePrinter)
@@ -449,146 +311,6 @@ TEST_F(Blobs, FormsNamesAndModelPapers)
     BYTE* driver = GetPrinterDriverInfo(printer, 2);
     ASSERT_NE(driver, nullptr);
     GlobalFree(driver);
-}
-
-// ---- Document-property data -----------------------------------------------------------------
-
-TEST_F(Blobs, DocPropFileMustExistAndRoundTrips)
-{
-    std::vector<BYTE> extension(kExtensionAreaSize, 0);
-    ASSERT_TRUE(GetDefaultExtension(context, extension.data()));
-    extension[10] = 0x42;
-    std::vector<BYTE> fax = fax_block(2, 2), tmb = record(33, 1);
-    WCHAR temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    std::u16string path = std::u16string(temp) + u"job.dp";
-    const char16_t* name = path.c_str();
-    EXPECT_EQ(WriteDocPropData(nullptr, context, name, 0, fax.data(), static_cast<DWORD>(fax.size()),
-                               extension.data(), tmb.data(), 33),
-              0);
-    EXPECT_FALSE(std::filesystem::exists(win32::native_path(name)));
-
-    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-    ASSERT_EQ(WriteDocPropData(nullptr, context, name, 0, fax.data(), static_cast<DWORD>(fax.size()),
-                               extension.data(), tmb.data(), 33),
-              1);
-    std::vector<BYTE> back(kExtensionAreaSize, 0);
-    BYTE* fax_back = nullptr;
-    BYTE* tmb_back = nullptr;
-    DWORD fax_length = 0, tmb_length = 0;
-    ASSERT_EQ(ReadDocPropData(nullptr, context, name, 0, &fax_back, &fax_length, back.data(), &tmb_back, &tmb_length),
-              1);
-    EXPECT_EQ(back, extension);
-    ASSERT_EQ(fax_length, fax.size());
-    EXPECT_EQ(std::memcmp(fax_back, fax.data(), fax.size()), 0);
-    ASSERT_EQ(tmb_length, 33u);
-    EXPECT_EQ(std::memcmp(tmb_back, tmb.data(), 33), 0);
-    GlobalFree(fax_back);
-    GlobalFree(tmb_back);
-    // A payload given with length 0 and a fax block that is not whole are refused.
-    EXPECT_EQ(WriteDocPropData(nullptr, context, name, 0, nullptr, 0, extension.data(), tmb.data(), 0), 0);
-    EXPECT_EQ(WriteDocPropData(nullptr, context, name, 0, fax.data(), static_cast<DWORD>(fax.size() - 1),
-                               extension.data(), nullptr, 0),
-              0);
-}
-
-TEST_F(Blobs, LongFaxListKeepsItsLengthInPrinterDataAndTheUsersKey)
-{
-    // 87 destinations make a block past 65535 bytes; its length must not wrap at either place.
-    std::vector<BYTE> extension(kExtensionAreaSize, 0);
-    ASSERT_TRUE(GetDefaultExtension(context, extension.data()));
-    extension[100] = 0x5A;
-    std::vector<BYTE> fax = fax_block(87, 87);
-    ASSERT_GT(fax.size(), 65535u);
-    const BYTE tmb[3] = {7, 8, 9};
-    for (int place : {DOCPROP_PRINTER_DATA, DOCPROP_USER_KEY}) {
-        ASSERT_EQ(WriteDocPropData(printer, context, nullptr, place, fax.data(), static_cast<DWORD>(fax.size()),
-                                   extension.data(), tmb, sizeof tmb),
-                  1)
-            << place;
-        std::vector<BYTE> back(kExtensionAreaSize, 0);
-        BYTE* fax_back = nullptr;
-        BYTE* tmb_back = nullptr;
-        DWORD fax_length = 0, tmb_length = 0;
-        ASSERT_EQ(ReadDocPropData(printer, context, nullptr, place, &fax_back, &fax_length, back.data(), &tmb_back,
-                                  &tmb_length),
-                  1)
-            << place;
-        EXPECT_EQ(back, extension) << place;
-        EXPECT_EQ(fax_length, fax.size()) << place;
-        EXPECT_EQ(std::memcmp(fax_back, fax.data(), fax.size()), 0) << place;
-        ASSERT_EQ(tmb_length, sizeof tmb) << place;
-        EXPECT_EQ(std::memcmp(tmb_back, tmb, sizeof tmb), 0) << place;
-        GlobalFree(fax_back);
-        GlobalFree(tmb_back);
-    }
-    EXPECT_EQ(WriteDocPropData(printer, context, nullptr, 4, nullptr, 0, extension.data(), nullptr, 0), 0);
-    std::vector<BYTE> back(kExtensionAreaSize, 0);
-    EXPECT_EQ(ReadDocPropData(printer, context, nullptr, 1, nullptr, nullptr, back.data(), nullptr, nullptr), 0);
-}
-
-TEST_F(Blobs, UserBlobIsASizeAndOneValueThatMustAgree)
-{
-    std::vector<BYTE> record(5000);
-    for (size_t i = 0; i < record.size(); ++i)
-        record[i] = static_cast<BYTE>(i * 7);
-    BYTE* back = nullptr;
-    DWORD size = 0;
-    EXPECT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 0) << "nothing stored yet";
-    ASSERT_EQ(WriteUserBlob(printer, context, record.data(), static_cast<DWORD>(record.size()), u"Sample"), 1);
-    DWORD stored = 0, length = 0;
-    ASSERT_EQ(usr_ReadUserValue(printer, context, &stored, sizeof stored, nullptr, u"SampleSize", &length), 0);
-    EXPECT_EQ(stored, 5000u);
-    ASSERT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 1);
-    EXPECT_EQ(std::vector<BYTE>(back, back + size), record);
-    GlobalFree(back);
-
-    // A record and a size that disagree (a write cut between the two) read as missing.
-    DWORD wrong = 4999;
-    ASSERT_EQ(usr_WriteUserValue(printer, context, &wrong, sizeof wrong, REG_DWORD, nullptr, u"SampleSize"), 1);
-    EXPECT_EQ(ReadUserBlob(printer, context, &back, &size, u"Sample"), 0);
-    EXPECT_EQ(back, nullptr);
-    EXPECT_EQ(size, 0u);
-
-    ASSERT_EQ(WriteUserBlob(printer, context, nullptr, 0, u"Empty"), 1);
-    ASSERT_EQ(ReadUserBlob(printer, context, &back, &size, u"Empty"), 1);
-    EXPECT_EQ(size, 0u);
-    GlobalFree(back);
-    EXPECT_EQ(WriteUserBlob(printer, context, nullptr, 4, u"Sample"), 0);
-    EXPECT_EQ(WriteUserBlob(nullptr, context, record.data(), 4, u"Sample"), 0);
-    EXPECT_EQ(ReadUserBlob(printer, context, nullptr, &size, u"Sample"), 0);
-}
-
-TEST_F(Blobs, OlderExtensionInPrinterDataStartsFromTheDefaults)
-{
-    std::vector<BYTE> defaults(kExtensionAreaSize, 0);
-    ASSERT_TRUE(GetDefaultExtension(context, defaults.data()));
-    std::vector<BYTE> block(kNdevHeaderBytes + 8, 0);
-    dma_WriteBlockTag(block.data(), kNdevBlockTag);
-    DWORD format = 20000, length = 8;
-    std::memcpy(block.data() + 16, &format, 4);
-    std::memcpy(block.data() + 20, &length, 4);
-    std::memset(block.data() + kNdevHeaderBytes, 0x11, 8);
-    ASSERT_EQ(WritePrinterDataBlob(printer, block.data(), static_cast<DWORD>(block.size()), u"N_Dev", u"N_DevSize"), 1);
-    std::vector<BYTE> extension(kExtensionAreaSize, 0xCC);
-    ASSERT_EQ(ReadDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, nullptr, nullptr, extension.data(),
-                              nullptr, nullptr),
-              1);
-    EXPECT_EQ(extension[4], 0x11);
-    EXPECT_EQ(extension[8], defaults[8]);
-    EXPECT_EQ(extension[3000], defaults[3000]);
-}
-
-std::vector<BYTE> fax_block(WORD count, WORD claimed)
-{
-    std::vector<BYTE> block(fax_BlockBytes(count), 0);
-    dma_WriteBlockTag(block.data(), kFaxBlockTag);
-    std::memcpy(block.data() + kFaxCountOffset, &claimed, 2);
-    for (WORD i = 0; i < count; ++i)
-        block[kFaxBlockHeaderSize + kFaxEntrySize * i] = static_cast<BYTE>(i + 1);
-    return block;
 }
 
 TEST(FaxBlocks, EntriesMustLieInsideTheBlock)

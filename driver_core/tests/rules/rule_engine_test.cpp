@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/tests/settings/dm_test_support.h"
 
 namespace {

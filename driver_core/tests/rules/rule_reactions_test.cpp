@@ -5,8 +5,8 @@
 #include <string>
 
 #include "driver_core/rules/rule_reactions.h"
+#include "driver_core/settings/sheet_state.h"
 #include "driver_core/tests/rules/rule_test_support.h"
-#include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 
@@ -35,11 +35,11 @@ TEST(RulePoster, FitByGridScaleAndPrintableSizes)
 TEST(RuleDerived, Item266FromTheFinishingSettings)
 {
     struct Case {
-        Item266Inputs in;
+        OutputTrayInputs in;
         WORD expected;
     };
     auto with = [](LONG a, LONG b, LONG d, LONG e, LONG f, LONG h, bool c, bool g, bool i) {
-        return Item266Inputs{a, b, d, e, f, h, c, g, i};
+        return OutputTrayInputs{a, b, d, e, f, h, c, g, i};
     };
     const Case cases[] = {
         {with(0, 3, 0, 0, 0, 0, false, false, false), 2},  {with(0, 14, 0, 0, 0, 0, false, false, false), 23},
@@ -57,7 +57,7 @@ TEST(RuleDerived, Item266FromTheFinishingSettings)
         {with(5, 0, 0, 0, 0, 0, false, false, true), 1},
     };
     for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k)
-        EXPECT_EQ(rule_Derive266Value(&cases[k].in), cases[k].expected) << "case " << k;
+        EXPECT_EQ(rule_DeriveOutputTrayValue(&cases[k].in), cases[k].expected) << "case " << k;
 }
 
 class RuleReactions : public rule_test::OnResources {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_devmode.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/rules/rule_texts.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/sheet_state.h"
 #include "driver_core/tests/rules/rule_test_support.h"
-#include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 

@@ -157,7 +157,7 @@ TEST_F(Engine, RejectedCopyCountKeepsTheOutput)
     LONG fields = get(6) & ~static_cast<LONG>(DM_COPIES);
     set(6, fields);
     std::vector<BYTE> image = devmode;
-    header(image)->dmCopies = static_cast<short>(ddd_GetInfoItem4(context) + 1);
+    header(image)->dmCopies = static_cast<short>(ddd_GetCopyLimit(context) + 1);
     header(image)->dmFields |= DM_COPIES;
     auto block = outside(220, 1356, &image);
     ASSERT_EQ(MergeDevmode(context, devmode.data(), block.get(), settings.data(), nullptr, 2), 1);
@@ -263,13 +263,13 @@ TEST_F(Engine, GroupMask273)
     set(1314, 1);
     set(276, 5);
     set(285, 1);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 6);
     set(1314, 0);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 0);
     set(278, 1);
-    ASSERT_TRUE(UpdateGroupMask273(devmode.data(), settings.data()));
+    ASSERT_TRUE(UpdateAdjustRangeMask(devmode.data(), settings.data()));
     EXPECT_EQ(get(273), 7);
 }
 

@@ -5,12 +5,15 @@
 #include <map>
 #include <thread>
 
+#include "driver_core/model/dme_config.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_paper.h"
-#include "driver_core/model/dme_config.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
 #include "driver_core/tests/settings/dm_test_support.h"
+#include "driver_core/tests/settings/paper_fixture.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -21,33 +24,9 @@
 #include "platform/win32/wide_string.h"
 
 using dm_test::OnModel;
+using paper_test::OnPrinter;
 
 namespace {
-
-class OnPrinter : public dm_test::OnPrinterBase {
-protected:
-    void SetUp() override
-    {
-        OnPrinterBase::SetUp();
-        build_default();
-        // The printer's own default: Legal.
-        std::vector<BYTE> printer_default = devmode;
-        printer_default.resize(1576);
-        set(8, 5, printer_default.data());
-        set(9, 3556, printer_default.data());
-        set(10, 2159, printer_default.data());
-        add_printer(printer_default);
-    }
-    void TearDown() override
-    {
-        dm_SetRuleEngine(nullptr);
-        OnPrinterBase::TearDown();
-    }
-    std::u16string form_name(const void* dm = nullptr)
-    {
-        return reinterpret_cast<const DEVMODEW*>(dm ? dm : devmode.data())->dmFormName;
-    }
-};
 
 TEST_F(OnPrinter, BuiltinFormsAndNames)
 {
@@ -268,7 +247,7 @@ TEST_F(OnPrinter, SheetListsShowValuesNamesAndPaperSizes)
     ASSERT_NE(copies, nullptr);
     ASSERT_EQ(copies->count, 3);
     EXPECT_EQ(copies->items[0].value, 1u);
-    EXPECT_EQ(copies->items[1].value, static_cast<ULONG_PTR>(ddd_GetInfoItem4(context)));
+    EXPECT_EQ(copies->items[1].value, static_cast<ULONG_PTR>(ddd_GetCopyLimit(context)));
     OptionList_Free(copies);
 
     set(1863, 1234);
@@ -307,21 +286,6 @@ TEST_F(OnPrinter, SheetListsShowValuesNamesAndPaperSizes)
     WCHAR* text = FormatPaperSizeText(nullptr, u"A4", 2100, 2970);
     EXPECT_EQ(std::u16string(text), u"A4 (210 x 297 mm)");
     std::free(text);
-}
-
-TEST_F(OnPrinter, PrinterDefaultComesBackCurrentWithTheRecord)
-{
-    std::vector<BYTE> out(1576, 0);
-    BOOL converted = TRUE;
-    EXPECT_EQ(dm_ValidateForPrinter(nullptr, context, out.data(), 1576, &converted), nullptr);
-    EXPECT_FALSE(converted);
-    PRINTER_INFO_2W* record = dm_ValidateForPrinter(printer, context, out.data(), 1576, &converted);
-    ASSERT_NE(record, nullptr);
-    EXPECT_TRUE(converted);
-    EXPECT_EQ(static_cast<void*>(record->pDevMode), static_cast<void*>(out.data()));
-    EXPECT_EQ(get(8, out.data()), 5);  // the printer's own default paper
-    EXPECT_TRUE(IsDriverDevmode(context, out.data(), settings.data()));
-    GlobalFree(record);
 }
 
 TEST_F(OnPrinter, TwoSheetsBuildStampListsAtOnce)

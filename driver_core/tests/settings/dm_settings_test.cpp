@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_core/model/dme_config.h"
 #include "driver_core/tests/settings/dm_test_support.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
@@ -104,7 +104,7 @@ TEST_F(OnModel, HeaderChecks)
 
 TEST_F(OnModel, CopiesAreCheckedAgainstTheModelLimitOrJustPositive)
 {
-    LONG limit = ddd_GetInfoItem4(context);
+    LONG limit = ddd_GetCopyLimit(context);
     ASSERT_GT(limit, 1);
     struct Case {
         LONG copies;

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <memory>
 
-#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "platform/win32/last_error.h"
 #include "settings_items/item_engine.h"

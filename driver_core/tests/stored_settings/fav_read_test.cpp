@@ -1,8 +1,9 @@
 // Favourites read back in this printer's current layout, and preset favourites of a model without presets.
 #include <cstring>
 
-#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/fav_presets.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "settings_items/item_types.h"
 

@@ -221,5 +221,33 @@ TEST_F(UserStore, KeyTreeCopyTakesEveryLevel)
     RegCloseKey(copied);
 }
 
+TEST_F(UserStore, KeyTreeCopyStopsAtItsDepthBound)
+{
+    const struct {
+        int levels;
+        int copied;
+    } cases[] = {{USR_COPY_TREE_LEVELS, 1}, {USR_COPY_TREE_LEVELS + 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        std::u16string chain = u"L";
+        for (int level = 2; level <= c.levels; ++level)
+            chain += u"\\L";
+        HKEY source = nullptr, leaf = nullptr, destination = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Src", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &source, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(source, chain.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &leaf, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Dst", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &destination,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(usr_CopyKeyTree(destination, source), c.copied);
+        RegCloseKey(leaf);
+        RegCloseKey(source);
+        RegCloseKey(destination);
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Src"), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Dst"), ERROR_SUCCESS);
+    }
+}
+
 }  // namespace
 }  // namespace user_store_test

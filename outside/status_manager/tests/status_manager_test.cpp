@@ -2,12 +2,18 @@
 // requests routed to the provider, across processes, and the HKLM writer's limits.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "outside/status_manager/status_manager.h"
+#include "outside/status_manager/value_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/win32/last_error.h"
@@ -241,6 +247,54 @@ TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_ERROR);
     EXPECT_EQ(SetReqPrinterStatusEventW(client_, u"NoSuchRequest", nullptr, 0, done, &cookie), SM_ERROR);
     CloseHandle(done);
+}
+
+// A provider answers with one LONG; an answer file of any other size is damaged, and the
+// request it answers failed rather than succeeded with whatever bytes it holds.
+TEST_F(StatusManager, AnAnswerThatIsNotOneLongFailsItsRequest)
+{
+    CloseManager(provider_);
+    provider_ = nullptr;
+    // This test is the provider: it holds the printer's provider lock and answers by hand.
+    const std::string printer_dir = status_manager::printer_directory("Colour Laser");
+    const int provider_lock = ::open((printer_dir + "/provider.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(provider_lock, 0);
+    ASSERT_EQ(::flock(provider_lock, LOCK_EX | LOCK_NB), 0);
+    const LONG busy = SM_BUSY;
+    const struct {
+        const char* what;
+        std::string answer;
+        LONG result;
+    } cases[] = {
+        {"one LONG", std::string(reinterpret_cast<const char*>(&busy), 4), SM_BUSY},
+        {"cut short", std::string(2, '\0'), SM_ERROR},
+        {"too long", std::string(8, '\0'), SM_ERROR},
+        {"empty", std::string(), SM_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD cookie = 0;
+        ASSERT_EQ(SetReqPrinterStatusEventW(client_, u"RefreshStatus", nullptr, 0, done, &cookie), SM_OK);
+        const std::string requests = status_manager::requests_directory("Colour Laser");
+        DIR* listing = ::opendir(requests.c_str());
+        ASSERT_NE(listing, nullptr);
+        std::string request;
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.')
+                request = entry->d_name;
+        ::closedir(listing);
+        ASSERT_FALSE(request.empty());
+        ::unlink((requests + "/" + request).c_str());
+        ASSERT_TRUE(status_manager::write_file_atomically(
+            status_manager::answers_directory("Colour Laser") + "/" + request, c.answer));
+        ASSERT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0);
+        LONG result = 99;
+        EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_OK);
+        EXPECT_EQ(result, c.result);
+        CloseHandle(done);
+    }
+    ::close(provider_lock);
 }
 
 TEST_F(StatusManager, RequestsWithoutAProviderAndSecondProvidersAreRefused)

@@ -37,9 +37,12 @@ TEST(Module, DllNameLoadsTheSharedObjectAndRunsItsEntryPoint)
     auto add = win32::proc_as<int (*)(int, int)>(GetProcAddress(module, "test_module_add"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 3), 5);
+    // A decorated name comes from the module's export table.
+    EXPECT_EQ(win32::proc_as<int (*)(int, int)>(GetProcAddress(module, "?test_module_add@@YAHHH@Z")), add);
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(module, "no_such_export"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(module, "?no_such_export@@YAHXZ"), nullptr);
 
     // A second load shares the module; the entry point runs once.
     HMODULE again = LoadLibraryW(name.c_str());

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/rescomp/rescomp_source.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/win32/resource_table.h"
 
 namespace {
@@ -45,8 +48,66 @@ TEST(RescompSource, ErrorsNameTheLine)
         {"binary 6 1 hex \"00\"\n", "x.rsrc:1: type 6 holds strings; use a string line"},
         {"binary 10 1 hex \"0\"\n", "x.rsrc:1: bad hexadecimal bytes"},
         {"binary 10 1 file \"missing.bin\"\n", "x.rsrc:1: cannot read ./missing.bin"},
-        {"dialog 1\n", "x.rsrc:1: unknown item kind 'dialog'"},
+        {"menu 1\n", "x.rsrc:1: unknown item kind 'menu'"},
         {"string 1 \"a\" extra\n", "x.rsrc:1: unexpected text after the item"},
+    };
+    for (const Case& c : cases) {
+        const RescompResult r = rescomp_parse(c.source, "x.rsrc", ".");
+        EXPECT_FALSE(r.ok) << c.source;
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(RescompSource, DialogsBecomeTemplates)
+{
+    const RescompResult r = rescomp_parse(
+        "dialog 100 -4 0 200 0x40 caption \"Pat's \\\"box\\\"\" font 8 \"MS Shell Dlg\" style WS_POPUP|WS_CAPTION|DS_MODALFRAME\n"
+        "  control EDIT 1001 \"\" 10 10 120 12 style WS_TABSTOP|ES_AUTOHSCROLL exstyle WS_EX_CLIENTEDGE\n"
+        "  # a comment inside\n"
+        "  control BUTTON 1 \"&OK\" 40 90 50 14 style BS_DEFPUSHBUTTON|~WS_VISIBLE|0x100000\n"
+        "end\n"
+        "string 5 \"after\"\n",
+        "x.rsrc", ".");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[0].type, ui::kResourceTypeDialog);
+    EXPECT_EQ(r.items[0].name, 100u);
+    ui::DialogTemplate t;
+    ASSERT_TRUE(ui::dialog_template_parse(r.items[0].data.data(), r.items[0].data.size(), t));
+    EXPECT_EQ(t.x, -4);
+    EXPECT_EQ(t.cy, 0x40);
+    EXPECT_EQ(t.caption, u"Pat's \"box\"");
+    EXPECT_EQ(t.font, u"MS Shell Dlg");
+    EXPECT_EQ(t.point_size, 8);
+    EXPECT_EQ(t.style, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
+    ASSERT_EQ(t.controls.size(), 2u);
+    EXPECT_EQ(t.controls[0].class_name, u"EDIT");
+    EXPECT_EQ(t.controls[0].id, 1001u);
+    EXPECT_EQ(t.controls[0].style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
+    EXPECT_EQ(t.controls[0].ex_style, WS_EX_CLIENTEDGE);
+    EXPECT_EQ(t.controls[1].text, u"&OK");
+    EXPECT_EQ(t.controls[1].style, WS_CHILD | BS_DEFPUSHBUTTON | 0x100000u);
+    EXPECT_EQ(t.controls[1].cx, 50);
+}
+
+TEST(RescompSource, DialogErrorsNameTheLine)
+{
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"control EDIT 1 \"\" 0 0 1 1\n", "x.rsrc:1: a control outside a dialog"},
+        {"end\n", "x.rsrc:1: an end outside a dialog"},
+        {"\ndialog 7 0 0 10 10\ncontrol EDIT 1 \"\" 0 0 1 1\n", "x.rsrc:2: dialog 7 has no end"},
+        {"dialog 7 0 0 10 10\nstring 1 \"x\"\n", "x.rsrc:2: expected a control or the end of dialog 7"},
+        {"dialog 7 0 0 10\n", "x.rsrc:1: expected the dialog's x, y, width and height"},
+        {"dialog 7 0 0 10 10 style WS_CHILD|WS_NOPE\nend\n", "x.rsrc:1: unknown flag 'WS_NOPE'"},
+        {"dialog 7 0 0 10 10 colour 3\nend\n", "x.rsrc:1: unknown dialog option 'colour'"},
+        {"dialog 7 0 0 10 10\ncontrol EDIT 1 \"\" 0 0 40000 1\nend\n",
+         "x.rsrc:2: expected the control's x, y, width and height"},
+        {"dialog 7 0 0 10 10\nend\ndialog 7 0 0 5 5\nend\n", "x.rsrc:4: type 5 name 7 is given twice"},
+        {"binary 5 1 hex \"00\"\n", "x.rsrc:1: type 5 holds dialogs; use a dialog block"},
     };
     for (const Case& c : cases) {
         const RescompResult r = rescomp_parse(c.source, "x.rsrc", ".");

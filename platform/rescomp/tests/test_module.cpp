@@ -28,4 +28,10 @@ __attribute__((visibility("default"))) HMODULE test_module_self()
                        reinterpret_cast<LPCWSTR>(&test_module_add), &self);
     return self;
 }
+
+// A name no ELF symbol can carry, exported through the module's table.
+__attribute__((visibility("default"))) extern const win32::BuiltinExport win32_module_exports[] = {
+    {"?test_module_add@@YAHHH@Z", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&test_module_add))},
+    {nullptr, nullptr},
+};
 }

@@ -146,6 +146,9 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
     std::u16string name = u"Postcard 100x148";
     FORM_INFO_1W user{FORM_USER, name.data(), {100000, 148000}, {0, 0, 100000, 148000}};
     ASSERT_TRUE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&user)));
+    std::u16string printer_name = u"Custom Size 1";
+    FORM_INFO_1W printers{FORM_PRINTER, printer_name.data(), {210000, 297000}, {0, 0, 210000, 297000}};
+    ASSERT_TRUE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&printers)));
     std::u16string builtin_name = u"a4";
     FORM_INFO_1W clash{FORM_USER, builtin_name.data(), {1, 1}, {0, 0, 1, 1}};
     EXPECT_FALSE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&clash)));
@@ -154,10 +157,11 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
     EXPECT_FALSE(EnumFormsW(handle, 1, nullptr, 0, &needed, &count));
     buffer.assign(needed, 0);
     ASSERT_TRUE(EnumFormsW(handle, 1, buffer.data(), needed, &needed, &count));
-    ASSERT_EQ(count, builtins + 1);
+    ASSERT_EQ(count, builtins + 2);
     forms = reinterpret_cast<FORM_INFO_1W*>(buffer.data());
-    EXPECT_EQ(std::u16string(forms[count - 1].pName), name);
-    EXPECT_EQ(forms[count - 1].Flags, FORM_USER);
+    EXPECT_EQ(std::u16string(forms[count - 2].pName), name);
+    EXPECT_EQ(forms[count - 2].Flags, FORM_USER);
+    EXPECT_EQ(forms[count - 1].Flags, FORM_PRINTER) << "a driver's form keeps its mark";
 
     std::u16string query = u"POSTCARD 100X148";
     EXPECT_FALSE(GetFormW(handle, query.data(), 1, nullptr, 0, &needed));

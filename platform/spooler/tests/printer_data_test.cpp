@@ -190,4 +190,42 @@ TEST_F(PrinterData, EnumerationInNameOrder)
               ERROR_NO_MORE_ITEMS);
 }
 
+TEST_F(PrinterData, KeysOtherThanTheDriversAreSubKeysOfTheirOwn)
+{
+    BYTE one = 1;
+    std::u16string key = u"DsDriver", value = u"printDuplexSupported";
+    ASSERT_EQ(SetPrinterDataExW(full, key.c_str(), value.c_str(), REG_BINARY, &one, 1), ERROR_SUCCESS);
+    ASSERT_EQ(put(full, u"printDuplexSupported", REG_DWORD, {7, 0, 0, 0}), ERROR_SUCCESS);
+    // The same name under another key is another value, and the plain functions never see it.
+    BYTE got[4] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataExW(full, u"dsdriver", value.c_str(), &type, got, sizeof got, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(needed, 1u);
+    EXPECT_EQ(got[0], 1);
+    std::vector<BYTE> plain;
+    ASSERT_EQ(read(full, u"printDuplexSupported", &plain), ERROR_SUCCESS);
+    EXPECT_EQ(plain, (std::vector<BYTE>{7, 0, 0, 0}));
+    ASSERT_EQ(GetPrinterDataExW(full, u"PrinterDriverData", value.c_str(), &type, got, sizeof got, &needed),
+              ERROR_SUCCESS) << "the driver's own key is the plain functions' one";
+    EXPECT_EQ(got[0], 7);
+    WCHAR name[32];
+    BYTE data[8];
+    DWORD name_bytes = 0, data_bytes = 0;
+    ASSERT_EQ(EnumPrinterDataW(full, 0, name, sizeof name, &name_bytes, &type, data, sizeof data, &data_bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(EnumPrinterDataW(full, 1, name, sizeof name, &name_bytes, &type, data, sizeof data, &data_bytes),
+              ERROR_NO_MORE_ITEMS);
+
+    win32::set_state_directory(dir_);  // the key is kept with the value
+    ASSERT_EQ(GetPrinterDataExW(full, key.c_str(), value.c_str(), &type, got, sizeof got, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(GetPrinterDataExW(full, u"DsSpooler", value.c_str(), &type, got, sizeof got, &needed),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrinterDataExW(full, u"", value.c_str(), &type, got, sizeof got, &needed), ERROR_INVALID_PARAMETER);
+    HANDLE user = open(PRINTER_ACCESS_USE);
+    EXPECT_EQ(SetPrinterDataExW(user, key.c_str(), value.c_str(), REG_BINARY, &one, 1), ERROR_ACCESS_DENIED);
+    ClosePrinter(user);
+}
+
 }  // namespace

@@ -303,6 +303,32 @@ TEST_F(SpoolDocuments, StoreSkipsDamagedLinesAndNeverGivesAnIdTwice)
     EXPECT_EQ(start(printer, u"three"), 10u);
 }
 
+// Past the largest id the ids wrap, to one that is neither 0 nor a listed job's.
+TEST_F(SpoolDocuments, IdsWrapPastTheLargestToOnesNotListed)
+{
+    const auto listed = [](DWORD id) {
+        return "job\t" + std::to_string(id) + "\tColour Laser\tlisted\tRAW\tu\tm\t0\t1\t0\t0\t3\t2024,1,1,1,0,0,0,0\t\tend\n";
+    };
+    const struct {
+        const char* what;
+        std::string file;
+        DWORD first, second;
+    } cases[] = {
+        {"the largest id next", "next\t4294967295\n", 4294967295u, 1},
+        {"the largest id listed", "next\t4294967295\n" + listed(4294967295u) + listed(1) + listed(2), 3, 4},
+    };
+    JobRecord job;
+    job.printer = kPrinter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::make_directories(dir_ + "/spool");
+        std::ofstream(dir_ + "/spool/jobs.txt", std::ios::trunc) << c.file;
+        EXPECT_EQ(store_add_job(job), c.first);
+        EXPECT_EQ(store_add_job(job), c.second);
+        EXPECT_TRUE(store_find_job(kPrinter, c.second).has_value());
+    }
+}
+
 TEST_F(SpoolDocuments, OnlyTheNewestPrintedJobsStayListed)
 {
     JobRecord printed;

@@ -10,11 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "outside/printer_sim/printer_sim.h"
-#include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
-#include "platform/spooler/tests/state_dir_fixture.h"
+#include "platform/spooler/tests/printer_road_fixture.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -82,35 +80,12 @@ bool wait_for(Done done, int timeout_ms = 10000)
     return true;
 }
 
-class SpooledJobRoad : public FreshStateDir {
+class SpooledJobRoad : public PrinterRoad {
 protected:
     void SetUp() override
     {
-        FreshStateDir::SetUp();
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        printer_ = printer_sim::start(options);
-        ASSERT_NE(printer_, nullptr);
-        printer_sim::store_ports(printer_, dir_ + "/job.prn");
-        // A queue of our model with bidirectional support, listed by the status monitor, so that
-        // the language monitor wraps its jobs.
-        PrinterRecord queue;
-        queue.name = kPrinter;
-        queue.port = u"USB001";
-        queue.driver = u"QUARN QX-M470";
-        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        store_put_printer(queue);
-        HKEY listed = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(listed);
-    }
-    void TearDown() override
-    {
-        printer_sim::stop(printer_);
-        FreshStateDir::TearDown();
+        PrinterRoad::SetUp();
+        add_queue(kPrinter, u"USB001");
     }
 
     // Runs a program of the build with the test's state directory; its exit status.
@@ -164,8 +139,6 @@ protected:
             return true;
         });
     }
-
-    printer_sim::Printer* printer_ = nullptr;
 };
 
 }  // namespace

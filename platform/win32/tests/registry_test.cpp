@@ -231,6 +231,96 @@ TEST_F(Registry, DamagedFileIsReportedAndLeftAlone)
     EXPECT_EQ(after, bytes.substr(0, bytes.size() - 3));
 }
 
+// A stored key name that cannot be opened again by the name enumeration gives makes every
+// "enumerate, open, recurse" walk go round the same key for ever: such a file is damaged.
+TEST_F(Registry, KeyNamesThatReopenAnotherKeyAreADamagedFile)
+{
+    const std::u16string placeholder = u"Placeholder";
+    const struct {
+        const char* what;
+        std::u16string name;
+        LONG open;
+    } cases[] = {
+        {"a plain name", u"Renamed", ERROR_SUCCESS},  // the file is patched soundly
+        {"empty", u"", ERROR_BADDB},
+        {"starting with a NUL", std::u16string(u"\0Key", 4), ERROR_BADDB},
+        {"with a NUL inside", std::u16string(u"Ke\0y", 4), ERROR_BADDB},
+        {"with a backslash", u"Ke\\y", ERROR_BADDB},
+    };
+    // How the file writes a name: its length in characters, then UTF-16LE.
+    auto encoded = [](const std::u16string& name) {
+        std::string out;
+        const auto n = static_cast<std::uint32_t>(name.size());
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+        for (char16_t c : name) {
+            out.push_back(static_cast<char>(c & 0xFF));
+            out.push_back(static_cast<char>(c >> 8));
+        }
+        return out;
+    };
+    const std::string file = dir_ + "/" + win32::kRegistryFileName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::remove_directory_tree(dir_);
+        ASSERT_TRUE(win32::make_directories(dir_));
+        win32::set_state_directory(dir_);
+        HKEY key = create(HKEY_LOCAL_MACHINE, (u"Software\\" + placeholder + u"\\Below").c_str());
+        set_dword(key, u"V", 1);
+        RegCloseKey(key);
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::size_t at = bytes.find(encoded(placeholder));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, encoded(placeholder).size(), encoded(c.name));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        win32::set_state_directory(dir_);  // read again from disk
+        HKEY software = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &software), c.open);
+        if (c.open == ERROR_SUCCESS) {
+            WCHAR name[32];
+            DWORD chars = 32;
+            EXPECT_EQ(RegEnumKeyExW(software, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+            EXPECT_EQ(std::u16string(name), c.name);
+            RegCloseKey(software);
+            continue;
+        }
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_BADDB);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << "the damaged file was rewritten";
+    }
+}
+
+// The file holds keys as deep as it can load again: a deeper path is refused when made, so
+// that one caller cannot leave a registry no process reads.
+TEST_F(Registry, KeysAreNoDeeperThanTheFileLoads)
+{
+    std::u16string path = u"Deep";
+    for (int level = 2; level <= 511; ++level)  // the hive is the 512th level
+        path += u"\\Deep";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    HKEY deeper = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key, u"Deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (path + u"\\Deeper").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &deeper, nullptr),
+              ERROR_BAD_PATHNAME);
+    RegCloseKey(key);
+    win32::set_state_directory(dir_);  // read again from disk
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 }  // namespace
 
 namespace {

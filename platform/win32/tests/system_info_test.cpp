@@ -1,6 +1,7 @@
 // Injected user, locale, version and folders, and the recording message box.
 #include <gtest/gtest.h>
 
+#include "platform/win32/activation_context.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/system_info.h"
@@ -102,3 +103,37 @@ TEST(SystemInfo, FoldersAndDebugOutput)
     OutputDebugStringW(u"line\r\n");
     EXPECT_EQ(win32::debug_output_take(), std::vector<std::u16string>{u"line\r\n"});
 }
+
+TEST(SystemInfo, WindowsAndSystemDirectoriesUseTheSizeProtocol)
+{
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 10u);
+    EXPECT_EQ(std::u16string(path), u"c:\\Windows");
+    EXPECT_EQ(GetSystemDirectoryW(path, 20), 19u);
+    EXPECT_EQ(std::u16string(path), u"c:\\Windows\\System32");
+    EXPECT_EQ(GetSystemDirectoryW(path, 19), 20u) << "no room for the terminator: the size needed";
+    EXPECT_EQ(GetWindowsDirectoryW(nullptr, 0), 11u);
+    win32::set_folder_path(CSIDL_WINDOWS, u"d:\\Win\\");
+    EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 6u) << "without its trailing backslash";
+    win32::set_folder_path(CSIDL_WINDOWS, u"");
+    EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 0u);
+    win32::set_folder_path(CSIDL_WINDOWS, u"c:\\Windows");
+}
+
+TEST(ActivationContext, EveryContextIsAcceptedAndChangesNothing)
+{
+    ACTCTXW request{sizeof(ACTCTXW)};
+    request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    HANDLE context = CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE);
+    ULONG_PTR first = 0, second = 0;
+    EXPECT_TRUE(ActivateActCtx(context, &first));
+    EXPECT_TRUE(ActivateActCtx(context, &second));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(DeactivateActCtx(0, second));
+    EXPECT_TRUE(DeactivateActCtx(0, first));
+    ReleaseActCtx(context);
+    EXPECT_EQ(CreateActCtxW(nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+

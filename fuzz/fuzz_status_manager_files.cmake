@@ -1,0 +1,1 @@
+package_add_fuzzer(NAME fuzz_status_manager_files SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_status_manager_files.cpp LIBS status_manager_core)

@@ -1,0 +1,43 @@
+// Inside the window substitute: the state each standard control keeps, which the pictures
+// read too. Not for callers of platform/ui.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/window_table.h"
+
+namespace ui_internal {
+
+struct StaticState : ControlState {
+    HANDLE image = nullptr;
+    WPARAM image_type = IMAGE_BITMAP;
+};
+
+struct ButtonState : ControlState {
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    HANDLE image = nullptr;
+    WPARAM image_type = IMAGE_BITMAP;
+};
+
+struct EditState : ControlState {
+    bool ready = false;
+    std::size_t anchor = 0;  // the selection runs from the anchor to the caret
+    std::size_t caret = 0;
+    std::size_t limit = kEditDefaultLimit;
+    std::u16string undo_text;
+    bool can_undo = false;
+    bool typing = false;  // the last change was typed at the caret: more typing joins its undo
+    bool modified = false;
+    WCHAR password = 0;   // shown in place of each character; 0 shows the text
+};
+
+// A window's own text, read and written without messages.
+std::u16string raw_text(HWND window);
+void set_raw_text(HWND window, const std::u16string& text);
+
+// Tells the parent: WM_COMMAND with the control's id and the code.
+void notify_parent(HWND control, WORD code);
+
+}  // namespace ui_internal

@@ -1,0 +1,172 @@
+// Dialogs made from templates, and the modal loop.
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/window_table.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/resource.h"
+
+using namespace ui_internal;
+
+namespace {
+
+// Where dialogs without an owner are centred: the screen of a common desktop.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+bool is_int_resource(LPCWSTR name)
+{
+    return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+}
+
+// The template of the module's resource, parsed; false with the last error set.
+bool load_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
+{
+    HRSRC resource = FindResourceW(instance, name, RT_DIALOG);
+    if (resource == nullptr) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return false;
+    }
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
+    if (bytes == nullptr || !ui::dialog_template_parse(bytes, SizeofResource(instance, resource), out)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    return true;
+}
+
+RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
+{
+    RECT r{x, y, x + cx, y + cy};
+    MapDialogRect(nullptr, &r);
+    return r;
+}
+
+// Makes the dialog and its controls and sends WM_INITDIALOG; null when anything fails.
+HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
+{
+    ui::DialogTemplate t;
+    if (!load_template(instance, name, t))
+        return nullptr;
+    const bool child = (t.style & WS_CHILD) != 0;
+    RECT client = to_pixels(t.x, t.y, t.cx, t.cy);
+    // The window is its client area and the frame its style gives.
+    Window probe;
+    probe.style = t.style;
+    const POINT offset = client_offset(probe);
+    int width = client.right - client.left + 2 * offset.x;
+    int height = client.bottom - client.top + offset.y + offset.x;
+    POINT origin{client.left, client.top};
+    if (!child && owner != nullptr && !(t.style & DS_ABSALIGN))
+        ClientToScreen(owner, &origin);
+    if (!child && (t.style & DS_CENTER)) {
+        RECT around{0, 0, kScreenWidth, kScreenHeight};
+        if (owner != nullptr)
+            GetWindowRect(owner, &around);
+        origin = {around.left + (around.right - around.left - width) / 2,
+                  around.top + (around.bottom - around.top - height) / 2};
+    }
+    HWND dialog = CreateWindowExW(t.ex_style, WC_DIALOG, t.caption.c_str(), t.style & ~WS_VISIBLE, origin.x,
+                                  origin.y, width, height, owner, nullptr, instance, nullptr);
+    if (dialog == nullptr)
+        return nullptr;
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+    DialogState* state = control_state<DialogState>(dialog);
+    state->modal = modal;
+    state->template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    for (const ui::DialogControlTemplate& c : t.controls) {
+        const RECT r = to_pixels(c.x, c.y, c.cx, c.cy);
+        HWND control = CreateWindowExW(c.ex_style, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, r.left,
+                                       r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(c.id)), instance, nullptr);
+        if (control == nullptr && !(t.style & DS_NOFAILCREATE)) {
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+    }
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first != nullptr &&
+        IsWindow(first)) {
+        SetFocus(first);
+        if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageW(first, EM_SETSEL, 0, -1);
+    }
+    if (!IsWindow(dialog))
+        return nullptr;
+    if (!modal && (t.style & WS_VISIBLE))
+        ShowWindow(dialog, SW_SHOW);
+    return dialog;
+}
+
+}  // namespace
+
+namespace ui_internal {
+
+INT_PTR run_modal_loop(HWND dialog, HWND owner)
+{
+    const bool owner_enabled = owner != nullptr && IsWindowEnabled(owner);
+    HWND focus_before = GetFocus();
+    if (owner_enabled)
+        EnableWindow(owner, FALSE);
+    if (DialogState* state = control_state<DialogState>(dialog))
+        state->modal = true;
+    ShowWindow(dialog, SW_SHOW);
+    SetActiveWindow(dialog);
+    INT_PTR result = -1;
+    for (;;) {
+        DialogState* state = control_state<DialogState>(dialog);
+        if (state == nullptr)
+            break;  // destroyed by its own procedure
+        if (state->ended) {
+            result = state->result;
+            break;
+        }
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The program is ending: the quit goes on to the loop outside.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                end_dialog(dialog, IDCANCEL);
+                continue;
+            }
+            if (!IsDialogMessageW(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            continue;
+        }
+        // Nothing queued: the user acts, or, with nothing left to do, the loop ends the window.
+        if (script_step(dialog))
+            continue;
+        script_report_unfinished(dialog);
+        end_dialog(dialog, IDCANCEL);
+    }
+    if (owner_enabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    // The focus goes back where it was, as it does when the owner is activated again.
+    if (focus_before != nullptr && IsWindow(focus_before))
+        SetFocus(focus_before);
+    return result;
+}
+
+}  // namespace ui_internal
+
+extern "C" INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure,
+                                   LPARAM param)
+{
+    // The owner of a modal dialog is the top-level window of the one given.
+    HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND dialog = create_dialog(instance, template_name, top, procedure, param, true);
+    if (dialog == nullptr)
+        return -1;
+    return run_modal_loop(dialog, top);
+}
+
+extern "C" HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure,
+                                   LPARAM param)
+{
+    return create_dialog(instance, template_name, owner, procedure, param, false);
+}

@@ -1,0 +1,237 @@
+// Sent and posted messages, each thread's queue, and the default window procedure.
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+
+#include "platform/ui/window_table.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+
+using namespace ui_internal;
+
+namespace {
+
+struct Queue {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<MSG> messages;
+    bool quit = false;
+    int quit_code = 0;
+};
+
+struct Queues {
+    std::mutex lock;
+    std::map<std::thread::id, std::shared_ptr<Queue>> by_thread;
+};
+
+Queues& queues()
+{
+    static Queues* q = new Queues;
+    return *q;
+}
+
+std::shared_ptr<Queue> queue_of(std::thread::id thread)
+{
+    Queues& q = queues();
+    std::lock_guard<std::mutex> guard(q.lock);
+    std::shared_ptr<Queue>& queue = q.by_thread[thread];
+    if (queue == nullptr)
+        queue = std::make_shared<Queue>();
+    return queue;
+}
+
+bool in_range(UINT message, UINT first, UINT last)
+{
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// Takes (or looks at) the first message that passes the filter; WM_QUIT once the rest is gone.
+bool take(Queue& q, MSG* msg, HWND window, UINT first, UINT last, bool remove)
+{
+    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+        if (window != nullptr && it->hwnd != window)
+            continue;
+        if (!in_range(it->message, first, last))
+            continue;
+        *msg = *it;
+        if (remove)
+            q.messages.erase(it);
+        return true;
+    }
+    if (q.quit && in_range(WM_QUIT, first, last)) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, GetTickCount(), {0, 0}, 0};
+        if (remove)
+            q.quit = false;
+        return true;
+    }
+    return false;
+}
+
+WNDPROC procedure_of(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(window);
+    return w == nullptr ? nullptr : w->proc;
+}
+
+// What TranslateMessage makes of a key: the character a keyboard without shift would give.
+WCHAR character_of(WPARAM key)
+{
+    if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE)
+        return static_cast<WCHAR>(key);
+    if (key >= '0' && key <= '9')
+        return static_cast<WCHAR>(key);
+    if (key >= 'A' && key <= 'Z')
+        return static_cast<WCHAR>(key - 'A' + 'a');
+    return 0;
+}
+
+}  // namespace
+
+extern "C" LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    WNDPROC proc = procedure_of(window);
+    if (proc == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return proc(window, message, wparam, lparam);
+}
+
+extern "C" BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    std::thread::id thread = std::this_thread::get_id();
+    if (window != nullptr) {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        if (w == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        thread = w->thread;
+    }
+    std::shared_ptr<Queue> q = queue_of(thread);
+    {
+        std::lock_guard<std::mutex> guard(q->lock);
+        q->messages.push_back(MSG{window, message, wparam, lparam, GetTickCount(), {0, 0}, 0});
+    }
+    q->arrived.notify_all();
+    return TRUE;
+}
+
+extern "C" void PostQuitMessage(int exit_code)
+{
+    std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
+    {
+        std::lock_guard<std::mutex> guard(q->lock);
+        q->quit = true;
+        q->quit_code = exit_code;
+    }
+    q->arrived.notify_all();
+}
+
+extern "C" BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
+{
+    if (msg == nullptr)
+        return FALSE;
+    std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
+    std::lock_guard<std::mutex> guard(q->lock);
+    return take(*q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+extern "C" BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last)
+{
+    if (msg == nullptr || (window != nullptr && !IsWindow(window))) {
+        SetLastError(msg == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
+    std::unique_lock<std::mutex> guard(q->lock);
+    q->arrived.wait(guard, [&] { return take(*q, msg, window, first, last, true); });
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+extern "C" LRESULT DispatchMessageW(const MSG* msg)
+{
+    if (msg == nullptr || msg->hwnd == nullptr)
+        return 0;
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+extern "C" BOOL TranslateMessage(const MSG* msg)
+{
+    if (msg == nullptr || msg->message != WM_KEYDOWN)
+        return FALSE;
+    const WCHAR c = character_of(msg->wParam);
+    if (c == 0)
+        return FALSE;
+    return PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
+}
+
+extern "C" LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return procedure == nullptr ? 0 : procedure(window, message, wparam, lparam);
+}
+
+extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        if (Window* w = find_window(window); w != nullptr && create != nullptr && create->lpszName != nullptr &&
+                                             (reinterpret_cast<ULONG_PTR>(create->lpszName) >> 16) != 0)
+            w->text = create->lpszName;
+        return TRUE;
+    }
+    case WM_SETTEXT: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        Window* w = find_window(window);
+        if (w == nullptr)
+            return FALSE;
+        const auto* text = reinterpret_cast<LPCWSTR>(lparam);
+        w->text = text != nullptr ? text : u"";
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<LPWSTR>(lparam);
+        if (buffer == nullptr || wparam == 0)
+            return 0;
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        if (w == nullptr)
+            return 0;
+        const std::size_t n = std::min<std::size_t>(wparam - 1, w->text.size());
+        std::memcpy(buffer, w->text.data(), n * sizeof(WCHAR));
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        return w == nullptr ? 0 : static_cast<LRESULT>(w->text.size());
+    }
+    case WM_SETFONT: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        if (Window* w = find_window(window))
+            w->font = reinterpret_cast<HFONT>(wparam);
+        return 0;
+    }
+    case WM_GETFONT: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        return w == nullptr ? 0 : reinterpret_cast<LRESULT>(w->font);
+    }
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        // A child passes these up to its parent.
+        if (window_style(window) & WS_CHILD)
+            return SendMessageW(GetParent(window), message, wparam, lparam);
+        return 0;
+    default:
+        return 0;
+    }
+}
