@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver_core/base/runtime_locale.h"
+#include "driver_core/model/ddd_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/trace.h"

@@ -7,7 +7,7 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"

@@ -7,13 +7,15 @@
 #include <cstring>
 
 #include "driver_core/base/runtime_locale.h"
+#include "driver_core/model/ddd_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
-#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
 #include "platform/gdi/printer/doc_event.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver_core/base/runtime_locale.h"
+#include "driver_core/model/ddd_locale.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/win32/devmode.h"
 #include "render/frontend/device_caps.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver_core/base/runtime_locale.h"
+#include "driver_core/model/ddd_locale.h"
 #include "platform/win32/devmode.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/units.h"
