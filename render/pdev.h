@@ -38,8 +38,6 @@ struct DevmodeTrailer {
 static_assert(sizeof(DevmodeTrailer) == 24);
 constexpr DWORD kPrivateDevmodeExtra = 1356;  // the private part alone
 constexpr DWORD kCreateDcDevmodeSize = kDevmodeBufferSize + sizeof(DevmodeTrailer);
-constexpr WORD kDevmodeFormatMarker = 21048;  // item 257
-constexpr WORD kDevmodeFormatVersion = 4103;  // item 258
 
 // A paper as the module draws on it, in 1/18432 inch from the paper's top-left corner.
 constexpr int kFormNameChars = 32;

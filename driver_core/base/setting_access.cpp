@@ -3,24 +3,18 @@
 
 #include <cstring>
 
+#include "driver_core/base/setting_ids.h"
 #include "settings_items/item_types.h"
-
-namespace {
-
-constexpr WORD kConstantOneItem = 0x9029;
-constexpr WORD kConstantFourItem = 0x9031;
-
-}  // namespace
 
 bool dm_AnswerConstantItem(WORD func_id, WORD* out_type, LONG* out_length, void* out_value, WORD* code)
 {
-    if (func_id != kConstantOneItem && func_id != kConstantFourItem)
+    if (func_id != FUNC_CONSTANT_ONE && func_id != FUNC_CONSTANT_FOUR)
         return false;
     if (!out_type || !out_length || !out_value) {
         *code = ITEM_FAILURE;
         return true;
     }
-    if (func_id == kConstantOneItem) {
+    if (func_id == FUNC_CONSTANT_ONE) {
         const DWORD one = 1;
         *out_type = VALUE_BOOL;
         *out_length = 4;

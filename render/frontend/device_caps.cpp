@@ -117,14 +117,14 @@ PageGeometry page_geometry(const PDEV* pdev, const DevmodeTrailer* trailer)
         g.printable = SIZEL{UnitsToTenths(a.right - a.left), UnitsToTenths(a.bottom - a.top)};
         g.offset = POINTL{(g.physical.cx - g.printable.cx) / 2, (g.physical.cy - g.printable.cy) / 2};
     }
-    if (pdev_Number(pdev, SETTING_NO_MARGINS) == 1) {
+    if (pdev_Number(pdev, FUNC_NO_MARGINS) == 1) {
         g.offset = POINTL{0, 0};
         g.printable = g.physical;
     }
-    if (trailer && pdev_Number(pdev, SETTING_USER_MARGINS) == 1 &&
-        trailer->paper == static_cast<WORD>(pdev_Short(pdev, SETTING_PAPER_SIZE))) {
+    if (trailer && pdev_Number(pdev, FUNC_USER_MARGINS) == 1 &&
+        trailer->paper == static_cast<WORD>(pdev_Short(pdev, FUNC_DM_PAPER_SIZE))) {
         const LONG w = g.physical.cx, h = g.physical.cy;
-        if (pdev_Short(pdev, SETTING_ORIENTATION) == DMORIENT_PORTRAIT) {
+        if (pdev_Short(pdev, FUNC_DM_ORIENTATION) == DMORIENT_PORTRAIT) {
             g.offset = POINTL{trailer->left, trailer->top};
             g.printable = SIZEL{w - trailer->left - trailer->right, h - trailer->top - trailer->bottom};
         } else {
@@ -141,9 +141,9 @@ int caps_BuildGdiInfo(const PDEV* pdev, const DevmodeTrailer* trailer, ULONG siz
 {
     if (!pdev || !out || pdev->frame_a.width <= 0)
         return 0;
-    const LONG dpi = pdev_Short(pdev, SETTING_PRINT_QUALITY);
-    const LONG scale = pdev_Short(pdev, SETTING_SCALE);
-    const bool colour = pdev_Short(pdev, SETTING_COLOR) == DMCOLOR_COLOR;
+    const LONG dpi = pdev_Short(pdev, FUNC_DM_PRINT_QUALITY);
+    const LONG scale = pdev_Short(pdev, FUNC_DM_SCALE);
+    const bool colour = pdev_Short(pdev, FUNC_DM_COLOR) == DMCOLOR_COLOR;
     const PageGeometry g = page_geometry(pdev, trailer);
 
     GDIINFO info{};
@@ -155,7 +155,7 @@ int caps_BuildGdiInfo(const PDEV* pdev, const DevmodeTrailer* trailer, ULONG siz
     info.ulVertRes = static_cast<ULONG>(to_pixels(g.printable.cy, dpi));
     info.cBitsPixel = colour ? 24 : 1;
     info.cPlanes = 1;
-    info.ulNumColors = colour ? (pdev_Number(pdev, SETTING_FULL_COLOUR) == 1 ? 0xFFFFFF : 16) : 2;
+    info.ulNumColors = colour ? (pdev_Number(pdev, FUNC_FULL_COLOR) == 1 ? 0xFFFFFF : 16) : 2;
     info.flRaster = 0;
     info.ulLogPixelsX = info.ulLogPixelsY = static_cast<ULONG>(pdev->resolution);
     info.flTextCaps = kTextCaps;
@@ -168,7 +168,7 @@ int caps_BuildGdiInfo(const PDEV* pdev, const DevmodeTrailer* trailer, ULONG siz
     info.ulNumPalReg = 0;
     info.ciDevice = kDeviceColours;
     info.ulHTPatternSize = pattern_size(dpi);
-    info.ulHTOutputFormat = colour && pdev_Number(pdev, SETTING_COLOUR_MODE) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
+    info.ulHTOutputFormat = colour && pdev_Number(pdev, FUNC_COLOR_MODE) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
     info.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
     std::memcpy(out, &info, std::min<ULONG>(size, sizeof info));
     return 1;
@@ -183,9 +183,9 @@ int caps_BuildDevInfo(PDEV* pdev, ULONG size, DEVINFO* out)
     pdev->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
     if (!pdev->palette)
         return 0;
-    const LONG dpi = pdev_Short(pdev, SETTING_PRINT_QUALITY);
+    const LONG dpi = pdev_Short(pdev, FUNC_DM_PRINT_QUALITY);
     DEVINFO info{};
-    info.flGraphicsCaps = kGraphicsCaps | (pdev_Number(pdev, SETTING_DOCUMENT_MONITOR) == 0 ? GCAPS_DONTJOURNAL : 0);
+    info.flGraphicsCaps = kGraphicsCaps | (pdev_Number(pdev, FUNC_JOB_STORAGE) == 0 ? GCAPS_DONTJOURNAL : 0);
     LOGFONTW font{};
     font.lfHeight = -(10 * dpi / 72);
     font.lfCharSet = DEFAULT_CHARSET;

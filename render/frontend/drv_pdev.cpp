@@ -44,10 +44,10 @@ bool accepted(const DEVMODEW* dm)
     if (trailer_size != sizeof(DevmodeTrailer))
         return false;
     LONG marker = 0, version = 0, scale = 0, quality = 0;
-    return dm_ReadNumber(SETTING_FORMAT_MARKER, dm, nullptr, &marker) && marker == kDevmodeFormatMarker &&
-           dm_ReadNumber(SETTING_FORMAT_VERSION, dm, nullptr, &version) && version == kDevmodeFormatVersion &&
-           dm_ReadNumber(SETTING_SCALE, dm, nullptr, &scale) && static_cast<SHORT>(scale) > 0 &&
-           dm_ReadNumber(SETTING_PRINT_QUALITY, dm, nullptr, &quality) && static_cast<SHORT>(quality) > 0;
+    return dm_ReadNumber(FUNC_PRIVATE_FORMAT, dm, nullptr, &marker) && marker == kCurrentFormat &&
+           dm_ReadNumber(FUNC_PRIVATE_VERSION, dm, nullptr, &version) && version == kCurrentVersion &&
+           dm_ReadNumber(FUNC_DM_SCALE, dm, nullptr, &scale) && static_cast<SHORT>(scale) > 0 &&
+           dm_ReadNumber(FUNC_DM_PRINT_QUALITY, dm, nullptr, &quality) && static_cast<SHORT>(quality) > 0;
 }
 
 // Gives back everything a PDEV holds beyond itself: its palette, the resource module and the
@@ -75,8 +75,8 @@ bool init_settings(PDEV* pdev, const BYTE* image)
     std::memcpy(pdev->settings_image, image, kDevmodeBufferSize);
     if (!pf_ResolveFrames(pdev))
         return false;
-    pdev->copies = static_cast<DWORD>(pdev_Short(pdev, SETTING_COPIES));
-    pdev->resolution = pdev_Short(pdev, SETTING_PRINT_QUALITY) * pdev_Short(pdev, SETTING_SCALE) / 100;
+    pdev->copies = static_cast<DWORD>(pdev_Short(pdev, FUNC_DM_COPIES));
+    pdev->resolution = pdev_Short(pdev, FUNC_DM_PRINT_QUALITY) * pdev_Short(pdev, FUNC_DM_SCALE) / 100;
     pdev->document_state = 0;
     pdev->fax_active = ddd_GetModelClass(pdev->model_primary) == kModelClassFax ? 1 : 0;
     return true;
@@ -113,7 +113,7 @@ DHPDEV enable_pdev(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCap
         return nullptr;
     }
     std::memcpy(image, pdm, kDevmodeBufferSize);
-    dm_WriteNumber(SETTING_DRIVER_EXTRA, image, nullptr, kPrivateDevmodeExtra);
+    dm_WriteNumber(FUNC_DM_DRIVER_EXTRA, image, nullptr, kPrivateDevmodeExtra);
     std::memcpy(&pdev->trailer, reinterpret_cast<const BYTE*>(pdm) + kDevmodeBufferSize, sizeof pdev->trailer);
 
     const int model_lock = rt_LockFor(RT_LOCK_MODEL_DATA);
@@ -159,9 +159,9 @@ void carry_over(const PDEV* old_pdev, PDEV* new_pdev)
     WORD type = 0;
     LONG length = 0;
     const void* text = nullptr;
-    if (dm_GetValue(SETTING_ANSI_TEXT, old_pdev->settings_image, old_pdev->settings_block, &type, &length, &text) ==
+    if (dm_GetValue(FUNC_ONE_TIME_TEXT, old_pdev->settings_image, old_pdev->settings_block, &type, &length, &text) ==
         ITEM_DONE)
-        dm_SetValue(SETTING_ANSI_TEXT, new_pdev->settings_image, new_pdev->settings_block, type, length, &text);
+        dm_SetValue(FUNC_ONE_TIME_TEXT, new_pdev->settings_image, new_pdev->settings_block, type, length, &text);
     log_DumpItems(LOG_CAT_RESET_PDEV, u"<OLD DEVMODE>", old_pdev->settings_image, old_pdev->settings_block);
     log_DumpItems(LOG_CAT_RESET_PDEV, u"<NEW DEVMODE>", new_pdev->settings_image, new_pdev->settings_block);
 }

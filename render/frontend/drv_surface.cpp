@@ -24,7 +24,7 @@ HSURF enable_surface(DHPDEV dhpdev)
     if (!pdev)
         return nullptr;
     const PaperFrame& a = pdev->frame_a;
-    const LONG dpi = pdev_Short(pdev, SETTING_PRINT_QUALITY);
+    const LONG dpi = pdev_Short(pdev, FUNC_DM_PRINT_QUALITY);
     const SIZEL size{UnitsToPixels(a.right - a.left, dpi), UnitsToPixels(a.bottom - a.top, dpi)};
     if (pdev->surface)
         EngDeleteSurface(pdev->surface);

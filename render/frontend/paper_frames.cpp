@@ -110,7 +110,7 @@ void set_geometry(PaperFrame* frame, LONG width, LONG height, const Margins& m)
 void frame_of_paper(const PDEV* pdev, DddRecord* record, LONG width, LONG height, PaperFrame* frame)
 {
     const DddPaperRecord* paper = as_paper(record);
-    set_geometry(frame, width, height, paper_margins(paper, pdev_Number(pdev, SETTING_NO_MARGINS) == 1));
+    set_geometry(frame, width, height, paper_margins(paper, pdev_Number(pdev, FUNC_NO_MARGINS) == 1));
     // The name is the printer's form of the paper, or the paper's own.
     FormBlock* form = nullptr;
     if (prn_GetFormByIndex(pdev->printer, record->id, &form) == PRN_DONE) {
@@ -139,7 +139,7 @@ bool custom_frame(const PDEV* pdev, LONG width_um, LONG height_um, const WCHAR* 
         if (EnumPrinterForms(pdev->printer, &forms, &needed, &count) == 1) {
             // dmPaperSize names a form of the database only when it is one of the user's: the
             // built-in forms are the model's papers.
-            const WORD index = static_cast<WORD>(pdev_Number(pdev, SETTING_PAPER_SIZE));
+            const WORD index = static_cast<WORD>(pdev_Number(pdev, FUNC_DM_PAPER_SIZE));
             const FORM_INFO_1W* hit =
                 index >= 1 && index <= count && forms[index - 1].Flags == FORM_USER ? &forms[index - 1] : nullptr;
             for (DWORD i = 0; !hit && name && name[0] && i < count; ++i)
@@ -171,7 +171,7 @@ bool custom_frame(const PDEV* pdev, LONG width_um, LONG height_um, const WCHAR* 
     if (!record)
         return false;
     const DddPaperRecord* custom = as_paper(record);
-    Margins m = paper_margins(custom, pdev_Number(pdev, SETTING_NO_MARGINS) == 1);
+    Margins m = paper_margins(custom, pdev_Number(pdev, FUNC_NO_MARGINS) == 1);
     const LONG w = width_um / 100, h = height_um / 100;
     // A paper beyond the largest printable size keeps exactly that size; the left and bottom
     // margins take the odd tenth.
@@ -200,7 +200,7 @@ bool custom_frame(const PDEV* pdev, LONG width_um, LONG height_um, const WCHAR* 
 bool frame_a_by_form_name(const PDEV* pdev, PaperFrame* frame)
 {
     FORM_INFO_1W* form = nullptr;
-    if (prn_GetFormByName(pdev->printer, pdev_Text(pdev, SETTING_FORM_NAME), &form) != PRN_DONE)
+    if (prn_GetFormByName(pdev->printer, pdev_Text(pdev, FUNC_DM_FORM_NAME), &form) != PRN_DONE)
         return false;
     bool made = false;
     DddRecord* record = paper_of_form(pdev, form->pName);
@@ -218,7 +218,7 @@ bool frame_a_by_form_name(const PDEV* pdev, PaperFrame* frame)
 
 bool frame_a_by_size(const PDEV* pdev, PaperFrame* frame)
 {
-    const LONG width = pdev_Short(pdev, SETTING_PAPER_WIDTH), height = pdev_Short(pdev, SETTING_PAPER_LENGTH);
+    const LONG width = pdev_Short(pdev, FUNC_DM_PAPER_WIDTH), height = pdev_Short(pdev, FUNC_DM_PAPER_LENGTH);
     DddRecord* record = find_paper(pdev, [&](const DddPaperRecord& p) {
         return std::abs(p.pair_a.width - width) <= kNearTenths && std::abs(p.pair_a.height - height) <= kNearTenths;
     });
@@ -232,7 +232,7 @@ bool frame_a_by_size(const PDEV* pdev, PaperFrame* frame)
 
 bool frame_a_by_paper_size(const PDEV* pdev, PaperFrame* frame)
 {
-    const WORD id = static_cast<WORD>(pdev_Short(pdev, SETTING_PAPER_SIZE));
+    const WORD id = static_cast<WORD>(pdev_Short(pdev, FUNC_DM_PAPER_SIZE));
     DddRecord* record = paper_by_id(pdev, id);
     if (record && is_fixed_size(as_paper(record))) {
         frame_of_fixed_paper(pdev, record, frame);
@@ -260,7 +260,7 @@ bool resolve_frame_a(PDEV* pdev)
 {
     PaperFrame& a = pdev->frame_a;
     a = PaperFrame{};
-    const DWORD fields = static_cast<DWORD>(pdev_Number(pdev, SETTING_FIELDS));
+    const DWORD fields = static_cast<DWORD>(pdev_Number(pdev, FUNC_DM_FIELDS));
     if ((fields & DM_FORMNAME) && frame_a_by_form_name(pdev, &a))
         return true;
     if ((fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) && frame_a_by_size(pdev, &a))
@@ -274,8 +274,8 @@ bool resolve_frame_a(PDEV* pdev)
 // paper its margins and name.
 bool frame_b_by_output_paper(const PDEV* pdev, PaperFrame* frame)
 {
-    const WORD id = static_cast<WORD>(pdev_Number(pdev, SETTING_OUTPUT_PAPER));
-    if (id == OUTPUT_PAPER_OF_DOCUMENT)
+    const WORD id = static_cast<WORD>(pdev_Number(pdev, FUNC_OUTPUT_PAPER));
+    if (id == kOutputPaperOfDocument)
         return false;
     DddRecord* record = paper_by_id(pdev, id);
     if (!record)
@@ -340,8 +340,8 @@ bool resolve_frame_b(PDEV* pdev)
 // Landscape turns frame A a quarter turn: its top edge becomes the left one.
 void apply_orientation(PDEV* pdev)
 {
-    const DWORD fields = static_cast<DWORD>(pdev_Number(pdev, SETTING_FIELDS));
-    if (!(fields & DM_ORIENTATION) || pdev_Short(pdev, SETTING_ORIENTATION) != DMORIENT_LANDSCAPE)
+    const DWORD fields = static_cast<DWORD>(pdev_Number(pdev, FUNC_DM_FIELDS));
+    if (!(fields & DM_ORIENTATION) || pdev_Short(pdev, FUNC_DM_ORIENTATION) != DMORIENT_LANDSCAPE)
         return;
     PaperFrame& a = pdev->frame_a;
     const PaperFrame was = a;
@@ -362,10 +362,10 @@ DddRecord* pf_DefaultPaper(const PDEV* pdev)
         return nullptr;
     ULONG_PTR value = 0;
     WORD type = 0, status = 0;
-    if (!ddd_GetDefaultValue(pdev->model, SETTING_PAPER_SIZE, &value, &type, &status))
+    if (!ddd_GetDefaultValue(pdev->model, FUNC_DM_PAPER_SIZE, &value, &type, &status))
         return nullptr;
     WORD kind = 0;
-    DddRecord* record = ddd_FindValueRecord(pdev->model, SETTING_PAPER_SIZE, &value, &kind, &status);
+    DddRecord* record = ddd_FindValueRecord(pdev->model, FUNC_DM_PAPER_SIZE, &value, &kind, &status);
     ddd_FreeDefaultValue(value, type);
     if (record && kind != kPaperKind)
         ddd_FreeRecordByKind(&record, -1);

@@ -28,7 +28,7 @@ int esc_InitPageMarkState(PDEV* pdev)
     state.protocol_version = job_PageMarkVersion(job_ProtocolVersion(image, pdev->settings_block), image,
                                                  pdev->settings_block);
     LONG duplex = 0;
-    dm_ReadNumber(SETTING_DUPLEX_SUPPORT, image, pdev->settings_block, &duplex);
+    dm_ReadNumber(FUNC_OPTION_DUPLEX, image, pdev->settings_block, &duplex);
     state.duplex_support = static_cast<DWORD>(duplex);
     state.colour_support = colour == kColourModel ? 1 : 0;
     state.pages_per_sheet = state.layout = state.layout_values[0] = state.layout_values[1] = -1;

@@ -41,15 +41,15 @@ DEVMODEW* hand_out(HANDLE printer, const DEVMODEW* application)
         bytes && block ? dm_ValidateForPrinter(printer, context, bytes, kDevmodeBufferSize, &converted) : nullptr;
     bool made = info != nullptr && LoadSettingsBlock(printer, block, context) &&
                 (!application || MergeDevmode(context, bytes, application, block, printer, HANDLER_VALIDATE) != 0) &&
-                dm_WriteNumber(SETTING_DRIVER_EXTRA, bytes, block, kHandedDriverExtra);
+                dm_WriteNumber(FUNC_DM_DRIVER_EXTRA, bytes, block, kHandedDriverExtra);
     if (made) {
         DevmodeTrailer trailer{};
         trailer.size = sizeof trailer;
         LONG paper = 0;
-        dm_ReadNumber(SETTING_PAPER_SIZE, bytes, block, &paper);
+        dm_ReadNumber(FUNC_DM_PAPER_SIZE, bytes, block, &paper);
         trailer.paper = trailer.model_paper = static_cast<WORD>(paper);
         trailer.form_database = static_cast<DWORD>(dme_GetFormDbSetting(context, block));
-        trailer.colour_enforced = dme_IsEnforced(SETTING_COLOUR_MODE, context->overrides) ? 1 : 0;
+        trailer.colour_enforced = dme_IsEnforced(FUNC_COLOR_MODE, context->overrides) ? 1 : 0;
         std::memcpy(bytes + kDevmodeBufferSize, &trailer, sizeof trailer);
     }
     if (info)

@@ -24,8 +24,8 @@ protected:
         OnOurPrinter::SetUp();
         rt_InstallLocaleServices();
         rt_SetPaperRegion(2);
-        set(SETTING_FIELDS, DM_PAPERSIZE | DM_ORIENTATION);
-        set(SETTING_PAPER_SIZE, 9);
+        set(FUNC_DM_FIELDS, DM_PAPERSIZE | DM_ORIENTATION);
+        set(FUNC_DM_PAPER_SIZE, 9);
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
         pdev_->resolution = dpi;
         GDIINFO info{};
         // The resolution is a field of the image; the combined item carries both of its halves.
-        set(14, (dpi << 16) | dpi);
+        set(FUNC_DM_RESOLUTION, (dpi << 16) | dpi);
         EXPECT_EQ(caps_BuildGdiInfo(pdev_, &pdev_->trailer, sizeof info, reinterpret_cast<ULONG*>(&info)), 1);
         return info;
     }
@@ -73,7 +73,7 @@ TEST_F(Caps, A4AtSixHundredDotsInBothOrientations)
     EXPECT_EQ(info.szlPhysSize.cy, 7015);
     EXPECT_EQ(info.ptlPhysOffset.x, 99);
     EXPECT_EQ(info.ptlPhysOffset.y, 99);
-    set(SETTING_ORIENTATION, DMORIENT_LANDSCAPE);
+    set(FUNC_DM_ORIENTATION, DMORIENT_LANDSCAPE);
     info = build();
     EXPECT_EQ(info.ulHorzRes, 6817u);
     EXPECT_EQ(info.ulVertRes, 4762u);
@@ -83,18 +83,18 @@ TEST_F(Caps, A4AtSixHundredDotsInBothOrientations)
 
 TEST_F(Caps, ScaleAndColourShapeTheFields)
 {
-    set(SETTING_SCALE, 50);
-    set(SETTING_COLOR, DMCOLOR_COLOR);
-    set(SETTING_FULL_COLOUR, 0);
-    set(SETTING_COLOUR_MODE, 2);
+    set(FUNC_DM_SCALE, 50);
+    set(FUNC_DM_COLOR, DMCOLOR_COLOR);
+    set(FUNC_FULL_COLOR, 0);
+    set(FUNC_COLOR_MODE, 2);
     GDIINFO info = build();
     EXPECT_EQ(info.ulHorzSize, 403u) << "the size in millimetres grows as the scale shrinks";
     EXPECT_EQ(info.cBitsPixel, 24u);
     EXPECT_EQ(info.ulNumColors, 16u);
     EXPECT_EQ(info.ulHTOutputFormat, 2u);
-    set(SETTING_FULL_COLOUR, 1);
+    set(FUNC_FULL_COLOR, 1);
     EXPECT_EQ(build().ulNumColors, 0xFFFFFFu);
-    set(SETTING_COLOR, DMCOLOR_MONOCHROME);
+    set(FUNC_DM_COLOR, DMCOLOR_MONOCHROME);
     info = build();
     EXPECT_EQ(info.cBitsPixel, 1u);
     EXPECT_EQ(info.ulNumColors, 2u);
@@ -103,15 +103,15 @@ TEST_F(Caps, ScaleAndColourShapeTheFields)
 
 TEST_F(Caps, NoMarginsAndTheUsersMarginsMoveTheOffset)
 {
-    set(SETTING_NO_MARGINS, 1);
+    set(FUNC_NO_MARGINS, 1);
     GDIINFO info = build();
     EXPECT_EQ(info.ptlPhysOffset.x, 0);
     EXPECT_EQ(info.ptlPhysOffset.y, 0);
     EXPECT_EQ(info.ulHorzRes, static_cast<ULONG>(info.szlPhysSize.cx)) << "the whole paper is printable";
-    set(SETTING_NO_MARGINS, 0);
+    set(FUNC_NO_MARGINS, 0);
 
     // The user's margins in the trailer: 10 left, 20 right, 30 top, 40 bottom (0.1 mm).
-    set(SETTING_USER_MARGINS, 1);
+    set(FUNC_USER_MARGINS, 1);
     pdev_->trailer.paper = 9;
     pdev_->trailer.left = 10, pdev_->trailer.right = 20, pdev_->trailer.top = 30, pdev_->trailer.bottom = 40;
     info = build();
@@ -119,14 +119,14 @@ TEST_F(Caps, NoMarginsAndTheUsersMarginsMoveTheOffset)
     EXPECT_EQ(info.ptlPhysOffset.y, 30 * 600 / 254);
     EXPECT_EQ(info.ulHorzRes, static_cast<ULONG>((2100 - 30) * 600 / 254));
     EXPECT_EQ(info.ulVertRes, static_cast<ULONG>((2970 - 70) * 600 / 254));
-    set(SETTING_ORIENTATION, DMORIENT_LANDSCAPE);
+    set(FUNC_DM_ORIENTATION, DMORIENT_LANDSCAPE);
     info = build();
     EXPECT_EQ(info.ptlPhysOffset.x, 40 * 600 / 254) << "landscape: the bottom margin leads";
     EXPECT_EQ(info.ptlPhysOffset.y, 10 * 600 / 254);
     EXPECT_EQ(info.ulHorzRes, static_cast<ULONG>((2970 - 70) * 600 / 254));
     EXPECT_EQ(info.ulVertRes, static_cast<ULONG>((2100 - 30) * 600 / 254));
     pdev_->trailer.paper = 1;
-    set(SETTING_ORIENTATION, DMORIENT_PORTRAIT);
+    set(FUNC_DM_ORIENTATION, DMORIENT_PORTRAIT);
     EXPECT_EQ(build().ptlPhysOffset.x, 99) << "margins of another paper are not taken";
 }
 
@@ -135,11 +135,11 @@ TEST_F(Caps, DevinfoMakesOnePaletteAndJournalsByTheDocumentMonitor)
     build();
     const std::size_t objects = gdi::live_objects();
     DEVINFO info{};
-    set(SETTING_DOCUMENT_MONITOR, 0);
+    set(FUNC_JOB_STORAGE, 0);
     ASSERT_EQ(caps_BuildDevInfo(pdev_, sizeof info, &info), 1);
     EXPECT_EQ(info.flGraphicsCaps, 0x11Fu | GCAPS_DONTJOURNAL);
     EXPECT_EQ(info.hpalDefault, pdev_->palette);
-    set(SETTING_DOCUMENT_MONITOR, 1);
+    set(FUNC_JOB_STORAGE, 1);
     ASSERT_EQ(caps_BuildDevInfo(pdev_, sizeof info, &info), 1);
     EXPECT_EQ(info.flGraphicsCaps, 0x11Fu);
     EXPECT_EQ(gdi::live_objects(), objects + 1) << "the earlier palette was deleted";

@@ -58,11 +58,11 @@ protected:
     }
     void ask(DWORD fields, const std::u16string& form = u"", SHORT width = 0, SHORT length = 0, SHORT paper = 9)
     {
-        set(SETTING_FIELDS, static_cast<LONG>(fields));
-        set_text(SETTING_FORM_NAME, form);
-        set(SETTING_PAPER_WIDTH, width);
-        set(SETTING_PAPER_LENGTH, length);
-        set(SETTING_PAPER_SIZE, paper);
+        set(FUNC_DM_FIELDS, static_cast<LONG>(fields));
+        set_text(FUNC_DM_FORM_NAME, form);
+        set(FUNC_DM_PAPER_WIDTH, width);
+        set(FUNC_DM_PAPER_LENGTH, length);
+        set(FUNC_DM_PAPER_SIZE, paper);
     }
     int resolve()
     {
@@ -117,7 +117,7 @@ TEST_F(Frames, ASizeWithinAMillimetreOfAFixedPaperTakesThatPaper)
 
 TEST_F(Frames, NoMarginsMakesTheWholePaperImageable)
 {
-    set(SETTING_NO_MARGINS, 1);
+    set(FUNC_NO_MARGINS, 1);
     ask(DM_PAPERSIZE);
     ASSERT_EQ(resolve(), 1);
     expect_tenths(pdev_->frame_a, Tenths{2100, 2970, 0, 0, 0, 0}, "A4 without margins");
@@ -126,7 +126,7 @@ TEST_F(Frames, NoMarginsMakesTheWholePaperImageable)
 TEST_F(Frames, LandscapeTurnsFrameAOnlyWithItsField)
 {
     ask(DM_PAPERSIZE | DM_ORIENTATION);
-    set(SETTING_ORIENTATION, DMORIENT_LANDSCAPE);
+    set(FUNC_DM_ORIENTATION, DMORIENT_LANDSCAPE);
     ASSERT_EQ(resolve(), 1);
     const PaperFrame& a = pdev_->frame_a;
     EXPECT_EQ(a.landscape, 1);
@@ -182,7 +182,7 @@ TEST_F(Frames, TheFormDatabaseGivesAUsersFormItsOwnImageableArea)
 TEST_F(Frames, FrameBFollowsTheOutputPaperFrameAOrTheDefault)
 {
     ask(DM_PAPERSIZE, u"", 0, 0, 11);
-    set(SETTING_OUTPUT_PAPER, OUTPUT_PAPER_OF_DOCUMENT);
+    set(FUNC_OUTPUT_PAPER, kOutputPaperOfDocument);
     ASSERT_EQ(resolve(), 1);
     EXPECT_EQ(name_b(), u"A5") << "the document's paper";
     expect_tenths(pdev_->frame_b, kA5, "frame B as frame A");
@@ -190,14 +190,14 @@ TEST_F(Frames, FrameBFollowsTheOutputPaperFrameAOrTheDefault)
     EXPECT_NE(pdev_->frame_b.paper, nullptr);
     EXPECT_NE(pdev_->frame_b.paper, pdev_->frame_a.paper) << "each frame holds a record of its own";
 
-    set(SETTING_OUTPUT_PAPER, 1);
+    set(FUNC_OUTPUT_PAPER, 1);
     ASSERT_EQ(resolve(), 1);
     EXPECT_EQ(name_b(), u"Letter") << "an output paper of its own";
     expect_tenths(pdev_->frame_b, kLetter, "the Letter output paper");
     EXPECT_EQ(name_a(), u"A5");
 
     ask(DM_PAPERWIDTH | DM_PAPERLENGTH, u"", 1000, 1500);
-    set(SETTING_OUTPUT_PAPER, OUTPUT_PAPER_OF_DOCUMENT);
+    set(FUNC_OUTPUT_PAPER, kOutputPaperOfDocument);
     ASSERT_EQ(resolve(), 1);
     EXPECT_EQ(name_b(), u"A4") << "no model paper takes a custom frame A: the default paper";
     EXPECT_EQ(pdev_->frame_b.default_paper, 1);
