@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver_core/dm_settings.h"
-#include "driver_core/rule_engine.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/rules/rule_engine.h"
 #include "driver_ui/shell/device_caps.h"
 #include "driver_ui/shell/model_options.h"
 #include "platform/win32/wide_string.h"

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/dme_config.h"
-#include "driver_core/pd_fonts_forms.h"
-#include "driver_core/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/model/dme_config.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/base/runtime_module.h"
 #include "driver_ui/shell/device_caps.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/global_memory.h"

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/pd_blob.h"
-#include "driver_core/runtime_version.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/base/runtime_version.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/model_options.h"
 #include "platform/spooler/winspool.h"

@@ -1,10 +1,10 @@
 // Unit kinds, decimal places, device pixels, margin quads and custom paper sizes.
 #include "driver_ui/shell/display_units.h"
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_paper.h"
-#include "driver_core/dm_settings.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_paper.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/win32/mul_div.h"
 

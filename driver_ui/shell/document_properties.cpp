@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/pd_blob.h"
-#include "driver_core/runtime_version.h"
-#include "driver_core/trace.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/base/runtime_version.h"
+#include "driver_core/base/trace.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"

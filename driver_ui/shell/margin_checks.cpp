@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/user_store/usr_store.h"
 
 namespace {
 

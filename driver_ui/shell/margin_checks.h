@@ -2,7 +2,7 @@
 // papers whose stored margins no longer fit, and the reset of their margins.
 #pragma once
 
-#include "driver_core/rule_engine.h"  // RuleContext: the model, DEVMODE and settings block
+#include "driver_core/rules/rule_engine.h"  // RuleContext: the model, DEVMODE and settings block
 
 struct MarginArray;
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/rule_texts.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/rules/rule_texts.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/display_units.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/value_formats.h"

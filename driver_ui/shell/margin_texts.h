@@ -2,7 +2,7 @@
 // note of the papers whose margins were reset.
 #pragma once
 
-#include "driver_core/rule_engine.h"  // RuleContext
+#include "driver_core/rules/rule_engine.h"  // RuleContext
 #include "driver_ui/shell/margin_checks.h"
 #include "platform/win32/module.h"
 

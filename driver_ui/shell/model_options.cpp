@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_settings.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_settings.h"
 
 bool ReadOptionItems(DddContext* context, WORD func_id, std::vector<ModelOption>& options)
 {

@@ -3,9 +3,9 @@
 
 #include <cstdarg>
 
-#include "driver_core/runtime_codepage.h"
-#include "driver_core/runtime_messages.h"
-#include "driver_core/runtime_module.h"
+#include "driver_core/base/runtime_codepage.h"
+#include "driver_core/base/runtime_messages.h"
+#include "driver_core/base/runtime_module.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 

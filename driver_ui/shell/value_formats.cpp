@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/runtime_module.h"
+#include "driver_core/base/runtime_module.h"
 #include "driver_ui/pages/number_text.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"

@@ -79,7 +79,7 @@ TEST_F(DeviceCaps, FixedAnswersAndThoseOfTheModelAndTheDevmode)
         {DC_PRINTRATEUNIT, 1},
         {DC_COLLATE, 1},            // Windows 5.1 and later
         {DC_MEDIAREADY, 10},        // every paper option, the free size too
-        {DC_ENUMRESOLUTIONS, -1},   // the model lists no resolution options
+        {DC_ENUMRESOLUTIONS, 2},    // the model's print qualities
         {DC_STAPLE, 0},
         // Indices the driver does not answer.
         {DC_NUP, -1},
@@ -94,6 +94,8 @@ TEST_F(DeviceCaps, FixedAnswersAndThoseOfTheModelAndTheDevmode)
     for (const Case& c : cases)
         EXPECT_EQ(caps(c.index), c.answer) << "index " << c.index;
 
+    // Each resolution as x and y, from the low and high words of its option.
+    EXPECT_EQ(caps_list<LONG>(DC_ENUMRESOLUTIONS, 2), (std::vector<LONG>{600, 600, 1200, 1200}));
     WCHAR dependencies[2] = {u'x', u'y'};
     EXPECT_EQ(caps(DC_FILEDEPENDENCIES, dependencies), 0);
     EXPECT_EQ(dependencies[0], 0) << "an empty list";

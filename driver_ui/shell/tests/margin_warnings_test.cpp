@@ -5,10 +5,11 @@
 #include <climits>
 #include <cstring>
 
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/pd_blob.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/margin_checks.h"
 #include "driver_ui/shell/margin_texts.h"
 #include "driver_ui/shell/resource_texts.h"
