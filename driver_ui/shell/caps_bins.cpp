@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_ui/shell/device_caps.h"
 #include "driver_ui/shell/model_options.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
 
-constexpr WORD kDefaultSource = 13;  // dmDefaultSource
-constexpr WORD kInputTray = 265;     // the driver's own input-tray setting
 
 // Rule states that take a tray off the list.
 constexpr WORD kStateDisabled = 1;
@@ -39,7 +38,7 @@ bool BuildBinList(HANDLE printer, DddContext* context, void* devmode, void* sett
 {
     bins.clear();
     std::vector<ModelOption> trays, input_trays;
-    if (!ReadOptionItems(context, kDefaultSource, trays) || !ReadOptionItems(context, kInputTray, input_trays))
+    if (!ReadOptionItems(context, FUNC_DM_DEFAULT_SOURCE, trays) || !ReadOptionItems(context, FUNC_PAPER_SOURCE, input_trays))
         return false;
     ChangeList* changes = rule_CreateChangeList();
     if (changes == nullptr)
@@ -49,7 +48,7 @@ bool BuildBinList(HANDLE printer, DddContext* context, void* devmode, void* sett
         // A tray the driver's own setting also offers is judged by that setting's rules.
         const bool own = std::any_of(input_trays.begin(), input_trays.end(),
                                      [&](const ModelOption& other) { return other.value == tray.value; });
-        if (!tray_allowed(printer, context, devmode, settings, changes, own ? kInputTray : kDefaultSource, tray, failed)) {
+        if (!tray_allowed(printer, context, devmode, settings, changes, own ? FUNC_PAPER_SOURCE : FUNC_DM_DEFAULT_SOURCE, tray, failed)) {
             if (failed)
                 break;
             continue;

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
-#include "driver_core/base/runtime_module.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_paper.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_ui/shell/device_caps.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/global_memory.h"
@@ -19,12 +21,6 @@
 
 namespace {
 
-constexpr WORD kPaperSetting = 8;  // dmPaperSize
-constexpr WORD kPaperLengthSetting = 9;
-constexpr WORD kPaperWidthSetting = 10;
-constexpr WORD kCustomPaperListed = 5200;  // the free size is offered
-constexpr WORD kCustomSlotNameBase = 5929;
-constexpr WORD kFreeSize = 256;
 constexpr UINT kCustomPaperText = 5174;  // a custom slot's name with its size in millimetres
 constexpr LONG kThousandthsPerTenth = 100;
 
@@ -54,10 +50,11 @@ bool read_number(const void* devmode, const void* settings, WORD func_id, LONG* 
     return dm_ReadNumber(func_id, devmode, settings, out);
 }
 
+// The free size is offered only while this bit is on.
 bool custom_paper_listed(const CapsQuery& query)
 {
     LONG on = 0;
-    return read_number(query.devmode, query.settings, kCustomPaperListed, &on) && on != 0;
+    return read_number(query.devmode, query.settings, FUNC_FREE_SIZE_AS_GIVEN, &on) && on != 0;
 }
 
 // The size the caller's DEVMODE gives the free paper, when it asks for it within the model's
@@ -66,9 +63,9 @@ bool asked_custom_size(const CapsQuery& query, DWORD* width, DWORD* length)
 {
     LONG paper = 0, w = 0, l = 0;
     DddPair low{}, high{};
-    if (!read_number(query.devmode, nullptr, kPaperSetting, &paper) || paper != kFreeSize ||
-        !read_number(query.devmode, nullptr, kPaperWidthSetting, &w) ||
-        !read_number(query.devmode, nullptr, kPaperLengthSetting, &l) ||
+    if (!read_number(query.devmode, nullptr, FUNC_DM_PAPER_SIZE, &paper) || paper != DMPAPER_USER ||
+        !read_number(query.devmode, nullptr, FUNC_DM_PAPER_WIDTH, &w) ||
+        !read_number(query.devmode, nullptr, FUNC_DM_PAPER_LENGTH, &l) ||
         !dme_GetCustomSizeRange(query.context, &low, &high))
         return false;
     if (w < low.width || w > high.width || l < low.height || l > high.height)
@@ -92,7 +89,7 @@ bool custom_slot_entry(const PrinterForms& forms, const void* devmode, const voi
     WORD type = 0;
     LONG length = 0;
     const WCHAR* name = nullptr;
-    if (slot < 0 || dm_GetValue(static_cast<WORD>(kCustomSlotNameBase + slot), devmode, settings, &type, &length,
+    if (slot < 0 || dm_GetValue(static_cast<WORD>(FUNC_SLOT_NAME_FIRST + slot), devmode, settings, &type, &length,
                                 &name) != 0 ||
         name == nullptr) {
         failed = true;
@@ -133,16 +130,16 @@ void model_paper_entry(const PrinterForms& forms, DddContext* context, const Ddd
     const WORD code = paper->head.id;
     DddPair size{};
     ddd_GetPaperSize(&paper->head, &size);
-    if (code == kFreeSize) {
+    if (code == DMPAPER_USER) {
         DddPair defaults{};
         WORD status = 0;
-        if (ddd_GetDefaultPaperSizes(context, kPaperSetting, &defaults, &status))
+        if (ddd_GetDefaultPaperSizes(context, FUNC_DM_PAPER_SIZE, &defaults, &status))
             size = defaults;
     }
     entry.width = static_cast<WORD>(size.width);
     entry.length = static_cast<WORD>(size.height);
     copy_name(entry.name, option->name.text);
-    if (forms.is_builtin(code) || code == kFreeSize)
+    if (forms.is_builtin(code) || code == DMPAPER_USER)
         entry.number = code;
     else
         entry.number = forms.number_of(paper->name.text);
@@ -167,7 +164,7 @@ LONG form_list_answer(const CapsQuery& query, bool with_custom)
                                                                                    : CCH_PAPER_NAME * sizeof(WCHAR);
     const DWORD written = std::min<DWORD>(bytes / each, count);
     if (custom < written && what == DME_FORM_INDEX)
-        static_cast<WORD*>(array)[custom] = kFreeSize;
+        static_cast<WORD*>(array)[custom] = DMPAPER_USER;
     DWORD width = 0, length = 0;
     if (custom < written && what == DME_FORM_SIZE && asked_custom_size(query, &width, &length)) {
         DWORD* pair = static_cast<DWORD*>(array) + 2 * custom;
@@ -195,7 +192,7 @@ LONG paper_list_answer(const CapsQuery& query, bool with_custom)
         if (query.index == DC_PAPERS) {
             static_cast<WORD*>(query.output)[i] = paper.number;
         } else if (query.index == DC_PAPERSIZE) {
-            const bool custom = asked && paper.number == kFreeSize;
+            const bool custom = asked && paper.number == DMPAPER_USER;
             const LONG pair[2] = {static_cast<LONG>(custom ? width : paper.width),
                                   static_cast<LONG>(custom ? length : paper.length)};
             std::memcpy(static_cast<BYTE*>(query.output) + i * sizeof pair, pair, sizeof pair);
@@ -221,7 +218,7 @@ int BuildPaperList(HANDLE printer, const void* devmode, const void* settings, Dd
     for (WORD position = 1;; ++position) {
         DddRecord* option = nullptr;
         const WORD code =
-            ddd_GetSettingItem(DDD_SHORT, &context->primary, &context->base, kPaperSetting, position, nullptr, &option);
+            ddd_GetSettingItem(DDD_SHORT, &context->primary, &context->base, FUNC_DM_PAPER_SIZE, position, nullptr, &option);
         if (code == DDD_ABSENT)
             break;
         DddRecord* target = nullptr;
@@ -236,7 +233,7 @@ int BuildPaperList(HANDLE printer, const void* devmode, const void* settings, Dd
         const auto* paper = reinterpret_cast<const DddPaperRecord*>(target);
         PaperListEntry entry{};
         bool listed = true, failed = false;
-        if (paper->head.id == kFreeSize && !with_custom)
+        if (paper->head.id == DMPAPER_USER && !with_custom)
             listed = false;
         else if (dm_IsCustomPaper(paper->head.id))
             listed = custom_slot_entry(forms, devmode, settings, paper->head.id, entry, failed);

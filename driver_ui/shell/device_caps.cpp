@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver_core/base/runtime_version.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_printer_default.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
-#include "driver_core/base/runtime_version.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/model_options.h"
+#include "driver_ui/shell/stored_data.h"  // the ids of the installed parts
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
@@ -21,18 +23,6 @@
 namespace {
 
 // Settings the handlers read.
-constexpr WORD kSpecVersion = 2;  // dmSpecVersion
-constexpr WORD kSize = 4;         // dmSize
-constexpr WORD kDriverExtra = 5;  // dmDriverExtra
-constexpr WORD kFields = 6;       // dmFields
-constexpr WORD kPaperSize = 8;
-constexpr WORD kPaperLength = 9;
-constexpr WORD kPaperWidth = 10;
-constexpr WORD kResolutions = 14;   // the model's resolution options: x in the low, y in the high word
-constexpr WORD kDriverVersion = 258;
-constexpr WORD kStaplerInstalled = 4101;
-constexpr WORD kDuplexInstalled = 4103;
-constexpr WORD kStapling = 5134;
 
 // Model info items.
 constexpr WORD kInfoCopies = 4;
@@ -62,7 +52,7 @@ LONG read(const CapsQuery& query, WORD func_id, LONG otherwise)
 LONG caps_fields(const CapsQuery& query)
 {
     if (has(query, CAPS_DEVMODE))
-        return read(query, kFields, CAPS_FAILED);
+        return read(query, FUNC_DM_FIELDS, CAPS_FAILED);
     if (!has(query, CAPS_MODEL))
         return kFieldsWithoutModel;
     DWORD fields = 0;
@@ -72,7 +62,7 @@ LONG caps_fields(const CapsQuery& query)
 LONG caps_resolutions(const CapsQuery& query)
 {
     std::vector<ModelOption> options;
-    if (!has(query, CAPS_MODEL) || !ReadOptionItems(query.context, kResolutions, options) || options.empty())
+    if (!has(query, CAPS_MODEL) || !ReadOptionItems(query.context, FUNC_DM_RESOLUTION, options) || options.empty())
         return CAPS_FAILED;
     for (std::size_t i = 0; query.output != nullptr && i < options.size(); ++i) {
         const DWORD value = static_cast<DWORD>(options[i].value);
@@ -86,22 +76,22 @@ LONG caps_truetype(const CapsQuery&) { return DCTT_DOWNLOAD | DCTT_SUBDEV; }
 
 LONG caps_version(const CapsQuery& query)
 {
-    return has(query, CAPS_DEVMODE) ? read(query, kSpecVersion, CAPS_FAILED) : kSpecVersionWithout;
+    return has(query, CAPS_DEVMODE) ? read(query, FUNC_DM_SPEC_VERSION, CAPS_FAILED) : kSpecVersionWithout;
 }
 
 LONG caps_driver(const CapsQuery& query)
 {
-    return has(query, CAPS_DEVMODE) ? read(query, kDriverVersion, CAPS_FAILED) : kDriverVersionWithout;
+    return has(query, CAPS_DEVMODE) ? read(query, FUNC_PRIVATE_VERSION, CAPS_FAILED) : kDriverVersionWithout;
 }
 
 LONG caps_size(const CapsQuery& query)
 {
-    return has(query, CAPS_DEVMODE) ? read(query, kSize, CAPS_FAILED) : kSizeWithout;
+    return has(query, CAPS_DEVMODE) ? read(query, FUNC_DM_SIZE, CAPS_FAILED) : kSizeWithout;
 }
 
 LONG caps_extra(const CapsQuery& query)
 {
-    return has(query, CAPS_DEVMODE) ? read(query, kDriverExtra, CAPS_FAILED) : kDriverExtraWithout;
+    return has(query, CAPS_DEVMODE) ? read(query, FUNC_DM_DRIVER_EXTRA, CAPS_FAILED) : kDriverExtraWithout;
 }
 
 LONG caps_copies(const CapsQuery& query)
@@ -114,7 +104,7 @@ LONG caps_duplex(const CapsQuery& query)
 {
     if (!has(query, CAPS_DEVMODE | CAPS_SETTINGS))
         return CAPS_FAILED;
-    return read(query, kDuplexInstalled, 0) == 1 ? 1 : 0;
+    return read(query, FUNC_DUPLEX_UNIT, 0) == 1 ? 1 : 0;
 }
 
 LONG caps_orientation(const CapsQuery&) { return kOrientationAngle; }
@@ -137,7 +127,7 @@ LONG caps_colour_device(const CapsQuery& query)
 LONG caps_media_ready(const CapsQuery& query)
 {
     std::vector<ModelOption> papers;
-    if (!has(query, CAPS_MODEL) || !ReadOptionItems(query.context, kPaperSize, papers) || papers.empty())
+    if (!has(query, CAPS_MODEL) || !ReadOptionItems(query.context, FUNC_DM_PAPER_SIZE, papers) || papers.empty())
         return CAPS_FAILED;
     for (std::size_t i = 0; query.output != nullptr && i < papers.size(); ++i) {
         if (papers[i].name.empty())
@@ -162,7 +152,7 @@ LONG caps_staple(const CapsQuery& query)
 {
     if (!has(query, CAPS_MODEL | CAPS_SETTINGS))
         return CAPS_FAILED;
-    return read(query, kStaplerInstalled, 0) == 1 && read(query, kStapling, 0) == 1 ? 1 : 0;
+    return read(query, FUNC_STAPLER_PART_A, 0) == 1 && read(query, FUNC_STAPLING, 0) == 1 ? 1 : 0;
 }
 
 LONG caps_collate(const CapsQuery&) { return IsXPOrLater() ? 1 : CAPS_FAILED; }
@@ -232,7 +222,7 @@ WORD read_settings(HANDLE printer, const DEVMODEW* caller, CapsResources& r)
         flags |= CAPS_DEVMODE | CAPS_SETTINGS;
     if (caller != nullptr && caller->dmSize >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT)) {
         const SHORT asked[3] = {caller->dmPaperWidth, caller->dmPaperLength, caller->dmPaperSize};
-        const WORD items[3] = {kPaperWidth, kPaperLength, kPaperSize};
+        const WORD items[3] = {FUNC_DM_PAPER_WIDTH, FUNC_DM_PAPER_LENGTH, FUNC_DM_PAPER_SIZE};
         for (int i = 0; i < 3; ++i)
             dm_SetValue(items[i], r.devmode, nullptr, 2, 2, &asked[i]);
     }

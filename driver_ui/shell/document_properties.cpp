@@ -7,13 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/runtime_version.h"
+#include "driver_core/base/setting_ids.h"
+#include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_printer_default.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
-#include "driver_core/base/runtime_version.h"
-#include "driver_core/base/trace.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr WORD kSpecVersion = 2;  // dmSpecVersion
-constexpr WORD kSize = 4;         // dmSize
-constexpr WORD kDriverExtra = 5;  // dmDriverExtra
-constexpr WORD kColor = 15;       // dmColor
 // On: an output of the global heap takes as much as its block holds.
 constexpr WORD kSizeByGlobalBlock = 1341;
 
@@ -83,10 +80,10 @@ LONG copy_length(DddContext* context, const void* devmode, const void* settings,
     LONG by_block = 0;
     if (block != 0 && dm_ReadNumber(kSizeByGlobalBlock, devmode, settings, &by_block) && by_block != 0)
         return kDriverDevmodeBytes;
-    if (in != nullptr && InvokeSettingHandler(context, kSpecVersion, in, nullptr, HANDLER_VALIDATE) &&
-        InvokeSettingHandler(context, kSize, in, nullptr, HANDLER_VALIDATE)) {
+    if (in != nullptr && InvokeSettingHandler(context, FUNC_DM_SPEC_VERSION, in, nullptr, HANDLER_VALIDATE) &&
+        InvokeSettingHandler(context, FUNC_DM_SIZE, in, nullptr, HANDLER_VALIDATE)) {
         LONG extra = 0;
-        return !read_number(in, kDriverExtra, &extra) || extra == 0 ? kPublicDevmodeOnlyBytes : kDriverDevmodeBytes;
+        return !read_number(in, FUNC_DM_DRIVER_EXTRA, &extra) || extra == 0 ? kPublicDevmodeOnlyBytes : kDriverDevmodeBytes;
     }
     return kDriverDevmodeBytes;
 }
@@ -99,7 +96,7 @@ void CarryColorRequest(const DEVMODEW* in, void* out)
         in->dmSize < offsetof(DEVMODEW, dmColor) + sizeof(in->dmColor) || (in->dmFields & DM_COLOR) == 0)
         return;
     const SHORT color = in->dmColor;
-    dm_SetValue(kColor, out, nullptr, 2, sizeof color, &color);
+    dm_SetValue(FUNC_DM_COLOR, out, nullptr, 2, sizeof color, &color);
 }
 
 LONG DocPropsNoUI(DOCUMENTPROPERTYHEADER* header)
@@ -126,7 +123,7 @@ LONG DocPropsNoUI(DOCUMENTPROPERTYHEADER* header)
         return -1;
     const DEVMODEW* in = header->pdmIn;
     if (in != nullptr && (header->fMode & DM_USER_DEFAULT) == 0 &&
-        InvokeSettingHandler(buffers.context, kSize, in, nullptr, HANDLER_VALIDATE)) {
+        InvokeSettingHandler(buffers.context, FUNC_DM_SIZE, in, nullptr, HANDLER_VALIDATE)) {
         if (!MergeDevmode(buffers.context, buffers.devmode, in, buffers.settings.data(), header->hPrinter,
                           kMergeFromCaller))
             return -1;

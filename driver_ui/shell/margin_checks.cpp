@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr WORD kOrientation = 7;
 constexpr LONG kPortrait = 1;
 constexpr int kStoredPortrait = 1;
 constexpr int kStoredLandscape = 2;
@@ -20,7 +20,7 @@ constexpr WORD kPaperKind = 10;
 int orientation_of(const RuleContext* context)
 {
     LONG orientation = 0;
-    if (context == nullptr || !dm_ReadNumber(kOrientation, context->devmode, nullptr, &orientation))
+    if (context == nullptr || !dm_ReadNumber(FUNC_DM_ORIENTATION, context->devmode, nullptr, &orientation))
         return 0;
     return orientation == kPortrait ? kStoredPortrait : kStoredLandscape;
 }

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_devmode.h"
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/rules/rule_texts.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_paper.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/display_units.h"
 #include "driver_ui/shell/resource_texts.h"
@@ -23,8 +25,6 @@ constexpr UINT kMillimetres = 460;
 constexpr UINT kMarginNoteLine = 706;  // the paper's text and the default margin's
 constexpr UINT kUserPaperSuffix = 729;
 constexpr UINT kSizeSeparator = 736;
-constexpr WORD kFreeSize = 256;
-constexpr WORD kSlotNameBase = 5929;
 constexpr int kUnitChars = 32;
 constexpr int kLineChars = 1025;  // what one formatted line can hold
 
@@ -47,7 +47,7 @@ int hand_out(const std::u16string& text, WCHAR** out)
 // A user-defined paper's name and size before the suffix; false for another paper.
 bool paper_name_and_size(HINSTANCE resources, const RuleContext* context, WORD paper, std::u16string& text)
 {
-    if (paper == kFreeSize) {
+    if (paper == DMPAPER_USER) {
         DddRecord* record = nullptr;
         if (context->ddd == nullptr ||
             ddd_GetRecordById(DDD_SHORT, &context->ddd->primary, &context->ddd->base, 10, paper, 0, &record) != DDD_OK)
@@ -65,7 +65,7 @@ bool paper_name_and_size(HINSTANCE resources, const RuleContext* context, WORD p
     LONG size = 0;
     const WCHAR* name = nullptr;
     if (!GetCustomPaperSize(context->devmode, context->settings, paper, &width, &length, 2) ||
-        dm_GetValue(static_cast<WORD>(kSlotNameBase + slot), context->devmode, context->settings, &type, &size,
+        dm_GetValue(static_cast<WORD>(FUNC_SLOT_NAME_FIRST + slot), context->devmode, context->settings, &type, &size,
                     &name) != 0 ||
         name == nullptr)
         return false;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/settings/dm_settings.h"
 #include "driver_core/rules/rule_reactions.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/host_window.h"
 #include "driver_ui/shell/margin_checks.h"
 #include "driver_ui/shell/margin_texts.h"
