@@ -2,6 +2,8 @@
 #include "driver_ui/shell/resource_texts.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <string>
 
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_messages.h"
@@ -24,20 +26,17 @@ int LoadFormatString(void*, WCHAR** out, int capacity, UINT id, ...)
     *out = nullptr;
     if (capacity <= 0)
         capacity = kDefaultCapacity;
-    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
-    auto* format = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
-    bool done = false;
-    if (text != nullptr && format != nullptr && LoadStringW(GetResourceInstance(), id, format, capacity) > 0) {
-        va_list args;
-        va_start(args, id);
-        done = FormatMessageArgs(text, capacity, format, args) <= capacity - 2;
-        va_end(args);
-    }
-    GlobalFree(format);
-    if (!done) {
-        GlobalFree(text);
+    std::u16string made;
+    va_list args;
+    va_start(args, id);
+    const int done = FormatResourceText(GetResourceInstance(), id, capacity, args, &made);
+    va_end(args);
+    if (!done)
         return 0;
-    }
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    if (text == nullptr)
+        return 0;
+    std::memcpy(text, made.c_str(), (made.size() + 1) * sizeof(WCHAR));
     *out = text;
     return 1;
 }

@@ -124,6 +124,10 @@ TEST_F(ValueServices, FormattedTextsThatMayHaveBeenCutFail)
     EXPECT_EQ(LoadFormatString(nullptr, &text, length + 1, 711, u"Orientation"), 0);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(LoadFormatString(nullptr, &text, 0, 60000), 0) << "no such string";
+    // An argument that would not fit is not left out unseen: the text fails as a whole.
+    const std::u16string long_name(40, u'n');
+    EXPECT_EQ(LoadFormatString(nullptr, &text, 60, 711, long_name.c_str()), 0);
+    EXPECT_EQ(text, nullptr);
 }
 
 TEST_F(ValueServices, MessageBoxesTakeTheirTextsFromTheResourcesOrTheCaller)
