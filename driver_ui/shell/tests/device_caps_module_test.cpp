@@ -26,6 +26,19 @@ const Paper kPapers[] = {
 
 class DeviceCaps : public SpoolerCalls {
 protected:
+    // A model whose on/off setting `func_id` (of the settings block) is on by default.
+    static void switch_on(json& model, int func_id)
+    {
+        const int off = 90 + 2 * (func_id % 50), on = off + 1;
+        for (int id : {off, on})
+            model["records"]["14"].push_back({{"id", id}, {"name", id == on ? "On" : "Off"}, {"target_kind", 0},
+                                               {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
+                                               {"rules8", json::array()},
+                                               {"value", {{"type", 1}, {"value", id == on ? 1 : 0}}}, {"icon", 0}});
+        model["records"]["4"].push_back({{"id", func_id}, {"name", "Switch"}, {"value_type", 1}, {"default", 2},
+                                          {"size_range", 0}, {"items", {off, on}}, {"rules7", json::array()},
+                                          {"rules8", json::array()}, {"icon", 0}, {"text2", nullptr}});
+    }
     void TearDown() override
     {
         win32::set_version({});
@@ -145,17 +158,7 @@ protected:
     void SetUp() override
     {
         DeviceCaps::SetUp();
-        HANDLE printer = add_model_variant("custom", u"Custom Colour", [](json& model) {
-            model["records"]["14"].push_back({{"id", 90}, {"name", "Off"}, {"target_kind", 0}, {"target", 0},
-                                               {"size_range", 0}, {"rules7", json::array()}, {"rules8", json::array()},
-                                               {"value", {{"type", 1}, {"value", 0}}}, {"icon", 0}});
-            model["records"]["14"].push_back({{"id", 91}, {"name", "On"}, {"target_kind", 0}, {"target", 0},
-                                               {"size_range", 0}, {"rules7", json::array()}, {"rules8", json::array()},
-                                               {"value", {{"type", 1}, {"value", 1}}}, {"icon", 0}});
-            model["records"]["4"].push_back({{"id", 5200}, {"name", "Custom Paper"}, {"value_type", 1}, {"default", 2},
-                                              {"size_range", 0}, {"items", {90, 91}}, {"rules7", json::array()},
-                                              {"rules8", json::array()}, {"icon", 0}, {"text2", nullptr}});
-        });
+        HANDLE printer = add_model_variant("custom", u"Custom Colour", [](json& model) { switch_on(model, 5200); });
         ASSERT_NE(printer, nullptr) << GetLastError();
         ClosePrinter(printer);
     }
@@ -253,6 +256,43 @@ TEST_F(DeviceCaps, AFailedMergeLeavesTheQueriesThatNeedTheSettingsUnanswered)
     EXPECT_EQ(caps(DC_PAPERS, nullptr, dm), -1);
     EXPECT_EQ(caps(DC_VERSION, nullptr, dm), 1280) << "the answer without the printer's settings";
     EXPECT_EQ(caps(DC_DUPLEX), 1) << "without a DEVMODE nothing needs merging";
+}
+
+// With the model configuration's form database switched on for the printer (setting 5201),
+// the papers are the form list's: the model's papers by their forms, then the printer's
+// forms that fit the custom range.
+TEST_F(DeviceCaps, TheFormDatabaseListsTheModelsPapersAndFittingForms)
+{
+    HANDLE printer = add_model_variant("forms", u"Forms Colour", [](json& model) { switch_on(model, 5201); });
+    ASSERT_NE(printer, nullptr) << GetLastError();
+    std::u16string name = u"Postcard 100x148";
+    FORM_INFO_1W form{FORM_USER, name.data(), {100000, 148000}, {0, 0, 100000, 148000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    ClosePrinter(printer);
+    const char16_t* forms = u"Forms Colour";
+    const int count = caps(DC_PAPERS, nullptr, nullptr, forms);
+    ASSERT_GT(count, static_cast<int>(std::size(kPapers)));
+    std::vector<WORD> numbers(static_cast<std::size_t>(count));
+    std::vector<WCHAR> names(static_cast<std::size_t>(count) * CCH_PAPER_NAME);
+    std::vector<LONG> sizes(static_cast<std::size_t>(count) * 2);
+    ASSERT_EQ(caps(DC_PAPERS, numbers.data(), nullptr, forms), count);
+    ASSERT_EQ(caps(DC_PAPERNAMES, names.data(), nullptr, forms), count);
+    ASSERT_EQ(caps(DC_PAPERSIZE, sizes.data(), nullptr, forms), count);
+    for (std::size_t i = 0; i < std::size(kPapers); ++i)
+        EXPECT_EQ(numbers[i], kPapers[i].number) << i;
+    // The printer's other forms within the custom range follow, the postcard among them.
+    int postcard = -1;
+    for (int i = static_cast<int>(std::size(kPapers)); i < count; ++i) {
+        const std::u16string form_name(names.data() + i * CCH_PAPER_NAME);
+        EXPECT_NE(form_name, u"A4") << "a model paper is listed once";
+        if (form_name == u"Postcard 100x148")
+            postcard = i;
+    }
+    ASSERT_GE(postcard, 0);
+    EXPECT_GT(numbers[postcard], 41) << "the added form's own number";
+    EXPECT_EQ(sizes[2 * postcard], 1000);
+    EXPECT_EQ(sizes[2 * postcard + 1], 1480);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 256), 0) << "the free size only with setting 5200";
 }
 
 }  // namespace
