@@ -11,41 +11,16 @@
 
 #include "bench/bench_pairs.h"
 #include "platform/spooler/driver_calls.h"
-#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/monitor_host.h"
-#include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/state_dir.h"
+#include "tools/device_caps_demo/our_printer.h"
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"QX-M470 Colour Laser";
 constexpr char16_t kPort[] = u"LPT1:";
 constexpr double kLimitMs = 50;
-
-bool install(const std::string& bin)
-{
-    std::u16string name = u"QX-M470", environment = u"Windows x64";
-    std::u16string module = win32::windows_path(bin + "/dorvkziu.dll");
-    std::u16string data = win32::windows_path(bin + "/DVC5200.DDD");
-    DRIVER_INFO_2W driver{3, name.data(), environment.data(), module.data(), data.data(), module.data()};
-    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)))
-        return false;
-    spooler::PortRecord port;
-    port.name = kPort;
-    port.monitor = u"Local Port";
-    spooler::store_put_port(port);
-    std::u16string printer_name = kPrinter, port_name = kPort;
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer_name.data();
-    info.pDriverName = name.data();
-    info.pPortName = port_name.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (printer == nullptr)
-        return false;
-    ClosePrinter(printer);
-    return true;
-}
 
 int caps(WORD index, void* output)
 {
@@ -82,7 +57,7 @@ int main(int, char** argv)
     const std::string state = win32::create_temporary_directory("bench_device_caps");
     win32::set_state_directory(state);
     int status = 0;
-    if (!install(spooler::module_directory()) || !open_dialog()) {
+    if (!add_our_printer(spooler::module_directory(), kPrinter, kPort) || !open_dialog()) {
         std::fprintf(stderr, "bench_device_caps: our printer cannot be added or asked\n");
         status = 1;
     } else {

@@ -148,20 +148,27 @@ int FormatMessageArgs(WCHAR* out, int capacity, LPCWSTR format, va_list args)
     return static_cast<int>(text.size());
 }
 
-int FormatResourceText(HINSTANCE resources, UINT id, int capacity, va_list args, std::u16string* text)
+int FormatResourceText(HINSTANCE resources, UINT id, int capacity, va_list args, void* (*allocate)(std::size_t),
+                       WCHAR** out)
 {
-    if (text == nullptr || capacity <= 0)
+    if (out == nullptr)
         return 0;
-    text->clear();
+    *out = nullptr;
+    if (capacity <= 0 || allocate == nullptr)
+        return 0;
     std::u16string format(static_cast<std::size_t>(capacity), u'\0');
     if (LoadStringW(resources, id, format.data(), capacity) <= 0)
         return 0;
-    // Formatted whole, so that no piece is left out unseen.
-    std::u16string made = format_pieces(0, format.c_str(), args);
-    // At most capacity - 2 characters: a text that fills the room may have been cut.
+    // Formatted whole, so that no piece is left out unseen; at most capacity - 2 characters,
+    // for a text that fills the room may have been cut.
+    const std::u16string made = format_pieces(0, format.c_str(), args);
     if (made.size() > static_cast<std::size_t>(capacity) - 2)
         return 0;
-    *text = std::move(made);
+    auto* text = static_cast<WCHAR*>(allocate(static_cast<std::size_t>(capacity) * sizeof(WCHAR)));
+    if (text == nullptr)
+        return 0;
+    std::memcpy(text, made.c_str(), (made.size() + 1) * sizeof(WCHAR));
+    *out = text;
     return 1;
 }
 

@@ -147,24 +147,12 @@ void cut_at_line_end(WCHAR* text)
 
 int rule_FormatString(HINSTANCE resources, WCHAR** out, int capacity, UINT id, ...)
 {
-    if (!out)
-        return 0;
-    *out = nullptr;
-    if (capacity <= 0)
-        capacity = kDefaultCapacity;
-    std::u16string made;
     va_list args;
     va_start(args, id);
-    const int done = FormatResourceText(resources, id, capacity, args, &made);
+    const int done = FormatResourceText(resources, id, capacity <= 0 ? kDefaultCapacity : capacity, args, std::malloc,
+                                        out);
     va_end(args);
-    if (!done)
-        return 0;
-    auto* text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * capacity));
-    if (!text)
-        return 0;
-    std::memcpy(text, made.c_str(), sizeof(WCHAR) * (made.size() + 1));
-    *out = text;
-    return 1;
+    return done;
 }
 
 int rule_FractionZeros(WORD scale, DWORD fraction)

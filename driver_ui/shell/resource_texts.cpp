@@ -2,8 +2,7 @@
 #include "driver_ui/shell/resource_texts.h"
 
 #include <cstdarg>
-#include <cstring>
-#include <string>
+#include <cstddef>
 
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_messages.h"
@@ -17,28 +16,18 @@ constexpr int kDefaultCapacity = 256;
 constexpr int kCaptionChars = 128;
 constexpr int kTextChars = 256;
 
+void* global_block(std::size_t bytes) { return GlobalAlloc(GPTR, bytes); }
+
 }  // namespace
 
 int LoadFormatString(void*, WCHAR** out, int capacity, UINT id, ...)
 {
-    if (out == nullptr)
-        return 0;
-    *out = nullptr;
-    if (capacity <= 0)
-        capacity = kDefaultCapacity;
-    std::u16string made;
     va_list args;
     va_start(args, id);
-    const int done = FormatResourceText(GetResourceInstance(), id, capacity, args, &made);
+    const int done = FormatResourceText(GetResourceInstance(), id, capacity <= 0 ? kDefaultCapacity : capacity, args,
+                                        global_block, out);
     va_end(args);
-    if (!done)
-        return 0;
-    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
-    if (text == nullptr)
-        return 0;
-    std::memcpy(text, made.c_str(), (made.size() + 1) * sizeof(WCHAR));
-    *out = text;
-    return 1;
+    return done;
 }
 
 int ShowResourceMessage(HWND owner, int caption_id, const WCHAR* caption, UINT style, int text_id,

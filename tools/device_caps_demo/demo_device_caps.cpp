@@ -5,43 +5,17 @@
 #include <vector>
 
 #include "platform/spooler/driver_calls.h"
-#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/monitor_host.h"
-#include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "tools/device_caps_demo/our_printer.h"
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"QX-M470 Colour Laser";
-constexpr char16_t kDriver[] = u"QX-M470";
 constexpr char16_t kPort[] = u"LPT1:";
-
-bool install(const std::string& bin)
-{
-    std::u16string name = kDriver, environment = u"Windows x64";
-    std::u16string module = win32::windows_path(bin + "/dorvkziu.dll");
-    std::u16string data = win32::windows_path(bin + "/DVC5200.DDD");
-    DRIVER_INFO_2W driver{3, name.data(), environment.data(), module.data(), data.data(), module.data()};
-    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)))
-        return false;
-    spooler::PortRecord port;
-    port.name = kPort;
-    port.monitor = u"Local Port";
-    spooler::store_put_port(port);
-    std::u16string printer_name = kPrinter, driver_name = kDriver, port_name = kPort;
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer_name.data();
-    info.pDriverName = driver_name.data();
-    info.pPortName = port_name.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (printer == nullptr)
-        return false;
-    ClosePrinter(printer);
-    return true;
-}
 
 int caps(WORD index, void* output = nullptr)
 {
@@ -73,7 +47,7 @@ int main()
     const std::string state = win32::create_temporary_directory("demo_device_caps");
     win32::set_state_directory(state);
     int status = 0;
-    if (!install(spooler::module_directory())) {
+    if (!add_our_printer(spooler::module_directory(), kPrinter, kPort)) {
         std::fprintf(stderr, "cannot add the printer (error %u)\n", GetLastError());
         status = 1;
     } else {

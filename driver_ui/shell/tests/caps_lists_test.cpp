@@ -22,13 +22,7 @@ protected:
     void SetUp() override
     {
         ShellServices::SetUp();
-        devmode.assign(kDevmodeBufferSize, 0);
-        settings.assign(kSettingsBlockSize, 0);
-        BOOL converted = FALSE;
-        PRINTER_INFO_2W* info = dm_ValidateForPrinter(printer, context, devmode.data(), 1576, &converted);
-        ASSERT_NE(info, nullptr);
-        GlobalFree(info);
-        ASSERT_TRUE(LoadSettingsBlock(printer, settings.data(), context));
+        load_settings(printer, context, devmode, settings);
     }
     std::vector<BYTE> devmode, settings;
 };

@@ -44,20 +44,6 @@ protected:
         win32::set_version({});
         SpoolerCalls::TearDown();
     }
-    // The printer's DEVMODE as the spooler keeps it (the driver's default until one is set).
-    static std::vector<BYTE> printer_devmode(const char16_t* printer = kAddedPrinter)
-    {
-        HANDLE handle = open(printer, PRINTER_ACCESS_USE);
-        DWORD needed = 0;
-        GetPrinterW(handle, 8, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        EXPECT_TRUE(GetPrinterW(handle, 8, buffer.data(), needed, &needed));
-        ClosePrinter(handle);
-        const auto* dm = reinterpret_cast<const PRINTER_INFO_8W*>(buffer.data())->pDevMode;
-        return dm ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(dm),
-                                      reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra)
-                  : std::vector<BYTE>();
-    }
     static std::vector<std::pair<LONG, LONG>> paper_sizes(const DEVMODEW* devmode = nullptr)
     {
         const std::vector<LONG> values = caps_list<LONG>(DC_PAPERSIZE, 2, devmode);
@@ -70,7 +56,7 @@ protected:
 
 TEST_F(DeviceCaps, FixedAnswersAndThoseOfTheModelAndTheDevmode)
 {
-    const std::vector<BYTE> devmode = printer_devmode();
+    const std::vector<BYTE> devmode = kept_devmode();
     const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     ASSERT_EQ(devmode.size(), 1576u);
     struct Case {
@@ -165,7 +151,7 @@ protected:
     // An application's DEVMODE asking for the free size of width x length.
     static std::vector<BYTE> asking_for_size(SHORT width, SHORT length)
     {
-        std::vector<BYTE> devmode = printer_devmode(u"Custom Colour");
+        std::vector<BYTE> devmode = kept_devmode(u"Custom Colour");
         auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
         dm->dmPaperSize = 256;
         dm->dmPaperWidth = width;
@@ -247,7 +233,7 @@ TEST_F(DeviceCaps, TraysAreThoseTheRulesLetAUserChoose)
 
 TEST_F(DeviceCaps, AFailedMergeLeavesTheQueriesThatNeedTheSettingsUnanswered)
 {
-    const std::vector<BYTE> devmode = printer_devmode();
+    const std::vector<BYTE> devmode = kept_devmode();
     const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     EXPECT_EQ(caps(DC_DUPLEX, nullptr, dm), 1) << "the duplex unit of the default settings";
     // On a system whose DEVMODE fields the driver does not know, no caller's DEVMODE merges.

@@ -72,15 +72,9 @@ TEST_F(DocumentProperties, AnOutputBufferGetsTheWholeValidatedDevmode)
     EXPECT_EQ(std::u16string(dm->dmDeviceName), kAddedPrinter);
 
     // The same printer's DEVMODE as the spooler keeps it.
-    HANDLE printer = open(kAddedPrinter, PRINTER_ACCESS_USE);
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-    ClosePrinter(printer);
-    const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(std::memcmp(kept, out.data(), kFull), 0);
+    const std::vector<BYTE> kept = kept_devmode();
+    ASSERT_EQ(kept.size(), kFull);
+    EXPECT_EQ(std::memcmp(kept.data(), out.data(), kFull), 0);
 }
 
 TEST_F(DocumentProperties, TheOutputsRoomAndTheInputsDriverPartDecideTheLength)

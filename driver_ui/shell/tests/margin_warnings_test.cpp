@@ -36,13 +36,7 @@ protected:
     // The printer's settings as a sheet holds them; every custom slot 210 x 297 mm.
     void load(HANDLE on, DddContext* model)
     {
-        devmode.assign(kDevmodeBufferSize, 0);
-        settings.assign(kSettingsBlockSize, 0);
-        BOOL converted = FALSE;
-        PRINTER_INFO_2W* info = dm_ValidateForPrinter(on, model, devmode.data(), 1576, &converted);
-        ASSERT_NE(info, nullptr);
-        GlobalFree(info);
-        ASSERT_TRUE(LoadSettingsBlock(on, settings.data(), model));
+        load_settings(on, model, devmode, settings);
         for (int slot = 0; slot < 20; ++slot)
             set_slot(slot, 2100, 2970);
         set(1863, 2100);  // the free size

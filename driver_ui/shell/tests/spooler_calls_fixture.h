@@ -41,6 +41,28 @@ protected:
     }
     using json = ddd_writer::json;
 
+    // A printer's record of GetPrinterW at that level, asked for in two calls.
+    static std::vector<BYTE> printer_info(const char16_t* printer, DWORD level)
+    {
+        HANDLE handle = open(printer, PRINTER_ACCESS_USE);
+        DWORD needed = 0;
+        GetPrinterW(handle, level, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        EXPECT_TRUE(GetPrinterW(handle, level, buffer.data(), needed, &needed)) << "level " << level;
+        ClosePrinter(handle);
+        return buffer;
+    }
+    // The printer's DEVMODE as the spooler keeps it (the driver's default until one is set).
+    static std::vector<BYTE> kept_devmode(const char16_t* printer = kAddedPrinter)
+    {
+        const std::vector<BYTE> info = printer_info(printer, 8);
+        const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
+        if (dm == nullptr)
+            return {};
+        const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+        return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+    }
+
     // Our model changed by `change`, compiled into c:\<folder>, and a printer added on a
     // driver that names it; null with the spooler's error when the add fails.
     HANDLE add_model_variant(const std::string& folder, const std::u16string& printer,

@@ -19,25 +19,6 @@ using namespace shell_test;
 
 class SpoolerCallsModule : public SpoolerCalls {
 protected:
-    static std::vector<BYTE> printer_info(const char16_t* printer, DWORD level)
-    {
-        HANDLE handle = open(printer, PRINTER_ACCESS_USE);
-        DWORD needed = 0;
-        GetPrinterW(handle, level, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        EXPECT_TRUE(GetPrinterW(handle, level, buffer.data(), needed, &needed)) << "level " << level;
-        ClosePrinter(handle);
-        return buffer;
-    }
-    static std::vector<BYTE> kept_devmode(const char16_t* printer)
-    {
-        const std::vector<BYTE> info = printer_info(printer, 8);
-        const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
-        if (dm == nullptr)
-            return {};
-        const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-        return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
-    }
     static WORD private_version(const std::vector<BYTE>& devmode) { return devmode[222] | devmode[223] << 8; }
     static std::vector<std::u16string> form_names(HANDLE printer)
     {
