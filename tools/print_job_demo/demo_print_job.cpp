@@ -145,6 +145,7 @@ int main()
     printer_sim::Options options;
     options.manufacturer = "QUARN";
     options.model = "QX-M470";
+    options.kept_bytes = printer_sim::kKeepAll;  // the demo shows the PJL of each job
     printer_sim::Printer* printer = printer_sim::start(options);
     if (printer == nullptr) return 1;
 

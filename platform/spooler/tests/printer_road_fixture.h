@@ -21,6 +21,7 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
         printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::store_ports(printer_, dir_ + "/job.prn");
