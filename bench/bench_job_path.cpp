@@ -48,8 +48,12 @@ extern char** environ;
 
 namespace {
 
-// The waits the monitor must make in a host's run of one job on a Standard TCP/IP port.
+// The waits the monitor must make in a host's run of one job on a Standard TCP/IP port: the
+// pause before a closed port's record goes, and for a wrapped job the pause of finishing its
+// job record as the port closes (the record stays until the printer's job table reports the
+// job's end, which the sink never does); besides them the device poll at the job's start.
 constexpr double kClosedPortRecordWaitMs = 300;
+constexpr double kFinishedRecordsWaitMs = 200;
 constexpr double kFixedCostAllowanceMs = 50;
 constexpr std::size_t kSmallJobBytes = 1u << 20;
 
@@ -527,7 +531,8 @@ int main(int argc, char** argv)
                 memory.ours.push_back(static_cast<double>(process.peak_kb));
                 double poll_ms = 0;
                 if (!device_poll(road, poll_ms)) return 1;
-                fixed.peer.push_back(kClosedPortRecordWaitMs + poll_ms + kFixedCostAllowanceMs);
+                const double named_waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0);
+                fixed.peer.push_back(named_waits_ms + poll_ms + kFixedCostAllowanceMs);
                 Process small;
                 if (!run_program(self_exe, host_command(state, road, small_file), small) ||
                     !road.sink.take(kSmallJobBytes - 64, arrival))

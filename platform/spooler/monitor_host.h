@@ -39,8 +39,8 @@ BOOL port_stack_close(PortStack& stack);
 
 struct JobRun {
     DWORD job_id = 0;
-    // The most bytes one WritePort is handed.
-    DWORD chunk_size = 128 * 1024;
+    // The most bytes one WritePort is handed: 64 KiB, which a socket on loopback takes best.
+    DWORD chunk_size = 64 * 1024;
     // A write that takes nothing is given again after this pause, at most this often.
     DWORD retry_pause_ms = 1000;
     DWORD retry_limit = 600;
