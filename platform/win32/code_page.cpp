@@ -1,13 +1,17 @@
-// Code-page conversions over iconv, with Windows' substitution and size rules.
+// Code-page conversions over iconv, with Windows' substitution and size rules. A single-byte
+// code page converts through a table of its 256 bytes, built from iconv once.
 #include "platform/win32/code_page.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <iterator>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -299,6 +303,29 @@ bool decode_iconv(const CodePageInfo& info, const unsigned char* s, std::size_t 
     return true;
 }
 
+// The bytes of one code point in the code page, appended to `out`; false when it has none.
+bool encode_one_iconv(const CodePageInfo& info, iconv_t cd, char32_t cp, std::string& out)
+{
+    if (cp != kLoneSurrogate) {
+        char32_t one = cp;
+        char* in = reinterpret_cast<char*>(&one);
+        std::size_t in_left = sizeof one;
+        char buf[8];
+        char* outp = buf;
+        std::size_t out_left = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) && in_left == 0) {
+            out.append(buf, sizeof buf - out_left);
+            return true;
+        }
+        if (const ExtraByte* e = extra_for_wide(info.code_page, cp)) {
+            out.push_back(static_cast<char>(e->byte));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool encode_iconv(const CodePageInfo& info, const std::vector<char32_t>& cps, std::string_view default_bytes,
                   bool& used_default, std::string& out)
 {
@@ -306,23 +333,122 @@ bool encode_iconv(const CodePageInfo& info, const std::vector<char32_t>& cps, st
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     for (char32_t cp : cps) {
-        if (cp != kLoneSurrogate) {
-            char32_t one = cp;
-            char* in = reinterpret_cast<char*>(&one);
-            std::size_t in_left = sizeof one;
-            char buf[8];
-            char* outp = buf;
-            std::size_t out_left = sizeof buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) && in_left == 0) {
-                out.append(buf, sizeof buf - out_left);
-                continue;
-            }
-            if (const ExtraByte* e = extra_for_wide(info.code_page, cp)) {
-                out.push_back(static_cast<char>(e->byte));
+        if (encode_one_iconv(info, cd, cp, out))
+            continue;
+        out += default_bytes;
+        used_default = true;
+    }
+    return true;
+}
+
+// --- the single-byte code pages ------------------------------------------------------------
+
+// A single-byte code page's characters: the one each byte decodes to (or none), and the byte
+// each of those characters encodes to, sorted by character. Characters outside it are asked of
+// iconv, which may still encode some (1258 writes a composed letter as letter and accent).
+struct SingleByteTable {
+    bool available = false;  // iconv knows the code page
+    char16_t wide[256] = {};
+    bool defined[256] = {};
+    struct Encoded {
+        char16_t wide;
+        unsigned char byte;
+    };
+    Encoded encoded[256] = {};
+    std::size_t encoded_count = 0;
+};
+
+// Byte by byte, each decoded on its own and flushed, so that a code page whose decoder waits
+// for a combining accent still gives every byte its own character.
+void build_single_byte_table(const CodePageInfo& info, SingleByteTable& table)
+{
+    iconv_t decoder = iconv_open("UTF-16LE", info.iconv_name);
+    iconv_t encoder = iconv_open(info.iconv_name, "UTF-32LE");
+    table.available = decoder != reinterpret_cast<iconv_t>(-1) && encoder != reinterpret_cast<iconv_t>(-1);
+    for (int b = 0; table.available && b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        char* in = &byte;
+        std::size_t in_left = 1;
+        char16_t buf[4];
+        char* outp = reinterpret_cast<char*>(buf);
+        std::size_t out_left = sizeof buf;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+        const bool decoded = iconv(decoder, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) &&
+                             in_left == 0 && iconv(decoder, nullptr, nullptr, &outp, &out_left) != static_cast<std::size_t>(-1) &&
+                             sizeof buf - out_left == sizeof(char16_t);
+        if (decoded) {
+            table.wide[b] = buf[0];
+            table.defined[b] = true;
+        } else if (const ExtraByte* e = extra_for_byte(info.code_page, static_cast<unsigned char>(b))) {
+            table.wide[b] = e->wide;
+            table.defined[b] = true;
+        }
+    }
+    for (int b = 0; table.available && b < 256; ++b) {
+        std::string bytes;
+        if (!table.defined[b] || !encode_one_iconv(info, encoder, table.wide[b], bytes) || bytes.size() != 1)
+            continue;
+        table.encoded[table.encoded_count++] = {table.wide[b], static_cast<unsigned char>(bytes[0])};
+    }
+    std::sort(table.encoded, table.encoded + table.encoded_count,
+              [](const SingleByteTable::Encoded& a, const SingleByteTable::Encoded& b) { return a.wide < b.wide; });
+    if (decoder != reinterpret_cast<iconv_t>(-1))
+        iconv_close(decoder);
+    if (encoder != reinterpret_cast<iconv_t>(-1))
+        iconv_close(encoder);
+}
+
+// The table of a single-byte code page, built on first use; never freed.
+const SingleByteTable& single_byte_table(const CodePageInfo& info)
+{
+    constexpr std::size_t kCount = std::size(kCodePages);
+    static std::once_flag built[kCount];
+    static SingleByteTable* tables = new SingleByteTable[kCount];
+    const std::size_t index = static_cast<std::size_t>(&info - kCodePages);
+    std::call_once(built[index], [&] { build_single_byte_table(info, tables[index]); });
+    return tables[index];
+}
+
+bool decode_single_byte(const CodePageInfo& info, const unsigned char* s, std::size_t n, bool strict,
+                        std::u16string& out)
+{
+    const SingleByteTable& table = single_byte_table(info);
+    if (!table.available)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (table.defined[s[i]]) {
+            out.push_back(table.wide[s[i]]);
+        } else if (strict) {
+            return false;
+        } else {
+            out.push_back(info.default_wide);
+        }
+    }
+    return true;
+}
+
+bool encode_single_byte(const CodePageInfo& info, const std::vector<char32_t>& cps, std::string_view default_bytes,
+                        bool& used_default, std::string& out)
+{
+    const SingleByteTable& table = single_byte_table(info);
+    if (!table.available)
+        return false;
+    const SingleByteTable::Encoded* end = table.encoded + table.encoded_count;
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    for (char32_t cp : cps) {
+        if (cp < 0x10000) {
+            const SingleByteTable::Encoded* found = std::lower_bound(
+                table.encoded, end, static_cast<char16_t>(cp),
+                [](const SingleByteTable::Encoded& e, char16_t wide) { return e.wide < wide; });
+            if (found != end && found->wide == cp) {
+                out.push_back(static_cast<char>(found->byte));
                 continue;
             }
         }
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            cd = cached_iconv(info.iconv_name, "UTF-32LE");
+        if (cd != reinterpret_cast<iconv_t>(-1) && encode_one_iconv(info, cd, cp, out))
+            continue;
         out += default_bytes;
         used_default = true;
     }
@@ -389,8 +515,9 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byt
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
     std::u16string text;
     text.reserve(n);
-    const bool ok = info->kind == Kind::utf8 ? decode_utf8(bytes, n, strict, text)
-                                             : decode_iconv(*info, bytes, n, strict, text);
+    const bool ok = info->kind == Kind::utf8          ? decode_utf8(bytes, n, strict, text)
+                    : info->kind == Kind::single_byte ? decode_single_byte(*info, bytes, n, strict, text)
+                                                      : decode_iconv(*info, bytes, n, strict, text);
     if (!ok)
         return fail(ERROR_NO_UNICODE_TRANSLATION);
     if (text.size() > 0x7FFFFFFF)
@@ -445,7 +572,10 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, in
             default_bytes = std::string_view(default_char, pair ? 2 : 1);
         }
         bool used = false;
-        if (!encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes))
+        const bool encoded = info->kind == Kind::single_byte
+                                 ? encode_single_byte(*info, code_points(wide, n), default_bytes, used, bytes)
+                                 : encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes);
+        if (!encoded)
             return fail(ERROR_INVALID_PARAMETER);
         if (used_default_char != nullptr)
             *used_default_char = used ? TRUE : FALSE;
