@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -344,20 +345,16 @@ bool encode_iconv(const CodePageInfo& info, const std::vector<char32_t>& cps, st
 // --- the single-byte code pages ------------------------------------------------------------
 
 // A single-byte code page's characters: the one each byte decodes to (or none), and the byte
-// each of those characters encodes to, sorted by character. Characters outside it are asked of
-// iconv, which may still encode some (1258 writes a composed letter as letter and accent).
+// each of those characters encodes to, by the character's high and low byte. Characters
+// outside it are asked of iconv, which may still encode some (1258 writes a composed letter
+// as letter and accent).
 struct SingleByteTable {
     bool available = false;  // iconv knows the code page
     char16_t wide[256] = {};
     bool defined[256] = {};
-    struct Encoded {
-        char16_t wide;
-        unsigned char byte;
-    };
-    Encoded encoded[256] = {};
-    std::size_t encoded_count = 0;
+    // Per high byte of a character, 256 entries of 0x100 | its byte; 0 for none.
+    std::uint16_t* encoded[256] = {};
 };
-
 // Byte by byte, each decoded on its own and flushed, so that a code page whose decoder waits
 // for a combining accent still gives every byte its own character.
 void build_single_byte_table(const CodePageInfo& info, SingleByteTable& table)
@@ -388,10 +385,11 @@ void build_single_byte_table(const CodePageInfo& info, SingleByteTable& table)
         std::string bytes;
         if (!table.defined[b] || !encode_one_iconv(info, encoder, table.wide[b], bytes) || bytes.size() != 1)
             continue;
-        table.encoded[table.encoded_count++] = {table.wide[b], static_cast<unsigned char>(bytes[0])};
+        std::uint16_t*& row = table.encoded[table.wide[b] >> 8];
+        if (row == nullptr)
+            row = new std::uint16_t[256]();
+        row[table.wide[b] & 0xFF] = static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(bytes[0]));
     }
-    std::sort(table.encoded, table.encoded + table.encoded_count,
-              [](const SingleByteTable::Encoded& a, const SingleByteTable::Encoded& b) { return a.wide < b.wide; });
     if (decoder != reinterpret_cast<iconv_t>(-1))
         iconv_close(decoder);
     if (encoder != reinterpret_cast<iconv_t>(-1))
@@ -409,50 +407,51 @@ const SingleByteTable& single_byte_table(const CodePageInfo& info)
     return tables[index];
 }
 
-bool decode_single_byte(const CodePageInfo& info, const unsigned char* s, std::size_t n, bool strict,
-                        std::u16string& out)
+// Decodes into `out`, which has room for `n` characters; false on an undefined byte when strict.
+bool decode_single_byte(const CodePageInfo& info, const SingleByteTable& table, const unsigned char* s,
+                        std::size_t n, bool strict, char16_t* out)
 {
-    const SingleByteTable& table = single_byte_table(info);
-    if (!table.available)
-        return false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (table.defined[s[i]]) {
-            out.push_back(table.wide[s[i]]);
-        } else if (strict) {
+        const unsigned char b = s[i];
+        if (!table.defined[b] && strict)
             return false;
-        } else {
-            out.push_back(info.default_wide);
-        }
+        if (out != nullptr)
+            out[i] = table.defined[b] ? table.wide[b] : info.default_wide;
     }
     return true;
 }
 
-bool encode_single_byte(const CodePageInfo& info, const std::vector<char32_t>& cps, std::string_view default_bytes,
-                        bool& used_default, std::string& out)
+void encode_single_byte(const CodePageInfo& info, const SingleByteTable& table, const char16_t* s, std::size_t n,
+                        std::string_view default_bytes, bool& used_default, std::string& out)
 {
-    const SingleByteTable& table = single_byte_table(info);
-    if (!table.available)
-        return false;
-    const SingleByteTable::Encoded* end = table.encoded + table.encoded_count;
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
-    for (char32_t cp : cps) {
-        if (cp < 0x10000) {
-            const SingleByteTable::Encoded* found = std::lower_bound(
-                table.encoded, end, static_cast<char16_t>(cp),
-                [](const SingleByteTable::Encoded& e, char16_t wide) { return e.wide < wide; });
-            if (found != end && found->wide == cp) {
-                out.push_back(static_cast<char>(found->byte));
-                continue;
-            }
-        }
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            cd = cached_iconv(info.iconv_name, "UTF-32LE");
-        if (cd != reinterpret_cast<iconv_t>(-1) && encode_one_iconv(info, cd, cp, out))
+    out.resize(n);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (const std::uint16_t* row = table.encoded[c >> 8]; row != nullptr && row[c & 0xFF] != 0) {
+            if (at == out.size())
+                out.resize(out.size() + n - i);
+            out[at++] = static_cast<char>(row[c & 0xFF] & 0xFF);
             continue;
-        out += default_bytes;
-        used_default = true;
+        }
+        // Outside the table: a surrogate pair is one character, and iconv has the last word.
+        char32_t cp = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            cp = kLoneSurrogate;
+        }
+        out.resize(at);
+        iconv_t cd = cached_iconv(info.iconv_name, "UTF-32LE");
+        if (cd == reinterpret_cast<iconv_t>(-1) || !encode_one_iconv(info, cd, cp, out)) {
+            out += default_bytes;
+            used_default = true;
+        }
+        at = out.size();
+        out.resize(at + n - i - 1);
     }
-    return true;
+    out.resize(at);
 }
 
 int fail(DWORD error)
@@ -513,11 +512,26 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byt
     const std::size_t n = multi_byte_len == -1 ? std::strlen(multi_byte) + 1 : static_cast<std::size_t>(multi_byte_len);
     const auto* bytes = reinterpret_cast<const unsigned char*>(multi_byte);
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    // A single-byte code page gives one character per byte, straight into the caller's buffer.
+    if (info->kind == Kind::single_byte) {
+        const SingleByteTable& table = single_byte_table(*info);
+        if (!table.available)
+            return fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (n > 0x7FFFFFFF)
+            return fail(ERROR_INVALID_PARAMETER);
+        if (wide_len > 0 && n > static_cast<std::size_t>(wide_len)) {
+            if (!decode_single_byte(*info, table, bytes, n, strict, nullptr))
+                return fail(ERROR_NO_UNICODE_TRANSLATION);
+            return fail(ERROR_INSUFFICIENT_BUFFER);
+        }
+        if (!decode_single_byte(*info, table, bytes, n, strict, wide_len == 0 ? nullptr : wide))
+            return fail(ERROR_NO_UNICODE_TRANSLATION);
+        return static_cast<int>(n);
+    }
     std::u16string text;
     text.reserve(n);
-    const bool ok = info->kind == Kind::utf8          ? decode_utf8(bytes, n, strict, text)
-                    : info->kind == Kind::single_byte ? decode_single_byte(*info, bytes, n, strict, text)
-                                                      : decode_iconv(*info, bytes, n, strict, text);
+    const bool ok = info->kind == Kind::utf8 ? decode_utf8(bytes, n, strict, text)
+                                             : decode_iconv(*info, bytes, n, strict, text);
     if (!ok)
         return fail(ERROR_NO_UNICODE_TRANSLATION);
     if (text.size() > 0x7FFFFFFF)
@@ -572,11 +586,14 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, in
             default_bytes = std::string_view(default_char, pair ? 2 : 1);
         }
         bool used = false;
-        const bool encoded = info->kind == Kind::single_byte
-                                 ? encode_single_byte(*info, code_points(wide, n), default_bytes, used, bytes)
-                                 : encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes);
-        if (!encoded)
+        if (info->kind == Kind::single_byte) {
+            const SingleByteTable& table = single_byte_table(*info);
+            if (!table.available)
+                return fail(ERROR_INVALID_PARAMETER);
+            encode_single_byte(*info, table, wide, n, default_bytes, used, bytes);
+        } else if (!encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes)) {
             return fail(ERROR_INVALID_PARAMETER);
+        }
         if (used_default_char != nullptr)
             *used_default_char = used ? TRUE : FALSE;
     }
