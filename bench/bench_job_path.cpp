@@ -35,6 +35,7 @@
 #include "language_monitor/port/lm_settings.h"
 #include "language_monitor/status/lm_snmp_client.h"
 #include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -237,12 +238,7 @@ bool prepare(Road& road, unsigned short agent_port)
     port.address = win32::utf8_to_wide(road.address);
     port.port_number = road.sink.port();
     spooler::store_put_port(port);
-    spooler::PrinterRecord queue;
-    queue.name = road.queue;
-    queue.port = road.port;
-    queue.driver = u"QUARN QX-M470";
-    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    spooler::store_put_printer(queue);
+    printer_sim::store_model_queue(road.queue, road.port);
     return true;
 }
 
@@ -431,10 +427,7 @@ int main(int argc, char** argv)
 
     const std::string state = win32::create_temporary_directory("bench_job_path");
     win32::set_state_directory(state);
-    HKEY listed = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) == ERROR_SUCCESS)
-        RegCloseKey(listed);
+    printer_sim::list_model_in_status_monitor();
 
     Road roads[2];
     roads[0].kind = "passthrough";
