@@ -47,8 +47,10 @@ bool split_endpoint(const std::string& endpoint, std::string& host, std::uint16_
 IoResult send_with_timeout(int fd, const BYTE* data, DWORD size, DWORD timeout_ms, DWORD& sent)
 {
     sent = 0;
+    // Without a limit the kernel waits for room itself; with one, a full socket is polled.
+    const int flags = MSG_NOSIGNAL | (timeout_ms == 0 ? 0 : MSG_DONTWAIT);
     while (sent < size) {
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(fd, data + sent, size - sent, flags);
         if (n > 0) {
             sent += static_cast<DWORD>(n);
             continue;
