@@ -39,7 +39,8 @@ BOOL port_stack_close(PortStack& stack);
 
 struct JobRun {
     DWORD job_id = 0;
-    DWORD chunk_size = 4096;
+    // The most bytes one WritePort is handed: 64 KiB, which a socket on loopback takes best.
+    DWORD chunk_size = 64 * 1024;
     // A write that takes nothing is given again after this pause, at most this often.
     DWORD retry_pause_ms = 1000;
     DWORD retry_limit = 600;
@@ -49,6 +50,11 @@ struct JobRun {
 // and EndDocPort, and marks the job printed. FALSE with the last error of the failing call.
 BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document,
              const std::string& data, JobRun& run);
+
+// Queues a job for the printer as run_job does and sends the rest of the file open for
+// reading at `fd`, read in pieces of the chunk size as they go out. FALSE as run_job.
+BOOL run_file_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document, int fd,
+                  JobRun& run);
 
 // Sends a spooled job of the printer as run_job sends its bytes, reading them from the
 // job's spool file. First the printer's driver is asked about the job's DEVMODE

@@ -3,11 +3,13 @@
 //   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
 //   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
 //   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,20 +179,27 @@ int main(int argc, char** argv)
         return failures == 0 ? 0 : 1;
     }
 
-    std::ifstream in(argv[first + 1], std::ios::binary);
-    if (!in) return fail("cannot read the job file");
-    std::stringstream data;
-    data << in.rdbuf();
+    // The file goes out as it is read, so the host's memory does not grow with the job.
+    const int fd = ::open(argv[first + 1], O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return fail("cannot read the job file");
+    }
     const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
-    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) return failed;
+    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) {
+        ::close(fd);
+        return failed;
+    }
     spooler::JobRun run;
-    const BOOL sent = spooler::run_job(road.stack, road.printer.name, document, data.str(), run);
+    const BOOL sent = spooler::run_file_job(road.stack, road.printer.name, document, fd, run);
     const DWORD error = GetLastError();
+    ::close(fd);
     close_road(road);
     if (!sent) {
         SetLastError(error);
         return fail("the job failed");
     }
-    report_sent(road, run.job_id, data.str().size());
+    report_sent(road, run.job_id, static_cast<std::size_t>(st.st_size));
     return 0;
 }
