@@ -40,3 +40,7 @@ constexpr WORD kCurrentVersion = 4103;
 constexpr WORD FUNC_PRIVATE_FORMAT = 257;
 constexpr WORD FUNC_PRIVATE_VERSION = 258;
 constexpr WORD FUNC_PRIVATE_LAST = 471;
+
+// Ids outside the item table that single-setting access answers itself.
+constexpr WORD FUNC_CONSTANT_ONE = 0x9029;
+constexpr WORD FUNC_CONSTANT_FOUR = 0x9031;
