@@ -1,9 +1,11 @@
-// The language monitor in a fuzz target's process: a fresh state directory, the test clock
+// The language monitor in a fuzz target's process: a state directory of its own in memory
+// (the spooler and the monitor rewrite files there as ports open and close), the test clock
 // moving by itself, no poller thread, and the spooler's ports and printers it looks up.
 #pragma once
 
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "language_monitor/job/lm_job.h"
 #include "language_monitor/lm_entry.h"
 #include "language_monitor/port/lm_module.h"
@@ -12,7 +14,6 @@
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
-#include "platform/win32/state_dir.h"
 
 inline const char16_t kFuzzPrinter[] = u"Colour Laser";
 
@@ -21,7 +22,7 @@ inline BOOL lm_fuzz_no_poller(LmPortContext*) { return TRUE; }
 // Loads the monitor once per process.
 inline void lm_fuzz_start(const char* name)
 {
-    win32::set_state_directory(win32::create_temporary_directory(name));
+    fuzz_state_directory(name);
     win32::test_clock_start(100000, 0);
     win32::test_clock_set_auto_advance(true);
     LmModuleAttach();
