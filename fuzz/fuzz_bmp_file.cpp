@@ -1,14 +1,15 @@
 // Fuzzes the bitmap file loader: any file either fails cleanly or loads, in colour and in
 // grey, as a block that holds its header, its colour table and every row the header describes.
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "driver_ui/pages/bmp_loader.h"
 #include "driver_ui/pages/dib_format.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/state_dir.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ void check(HGLOBAL block)
     const SIZE_T size = GlobalSize(block);
     if (size < sizeof header + layout.table_bytes + layout.image_bytes)
         __builtin_trap();
-    // Read every byte, so that a block shorter than it claims shows up under the sanitizer.
-    const auto* bytes = static_cast<const volatile BYTE*>(GlobalLock(block));
-    unsigned sum = 0;
-    for (SIZE_T i = 0; i < size; ++i)
-        sum += bytes[i];
-    (void)sum;
+    // A block shorter than it claims: asked of the sanitizer's shadow, since reading each of
+    // up to 64 MiB through instrumented code took most of a run.
+    if (__asan_region_is_poisoned(GlobalLock(block), size) != nullptr)
+        __builtin_trap();
+    GlobalUnlock(block);
     GlobalFree(block);
 }
 
@@ -38,15 +38,9 @@ void check(HGLOBAL block)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = [] {
-        std::string d = win32::create_temporary_directory("fuzz_bmp_file");
-        win32::set_state_directory(d);
-        win32::make_directories(d + "/drives/c");
-        return d;
-    }();
-    std::ofstream(dir + "/drives/c/in.bmp", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const char16_t* path = u"c:\\in.bmp";
+    static const std::string dir = fuzz_drive_c_folder("fuzz_bmp_file", "fuzz");
+    fuzz_write_file(dir + "/in.bmp", std::string(reinterpret_cast<const char*>(data), size));
+    const char16_t* path = u"c:\\fuzz\\in.bmp";
     check(LoadBmpFileForPrint(path));
     check(LoadPreviewBmpFile(path, nullptr, FALSE));
     check(LoadPreviewBmpFile(path, nullptr, TRUE));
