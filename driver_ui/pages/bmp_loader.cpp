@@ -1,6 +1,7 @@
 // Reading ".bmp" files into packed DIBs, with their failure messages.
 #include "driver_ui/pages/bmp_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -183,13 +184,17 @@ HGLOBAL load_locked(LPCWSTR path, bool grey, UINT* failure)
         return nullptr;  // no memory: no message, the caller shows no picture
     }
     auto* bytes = static_cast<BYTE*>(GlobalLock(grown));
-    read_chunks(f.handle, bytes + head, layout.pixel_bytes);
+    const DWORD read = read_chunks(f.handle, bytes + head, layout.pixel_bytes);
     if (grey && info.biClrUsed == 0) {
         DWORD masks[3];
         const bool bitfields = layout.compression == BI_BITFIELDS;
         if (bitfields)
             std::memcpy(masks, bytes + sizeof info + layout.colours * 4, sizeof masks);
-        GreyDibPixels(layout, bitfields ? masks : nullptr, bytes + head);
+        // Only the rows the file holds: the zeros after them are their own grey, and a short
+        // file may claim 64 MiB of them.
+        DibLayout present = layout;
+        present.height = std::min<DWORD>(layout.height, read / layout.stride + (read % layout.stride != 0));
+        GreyDibPixels(present, bitfields ? masks : nullptr, bytes + head);
     }
     GlobalUnlock(grown);
     return grown;

@@ -303,6 +303,24 @@ TEST_F(BmpLoader, LeavesZerosWherePixelsAreMissingAndHonoursTheirOffset)
     EXPECT_EQ(follow.pixels()[0], 4);
 }
 
+TEST_F(BmpLoader, GreysTheRowsAShortFileHoldsAndLeavesTheRowsItClaimsZero)
+{
+    // 1000 rows of 2 pixels claimed, a row and a half there: the second row ends in a pixel
+    // with only its blue byte, which is greyed with the rest of its row.
+    BmpSpec s = rgb24(2, 2, 30, 60, 90);
+    s.pixels.resize(12);
+    s.height = 1000;
+    Loaded l{LoadPreviewBmpFile(put_bmp("short.bmp", s).c_str(), nullptr, TRUE)};
+    ASSERT_NE(l.block, nullptr);
+    ASSERT_EQ(GlobalSize(l.block), 40u + 8u * 1000u);
+    const BYTE* p = l.pixels();
+    const BYTE expected[16] = {60, 60, 60, 60, 60, 60, 0xAB, 0xAB, 60, 60, 60, 9, 9, 9, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(p[i], expected[i]) << i;
+    for (int i = 16; i < 8 * 1000; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+}
+
 TEST_F(BmpLoader, ReportsOneFailingPathOnceAndPrintLoadsNever)
 {
     const std::u16string missing = u"c:\\bitmaps\\missing.bmp", other = u"c:\\bitmaps\\other.bmp";
