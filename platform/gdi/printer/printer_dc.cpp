@@ -279,6 +279,11 @@ bool printer_draw_target(Dc& dc, DrawTarget* target)
     target->stroke_and_fill = driver_function<PFN_DrvStrokeAndFillPath>(driver, INDEX_DrvStrokeAndFillPath);
     target->bit_blt = driver_function<PFN_DrvBitBlt>(driver, INDEX_DrvBitBlt);
     target->realize = driver_function<PFN_DrvRealizeBrush>(driver, INDEX_DrvRealizeBrush);
+    target->text_out = driver_function<PFN_DrvTextOut>(driver, INDEX_DrvTextOut);
+    target->stretch_blt = driver_function<PFN_DrvStretchBlt>(driver, INDEX_DrvStretchBlt);
+    target->stretch_blt_rop = driver_function<PFN_DrvStretchBltROP>(driver, INDEX_DrvStretchBltROP);
+    target->dpi_x = static_cast<LONG>(printer->device.caps.ulLogPixelsX);
+    target->dpi_y = static_cast<LONG>(printer->device.caps.ulLogPixelsY);
     return true;
 }
 

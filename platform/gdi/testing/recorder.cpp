@@ -13,6 +13,8 @@ struct Record {
     std::vector<const DEVMODEW*> handed;
     HANDLE event_printer = nullptr;
     HANDLE driver_printer = nullptr;
+    EscapeAnswer escape_answer;
+    DriverDocument document;
 };
 
 Record& the_record()
@@ -31,6 +33,8 @@ void reset()
     r.calls.clear();
     r.handed.clear();
     r.event_printer = r.driver_printer = nullptr;
+    r.escape_answer = nullptr;
+    r.document = DriverDocument{};
 }
 
 Settings& settings() { return the_record().settings; }
@@ -54,5 +58,7 @@ std::vector<std::string> take()
 std::vector<const DEVMODEW*>& handed_devmodes() { return the_record().handed; }
 HANDLE& event_printer() { return the_record().event_printer; }
 HANDLE& driver_printer() { return the_record().driver_printer; }
+EscapeAnswer& escape_answer() { return the_record().escape_answer; }
+DriverDocument& driver_document() { return the_record().document; }
 
 }  // namespace gdi_recorder

@@ -3,6 +3,7 @@
 // the test and both modules see the same record.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ struct Settings {
     std::string end_bytes;          // and DrvEndDoc, unless aborting
     int escape_in_startdoc = 0;     // the STARTDOC event sends this escape to the driver first
 };
+
+// An answer of DrvEscape in place of the recording one, given the escape as the driver got
+// it (tests of a module's own escape protocol); empty: the recording answer.
+using EscapeAnswer = std::function<ULONG(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out)>;
+EscapeAnswer& escape_answer();
+
+// Where the driver's document calls left the last PDEV: a document open (DrvStartDoc to
+// DrvEndDoc) and a page open (DrvStartPage to DrvSendPage).
+struct DriverDocument {
+    bool open = false;
+    bool page = false;
+};
+DriverDocument& driver_document();
 
 // Back to the defaults, the record emptied.
 void reset();
