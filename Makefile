@@ -5,7 +5,7 @@ SANITIZE  ?= 0
 BUILD_DIR ?= build/$(if $(filter 1,$(SANITIZE)),san,dev)
 CMAKE_ARGS = -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,RelWithDebInfo) -DSANITIZE=$(SANITIZE)
 
-.PHONY: all bootstrap configure build build-x86 test demo fuzz clean
+.PHONY: all bootstrap configure build build-x86 test demo bench fuzz clean
 
 all: build
 
@@ -33,6 +33,11 @@ test: build build-x86
 
 demo: build
 	@scripts/demo $(BUILD_DIR)
+
+# Every benchmark, built and run; one line per pair (bench/README.md). Not part of `make test`.
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all
+	@scripts/run-bench $(BUILD_DIR)
 
 # Fuzz targets need clang with libFuzzer; they run for a bounded time and are not part of CI.
 FUZZ_SECONDS ?= 60

@@ -1,5 +1,5 @@
-// Encodes and decodes the same printer-MIB-sized GetResponse with our BER codec and with
-// Net-SNMP's, in one run, so the two lines can be compared.
+// Our BER codec against Net-SNMP's on the same 48-varbind GetResponse (the same 1105 bytes):
+// encoding, and decoding into a new PDU as a session does with every answer.
 #include <benchmark/benchmark.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pairs.h"
 #include "snmp/codec/pms_pdu.h"
 #include "snmp/codec/pms_snmp_target.h"
 #include "snmp/core/pmc_byte_buffer.h"
@@ -88,65 +89,158 @@ netsnmp_pdu* netsnmp_answer(const std::vector<Row>& rows)
     return pdu;
 }
 
-void BM_OurCodecEncodeDecode(benchmark::State& state)
-{
+// What both codecs encode once and then decode again and again.
+struct Fixture {
     std::vector<Row> rows = answer_rows();
-    IPmsPdu* answer = our_answer(rows);
-    CPmsCommunityTarget* target = pms_create_community_target(nullptr);
-    target->set_community("public");
-    target->set_version(0);
-    target->set_max_size(1400 * 4);
-    IPmsPdu* decoded = pms_create_pdu(nullptr);
+    IPmsPdu* ours = our_answer(rows);
+    CPmsCommunityTarget* target = make_target();
+    netsnmp_pdu* theirs = netsnmp_answer(rows);
+    netsnmp_session session = make_session();
+    std::vector<unsigned char> our_bytes;
+    std::vector<unsigned char> their_bytes;
+
+    Fixture()
+    {
+        CPmcByteBuffer buffer;
+        if (pmc_get_component_registry()->encode(ours, target, &buffer, nullptr) == 0)
+            our_bytes.assign(buffer.get_data_pointer(), buffer.get_data_pointer() + buffer.get_size());
+        std::vector<u_char> packet(kCapacity);
+        u_char* start = packet.data();
+        size_t length = packet.size();
+        size_t offset = 0;
+        if (snmp_build(&start, &length, &offset, &session, theirs) == 0)
+            their_bytes.assign(message(start, length, offset), message(start, length, offset) + offset);
+    }
+    ~Fixture()
+    {
+        snmp_free_pdu(theirs);
+        target->release();
+        ours->release();
+    }
+
+    static constexpr std::size_t kCapacity = 1400 * 4;
+
+    static CPmsCommunityTarget* make_target()
+    {
+        CPmsCommunityTarget* t = pms_create_community_target(nullptr);
+        t->set_community("public");
+        t->set_version(0);
+        t->set_max_size(kCapacity);
+        return t;
+    }
+    static netsnmp_session make_session()
+    {
+        netsnmp_session s;
+        snmp_sess_init(&s);
+        s.version = SNMP_VERSION_1;
+        return s;
+    }
+    // Where snmp_build put the message in its buffer.
+    static u_char* message(u_char* start, size_t length, size_t offset)
+    {
+#ifdef NETSNMP_USE_REVERSE_ASNENCODING
+        return start + length - offset;
+#else
+        (void)length;
+        (void)offset;
+        return start;
+#endif
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Both codecs must write the same message, or the pair compares different work.
+bool same_message(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    if (f.our_bytes.empty() || f.our_bytes != f.their_bytes) {
+        state.SkipWithError("the two encodings differ");
+        return false;
+    }
+    return true;
+}
+
+void BM_OurEncode(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!same_message(state))
+        return;
     CPmcComponentRegistry* registry = pmc_get_component_registry();
-    std::size_t bytes = 0;
     for (auto _ : state) {
         CPmcByteBuffer buffer;
-        if (registry->encode(answer, target, &buffer, nullptr) != 0) {
+        if (registry->encode(f.ours, f.target, &buffer, nullptr) != 0) {
             state.SkipWithError("encode failed");
             break;
         }
-        bytes = buffer.get_size();
-        if (registry->decode(&buffer, decoded, target, 0) != 0) {
-            state.SkipWithError("decode failed");
-            break;
-        }
-        benchmark::DoNotOptimize(decoded->get_varbind_list());
+        benchmark::DoNotOptimize(buffer.get_data_pointer());
     }
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["varbinds"] = static_cast<double>(rows.size());
-    decoded->release();
-    target->release();
-    answer->release();
+    state.counters["bytes"] = static_cast<double>(f.our_bytes.size());
 }
 
-void BM_NetSnmpEncodeDecode(benchmark::State& state)
+void BM_NetSnmpEncode(benchmark::State& state)
 {
-    std::vector<Row> rows = answer_rows();
-    netsnmp_session session;
-    snmp_sess_init(&session);
-    session.version = SNMP_VERSION_1;
-    netsnmp_pdu* answer = netsnmp_answer(rows);
-    std::vector<u_char> packet(1400 * 4);
-    std::size_t bytes = 0;
+    Fixture& f = fixture();
+    if (!same_message(state))
+        return;
+    std::vector<u_char> packet(Fixture::kCapacity);
     for (auto _ : state) {
         u_char* start = packet.data();
         size_t length = packet.size();
         size_t offset = 0;
-        if (snmp_build(&start, &length, &offset, &session, answer) != 0) {
+        if (snmp_build(&start, &length, &offset, &f.session, f.theirs) != 0) {
             state.SkipWithError("snmp_build failed");
             break;
         }
-#ifdef NETSNMP_USE_REVERSE_ASNENCODING
-        u_char* message = start + length - offset;
-#else
-        u_char* message = start;
-#endif
-        bytes = offset;
-        size_t left = offset;
+        benchmark::DoNotOptimize(start);
+    }
+    state.counters["bytes"] = static_cast<double>(f.their_bytes.size());
+}
+
+// Decodes the answer again and again, into a new PDU each time as a session does with every
+// answer, or into the one PDU of a walk's request, which becomes each answer in turn.
+void our_decode(benchmark::State& state, bool fresh)
+{
+    Fixture& f = fixture();
+    if (!same_message(state))
+        return;
+    CPmcComponentRegistry* registry = pmc_get_component_registry();
+    CPmcByteBuffer buffer;
+    buffer.attach(f.our_bytes.data(), f.our_bytes.size(), 0);  // not owned
+    IPmsPdu* decoded = fresh ? nullptr : pms_create_pdu(nullptr);
+    for (auto _ : state) {
+        IPmsPdu* into = fresh ? pms_create_pdu(nullptr) : decoded;
+        const int result = registry->decode(&buffer, into, f.target, 0);
+        benchmark::DoNotOptimize(into->get_varbind_list());
+        if (fresh)
+            into->release();
+        if (result != 0) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+    }
+    if (decoded)
+        decoded->release();
+}
+
+void BM_OurDecodeFresh(benchmark::State& state) { our_decode(state, true); }
+void BM_OurDecodeReused(benchmark::State& state) { our_decode(state, false); }
+
+void BM_NetSnmpDecodeFresh(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!same_message(state))
+        return;
+    for (auto _ : state) {
+        size_t left = f.their_bytes.size();
         u_char community[64];
         size_t community_length = sizeof community;
         long version = 0;
-        u_char* at = snmp_comstr_parse(message, &left, community, &community_length, &version);
+        u_char* at = snmp_comstr_parse(f.their_bytes.data(), &left, community, &community_length, &version);
         netsnmp_pdu* decoded = snmp_pdu_create(SNMP_MSG_RESPONSE);
         if (!at || snmp_pdu_parse(decoded, at, &left) != 0) {
             snmp_free_pdu(decoded);
@@ -156,13 +250,21 @@ void BM_NetSnmpEncodeDecode(benchmark::State& state)
         benchmark::DoNotOptimize(decoded->variables);
         snmp_free_pdu(decoded);
     }
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["varbinds"] = static_cast<double>(rows.size());
-    snmp_free_pdu(answer);
 }
 
 }  // namespace
 
-BENCHMARK(BM_OurCodecEncodeDecode);
-BENCHMARK(BM_NetSnmpEncodeDecode);
-BENCHMARK_MAIN();
+BENCHMARK(BM_OurEncode);
+BENCHMARK(BM_NetSnmpEncode);
+BENCHMARK(BM_OurDecodeFresh);
+BENCHMARK(BM_NetSnmpDecodeFresh);
+BENCHMARK(BM_OurDecodeReused);
+
+int main(int argc, char** argv)
+{
+    static const BenchGooglePair pairs[] = {
+        {"snmp.ber.encode", "BM_OurEncode", "BM_NetSnmpEncode", "<=1.0"},
+        {"snmp.ber.decode_fresh", "BM_OurDecodeFresh", "BM_NetSnmpDecodeFresh", "<=1.0"},
+    };
+    return bench_google_main(argc, argv, pairs, sizeof pairs / sizeof pairs[0]);
+}

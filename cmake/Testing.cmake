@@ -43,10 +43,19 @@ function(package_add_fuzzer)
   add_dependencies(fuzz_all ${F_NAME})
 endfunction()
 
-# package_add_bench(NAME name SOURCES files... LIBS libs...): a Google Benchmark program in bin/.
+# package_add_bench(NAME name SOURCES files... LIBS libs... DEPENDS targets...): a benchmark
+# program in bench/ that prints its pair lines (bench/README.md) and is built by `bench_all`;
+# DEPENDS names what it loads at run time (a deliverable it opens with dlopen, a demo's data).
 function(package_add_bench)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} bench_pairs)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(B_DEPENDS)
+    add_dependencies(${B_NAME} ${B_DEPENDS})
+  endif()
+  if(NOT TARGET bench_all)
+    add_custom_target(bench_all)
+  endif()
+  add_dependencies(bench_all ${B_NAME})
 endfunction()

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/runtime_base64.h"
+#include "driver_core/base/runtime_base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

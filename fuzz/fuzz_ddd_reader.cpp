@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver_core/ddd_reader.h"
+#include "driver_core/model/ddd_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -39,7 +39,7 @@ void use_record(DddImage* primary, DddImage* base, WORD kind, int mode, DddRecor
         SHORT a = 0, b = 0;
         BYTE* bitmap = nullptr;
         DWORD bitmap_size = 0;
-        if (ddd_GetKind9Info(primary, base, record, &a, &b, &bitmap, &bitmap_size) == DDD_OK)
+        if (ddd_GetConditionalPicture(primary, base, record, &a, &b, &bitmap, &bitmap_size) == DDD_OK)
             std::free(bitmap);
     }
 }

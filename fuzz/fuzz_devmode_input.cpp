@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_settings.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/settings/dm_settings.h"
 #include "settings_items/item_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver_core/dme_config.h"
+#include "driver_core/model/dme_config.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/win32/devmode.h"
 

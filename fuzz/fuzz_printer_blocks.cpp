@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "driver_core/fax_destinations.h"
-#include "driver_core/pd_blob.h"
+#include "driver_core/printer_data/fax_destinations.h"
+#include "driver_core/printer_data/pd_blob.h"
 #include "platform/win32/global_memory.h"
 #include "settings_items/item_types.h"
 

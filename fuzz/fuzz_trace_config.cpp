@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver_core/runtime_module.h"
-#include "driver_core/trace.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/base/trace.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource_table.h"

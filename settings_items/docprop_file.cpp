@@ -1,10 +1,13 @@
 // DMA_ExtractDocProp, DMA_ExtractOneTime and DMA_ReplaceDocProp: the files named by items 374 and 375.
 // The paths are Windows paths ("c:\\docs\\x.dat"), so the files go through the platform's file layer.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/file_io.h"
+#include "platform/win32/state_dir.h"
 #include "settings_items/ansi_text.h"
 #include "settings_items/docprop_file.h"
 #include "settings_items/public_common.h"
@@ -30,19 +33,24 @@ bool write_all(HANDLE file, const void* data, std::size_t size) {
 // Created anew, replacing an existing file, and not shared while it is written.
 HANDLE open_for_writing(const std::u16string& path) {
     if (!dma_IsAcceptedDocPropPath(path)) return INVALID_HANDLE_VALUE;
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_REGULAR_FILE_ONLY, nullptr);
 }
 
 // The whole file in a new buffer (freed by the caller): DMA_OK, DMA_ERR_FILE_OPEN when it
-// cannot be opened, DMA_ERR_FILE_READ when its size, the memory or a read fails.
+// cannot be opened or is larger than any file of these blocks, DMA_ERR_FILE_READ when its
+// size, the memory or a read fails.
 int32_t read_whole_file(const std::u16string& path, BYTE** image, std::size_t* size) {
+    *image = nullptr;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_REGULAR_FILE_ONLY, nullptr);
     if (file == INVALID_HANDLE_VALUE) return DMA_ERR_FILE_OPEN;
     LARGE_INTEGER length;
+    if (!GetFileSizeEx(file, &length)) length.QuadPart = -1;
     int32_t result = DMA_ERR_FILE_READ;
-    *image = nullptr;
-    if (GetFileSizeEx(file, &length) && length.QuadPart >= 0 && length.QuadPart <= 0x7FFFFFFF) {
+    if (length.QuadPart > static_cast<LONGLONG>(kDocPropFileMaxBytes)) {
+        result = DMA_ERR_FILE_OPEN;  // no file of these blocks is that large: it is not ours
+    } else if (length.QuadPart >= 0) {
         *size = static_cast<std::size_t>(length.QuadPart);
         *image = static_cast<BYTE*>(std::malloc(*size == 0 ? 1 : *size));
         DWORD read = 0;
@@ -57,43 +65,37 @@ int32_t read_whole_file(const std::u16string& path, BYTE** image, std::size_t* s
     return result;
 }
 
-bool upper_equal(const std::u16string& a, const char* b) {
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t c = a[i];
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-        if (c != static_cast<char16_t>(b[i])) return false;
-    }
+// "TQF" and one to four hexadecimal digits, then ".tmp": the names GetTempFileNameW gives the
+// driver's document-property files (letters in either case).
+bool is_own_temp_name(std::string_view name) {
+    constexpr std::string_view prefix = "tqf", suffix = ".tmp";
+    if (name.size() < prefix.size() + 1 + suffix.size() || name.size() > prefix.size() + 4 + suffix.size())
+        return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lower(name[i]) != prefix[i]) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (lower(name[name.size() - suffix.size() + i]) != suffix[i]) return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
     return true;
-}
-
-// The reserved device names, with or without an extension, anywhere in a path.
-bool names_device(const std::u16string& path) {
-    std::size_t start = path.find_last_of(u"\\/:");
-    std::u16string base = path.substr(start == std::u16string::npos ? 0 : start + 1);
-    std::size_t dot = base.find(u'.');
-    if (dot != std::u16string::npos) base.resize(dot);
-    while (!base.empty() && base.back() == u' ') base.pop_back();
-    for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (upper_equal(base, name)) return true;
-    if (base.size() == 4 && (upper_equal(base.substr(0, 3), "COM") || upper_equal(base.substr(0, 3), "LPT")) &&
-        base[3] >= u'0' && base[3] <= u'9')
-        return true;
-    return false;
 }
 
 }  // namespace
 
-// The path travels inside documents, so it must not reach a device, a pipe or another
-// machine: UNC and device-namespace prefixes, reserved device names and /dev are refused.
+// The path travels inside documents, so it may name nothing but one of the driver's own
+// temporary files directly in the user's temporary directory; both sides are compared as the
+// files the platform opens, so that "..", separators and drive letters change nothing.
 bool dma_IsAcceptedDocPropPath(const std::u16string& path) {
     if (path.empty()) return false;
-    if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/'))
-        return false;
-    if (path.compare(0, 5, u"/dev/") == 0 || path == u"/dev") return false;
-    if (names_device(path)) return false;
-    return true;
+    WCHAR temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return false;
+    std::string directory = win32::native_path(temp), file = win32::native_path(path);
+    if (directory.empty() || file.size() <= directory.size() + 1) return false;
+    if (file.compare(0, directory.size(), directory) != 0 || file[directory.size()] != '/') return false;
+    std::string_view name = std::string_view(file).substr(directory.size() + 1);
+    return name.find('/') == std::string_view::npos && is_own_temp_name(name);
 }
 
 // The file must read back: it starts with the NDEV001 block, so a first buffer that holds

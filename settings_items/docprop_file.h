@@ -11,6 +11,12 @@ constexpr DWORD kNdevFormatMarker = 21048;
 constexpr std::size_t kNdevHeaderSize = 24;
 constexpr std::size_t kTmbHeaderSize = 20;
 
+// The largest file the three blocks make: the NDEV001 and TMBINFO blocks each at most the
+// 76032 bytes a printer-data record holds (where the driver keeps them besides this file),
+// and a fax block of 65535 entries.
+constexpr std::size_t kDocPropRecordMaxBytes = 76032;
+constexpr std::size_t kDocPropFileMaxBytes = 2 * kDocPropRecordMaxBytes + 1442 + 65535 * std::size_t{742};
+
 // Where each block lies in a file image; length 0 for an absent block.
 struct DocPropSplit {
     std::size_t offset[3];
@@ -29,5 +35,6 @@ bool dma_StartsWithNdevBlock(const BYTE* data, std::size_t size);
 // when a buffer is missing or too small, else DMA_OK with the sizes written.
 int32_t dma_HandOutDocPropBlocks(const BYTE* image, const DocPropSplit& split, DmaDocPropBlocks* blocks);
 
-// A path that names a device, a pipe or another machine is never opened for these files.
+// Only the driver's own temporary files ("TQF<hex>.tmp" in the user's temporary directory)
+// are opened for these files.
 bool dma_IsAcceptedDocPropPath(const std::u16string& path);

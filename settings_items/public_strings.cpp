@@ -66,9 +66,9 @@ bool stored_text_as_ansi(WORD func_id, const ItemLocation& at, std::string* out)
     return dma_WideToAnsiAlloc(wide.data(), wide.size(), out, 0);
 }
 
+// A null buffer asks for the size whatever the length says (unlike the item texts).
 int32_t get_fax_header_text(const DmaHandle* handle, WORD dmaid, char* text, int32_t* length) {
     if (handle->fax_block == nullptr) return DMA_ERR_UNKNOWN_ID;
-    if (text == nullptr && *length != 0) return DMA_ERR_FAILED;
     FaxHeaderField field = fax_header_field(dmaid);
     std::u16string wide = dma_ReadWideField(handle->fax_block + field.offset, field.bytes / 2);
     std::string ansi;
@@ -137,7 +137,8 @@ DMA_API int32_t DMA_GetStringData(const DmaHandle* handle, uint16_t dmaid, char*
     int32_t found = locate_text(handle, dmaid, &func_id, &at);
     if (found != DMA_OK) return found;
 
-    int limit = dma_ScrambledTextLimit(dmaid);
+    // A scrambled item answers so through every id that reaches it.
+    int limit = dma_ScrambledItemLimit(func_id);
     int32_t field_size = limit != 0 ? limit
                          : func_id == kByteTextItem ? at.item->max_bytes
                                                     : static_cast<int32_t>(field_chars(at));
@@ -164,6 +165,12 @@ DMA_API int32_t DMA_GetStringData_StrLength(const DmaHandle* handle, uint16_t dm
     ItemLocation at;
     int32_t found = locate_text(handle, dmaid, &func_id, &at);
     if (found != DMA_OK) return found;
+    if (int limit = dma_ScrambledItemLimit(func_id); limit != 0) {
+        // Its stored form gives the clear text to anyone who has the key: only the size goes out.
+        if (text != nullptr || *length != 0) return DMA_ERR_FAILED;
+        *length = limit;
+        return DMA_ERR_BUFFER;
+    }
     std::string ansi;
     if (!stored_text_as_ansi(func_id, at, &ansi)) return DMA_ERR_FAILED;
     int32_t size = static_cast<int32_t>(ansi.size()) + 1;

@@ -24,6 +24,7 @@ IPmcGetData* psw_prepare_client(const PSWRequestTarget& target, int* result)
         return nullptr;
     }
     if (target.community) client->set_community(target.community);
+    if (target.socket) pmc_client_share_socket(client, target.socket);
     PmcUsmParam usm{};
     if (target.usm) usm = *target.usm;
     const int init = client->init(target.address, target.protocol, target.port, target.version, &usm,

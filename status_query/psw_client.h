@@ -21,6 +21,7 @@ struct PSWRequestTarget {
     unsigned long retries;
     unsigned long max_size;
     const char* community;  // null keeps the client's default
+    PmsSharedSocket* socket = nullptr;  // the device handle's, shared by its clients; null: their own
 };
 
 // Category and level of the library's failure log.

@@ -46,7 +46,7 @@ CPSWDevice::CPSWDevice()
     psw_setting_write_community(write_community_, sizeof write_community_);
 }
 
-CPSWDevice::~CPSWDevice() = default;
+CPSWDevice::~CPSWDevice() { pmc_release_shared_socket(socket_); }
 
 int CPSWDevice::init(int protocol, const char* address, IPSWPluginUSM* usm, unsigned long timeout_ms,
                      unsigned long retries, unsigned long max_size)
@@ -61,6 +61,11 @@ int CPSWDevice::init(int protocol, const char* address, IPSWPluginUSM* usm, unsi
     max_size_ = max_size;
     version_ = usm->get_version();
     usm_ = psw_usm_param(usm);
+    if (!socket_) {
+        long error = 0;
+        socket_ = pmc_create_shared_socket(&error);
+        if (!socket_) return static_cast<int>(error);
+    }
     return PMC_OK;
 }
 
@@ -75,7 +80,7 @@ void CPSWDevice::set_write_community(const char* text) { psw_copy_text(write_com
 PSWRequestTarget CPSWDevice::target(bool write) const
 {
     const char* community = write ? write_community_ : (read_community_set_ ? read_community_ : nullptr);
-    return {address_, protocol_, port_, version_, &usm_, timeout_ms_, retries_, max_size_, community};
+    return {address_, protocol_, port_, version_, &usm_, timeout_ms_, retries_, max_size_, community, socket_};
 }
 
 template <class Record>
@@ -223,10 +228,19 @@ int CPSWDevice::get_localized_text(const IPmsValue* value, const std::string& in
     char oid[PMC_TEXT_BUFFER_SIZE];
     std::snprintf(oid, sizeof oid, "%s.%lu.%d.%d", LOCALIZED_TEXT_COLUMN, psw_first_sub_id(instance),
                   psw_value_long(value), enterprise_char_set_);
+    if (texts_) {
+        const auto known = texts_->find(oid);
+        if (known != texts_->end()) {
+            psw_copy_text(out, size, known->second.c_str());
+            return PMC_OK;
+        }
+    }
     char text[PMC_TEXT_BUFFER_SIZE] = {};
     const int result = psw_get_text(target(false), oid, false, text);
-    if (result == PMC_OK) psw_copy_text(out, size, text);
-    return result;
+    if (result != PMC_OK) return result;
+    psw_copy_text(out, size, text);
+    if (texts_) texts_->emplace(oid, text);
+    return PMC_OK;
 }
 
 namespace {
@@ -276,6 +290,13 @@ int CPSWDevice::read_jobs(unsigned kind)
         result = psw_walk(client.get(), PSW_JOB_TABLE.columns, PSW_JOB_TABLE.count, &walk);
         if (result != PMC_OK) return result;
     }
+    // Jobs often share their texts (the same state, the same kind): each is asked once.
+    std::map<std::string, std::string> texts;
+    texts_ = &texts;
+    struct Forget {
+        std::map<std::string, std::string>*& texts;
+        ~Forget() { texts = nullptr; }
+    } forget{texts_};
     for (std::size_t r = 0; r < walk.count(); ++r) {
         PSWJobInfo job;
         std::memset(&job, 0, sizeof job);

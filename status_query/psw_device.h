@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "snmp/client/pmc_get_data.h"
@@ -48,6 +50,7 @@ public:
 
     // Pieces of the readings, open for tests.
     int get_indexed_long(const char* column, unsigned long row, long value, long* out);
+    // Within one job reading, a text already fetched is not asked for again.
     int get_localized_text(const IPmsValue* value, const std::string& instance, char* out, std::size_t size);
     static int build_cancel_suffix(const char* job_id, std::string* suffix);
 
@@ -80,4 +83,8 @@ private:
     int enterprise_char_set_ = 0;
     int version_ = 0;
     PmcUsmParam usm_{};
+    // One socket for every request of this device, made by init.
+    PmsSharedSocket* socket_ = nullptr;
+    // The localized texts of the job reading in progress, by the OID they were asked at.
+    std::map<std::string, std::string>* texts_ = nullptr;
 };

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "driver_core/runtime_messages.h"
-#include "driver_core/runtime_module.h"
+#include "driver_core/base/runtime_messages.h"
+#include "driver_core/base/runtime_module.h"
 #include "driver_ui/pages/dib_format.h"
 #include "driver_ui/pages/dib_grey.h"
 #include "driver_ui/pages/page_strings.h"

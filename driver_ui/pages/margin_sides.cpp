@@ -1,8 +1,8 @@
 // Margin rectangles between the store, the model's paper records and the editor's entries.
 #include "driver_ui/pages/margin_sides.h"
 
-#include "driver_core/ui_services.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/settings/units.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/pages/number_text.h"
 
 int dma_RotateMarginRect(int direction, int orientation, LONG first[4], LONG second[4])

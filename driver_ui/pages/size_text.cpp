@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "driver_core/runtime_locale.h"
-#include "driver_core/runtime_messages.h"
+#include "driver_core/base/runtime_locale.h"
+#include "driver_core/base/runtime_messages.h"
 #include "driver_ui/pages/number_text.h"
 #include "driver_ui/pages/page_strings.h"
 #include "platform/win32/resource.h"

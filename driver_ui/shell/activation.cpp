@@ -1,7 +1,7 @@
 // The module's activation context, from the manifest resource of the module.
 #include "driver_ui/shell/activation.h"
 
-#include "driver_core/runtime_module.h"
+#include "driver_core/base/runtime_module.h"
 #include "platform/win32/activation_context.h"
 #include "platform/win32/resource.h"
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/ddd_context.h"
+#include "driver_core/model/ddd_context.h"
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "platform/win32/last_error.h"

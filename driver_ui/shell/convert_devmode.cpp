@@ -1,5 +1,5 @@
 // DrvConvertDevMode: DEVMODEs of other releases and the driver's default, for the spooler.
-#include "driver_core/dm_migrate.h"
+#include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/printer_session.h"

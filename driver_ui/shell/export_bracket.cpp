@@ -1,8 +1,8 @@
 // The export bracket: trace lines and the resource module reference.
 #include "driver_ui/shell/export_bracket.h"
 
-#include "driver_core/runtime_module.h"
-#include "driver_core/trace.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/base/trace.h"
 #include "platform/win32/last_error.h"
 
 void export_enter(LPCWSTR name)

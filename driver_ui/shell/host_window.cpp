@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver_core/runtime_module.h"
-#include "driver_core/runtime_version.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/base/runtime_version.h"
 #include "driver_ui/shell/activation.h"
 #include "platform/ui/window.h"
 #include "platform/win32/registry.h"

@@ -1,5 +1,5 @@
 // The module's entry point: the loader calls it at process attach and detach.
-#include "driver_core/ui_services.h"
+#include "driver_core/ui_module/ui_services.h"
 #include "driver_ui/shell/driver_exports.h"
 
 extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)

@@ -3,10 +3,11 @@
 
 #include <string>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_devmode.h"
-#include "driver_core/dm_paper.h"
-#include "driver_core/runtime_messages.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_core/settings/dm_paper.h"
+#include "driver_core/base/runtime_messages.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"

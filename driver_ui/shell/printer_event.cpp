@@ -1,6 +1,7 @@
 // DrvPrinterEvent: what the driver sets up when a printer or a connection to it is made.
-#include "driver_core/pd_blob.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/paper_forms.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver_core/ddd_context.h"
+#include "driver_core/model/ddd_context.h"
 #include "platform/spooler/winspool.h"
 
 PrinterSession::~PrinterSession()

@@ -1,6 +1,6 @@
 // DevQueryPrintEx: whether the spooler may print a job with its DEVMODE.
-#include "driver_core/dm_devmode.h"
-#include "driver_core/runtime_module.h"
+#include "driver_core/settings/dm_devmode.h"
+#include "driver_core/base/runtime_module.h"
 #include "driver_ui/shell/device_message.h"
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"

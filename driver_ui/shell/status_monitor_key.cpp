@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/runtime_module.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"

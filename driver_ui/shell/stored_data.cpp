@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/pd_blob.h"
-#include "driver_core/pd_docprop.h"
-#include "driver_core/pd_fonts_forms.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/stored_settings/pd_docprop.h"
+#include "driver_core/printer_data/pd_fonts_forms.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"

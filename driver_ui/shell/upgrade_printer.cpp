@@ -1,8 +1,8 @@
 // DrvUpgradePrinter: a printer's stored data brought to the new driver's format.
 #include <string>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/paper_forms.h"

@@ -53,8 +53,12 @@ void own_jcid(LmPortContext* port, const BYTE* buffer, BYTE* line, const BYTE* e
         return;
     }
     std::size_t length = 0;
-    // The copy stops at the closing quote, at 80 characters and at the end of the buffer.
-    while (line + 24 + length < end && line[24 + length] != '"' && length < LM_JCID_LENGTH) ++length;
+    // The copy stops at the closing quote, at the end of the line (an id without its quote
+    // must not take the lines after it into the monitor's own job line), at 80 characters and
+    // at the end of the buffer.
+    auto ends_id = [](BYTE c) { return c == '"' || c == '\r' || c == '\n'; };
+    while (line + 24 + length < end && !ends_id(line[24 + length]) && length < LM_JCID_LENGTH) ++length;
+    if (length == 0) return;  // no id before the line's end: the monitor's own stays
     std::memcpy(port->job.jcid, line + 24, length);
     port->job.jcid[length] = 0;
     port->job.jobHasOwnJcid = 1;

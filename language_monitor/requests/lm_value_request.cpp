@@ -186,27 +186,31 @@ BOOL display_language(const LmRequest& r)
 }
 
 // Only queries pass: the name reaches anyone who may read the printer's data, and a command
-// that changes the printer must not.
+// that changes the printer must not. A universal exit anywhere makes the printer read commands
+// afresh, so it ends a line as a line feed does.
 bool query_only(const char* text)
 {
     static const char* const kQueries[] = {"@PJL INFO", "@PJL INQUIRE", "@PJL DINQUIRE", "@PJL ECHO"};
+    static const char kUel[] = "\x1b%-12345X";
+    constexpr std::size_t kUelLength = sizeof kUel - 1;
     const char* line = text;
-    while (*line != 0) {
-        const char* end = std::strchr(line, '\n');
+    const char* uel = std::strstr(line, kUel);
+    for (;;) {
+        if (uel != nullptr && uel < line) uel = std::strstr(line, kUel);
+        const char* feed = std::strchr(line, '\n');
+        const char* end = uel != nullptr && (feed == nullptr || uel < feed) ? uel : feed;
         const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
-        std::size_t start = 0;
-        if (length >= 9 && std::memcmp(line, "\x1b%-12345X", 9) == 0) start = 9;
         bool blank = true;
-        for (std::size_t i = start; i < length; ++i)
+        for (std::size_t i = 0; i < length; ++i)
             if (line[i] != '\r' && line[i] != ' ') blank = false;
         if (!blank) {
             bool known = false;
             for (const char* query : kQueries)
-                if (std::strncmp(line + start, query, std::strlen(query)) == 0) known = true;
+                if (std::strncmp(line, query, std::strlen(query)) == 0) known = true;
             if (!known) return false;
         }
         if (end == nullptr) break;
-        line = end + 1;
+        line = end + (end == uel ? kUelLength : 1);
     }
     return true;
 }

@@ -230,12 +230,16 @@ TEST_F(BidiRequest, GetPjlAnswersQueriesOnly)
     EXPECT_EQ(a.size, 4u);
     EXPECT_NE(last_out_.find("CODE="), std::string::npos);
 
-    std::u16string change = u"GetPJL:";
-    const std::string set = kUel + "@PJL DEFAULT COPIES=9\r\n" + kUel;
-    std::string packed_set = set + std::string(set.size() % 2 == 0 ? 2 : 3, '\0');
-    change.append(reinterpret_cast<const char16_t*>(packed_set.data()), packed_set.size() / 2);
-    ask(change, 512);
-    for (const std::string& c : printer_sim::pjl_commands(printer_)) EXPECT_EQ(c.find("COPIES"), std::string::npos);
+    // A command that changes the printer never passes, also behind a universal exit inside a
+    // query's line, where the printer starts reading commands afresh.
+    for (const std::string& set : {kUel + "@PJL DEFAULT COPIES=9\r\n" + kUel,
+                                   kUel + "@PJL INFO ID " + kUel + "@PJL DEFAULT COPIES=9\r\n" + kUel}) {
+        std::u16string change = u"GetPJL:";
+        std::string packed_set = set + std::string(set.size() % 2 == 0 ? 2 : 3, '\0');
+        change.append(reinterpret_cast<const char16_t*>(packed_set.data()), packed_set.size() / 2);
+        ask(change, 512);
+        for (const std::string& c : printer_sim::pjl_commands(printer_)) EXPECT_EQ(c.find("COPIES"), std::string::npos);
+    }
 }
 
 TEST_F(BidiRequest, InstalledOptionsComeFromTheirOwnPort)

@@ -126,6 +126,31 @@ TEST_F(PjlWrapper, OwnJobControlIdIsTakenAndAnEmptyOneBlankedOut)
     EXPECT_STREQ(tcp_->job.jcid, "ABC");
 }
 
+// An id whose closing quote is missing ends with its line: the lines after it never become
+// part of the id, so they never reach the monitor's own job line.
+TEST_F(PjlWrapper, AnOwnIdWithoutItsQuoteEndsWithItsLine)
+{
+    // A PJL line ends with its line feed; a carriage return alone ends no line, but no id either.
+    const struct {
+        const char* end;
+        LONG language;
+    } cases[] = {{"\r\n", 2}, {"\n", 2}, {"\r", -1}};
+    for (const auto& c : cases) {
+        usb_->job.jobLanguage = 0;
+        sniffed(usb_, kUel + "@PJL SET JOBATTR=\"@JCID=ABC" + c.end + "@PJL ENTER LANGUAGE=PCLXL\r\n");
+        EXPECT_STREQ(usb_->job.jcid, "ABC");
+        EXPECT_EQ(usb_->job.jobLanguage, c.language);
+        char out[LM_PJL_BUFFER];
+        LmHeaderRequest request{false, true, true, usb_->job.jcid};
+        EXPECT_EQ(std::string(out, BuildPjlJobHeader(out, request, usb_)), kUel + "@PJL JOB NAME=\"ABC\"\r\n");
+    }
+    // Nothing before the line's end is no id at all: the monitor's own stays.
+    std::strcpy(tcp_->job.jcid, "MONITORMADE0123456789ABC");
+    sniffed(tcp_, kUel + "@PJL SET JOBATTR=\"@JCID=\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
+    EXPECT_STREQ(tcp_->job.jcid, "MONITORMADE0123456789ABC");
+    EXPECT_EQ(tcp_->job.jobHasOwnJcid, 0);
+}
+
 TEST_F(PjlWrapper, JobModeSetsTheJobStatusBits)
 {
     FakeManager manager;

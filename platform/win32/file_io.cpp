@@ -188,12 +188,17 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
     const bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
     const bool writes = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
     oflags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-    if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0)
+    const bool regular_only = (flags & FILE_FLAG_REGULAR_FILE_ONLY) != 0;
+    if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 || regular_only)
         oflags |= O_NOFOLLOW;
+    if (regular_only)
+        oflags |= O_NONBLOCK;  // a FIFO or device swapped in after the check below must not hang the open
     struct stat before {};
-    const bool existed = stat(path.c_str(), &before) == 0;
+    const bool existed = (regular_only ? lstat(path.c_str(), &before) : stat(path.c_str(), &before)) == 0;
     if (existed && S_ISDIR(before.st_mode))
         return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (existed && regular_only && !S_ISREG(before.st_mode))
+        return fail(S_ISLNK(before.st_mode) ? ERROR_CANT_ACCESS_FILE : ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     switch (disposition) {
     case CREATE_NEW: oflags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: oflags |= O_CREAT | O_TRUNC; break;
@@ -208,6 +213,10 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
     }
     if (!writes && (oflags & O_TRUNC) != 0)
         oflags = (oflags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;  // truncation needs write access here
+    // A file that must prove itself regular is emptied only once it has.
+    const bool truncate_after_check = regular_only && (oflags & O_TRUNC) != 0;
+    if (truncate_after_check)
+        oflags &= ~O_TRUNC;
 
     std::lock_guard<std::mutex> lock(g_open_files_mutex);
     if (existed)
@@ -221,6 +230,17 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
     }
     struct stat st {};
     fstat(fd, &st);
+    if (regular_only) {
+        if (!S_ISREG(st.st_mode)) {
+            close(fd);
+            return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (truncate_after_check && ftruncate(fd, 0) != 0) {
+            close(fd);
+            return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        }
+    }
     auto* file = new File;
     file->ops = &kFileOps;
     file->fd = fd;

@@ -29,6 +29,11 @@ constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // Refuses a symbolic link as the last part of the path instead of following it.
 constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+// This substitute's own: opens a regular file only, never through a symbolic link as the last
+// part and never waiting on a FIFO or a device; anything else fails with ERROR_ACCESS_DENIED
+// (a link with ERROR_CANT_ACCESS_FILE) before it is opened, and CREATE_ALWAYS or
+// TRUNCATE_EXISTING empty the file only after that check.
+constexpr DWORD FILE_FLAG_REGULAR_FILE_ONLY = 0x00400000;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 

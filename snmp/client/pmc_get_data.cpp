@@ -123,8 +123,9 @@ public:
         return static_cast<int>(pdu_->add_varbind(oid, value));
     }
 
-    // One exchange of the current PDU as `type`; the PDU holds the answer afterwards.
-    int request(long type)
+    // One exchange of the current PDU as `type` (a GETBULK asks for `repetitions` rows); the PDU
+    // holds the answer afterwards.
+    int request(long type, std::size_t repetitions = 0)
     {
         if (!pdu_) return PMC_E_NOT_READY;
         if (type != PMS_PDU_SET) {
@@ -132,13 +133,22 @@ public:
             if (cleared != PMC_OK) return cleared;
         }
         pdu_->set_type(type);
+        // A request's own numbers: none but a GETBULK's non-repeaters and max-repetitions, never
+        // the last answer's error.
+        pdu_->set_error_status(0);
+        pdu_->set_error_index(type == PMS_PDU_GET_BULK ? repetitions : 0);
         long error = 0;
         SessionDispatcher* dispatcher = pms_create_session_dispatcher(&error);
         if (!dispatcher) return static_cast<int>(error);
+        dispatcher->share_socket(shared_);
         const int result = dispatcher->send_sync(pdu_, target());
         dispatcher->release();
         return result;
     }
+
+    void share_socket(PmsSharedSocket* shared) { shared_ = shared; }
+    // SNMPv1 has no GETBULK.
+    bool walks_in_bulk() const { return target() && target()->get_version() != PMS_SNMP_V1; }
 
     int broadcast(IPmsSnmpPacketList** answers)
     {
@@ -179,6 +189,7 @@ private:
     IPmsSnmpTarget* community_target_ = nullptr;
     IPmsSnmpTarget* usm_target_ = nullptr;
     int version_ = -1;
+    PmsSharedSocket* shared_ = nullptr;
 };
 
 // Orders two dotted identifiers by their numbers (-1, 0, 1): "1.10" comes after "1.9".
@@ -269,38 +280,62 @@ public:
         return PMC_OK;
     }
 
+    // The walk: GET-NEXT row by row over SNMPv1; over SNMPv2c and SNMPv3 GETBULK, each answer
+    // holding several rows, which go into the list one PDU per row as GET-NEXT steps would.
     int get_data(IPmcPtrList<IPmsPdu>* list, const char* prefix_text) override
     {
         if (!list || !prefix_text) return PMC_E_INVALID_ARG;
+        if (!state_.pdu()) return PMC_E_NOT_READY;
         long error = 0;
         std::unique_ptr<IPmsOid, void (*)(IPmsOid*)> prefix(pms_create_oid_from_string(prefix_text, &error),
                                                              [](IPmsOid* o) {
                                                                  if (o) o->release();
                                                              });
         if (!prefix) return static_cast<int>(error);
+        const IPmsVarBindList* asked = state_.pdu()->get_varbind_list();
+        const std::size_t columns = asked ? asked->get_count() : 0;
+        std::size_t repetitions = 0;
+        std::size_t most = columns && PMC_BULK_VARBINDS / columns ? PMC_BULK_VARBINDS / columns : 1;
+        if (state_.walks_in_bulk() && columns != 0) repetitions = most < PMC_BULK_FIRST_ROWS ? most : PMC_BULK_FIRST_ROWS;
         std::string previous = prefix_text;
-        for (std::size_t step = 0; step < PMC_WALK_STEP_LIMIT; ++step) {
-            const int result = state_.request(PMS_PDU_GET_NEXT);
+        std::size_t kept = 0;
+        while (kept < PMC_WALK_STEP_LIMIT) {
+            const int result = repetitions ? bulk_step(columns, &repetitions, &most) : state_.request(PMS_PDU_GET_NEXT);
             if (result != PMC_OK) return result;
-            const IPmsVarBindList* varbinds = state_.pdu()->get_varbind_list();
+            IPmsPdu* answer = state_.pdu();
+            IPmsVarBindList* varbinds = answer->get_varbind_list();
             const IPmsVarBind* first = varbinds && varbinds->get_count() ? varbinds->at(0) : nullptr;
             if (!first || !first->get_oid()) return PMC_E_NO_VALUE;
             // The end of the agent's MIB: noSuchName (v1) or an endOfMibView value, both
             // with the request's own name, which still lies under the prefix.
-            if (state_.pdu()->get_error_status() != 0) return PMC_OK;
-            if (is_exception_value(first->get_value())) return PMC_OK;
-            long compare_error = 0;
-            const long relation = first->get_oid()->compare(prefix.get(), &compare_error);
-            if (compare_error != PMC_OK) return static_cast<int>(compare_error);
-            // Go on only while the answers lie under the prefix and keep moving forward:
-            // an agent that answers an ancestor or the same name again would loop for ever.
-            if (relation != PMS_OID_UNDER_OTHER) return PMC_OK;
-            if (compare_numerically(first->get_oid()->text(), previous.c_str()) <= 0) return PMC_OK;
-            previous = first->get_oid()->text();
-            IPmsPdu* copy = state_.pdu()->clone(&error);
-            if (!copy) return static_cast<int>(error);
-            const int added = list->add_tail(copy);
-            if (added != PMC_OK) return added;
+            if (answer->get_error_status() != 0) return PMC_OK;
+            const bool bulk = repetitions != 0;
+            const std::size_t rows = bulk ? varbinds->get_count() / columns : 1;
+            for (std::size_t row = 0; row < rows; ++row) {
+                first = varbinds->at(row * (bulk ? columns : 0));
+                if (!first || !first->get_oid()) return PMC_E_NO_VALUE;
+                if (is_exception_value(first->get_value())) return PMC_OK;
+                long compare_error = 0;
+                const long relation = first->get_oid()->compare(prefix.get(), &compare_error);
+                if (compare_error != PMC_OK) return static_cast<int>(compare_error);
+                // Go on only while the answers lie under the prefix and keep moving forward:
+                // an agent that answers an ancestor or the same name again would loop for ever.
+                if (relation != PMS_OID_UNDER_OTHER) return PMC_OK;
+                if (compare_numerically(first->get_oid()->text(), previous.c_str()) <= 0) return PMC_OK;
+                previous = first->get_oid()->text();
+                IPmsPdu* copy = bulk ? row_of(answer, row * columns, columns, &error) : answer->clone(&error);
+                if (!copy) return static_cast<int>(error);
+                const int added = list->add_tail(copy);
+                if (added != PMC_OK) return added;
+                if (++kept >= PMC_WALK_STEP_LIMIT) return PMC_E_FAILED;
+            }
+            // The next GETBULK names the last row, as the next GET-NEXT names the last answer.
+            if (bulk) {
+                IPmsVarBindList* next = names_of(varbinds, (rows - 1) * columns, columns, &error);
+                if (!next) return static_cast<int>(error);
+                answer->set_varbind_list(next);
+                repetitions = 2 * repetitions < most ? 2 * repetitions : most;
+            }
         }
         return PMC_E_FAILED;
     }
@@ -353,9 +388,77 @@ public:
     int get_protocol(const char* address, int* protocol) override { return client_get_protocol(address, protocol); }
 
     IPmsSnmpTarget* target() const { return state_.target(); }
+    void share_socket(PmsSharedSocket* shared) { state_.share_socket(shared); }
 
 private:
     ~CPmcGetData() override = default;
+
+    // One GETBULK step of a walk. An answer too big to come (or with less than one row) is asked
+    // again with half the repetitions, which also become the most the walk asks for; with one
+    // repetition still too big, the walk goes on with GET-NEXT (*repetitions becomes 0), which
+    // the session may split by columns.
+    int bulk_step(std::size_t columns, std::size_t* repetitions, std::size_t* most)
+    {
+        long error = 0;
+        IPmsVarBindList* names = state_.pdu()->get_varbind_list()->clone(&error);
+        if (!names) return static_cast<int>(error);
+        std::unique_ptr<IPmsVarBindList, void (*)(IPmsVarBindList*)> kept(names, [](IPmsVarBindList* l) { l->release(); });
+        for (;;) {
+            const int result = state_.request(PMS_PDU_GET_BULK, *repetitions);
+            const IPmsVarBindList* got = state_.pdu()->get_varbind_list();
+            const bool too_big = result == PMC_E_TOO_BIG ||
+                                 (result == PMC_OK && (state_.pdu()->get_error_status() == error_status_too_big ||
+                                                       (state_.pdu()->get_error_status() == 0 && got &&
+                                                        got->get_count() != 0 && got->get_count() < columns)));
+            if (!too_big) return result;
+            IPmsVarBindList* again = names->clone(&error);
+            if (!again) return static_cast<int>(error);
+            state_.pdu()->set_varbind_list(again);
+            if (*repetitions == 1) {
+                *repetitions = 0;
+                return state_.request(PMS_PDU_GET_NEXT);
+            }
+            *repetitions /= 2;
+            *most = *repetitions;
+        }
+    }
+
+    // A PDU of one row of a GETBULK answer: its header and clones of `count` varbinds from `start`.
+    static IPmsPdu* row_of(const IPmsPdu* answer, std::size_t start, std::size_t count, long* error)
+    {
+        IPmsPdu* row = pms_create_pdu(error);
+        if (!row) return nullptr;
+        IPmsVarBindList* varbinds = answer->get_varbind_list()->copy_range(start, count, error);
+        long result = varbinds ? row->assign_header(answer) : *error;
+        if (result != PMC_OK) {
+            if (varbinds) varbinds->release();
+            row->release();
+            *error = result;
+            return nullptr;
+        }
+        row->set_varbind_list(varbinds);
+        return row;
+    }
+
+    // A request list naming `count` varbinds from `start`, each with a NULL value.
+    static IPmsVarBindList* names_of(const IPmsVarBindList* varbinds, std::size_t start, std::size_t count,
+                                     long* error)
+    {
+        IPmsVarBindList* names = pms_create_varbind_list(error);
+        for (std::size_t k = 0; names && k < count; ++k) {
+            IPmsOid* name = varbinds->at(start + k)->get_oid()->clone_oid(error);
+            const long added = name ? names->add_varbind(name, nullptr) : *error;
+            if (added != PMC_OK) {
+                if (name) name->release();
+                names->release();
+                *error = added;
+                return nullptr;
+            }
+        }
+        return names;
+    }
+
+    static constexpr long error_status_too_big = 1;
     CPmcClientState state_;
 };
 
@@ -407,4 +510,21 @@ IPmsSnmpTarget* pmc_client_target(IPmcGetData* client)
 {
     auto* own = dynamic_cast<CPmcGetData*>(client);
     return own ? own->target() : nullptr;
+}
+
+PmsSharedSocket* pmc_create_shared_socket(long* error)
+{
+    PmsSharedSocket* shared = new (std::nothrow) PmsSharedSocket();
+    if (error) *error = shared ? PMC_OK : PMC_E_NO_MEMORY;
+    return shared;
+}
+
+void pmc_release_shared_socket(PmsSharedSocket* shared) { delete shared; }
+
+int pmc_client_share_socket(IPmcGetData* client, PmsSharedSocket* shared)
+{
+    auto* own = dynamic_cast<CPmcGetData*>(client);
+    if (!own) return PMC_E_INVALID_ARG;
+    own->share_socket(shared);
+    return PMC_OK;
 }

@@ -10,6 +10,7 @@ class IPmsPdu;
 class IPmsSnmpPacket;
 class IPmsSnmpTarget;
 class IPmcNetworkAddress;
+class PmsSharedSocket;
 using IPmsSnmpPacketList = IPmcPtrList<IPmsSnmpPacket>;
 
 // SNMPv3 user parameters for init (read only with version 2).
@@ -26,8 +27,14 @@ static_assert(sizeof(PmcUsmParam) == 48);
 
 // get_data(char*) writes at most this many bytes, the terminator included.
 constexpr std::size_t PMC_TEXT_BUFFER_SIZE = 256;
-// A walk ends with -1 after this many steps, so a faulty agent cannot keep it going.
+// A walk ends with -1 after this many rows, so a faulty agent cannot keep it going.
 constexpr std::size_t PMC_WALK_STEP_LIMIT = 10000;
+// Over SNMPv2c and SNMPv3 a walk asks for several rows at once (SNMPv1 has one row per GET-NEXT):
+// at first this many, since a printer's tables are short and every row past a table's end is work
+// for the agent, then twice as many each time a table goes on, up to as many rows as make about
+// PMC_BULK_VARBINDS varbinds (an answer of about a thousand bytes).
+constexpr std::size_t PMC_BULK_FIRST_ROWS = 8;
+constexpr std::size_t PMC_BULK_VARBINDS = 48;
 
 class IPmcGetData {
 public:
@@ -70,3 +77,11 @@ IPmcPtrList<IPmsPdu>* pmc_client_create_pdu_list(long* error);
 
 // The target that init built for this client (null before init); for tests and diagnostics.
 IPmsSnmpTarget* pmc_client_target(IPmcGetData* client);
+
+// One socket for all the requests of one device handle: made by the handle, given to each of its
+// clients before their first request, released by the handle after its last client.
+PmsSharedSocket* pmc_create_shared_socket(long* error);
+void pmc_release_shared_socket(PmsSharedSocket* shared);
+// The client's v1/v2c requests go through the shared socket (SNMPv3 requests keep the library's
+// own socket for each exchange); -2 for a client that is not ours.
+int pmc_client_share_socket(IPmcGetData* client, PmsSharedSocket* shared);

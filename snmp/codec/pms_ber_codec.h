@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "snmp/codec/pms_ber_stream.h"
 #include "snmp/core/pmc_component.h"
 #include "snmp/core/pms_target.h"
 #include "snmp/core/pms_value.h"
 
+class CPmsObjectBlock;
 class IPmsVarBind;
 class IPmsVarBindList;
 
@@ -60,7 +62,7 @@ private:
     ~CPmsBerEncoder() override = default;
     long put_octets(IPmsValue* value);
     long put_unsigned(IPmsValue* value);
-    long put_oid_text(const char* text);
+    long put_oid(const std::uint32_t* ids, std::size_t count);
     long status() const;
 
     CPmcByteBuffer* buffer_ = nullptr;
@@ -113,6 +115,7 @@ private:
     int translation_type_ = -1;
     bool header_only_ = false;
     CPmsBerReader* reader_ = nullptr;
+    CPmsObjectBlock* block_ = nullptr;  // of the varbind list being decoded
 };
 
 // The static "TransStream" component (registered with the registry at start-up).

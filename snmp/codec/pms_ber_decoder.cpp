@@ -1,7 +1,9 @@
 // CPmsBerDecoder: the bytes of one received SNMP v1/v2c message into a packet, with every
 // length and type checked against the datagram.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,7 +13,10 @@
 #include "snmp/core/pmc_byte_buffer.h"
 #include "snmp/core/pmc_log.h"
 #include "snmp/core/pmc_result.h"
+#include "snmp/core/pms_object_block.h"
+#include "snmp/core/pms_octet_values.h"
 #include "snmp/core/pms_oid.h"
+#include "snmp/core/pms_value_base.h"
 
 namespace {
 
@@ -213,17 +218,102 @@ long CPmsBerDecoder::code_v1_trap_header(IPmsPdu* pdu)
     return get_unsigned(stamp);
 }
 
+namespace {
+
+// A definite length at p (before end), moving p past it; false when there is none.
+inline bool scan_length(const unsigned char*& p, const unsigned char* end, std::size_t* length)
+{
+    if (p >= end)
+        return false;
+    const unsigned char first = *p++;
+    if (first < 0x80) {
+        *length = first;
+        return first <= end - p;
+    }
+    const unsigned count = first & 0x7F;
+    if (count == 0 || count > 4 || static_cast<std::size_t>(end - p) < count)
+        return false;
+    std::size_t value = 0;
+    for (unsigned i = 0; i < count; ++i)
+        value = (value << 8) | *p++;
+    *length = value;
+    return value <= static_cast<std::size_t>(end - p);
+}
+
+bool is_octet_tag(unsigned char tag)
+{
+    return tag == BER_OCTET_STRING || tag == 0x44 || tag == BER_IP_ADDRESS || tag == 0x48;
+}
+
+// Room in a block for the objects of one varbind: the varbind, its OID and a value of any type.
+std::size_t room_for_one_varbind()
+{
+    static const std::size_t room = [] {
+        std::size_t largest = 0;
+        for (long type : {PMS_TYPE_INTEGER, PMS_TYPE_OCTET_STRING, PMS_TYPE_NULL, PMS_TYPE_OID, PMS_TYPE_IP_ADDRESS,
+                          PMS_TYPE_COUNTER32, PMS_TYPE_GAUGE32, PMS_TYPE_TIME_TICKS, PMS_TYPE_OPAQUE,
+                          PMS_TYPE_COUNTER64, PMS_TYPE_IPV6_ADDRESS, PMS_TYPE_NO_SUCH_OBJECT})
+            largest = std::max(largest, pms_value_size_in_block(type));
+        return pms_varbind_size_in_block() + pms_value_size_in_block(PMS_TYPE_OID) + largest;
+    }();
+    return room;
+}
+
+// The room that decoding the varbinds in [p, end) needs for the objects it makes, and their
+// count: a look at the tags and lengths only; it stops where the bytes are no varbind, which the
+// decoding then reports.
+std::size_t room_for_varbinds(const unsigned char* p, const unsigned char* end, std::size_t* count)
+{
+    std::size_t octets = 0;
+    std::size_t n = 0;
+    while (p < end) {
+        std::size_t length = 0, name = 0, value = 0;
+        if (*p++ != BER_SEQUENCE || !scan_length(p, end, &length))
+            break;
+        const unsigned char* next = p + length;
+        if (p >= next || *p++ != BER_OID || !scan_length(p, next, &name) || (p += name) >= next)
+            break;
+        const unsigned char tag = *p++;
+        if (!scan_length(p, next, &value))
+            break;
+        if (is_octet_tag(tag))
+            octets += value;
+        ++n;
+        p = next;
+    }
+    *count = n;
+    return n * room_for_one_varbind() + octets;
+}
+
+}  // namespace
+
 long CPmsBerDecoder::code_varbind_list(IPmsVarBindList* list)
 {
     std::size_t length = 0;
     if (!reader_->get_header(BER_SEQUENCE, &length) || length != reader_->left())
         return fail("decode error: length of var bind list is wrong.");
+    // Everything this answer makes comes from one block, freed when the last of it goes.
+    std::size_t count = 0;
+    const std::size_t room = room_for_varbinds(reader_->cursor(), reader_->cursor() + length, &count);
+    if (auto* own = dynamic_cast<CPmsVarBindList*>(list))
+        own->reserve(count);
+    block_ = room ? CPmsObjectBlock::create(room) : nullptr;  // without one, each object on its own
+    struct Closer {
+        CPmsObjectBlock*& block;
+        ~Closer()
+        {
+            if (block)
+                block->close();
+            block = nullptr;
+        }
+    } closer{block_};
+
     std::size_t used = 0;
     while (!reader_->at_end()) {
         IPmsVarBind* varbind = list->at(used);
         if (!varbind) {
             long err = PMC_OK;
-            varbind = pms_create_varbind(&err);
+            varbind = pms_create_varbind_in(block_, &err);
             if (!varbind)
                 return err;
             long rc = list->add_varbind(varbind);
@@ -251,7 +341,7 @@ long CPmsBerDecoder::code_varbind(IPmsVarBind* varbind)
     long err = PMC_OK;
     IPmsOid* name = varbind->get_oid();
     if (!name) {
-        name = pms_create_oid(&err);
+        name = pms_create_oid_in(block_, &err);
         if (!name)
             return err;
         varbind->set_oid(name);
@@ -267,7 +357,7 @@ long CPmsBerDecoder::code_varbind(IPmsVarBind* varbind)
         return fail("decode error: unknown asn type.");
     IPmsValue* value = varbind->get_value();
     if (!value || value->get_type() != type) {
-        value = pms_create_value(type, &err);
+        value = pms_create_value_in(type, block_, &err);
         if (!value)
             return err;
         varbind->set_value(value);
@@ -321,6 +411,16 @@ long CPmsBerDecoder::get_octets(IPmsValue* value)
     if (!reader_->get_header(static_cast<unsigned char>(value->get_type()), &length) ||
         !reader_->get_bytes(&bytes, length))
         return PMC_E_DECODE;
+    if (block_ && length) {
+        // A value of this answer's block keeps its octets there too.
+        void* view = nullptr;
+        value->query_interface(PMS_IID_CLASS + PMS_TYPE_OCTET_STRING, &view);
+        auto* octets = static_cast<CPmsOctetString*>(view);
+        if (octets && octets->block() == block_ && octets->capacity() < length) {
+            if (void* memory = block_->take(length, 1))
+                octets->adopt(static_cast<unsigned char*>(memory), length);
+        }
+    }
     long rc = value->set_octets(bytes, length);
     return rc == PMC_E_INVALID_ARG ? PMC_E_DECODE : rc;  // a fixed-size address of another size
 }
@@ -333,69 +433,49 @@ long CPmsBerDecoder::get_empty(IPmsValue* value)
     return PMC_OK;
 }
 
-namespace {
-
-// Writes the decimal digits of value at out; returns the end.
-char* put_decimal(char* out, std::uint32_t value)
-{
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        *out++ = digits[--n];
-    return out;
-}
-
-}  // namespace
-
 long CPmsBerDecoder::get_oid_into(IPmsOid* oid)
 {
-    oid->clear();
     std::size_t length = 0;
     const unsigned char* bytes = nullptr;
-    if (!reader_->get_header(BER_OID, &length) || !reader_->get_bytes(&bytes, length))
+    if (!reader_->get_header(BER_OID, &length) || !reader_->get_bytes(&bytes, length)) {
+        oid->clear();
         return PMC_E_DECODE;
-    // Every encoded byte yields at most one sub-identifier of at most eleven characters
-    // with its dot, the first byte two.
-    char small[512];
-    std::string large;
-    char* out = small;
-    if (12 * (length + 1) > sizeof small) {
-        try {
-            large.resize(12 * (length + 1));
-        } catch (...) {
+    }
+    // Every encoded byte yields at most one sub-identifier, the first byte two.
+    std::uint32_t small[128];
+    std::unique_ptr<std::uint32_t[]> large;
+    std::uint32_t* ids = small;
+    if (length + 1 > sizeof small / sizeof small[0]) {
+        large.reset(new (std::nothrow) std::uint32_t[length + 1]);
+        if (!large)
             return PMC_E_NO_MEMORY;
-        }
-        out = large.data();
+        ids = large.get();
     }
-    const char* text = out;
+    std::size_t count = 0;
     std::size_t i = 0;
-    bool first = true;
     while (i < length) {
-        std::uint64_t id = 0;
-        unsigned char byte = 0;
-        do {
-            if (i >= length)
-                return fail("decode error. oid format is wrong.");
-            byte = bytes[i++];
-            id = (id << 7) | (byte & 0x7F);
-        } while (byte & 0x80);
-        if (first) {
-            std::uint64_t top = id < 40 ? 0 : (id < 80 ? 1 : 2);
-            out = put_decimal(out, static_cast<std::uint32_t>(top));
-            *out++ = '.';
-            out = put_decimal(out, static_cast<std::uint32_t>(id - 40 * top));
-            first = false;
+        std::uint64_t id = bytes[i++];
+        if (id & 0x80) {
+            id &= 0x7F;
+            unsigned char byte = 0;
+            do {
+                if (i >= length) {
+                    oid->clear();
+                    return fail("decode error. oid format is wrong.");
+                }
+                byte = bytes[i++];
+                id = (id << 7) | (byte & 0x7F);
+            } while (byte & 0x80);
+        }
+        if (count == 0) {
+            const std::uint64_t top = id < 40 ? 0 : (id < 80 ? 1 : 2);
+            ids[count++] = static_cast<std::uint32_t>(top);
+            ids[count++] = static_cast<std::uint32_t>(id - 40 * top);
         } else {
-            *out++ = '.';
-            out = put_decimal(out, static_cast<std::uint32_t>(id));
+            ids[count++] = static_cast<std::uint32_t>(id);
         }
     }
-    *out = 0;
-    return oid->set_text(text);
+    return oid->set_sub_ids(ids, count);
 }
 
 long CPmsBerDecoder::visit_oid(IPmsOid* value) { return get_oid_into(value); }

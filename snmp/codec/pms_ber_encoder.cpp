@@ -2,8 +2,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "snmp/codec/pms_ber_codec.h"
 #include "snmp/codec/pms_pdu.h"
@@ -15,27 +13,8 @@
 
 namespace {
 
-constexpr const char* kGenericTrapPrefix = "1.3.6.1.6.3.1.1.5";
-
-// Sub-identifiers of dotted text, each read modulo 2^32.
-std::vector<std::uint32_t> split_sub_ids(const char* text)
-{
-    std::vector<std::uint32_t> ids;
-    if (!text || !*text)
-        return ids;
-    std::uint32_t value = 0;
-    for (const char* p = text;; ++p) {
-        if (*p == '.' || *p == 0) {
-            ids.push_back(value);
-            value = 0;
-            if (*p == 0)
-                break;
-        } else {
-            value = value * 10u + static_cast<std::uint32_t>(*p - '0');
-        }
-    }
-    return ids;
-}
+// The enterprise of the generic traps.
+constexpr std::uint32_t kGenericTrapPrefix[] = {1, 3, 6, 1, 6, 3, 1, 1, 5};
 
 }  // namespace
 
@@ -136,24 +115,16 @@ long CPmsBerEncoder::code_v1_trap_header(IPmsPdu* pdu)
     IPmsValue* stamp = pdu->get_time_stamp();
     if (!trap || !stamp)
         return PMC_E_INVALID_ARG;
-    std::vector<std::uint32_t> ids;
-    try {
-        ids = split_sub_ids(trap->text());
-    } catch (...) {
-        return PMC_E_NO_MEMORY;
-    }
-    if (ids.size() < 2 || ids[ids.size() - 2] != 0)
+    std::size_t count = 0;
+    const std::uint32_t* ids = trap->sub_ids(&count);
+    if (count < 2 || ids[count - 2] != 0)
         return PMC_E_INVALID_ARG;
-    std::uint32_t n = ids.back();
+    const std::uint32_t n = ids[count - 1];
     // The enterprise is the trap identifier without its last two sub-identifiers.
-    std::string enterprise(trap->text());
-    for (int dots = 0; dots < 2;) {
-        std::size_t at = enterprise.rfind('.');
-        enterprise.resize(at == std::string::npos ? 0 : at);
-        ++dots;
-    }
+    const std::size_t enterprise = count - 2;
     std::int32_t generic = 6, specific = static_cast<std::int32_t>(n);
-    if (enterprise == kGenericTrapPrefix) {
+    if (enterprise == sizeof kGenericTrapPrefix / sizeof kGenericTrapPrefix[0] &&
+        std::memcmp(ids, kGenericTrapPrefix, sizeof kGenericTrapPrefix) == 0) {
         generic = static_cast<std::int32_t>(n) - 1;
         specific = 0;
     }
@@ -164,7 +135,7 @@ long CPmsBerEncoder::code_v1_trap_header(IPmsPdu* pdu)
     std::size_t mark = writer_->position();
     writer_->put_bytes(kNoAgent, 4);
     writer_->close(mark, BER_IP_ADDRESS);
-    long rc = put_oid_text(enterprise.c_str());
+    long rc = put_oid(ids, enterprise);
     return rc != PMC_OK ? rc : status();
 }
 
@@ -179,55 +150,22 @@ long CPmsBerEncoder::visit_community_target(CPmsCommunityTarget* target)
     return status();
 }
 
-namespace {
-
-// Reads the sub-identifier that ends just before `end` (modulo 2^32); `start` moves to its
-// first digit.
-std::uint32_t sub_id_before(const char* text, const char*& end)
+long CPmsBerEncoder::put_oid(const std::uint32_t* ids, std::size_t count)
 {
-    const char* p = end;
-    while (p > text && p[-1] != '.')
-        --p;
-    std::uint32_t value = 0;
-    for (const char* q = p; q < end; ++q)
-        value = value * 10u + static_cast<std::uint32_t>(*q - '0');
-    end = p;
-    return value;
-}
-
-}  // namespace
-
-// Sub-identifiers are taken from the end of the text, as the writer goes backwards.
-long CPmsBerEncoder::put_oid_text(const char* text)
-{
-    if (!text)
-        text = "";
-    const char* end = text + std::strlen(text);
-    if (end != text && !std::strchr(text, '.')) {
+    if (count == 1) {
         pmc_snmp_log()->log(PMC_LOG_ERROR, "encode error:oid size is 1.");
         return PMC_E_INVALID_ARG;
     }
-    std::size_t mark = writer_->position();
-    while (end != text) {
-        std::uint64_t id = sub_id_before(text, end);
-        if (end != text)
-            --end;  // the dot
-        const char* dot = end;
-        while (dot > text && dot[-1] != '.')
-            --dot;
-        if (dot == text) {
-            // The second sub-identifier joins the first: 40 times the first plus it.
-            id += 40u * static_cast<std::uint64_t>(sub_id_before(text, end));
-        }
-        writer_->put_byte(static_cast<unsigned char>(id & 0x7F));
-        for (id >>= 7; id != 0; id >>= 7)
-            writer_->put_byte(static_cast<unsigned char>(0x80 | (id & 0x7F)));
-    }
-    writer_->close(mark, BER_OID);
+    writer_->put_oid(ids, count);
     return status();
 }
 
-long CPmsBerEncoder::visit_oid(IPmsOid* value) { return put_oid_text(value->text()); }
+long CPmsBerEncoder::visit_oid(IPmsOid* value)
+{
+    std::size_t count = 0;
+    const std::uint32_t* ids = value->sub_ids(&count);
+    return put_oid(ids, count);
+}
 
 long CPmsBerEncoder::put_octets(IPmsValue* value)
 {

@@ -5,8 +5,14 @@
 
 #include "snmp/core/pms_message.h"
 
+class CPmsObjectBlock;
+
 IPmsPdu* pms_create_pdu(long* err);
 IPmsVarBind* pms_create_varbind(long* err);
+// A varbind made in the block when it has room, else on its own (the decoder's answers).
+IPmsVarBind* pms_create_varbind_in(CPmsObjectBlock* block, long* err);
+// Room a varbind takes in a block.
+std::size_t pms_varbind_size_in_block();
 IPmsVarBindList* pms_create_varbind_list(long* err);
 IPmsSnmpPacket* pms_create_snmp_packet(long* err);
 // Owning lists: every element that leaves them is released.
@@ -28,8 +34,12 @@ public:
     long get_status() const override { return status_; }
     void set_status(long status) override { status_ = status; }
 
+    // Made in a block: release ends it there.
+    void place_in(CPmsObjectBlock* block);
+
 private:
     ~CPmsVarBind() override;
+    CPmsObjectBlock* block_ = nullptr;
     IPmsOid* oid_ = nullptr;
     IPmsValue* value_ = nullptr;
     long status_ = 0;
@@ -53,6 +63,9 @@ public:
     IPmsVarBindList* split_front(std::size_t count, long* err) override;
     std::size_t mark_status(long status, std::size_t position) override;
     std::size_t set_status_all(long status) override;
+
+    // Room for n varbinds in all, so that appending them moves nothing; false for memory.
+    bool reserve(std::size_t n);
 
 private:
     ~CPmsVarBindList() override;

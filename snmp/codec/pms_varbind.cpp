@@ -3,8 +3,21 @@
 
 #include "snmp/codec/pms_pdu.h"
 #include "snmp/core/pmc_result.h"
+#include "snmp/core/pms_object_block.h"
 #include "snmp/core/pms_oid.h"
 #include "snmp/core/pms_value_base.h"
+
+namespace {
+
+// Ends the value when it lives in the block (see CPmsValue::end_within).
+bool within(IPmsValue* value, CPmsObjectBlock* block)
+{
+    void* base = nullptr;
+    value->query_interface(PMS_IID_VALUE_BASE, &base);
+    return base && static_cast<CPmsValue*>(base)->end_within(block);
+}
+
+}  // namespace
 
 CPmsVarBind::~CPmsVarBind()
 {
@@ -14,7 +27,32 @@ CPmsVarBind::~CPmsVarBind()
         value_->release();
 }
 
-void CPmsVarBind::release() { delete this; }
+void CPmsVarBind::release()
+{
+    CPmsObjectBlock* block = block_;
+    if (!block) {
+        delete this;
+        return;
+    }
+    // The OID and value made with the varbind end with it, for one drop of all three.
+    std::size_t ended = 1;
+    if (oid_ && within(oid_, block)) {
+        oid_ = nullptr;
+        ++ended;
+    }
+    if (value_ && within(value_, block)) {
+        value_ = nullptr;
+        ++ended;
+    }
+    this->~CPmsVarBind();
+    block->drop(ended);
+}
+
+void CPmsVarBind::place_in(CPmsObjectBlock* block)
+{
+    block_ = block;
+    block->hold();
+}
 
 IPmsVarBind* CPmsVarBind::clone(long* err) const
 {
@@ -94,6 +132,21 @@ void CPmsVarBind::set_value(IPmsValue* value)
         value_->release();
     value_ = value;
 }
+
+IPmsVarBind* pms_create_varbind_in(CPmsObjectBlock* block, long* err)
+{
+    if (block) {
+        if (void* at = block->take(sizeof(CPmsVarBind), alignof(CPmsVarBind))) {
+            CPmsVarBind* varbind = new (at) CPmsVarBind;
+            varbind->place_in(block);
+            pms_set_error(err, PMC_OK);
+            return varbind;
+        }
+    }
+    return pms_create_varbind(err);
+}
+
+std::size_t pms_varbind_size_in_block() { return sizeof(CPmsVarBind) + alignof(CPmsVarBind) - 1; }
 
 IPmsVarBind* pms_create_varbind(long* err)
 {

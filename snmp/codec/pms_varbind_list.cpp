@@ -172,6 +172,16 @@ std::size_t CPmsVarBindList::set_status_all(long status)
     return items_.size();
 }
 
+bool CPmsVarBindList::reserve(std::size_t n)
+{
+    try {
+        items_.reserve(n);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 IPmsVarBindList* pms_create_varbind_list(long* err)
 {
     IPmsVarBindList* list = new (std::nothrow) CPmsVarBindList;

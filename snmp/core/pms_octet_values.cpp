@@ -14,7 +14,24 @@
 
 // ---- OCTET STRING ----
 
-CPmsOctetString::~CPmsOctetString() { delete[] data_; }
+CPmsOctetString::~CPmsOctetString()
+{
+    if (owned_)
+        delete[] data_;
+}
+
+void CPmsOctetString::adopt(unsigned char* memory, std::size_t capacity)
+{
+    if (length_)
+        std::memcpy(memory, data_, length_ < capacity ? length_ : capacity);
+    if (owned_)
+        delete[] data_;
+    data_ = memory;
+    capacity_ = capacity;
+    owned_ = false;
+    if (length_ > capacity)
+        length_ = capacity;
+}
 
 CPmsValue* CPmsOctetString::make_empty() const { return new (std::nothrow) CPmsOctetString; }
 
@@ -39,9 +56,11 @@ bool CPmsOctetString::grow(std::size_t n)
         return false;
     if (length_)
         std::memcpy(data, data_, length_);
-    delete[] data_;
+    if (owned_)
+        delete[] data_;
     data_ = data;
     capacity_ = capacity;
+    owned_ = true;
     return true;
 }
 

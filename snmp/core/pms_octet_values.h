@@ -27,6 +27,12 @@ public:
     long read_index(const IPmsOid* oid, bool implied, std::size_t count) override;
     long initialize() override;
 
+    // Room for the octets, before they are stored.
+    std::size_t capacity() const { return capacity_; }
+    // Memory of the value's own block (CPmsValue::block) becomes its buffer of `capacity` bytes:
+    // the decoder puts the octets of an answer beside the value that holds them.
+    void adopt(unsigned char* memory, std::size_t capacity);
+
 protected:
     // Fixed-size addresses keep exactly `fixed` octets; a transport address puts its
     // domain number before its index form.
@@ -41,6 +47,7 @@ protected:
     unsigned char* data_ = nullptr;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
+    bool owned_ = true;  // false for memory of the block
     std::size_t fixed_ = 0;
     unsigned long domain_ = 0;
 };

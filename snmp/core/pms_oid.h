@@ -1,7 +1,8 @@
-// IPmsOid: an object identifier kept as its dotted text, and its factories.
+// IPmsOid: an object identifier, its dotted text and its factories.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "snmp/core/pms_value.h"
 
@@ -38,8 +39,13 @@ public:
     virtual long read_value(IPmsValue* value, bool implied) const = 0;
     virtual long set_value(const IPmsValue* value, bool implied) = 0;
 
-    // The dotted text (never null).
+    // The dotted text (never null), valid until the OID changes.
     virtual const char* text() const = 0;
+    // The sub-identifiers, each read modulo 2^32 (what the codec writes), valid until the OID
+    // changes; null when there are none.
+    virtual const std::uint32_t* sub_ids(std::size_t* count) const = 0;
+    // The OID becomes these sub-identifiers (what the codec read); 0 or -3.
+    virtual long set_sub_ids(const std::uint32_t* ids, std::size_t count) = 0;
 
 protected:
     ~IPmsOid() override = default;

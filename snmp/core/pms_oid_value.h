@@ -1,5 +1,10 @@
-// CPmsOid: the object identifier value, kept as dotted text with a cached count.
+// CPmsOid: the object identifier value. An OID whose text is the plain decimal form of its
+// numbers is held as its sub-identifiers, and its text is made when asked for; any other text
+// (leading zeros, numbers of 2^32 and more, text that is no OID at all) is held as it was given,
+// because it must come back unchanged.
 #pragma once
+
+#include <cstdint>
 
 #include "snmp/core/pmc_string.h"
 #include "snmp/core/pms_oid.h"
@@ -56,7 +61,9 @@ public:
     IPmsValue* get_value(long type, long* err, bool implied) const override;
     long read_value(IPmsValue* value, bool implied) const override;
     long set_value(const IPmsValue* value, bool implied) override;
-    const char* text() const override { return text_.c_str(); }
+    const char* text() const override;
+    const std::uint32_t* sub_ids(std::size_t* count) const override;
+    long set_sub_ids(const std::uint32_t* ids, std::size_t count) override;
 
     // The syntax check of is_valid, for any text.
     static bool is_valid_text(const char* text);
@@ -68,13 +75,58 @@ protected:
 private:
     static constexpr std::size_t NOT_COUNTED = static_cast<std::size_t>(-1);
 
+    // A growable array of sub-identifiers with room for the usual ones inside the object.
+    class IdArray {
+    public:
+        IdArray() = default;
+        ~IdArray();
+        IdArray(const IdArray&) = delete;
+        IdArray& operator=(const IdArray&) = delete;
+        const std::uint32_t* data() const { return data_; }
+        std::uint32_t* data() { return data_; }
+        std::size_t size() const { return size_; }
+        // Room for n sub-identifiers (the content kept); false when memory runs out.
+        bool reserve(std::size_t n);
+        bool assign(const std::uint32_t* ids, std::size_t n);
+        bool append(const std::uint32_t* ids, std::size_t n);
+        void erase(std::size_t start, std::size_t n);
+        void clear() { size_ = 0; }
+        void set_size(std::size_t n) { size_ = n; }
+
+    private:
+        static constexpr std::size_t INLINE = 16;
+        std::uint32_t* data_ = inline_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = INLINE;
+        std::uint32_t inline_[INLINE];
+    };
+
+    // ---- held as text (raw_): the text algorithms ----
     // Offset where sub-identifier k starts (the text length when k is the count).
     std::size_t offset_of(std::size_t k) const;
     // Length of the text of the first count sub-identifiers.
     std::size_t front_length(std::size_t count) const;
     // Appends a dot (unless empty) and the text; -3 when memory ran out.
     long append_component(const char* text, std::size_t length);
+    long erase_text(std::size_t start, std::size_t count);
 
-    CPmcString text_;
+    // ---- representation changes ----
+    // Holds the text as given, or its sub-identifiers when it is their plain form; -3.
+    long store_text(const char* text, std::size_t length);
+    // From sub-identifiers to the text as given (before a text operation on a held OID); -3.
+    long hold_as_text();
+    // The text of the first count sub-identifiers of a held OID into out; false for memory.
+    bool front_text(std::size_t count, CPmcString* out) const;
+    // A change of the sub-identifiers: the made text is stale.
+    void ids_changed() { text_made_ = false; }
+
+    bool raw_ = false;
+    // The sub-identifiers when held (!raw_); a raw OID's reading of its text when raw_ids_made_.
+    mutable IdArray ids_;
+    mutable bool raw_ids_made_ = false;
+    // A raw OID's text, or the text made of the sub-identifiers when text_made_.
+    mutable CPmcString text_;
+    mutable bool text_made_ = true;
+    // A raw OID's cached count, or NOT_COUNTED.
     mutable std::size_t count_ = 0;
 };

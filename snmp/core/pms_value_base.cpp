@@ -3,10 +3,34 @@
 
 #include "snmp/core/pmc_byte_string.h"
 #include "snmp/core/pmc_result.h"
+#include "snmp/core/pms_object_block.h"
 
 long CPmsValue::accept(IPmsValueVisitor*) { return PMC_E_NOT_SUPPORTED; }
 
-void CPmsValue::release() { delete this; }
+void CPmsValue::release()
+{
+    CPmsObjectBlock* block = block_;
+    if (!block) {
+        delete this;
+        return;
+    }
+    this->~CPmsValue();
+    block->drop();
+}
+
+bool CPmsValue::end_within(CPmsObjectBlock* block)
+{
+    if (!block || block_ != block)
+        return false;
+    this->~CPmsValue();
+    return true;
+}
+
+void CPmsValue::place_in(CPmsObjectBlock* block)
+{
+    block_ = block;
+    block->hold();
+}
 
 long CPmsValue::initialize() { return PMC_OK; }
 

@@ -3,6 +3,8 @@
 
 #include "snmp/core/pms_value.h"
 
+class CPmsObjectBlock;
+
 class CPmsValue : public virtual IPmsValue {
 public:
     long accept(IPmsValueVisitor* visitor) override;
@@ -40,6 +42,14 @@ public:
     // Run once by the factory and by clone after construction.
     virtual long initialize();
 
+    // The block the value was made in by pms_create_value_in (null for one of its own): its
+    // release then ends it there.
+    CPmsObjectBlock* block() const { return block_; }
+    void place_in(CPmsObjectBlock* block);
+    // Ends the value without dropping its hold when it lives in `block` (its owner then drops
+    // for all it ended at once); false, and nothing done, for a value of another block or its own.
+    bool end_within(CPmsObjectBlock* block);
+
 protected:
     ~CPmsValue() override = default;
     // A new, uninitialised object of the same class (null when memory runs out).
@@ -48,7 +58,17 @@ protected:
     bool same_type(const IPmsValue* other) const { return other && other->get_type() == get_type(); }
 
     friend IPmsValue* pms_create_value(long type, long* err);
+
+private:
+    CPmsObjectBlock* block_ = nullptr;
 };
+
+// A value of the type made in the block when it has room, else on its own; as pms_create_value.
+IPmsValue* pms_create_value_in(long type, CPmsObjectBlock* block, long* err);
+// An empty OID made the same way.
+IPmsOid* pms_create_oid_in(CPmsObjectBlock* block, long* err);
+// Room a value of the type takes in a block, at most (0 for an unknown type).
+std::size_t pms_value_size_in_block(long type);
 
 inline void pms_set_error(long* err, long code)
 {

@@ -163,20 +163,51 @@ int pms_session_broadcast_packet(IPmsRequestSession* session, IPmsSnmpPacket* pa
     return result;
 }
 
-RequestSession::~RequestSession()
+PmsSharedSocket::~PmsSharedSocket()
 {
     if (socket_) socket_->release();
+}
+
+int PmsSharedSocket::socket(int protocol, unsigned short local_port, DataGramSocket** out)
+{
+    if (socket_ && (protocol_ != protocol || local_port_ != local_port)) {
+        socket_->release();
+        socket_ = nullptr;
+    }
+    if (!socket_) {
+        const int result = pmc_create_datagram_socket(protocol, local_port, &socket_);
+        if (result != PMC_OK) {
+            *out = nullptr;
+            return result;
+        }
+        protocol_ = protocol;
+        local_port_ = local_port;
+    }
+    *out = socket_;
+    return PMC_OK;
+}
+
+RequestSession::~RequestSession()
+{
+    if (socket_ && socket_owned_) socket_->release();
 }
 
 void RequestSession::release() { delete this; }
 
 int RequestSession::open_socket(IPmsSnmpTarget* target)
 {
-    if (socket_) {
-        socket_->release();
-        socket_ = nullptr;
-    }
-    return pmc_create_datagram_socket(target->get_address()->get_protocol(), target->get_local_port(), &socket_);
+    if (socket_ && socket_owned_) socket_->release();
+    socket_ = nullptr;
+    const int protocol = target->get_address()->get_protocol();
+    socket_owned_ = !shared_;
+    if (shared_) return shared_->socket(protocol, target->get_local_port(), &socket_);
+    return pmc_create_datagram_socket(protocol, target->get_local_port(), &socket_);
+}
+
+unsigned char* RequestSession::receive_buffer()
+{
+    if (!receive_buffer_) receive_buffer_.reset(new (std::nothrow) unsigned char[receive_buffer_size]);
+    return receive_buffer_.get();
 }
 
 int RequestSession::send_sync(IPmsPdu* pdu, IPmsSnmpTarget* target)
@@ -186,6 +217,8 @@ int RequestSession::send_sync(IPmsPdu* pdu, IPmsSnmpTarget* target)
     if (result != PMC_OK) return result;
     std::size_t pieces = 0;
     result = _send_and_receive(pdu, target, &pieces);
+    // The pieces of a GETBULK would interleave their repetitions: its client asks for fewer.
+    if (pieces != 0 && pdu->get_type() == PMS_PDU_GET_BULK) return PMC_E_TOO_BIG;
     if (pieces != 0) return fragment_process(pdu, target, pieces);
     return result;
 }
@@ -251,7 +284,8 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
     const long retries = target->get_retries();
     log_snmp(PMC_LOG_INFO, "_send_and_receive(): timeout= %d, retries=%d", static_cast<int>(timeout),
              static_cast<int>(retries));
-    std::vector<unsigned char> datagram(receive_buffer_size);
+    unsigned char* datagram = receive_buffer();
+    if (!datagram) return PMC_E_NO_MEMORY;
     result = PMC_E_TIMEOUT;
     int dropped = 0;  // the code of the last datagram that was dropped
     bool done = false;
@@ -265,7 +299,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
         while (remaining > 0 && !done) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            const int got = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
+            const int got = socket_->receive(datagram, receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (got == PMC_E_TIMEOUT) {
                 log_snmp(PMC_LOG_ERROR, "_send_and_receive(): receive timeout.");
@@ -281,7 +315,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std:
             if (!peer->equals(source.get()) || source->get_port() != peer->get_port()) {
                 log_snmp(PMC_LOG_DEBUG, "_send_and_receive(): packet from %s is not from the destination.",
                          text_of(source.get()));
-            } else if (Buffer answer{wrap_datagram(datagram.data(), received)}) {
+            } else if (Buffer answer{wrap_datagram(datagram, received)}) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());
                 if (check == PMC_E_OTHER_REQUEST || check == PMC_E_DECODE) {
                     dropped = result = check;
@@ -446,7 +480,11 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
              static_cast<int>(retries), text_of(destination));
     const bool ipx = destination->get_protocol() == IPmcNetworkAddress::PROTOCOL_IPX;
     const char* destination_text = text_of(destination);
-    std::vector<unsigned char> datagram(receive_buffer_size);
+    unsigned char* datagram = receive_buffer();
+    if (!datagram) {
+        list->release();
+        return PMC_E_NO_MEMORY;
+    }
     result = PMC_OK;
     bool stop = false;
     for (long attempt = 0; retries != -1 && attempt < retries + 1 && !stop; ++attempt) {
@@ -458,7 +496,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
         while (remaining > 0) {
             int received = 0;
             IPmcNetworkAddress* from = nullptr;
-            result = socket_->receive(datagram.data(), receive_buffer_size, static_cast<int>(remaining), &received, &from);
+            result = socket_->receive(datagram, receive_buffer_size, static_cast<int>(remaining), &received, &from);
             Address source(from);
             if (result == PMC_E_TIMEOUT) break;
             if (result != PMC_OK) {
@@ -471,7 +509,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
                 accepted = std::strncmp(destination_text, "00000000", 8) == 0 ||
                            std::strncmp(destination_text, source_text, 8) == 0;
             }
-            Buffer answer{accepted ? wrap_datagram(datagram.data(), received) : nullptr};
+            Buffer answer{accepted ? wrap_datagram(datagram, received) : nullptr};
             // Only answers to this request count as devices.
             if (answer) {
                 const int check = check_received_raw_packet(pdu, target, answer.get());

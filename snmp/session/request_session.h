@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "snmp/core/pms_message.h"
 #include "snmp/core/pms_target.h"
 
 class CPmcByteBuffer;
 class DataGramSocket;
+class PmsSharedSocket;
 class IPmcNetworkAddress;
 
 // What both sessions offer, in this order.
@@ -41,6 +43,10 @@ public:
     int send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketList** answers) override;
     int send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** answers) override;
 
+    // Requests and broadcasts after this go through the shared socket instead of one of their
+    // own (null: back to one of their own); the share outlives the session's requests.
+    void share_socket(PmsSharedSocket* shared) { shared_ = shared; }
+
     // Internal steps, public for their tests.
     int _send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, std::size_t* pieces);
     int check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, CPmcByteBuffer* datagram);
@@ -51,8 +57,34 @@ public:
 private:
     ~RequestSession() override;
     int open_socket(IPmsSnmpTarget* target);
+    // The buffer every datagram is received into, made once per session.
+    unsigned char* receive_buffer();
 
+    DataGramSocket* socket_ = nullptr;  // of the current exchange
+    bool socket_owned_ = true;          // false for the shared socket
+    PmsSharedSocket* shared_ = nullptr;
+    std::unique_ptr<unsigned char[]> receive_buffer_;
+};
+
+// One socket that the v1/v2c requests to one agent share, one after the other (a device handle's
+// requests): the first opens it for its peer's protocol and local port and it stays open until
+// the share is released, so a device is not asked from a new port each time. Its owner keeps it
+// until the last request that uses it has ended.
+class PmsSharedSocket {
+public:
+    PmsSharedSocket() = default;
+    ~PmsSharedSocket();
+    PmsSharedSocket(const PmsSharedSocket&) = delete;
+    PmsSharedSocket& operator=(const PmsSharedSocket&) = delete;
+
+    // The socket for the protocol and local port, opened now unless it is open already (one of
+    // another protocol or port is closed first): 0, or the socket's code with *out null.
+    int socket(int protocol, unsigned short local_port, DataGramSocket** out);
+
+private:
     DataGramSocket* socket_ = nullptr;
+    int protocol_ = 0;
+    unsigned short local_port_ = 0;
 };
 
 // The v3 session (USM targets), or null with -3.

@@ -27,7 +27,13 @@ int SessionDispatcher::get_session(const IPmsSnmpTarget* target, IPmsRequestSess
     std::lock_guard<std::mutex> hold(lock_);
     if (!*slot) {
         long error = PMC_OK;
-        *slot = slot == &request_session_ ? new (std::nothrow) RequestSession() : pms_create_v3_request_session(&error);
+        if (slot == &request_session_) {
+            RequestSession* session = new (std::nothrow) RequestSession();
+            if (session) session->share_socket(shared_);
+            *slot = session;
+        } else {
+            *slot = pms_create_v3_request_session(&error);
+        }
         if (!*slot) return error != PMC_OK ? static_cast<int>(error) : PMC_E_NO_MEMORY;
     }
     *out = *slot;

@@ -18,6 +18,9 @@ public:
     SessionDispatcher(const SessionDispatcher&) = delete;
     SessionDispatcher& operator=(const SessionDispatcher&) = delete;
 
+    // Its v1/v2c requests go through the shared socket (see PmsSharedSocket); before the first.
+    void share_socket(PmsSharedSocket* shared) { shared_ = shared; }
+
     // The session that serves the target (made on first need): 0, -2 or -3.
     int get_session(const IPmsSnmpTarget* target, IPmsRequestSession** out);
 
@@ -25,6 +28,7 @@ private:
     std::mutex lock_;
     IPmsRequestSession* request_session_ = nullptr;
     IPmsRequestSession* v3_request_session_ = nullptr;
+    PmsSharedSocket* shared_ = nullptr;
 };
 
 SessionDispatcher* pms_create_session_dispatcher(long* error);

@@ -60,7 +60,7 @@ struct CommandMap {
 
 const CommandMap request_commands[] = {
     {PMS_PDU_GET, SNMP_MSG_GET}, {PMS_PDU_GET_NEXT, SNMP_MSG_GETNEXT}, {PMS_PDU_SET, SNMP_MSG_SET},
-    {PMS_PDU_TRAP, SNMP_MSG_TRAP2},
+    {PMS_PDU_TRAP, SNMP_MSG_TRAP2}, {PMS_PDU_GET_BULK, SNMP_MSG_GETBULK},
 };
 
 const CommandMap answer_commands[] = {
@@ -264,6 +264,12 @@ public:
             return PMC_E_NO_MEMORY;
         }
         if (probe_) return PMC_OK;
+        if (command == SNMP_MSG_GETBULK) {
+            // A GETBULK carries its non-repeaters and max-repetitions where others carry the
+            // error status and index.
+            pdu_->non_repeaters = request->get_error_status();
+            pdu_->max_repetitions = static_cast<long>(request->get_error_index());
+        }
         const IPmsVarBindList* list = request->get_varbind_list();
         for (std::size_t k = 0; list && k < list->get_count(); ++k) {
             const IPmsVarBind* varbind = list->at(k);

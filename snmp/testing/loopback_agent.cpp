@@ -11,6 +11,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -143,6 +144,76 @@ std::vector<std::string> snmpd_arguments(const AgentOptions& options, const std:
     return {"snmpd", "-f", "-C", "-c", config, "-Lf", directory + "/agent.log", "--persistentDir=" + directory + "/state"};
 }
 
+// Sleeps without anything a forked child of a threaded program may not call.
+void pause_ms(int ms)
+{
+    ::poll(nullptr, 0, ms);
+}
+
+// Stops the agent: SIGTERM to it and its group, SIGKILL after about 2 s.
+void end_agent(pid_t agent)
+{
+    int status = 0;
+    ::kill(-agent, SIGTERM);
+    ::kill(agent, SIGTERM);
+    for (int k = 0; k < 100; ++k) {
+        if (::waitpid(agent, &status, WNOHANG) == agent) return;
+        pause_ms(20);
+    }
+    ::kill(-agent, SIGKILL);
+    ::kill(agent, SIGKILL);
+    ::waitpid(agent, &status, 0);
+}
+
+// The keeper, in the child of fork(): starts the agent and stops it when the lifeline (whose
+// other end only the test process holds) closes, however that process ends, then removes the
+// agent's files. It exits with the agent when the agent ends by itself. The agent cannot be
+// tied to the test process directly: snmpsimd run as root drops to "nobody", and a change of
+// user clears a parent-death signal.
+[[noreturn]] void run_keeper(int lifeline, char** argv, const char* output, const char* directory)
+{
+    // Own process group, so that a signal to the test's group leaves the keeper to clean up;
+    // no descriptor but the lifeline, so that it never holds another agent's lifeline open.
+    ::setpgid(0, 0);
+    if (lifeline != 3) {
+        ::dup2(lifeline, 3);
+        lifeline = 3;
+    }
+    if (::close_range(4, ~0U, 0) != 0)
+        for (int fd = 4; fd < 4096; ++fd) ::close(fd);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+        if (null > 3) ::close(null);
+    }
+    const pid_t agent = ::fork();
+    if (agent < 0) ::_exit(127);
+    if (agent == 0) {
+        ::close(lifeline);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // for the keeper's own death, where the user stays
+        const int fd = ::open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::setpgid(0, 0);
+        ::execvp(argv[0], argv);
+        ::_exit(127);
+    }
+    ::setpgid(agent, agent);
+    for (;;) {
+        int status = 0;
+        if (::waitpid(agent, &status, WNOHANG) == agent)
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        pollfd p{lifeline, POLLIN, 0};
+        if (::poll(&p, 1, 100) == 1) break;  // closed: stop() or the test process ended
+    }
+    end_agent(agent);
+    const char* remove[] = {"rm", "-rf", "--", directory, nullptr};
+    ::execvp(remove[0], const_cast<char**>(remove));
+    ::_exit(0);
+}
+
 }  // namespace
 
 bool LoopbackAgent::answers(const std::string& community) const
@@ -198,26 +269,31 @@ bool LoopbackAgent::start(const AgentOptions& options)
     argv.push_back(nullptr);
     const std::string output = directory_ + "/agent.out";
 
+    int lifeline[2];
+    if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+        error_ = "cannot make the keeper's pipe";
+        return false;
+    }
     pid_ = ::fork();
     if (pid_ < 0) {
+        ::close(lifeline[0]);
+        ::close(lifeline[1]);
         error_ = "fork failed";
         return false;
     }
     if (pid_ == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::setpgid(0, 0);
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
+        ::close(lifeline[1]);
+        run_keeper(lifeline[0], argv.data(), output.c_str(), directory_.c_str());
     }
+    ::close(lifeline[0]);
+    lifeline_ = lifeline[1];
     const std::string probe_community = options.communities.empty() ? "public" : options.communities.front();
     for (int k = 0; k < 100; ++k) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            ::close(lifeline_);
+            lifeline_ = -1;
             std::ifstream in(output);
             error_ = "agent ended at start: " + std::string(std::istreambuf_iterator<char>(in), {});
             return false;
@@ -232,9 +308,11 @@ bool LoopbackAgent::start(const AgentOptions& options)
 void LoopbackAgent::stop()
 {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        // The keeper stops the agent (at most about 2 s) once its lifeline closes.
+        ::close(lifeline_);
+        lifeline_ = -1;
         int status = 0;
-        for (int k = 0; k < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++k) ::usleep(20000);
+        for (int k = 0; k < 250 && ::waitpid(pid_, &status, WNOHANG) == 0; ++k) ::usleep(20000);
         if (::waitpid(pid_, &status, WNOHANG) == 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);

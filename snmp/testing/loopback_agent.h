@@ -54,18 +54,22 @@ public:
     // Writes the data, starts the agent and waits until it answers (at most about 20 s).
     // False with a reason in error() when it could not be started.
     bool start(const AgentOptions& options);
-    // Stops the agent and removes its files; also done by the destructor.
+    // Stops the agent and removes its files; also done by the destructor. An agent also ends,
+    // and its files go, when the process that started it ends in any way.
     void stop();
 
     const std::string& address() const { return address_; }
     unsigned short port() const { return port_; }
     bool running() const { return pid_ > 0; }
     const std::string& error() const { return error_; }
+    // The agent's data, configuration and log.
+    const std::string& directory() const { return directory_; }
 
 private:
     bool answers(const std::string& community) const;
 
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;     // the keeper that starts and stops the agent
+    int lifeline_ = -1;  // the keeper's pipe: closing it stops the agent
     std::string address_;
     unsigned short port_ = 0;
     std::string directory_;

@@ -8,6 +8,7 @@
 #include "status_query/psw_device.h"
 #include "status_query/psw_tables.h"
 #include "status_query/psw_usm.h"
+#include "snmp/testing/counting_relay.h"
 #include "status_query/tests/psw_test_agent.h"
 
 namespace {
@@ -262,6 +263,38 @@ TEST_F(AgentDevice, JobsWithTheirTextsDatesAndKinds)
     EXPECT_STREQ(job.index_text, "JOB02");
     EXPECT_EQ(job.kind, 12);
     EXPECT_EQ(job.state, 17);
+}
+
+// A job reading asks for each localized text once, however many jobs share it, and every request
+// of one device comes from one socket (counted by a relay in front of the agent).
+TEST_F(AgentDevice, JobReadingAsksOnceForEachTextFromOneSocket)
+{
+    ASSERT_TRUE(psw_testing::start_agent(agent, psw_testing::printer_records(), 0));
+    snmp_testing::CountingRelay relay;
+    const std::string front = psw_testing::own_loopback_address(5);
+    ASSERT_TRUE(relay.start(front, 161, agent.address(), 161)) << relay.error();
+    usm.set(1, nullptr);
+    ASSERT_EQ(device.init(1, front.c_str(), &usm, 2000, 1, 0), PMC_OK);
+    device.set_read_community("public");
+    int count = 0;
+    // The first reading also learns the character set: a walk and a GET.
+    ASSERT_EQ(device.count_jobs(0, &count), PMC_OK);
+    ASSERT_EQ(count, 2);
+    snmp_testing::CountingRelay::Counts counts = relay.counts();
+    EXPECT_EQ(counts.requests, 6u);
+    EXPECT_EQ(counts.clients, 1u);
+    relay.reset();
+    // One GETBULK for both job rows and one GET for each of the three texts both jobs show.
+    ASSERT_EQ(device.count_jobs(0, &count), PMC_OK);
+    counts = relay.counts();
+    EXPECT_EQ(counts.requests, 4u);
+    EXPECT_EQ(counts.clients, 0u);  // still the socket of the first reading
+    PSWJobInfo jobs[2];
+    for (unsigned k = 0; k < 2; ++k) {
+        ASSERT_EQ(device.get_job(k, &jobs[k]), PMC_OK);
+        EXPECT_STREQ(jobs[k].text_5, "Printing");
+        EXPECT_STREQ(jobs[k].text_7, "Document");
+    }
 }
 
 TEST_F(AgentDevice, CancelUsesTheWriteCommunity)

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "driver_core/ddd_reader.h"
+#include "driver_core/model/ddd_reader.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/wide_string.h"
 

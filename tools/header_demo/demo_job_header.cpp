@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/ddd_resource.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/pjl_header.h"
-#include "driver_core/runtime_locks.h"
+#include "driver_core/base/runtime_locks.h"
+#include "driver_core/job_header/pjl_header.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/ddd_resource.h"
+#include "driver_core/settings/dm_settings.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 

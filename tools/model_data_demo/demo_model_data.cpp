@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/ddd_resource.h"
-#include "driver_core/dme_config.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/ddd_resource.h"
+#include "driver_core/model/dme_config.h"
 #include "platform/win32/wide_string.h"
 
 static std::string text(const WCHAR* s)

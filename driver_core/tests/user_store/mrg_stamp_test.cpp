@@ -1,12 +1,13 @@
 // Paper margins of a user, stamps, favourites' values and the tray table.
 #include <cstring>
 
-#include "driver_core/ddd_reader.h"
-#include "driver_core/dm_settings.h"
-#include "driver_core/rule_engine.h"
+#include "driver_core/model/ddd_reader.h"
+#include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/tray_links.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
-#include "platform/win32/devmode.h"
 #include "platform/spooler/drivers_forms.h"
+#include "platform/win32/devmode.h"
 #include "platform/win32/last_error.h"
 #include "settings_items/item_types.h"
 
@@ -234,8 +235,8 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
     struct Row {
         const char16_t* name;
         const char16_t* text;
-        DWORD flag204;
-        WORD value208, value210;
+        DWORD light_color;
+        WORD frame_style, position;
         LONG height, escapement, weight;
         const char16_t* face;
     };
@@ -258,9 +259,9 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record + kStampTextOffset)), r.text);
         EXPECT_EQ(u32(record + 196), 13311u);
         EXPECT_EQ(u16(record + 200), 1);
-        EXPECT_EQ(u32(record + 204), r.flag204) << row;
-        EXPECT_EQ(u16(record + 208), r.value208) << row;
-        EXPECT_EQ(u16(record + 210), r.value210) << row;
+        EXPECT_EQ(u32(record + 204), r.light_color) << row;
+        EXPECT_EQ(u16(record + 208), r.frame_style) << row;
+        EXPECT_EQ(u16(record + 210), r.position) << row;
         EXPECT_EQ(u32(record + 212), 0u);
         EXPECT_EQ(u16(record + 308), 1000);
         EXPECT_EQ(u16(record + 310), 0);
@@ -397,32 +398,6 @@ TEST_F(UserStore, StampsAndMarginsStayApartBetweenPrinters)
     restart();
     EXPECT_EQ(stamp_Exists(printer, u"Only here", context, kSeedBase), 1);
     EXPECT_EQ(stamp_Exists(other, u"Only here", context, kSeedBase), 0);
-}
-
-TEST(Trays, LinkedItemsByPaperSource)
-{
-    const struct {
-        WORD source;
-        int code;
-        WORD items[5];
-    } cases[] = {
-        {273, 1, {6220, 6235, 6250, 6265, 6280}},
-        {257, 1, {6148, 6163, 6178, 6193, 6208}},
-        {1, 1, {6145, 6160, 6175, 6190, 6205}},
-        {271, 1, {6159, 6174, 6189, 6204, 6219}},
-        {4, 0, {}},
-    };
-    for (const auto& c : cases) {
-        WORD items[5] = {};
-        ASSERT_EQ(rule_GetLinkedItems(c.source, items), c.code) << c.source;
-        if (c.code)
-            EXPECT_EQ(std::vector<WORD>(items, items + 5), std::vector<WORD>(c.items, c.items + 5)) << c.source;
-    }
-    WORD fourth = 0, fifth = 0;
-    ASSERT_EQ(tray_GetLinkedPair(6148, &fourth, &fifth), 1);
-    EXPECT_EQ(fourth, 6193);
-    EXPECT_EQ(fifth, 6208);
-    EXPECT_EQ(tray_GetLinkedPair(6163, &fourth, &fifth), 0);
 }
 
 TEST(Favorites, FreeNumberAndPresetTextSplit)

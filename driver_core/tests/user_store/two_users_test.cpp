@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/dm_settings.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/fav_presets.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/system_info.h"

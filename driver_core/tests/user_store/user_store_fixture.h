@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/ddd_resource.h"
-#include "driver_core/runtime_locks.h"
-#include "driver_core/runtime_module.h"
-#include "driver_core/usr_store.h"
+#include "driver_core/base/runtime_locks.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/ddd_resource.h"
+#include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "driver_core/usr_store.h"
+#include "driver_core/user_store/usr_store.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/token.h"
 

@@ -1,7 +1,7 @@
 // The UserSettingInfo record: layout, apply, upgrade of old records, and the save and load modes.
 #include <cstring>
 
-#include "driver_core/dm_settings.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "driver_core/runtime_module.h"
-#include "driver_core/tests/runtime_fixture.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/tests/base/runtime_fixture.h"
 #include "driver_ui/pages/bmp_loader.h"
 #include "driver_ui/pages/testing/bmp_writer.h"
 #include "platform/win32/message_box.h"

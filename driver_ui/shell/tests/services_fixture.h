@@ -1,10 +1,10 @@
 // Fixture of the tests that link the shell's services: the settings core in this process.
 #pragma once
 
-#include "driver_core/ddd_context.h"
-#include "driver_core/runtime_locks.h"
-#include "driver_core/runtime_module.h"
-#include "driver_core/runtime_version.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/base/runtime_locks.h"
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/base/runtime_version.h"
 #include "driver_ui/shell/tests/shell_fixture.h"
 #include "platform/win32/system_info.h"
 #include "tools/ddd_compiler/ddd_writer.h"

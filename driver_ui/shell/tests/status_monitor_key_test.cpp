@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver_core/usr_store.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/status_monitor_key.h"
 #include "driver_ui/shell/tests/services_fixture.h"
 

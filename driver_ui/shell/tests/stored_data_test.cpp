@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/dm_settings.h"
-#include "driver_core/pd_blob.h"
-#include "driver_core/pd_docprop.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_ui/shell/stored_data.h"
 #include "driver_ui/shell/tests/services_fixture.h"
 #include "platform/win32/global_memory.h"

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/win32/file_io.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -122,6 +124,52 @@ TEST_F(Files, ALinkIsRefusedWhenAsked)
     struct stat st {};
     EXPECT_NE(stat(target.c_str(), &st), 0) << "nothing was created through the link";
     EXPECT_NE(GetFileAttributesW(u"c:\\work\\link.txt") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
+// A FIFO, a link or a directory in place of the file never blocks the open and is never touched;
+// a regular file is emptied by CREATE_ALWAYS only once it has proved regular.
+TEST_F(Files, RegularFileOnlyRefusesEverythingElseWithoutWaiting)
+{
+    const std::string target = dir_ + "/unrelated.txt";
+    FILE* out = std::fopen(target.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("keep", out);
+    std::fclose(out);
+    ASSERT_EQ(mkfifo(win32::native_path(u"c:\\work\\fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(target.c_str(), win32::native_path(u"c:\\work\\link").c_str()), 0);
+    struct Case {
+        const char16_t* name;
+        DWORD access;
+        DWORD disposition;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"c:\\work\\fifo", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {u"c:\\work\\fifo", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {u"c:\\work\\link", GENERIC_READ, OPEN_EXISTING, ERROR_CANT_ACCESS_FILE},
+        {u"c:\\work\\link", GENERIC_WRITE, CREATE_ALWAYS, ERROR_CANT_ACCESS_FILE},
+        {u"c:\\work", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(open(c.name, c.access, 0, c.disposition, FILE_FLAG_REGULAR_FILE_ONLY), INVALID_HANDLE_VALUE)
+            << win32::wide_to_utf8(c.name) << " " << c.disposition;
+        EXPECT_EQ(GetLastError(), c.error) << win32::wide_to_utf8(c.name) << " " << c.disposition;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4) << "the link's target was not emptied";
+
+    HANDLE h = open(u"c:\\work\\plain.dat", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_REGULAR_FILE_ONLY);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "12345", 5, &n, nullptr));
+    CloseHandle(h);
+    h = open(u"c:\\work\\plain.dat", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_REGULAR_FILE_ONLY);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+    CloseHandle(h);
 }
 
 TEST_F(Files, SearchAndTemporaryNames)

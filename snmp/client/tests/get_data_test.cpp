@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -89,12 +90,108 @@ Responder::Script answer_with(std::string oid, std::string text, long error_stat
     };
 }
 
-Client responder_client(const Responder& peer)
+Client responder_client(const Responder& peer, int version = 1)
 {
     Client c = client();
     c->set_community("public");
-    EXPECT_EQ(c->init("127.0.0.1", 1, peer.port(), 1, nullptr, 300, 0, 0), PMC_OK);
+    EXPECT_EQ(c->init("127.0.0.1", 1, peer.port(), version, nullptr, 300, 0, 0), PMC_OK);
     return c;
+}
+
+std::vector<std::uint32_t> sub_ids(const std::string& text)
+{
+    std::vector<std::uint32_t> ids;
+    for (const char* p = text.c_str(); *p;) {
+        char* end = nullptr;
+        ids.push_back(static_cast<std::uint32_t>(std::strtoul(p, &end, 10)));
+        p = *end ? end + 1 : end;
+    }
+    return ids;
+}
+
+// A scripted agent of a few objects in name order that answers GET-NEXT and GETBULK as an agent
+// does (non-repeaters 0; past its last object noSuchName over v1, endOfMibView over v2c). A
+// GETBULK asking for more than `most_rows` repetitions is refused as tooBig, and with `cut` a
+// GETBULK's answer holds no more than that many varbinds.
+struct TableAgent {
+    std::vector<std::pair<std::vector<std::uint32_t>, std::string>> objects;
+    std::size_t most_rows = 1000;
+    std::size_t cut = 1000;
+
+    // columns x rows of texts under 1.3.6.1.4.1.9.1.<column>.<row>, then one object after them.
+    TableAgent(int columns, int rows)
+    {
+        for (int c = 1; c <= columns; ++c)
+            for (int r = 1; r <= rows; ++r)
+                objects.push_back({sub_ids("1.3.6.1.4.1.9.1." + std::to_string(c) + "." + std::to_string(r)),
+                                   "c" + std::to_string(c) + "r" + std::to_string(r)});
+        objects.push_back({sub_ids("1.3.6.1.4.1.10.1.0"), "after"});
+    }
+
+    // The first object after the name, or null past the last.
+    const std::pair<std::vector<std::uint32_t>, std::string>* next(const std::string& name) const
+    {
+        const std::vector<std::uint32_t> ids = sub_ids(name);
+        for (const auto& object : objects)
+            if (object.first > ids) return &object;
+        return nullptr;
+    }
+
+    std::vector<Reply> operator()(IPmsPdu* request, CPmsCommunityTarget* target, int) const
+    {
+        long error = 0;
+        Owned<IPmsPdu> reply(pms_create_pdu(&error));
+        reply->set_type(PMS_PDU_RESPONSE);
+        reply->set_request_id(request->get_request_id());
+        const IPmsVarBindList* asked = request->get_varbind_list();
+        const bool bulk = request->get_type() == PMS_PDU_GET_BULK;
+        const std::size_t repetitions = bulk ? request->get_error_index() : 1;
+        if (bulk && repetitions > most_rows) {
+            reply->set_error_status(1);
+        } else {
+            std::vector<std::string> names;
+            for (std::size_t k = 0; k < asked->get_count(); ++k) names.push_back(oid_text(asked->at(k)));
+            for (std::size_t r = 0; r < repetitions; ++r) {
+                for (std::string& name : names) {
+                    const auto* found = next(name);
+                    IPmsValue* value = nullptr;
+                    if (found) {
+                        name.clear();
+                        for (std::uint32_t id : found->first) name += (name.empty() ? "" : ".") + std::to_string(id);
+                        value = pms_create_value_from_string(found->second.c_str(), PMS_TYPE_OCTET_STRING, &error);
+                    } else if (target->get_version() == PMS_SNMP_V1) {
+                        reply->set_error_status(2);
+                        reply->set_error_index(1);
+                    } else {
+                        value = pms_create_value(PMS_TYPE_END_OF_MIB_VIEW, &error);
+                    }
+                    if (bulk && reply->get_varbind_list() && reply->get_varbind_list()->get_count() >= cut) {
+                        if (value) value->release();
+                        continue;
+                    }
+                    reply->add_varbind(pms_create_oid_from_string(name.c_str(), &error), value);
+                }
+            }
+        }
+        target->set_max_size(65000);
+        return {{Responder::encode(reply.get(), target)}};
+    }
+};
+
+// Every row of a walk: the name and value of each varbind of each PDU.
+std::vector<std::string> walked_rows(IPmcPtrList<IPmsPdu>* list)
+{
+    std::vector<std::string> out;
+    long error = 0;
+    IPmcListPosition* at = list->create_position(&error);
+    for (IPmsPdu* pdu; (pdu = list->get_at(at)) != nullptr; list->next(at)) {
+        std::string row;
+        for (std::size_t k = 0; k < pdu->get_varbind_list()->get_count(); ++k)
+            row += oid_text(pdu->get_varbind_list()->at(k)) + "=" + value_text(pdu->get_varbind_list()->at(k)) + " ";
+        out.push_back(row);
+    }
+    list->release_position(at);
+    return out;
 }
 
 }  // namespace
@@ -470,4 +567,99 @@ TEST(FindDeviceSnmp, BroadcastFindsTheAgentOnceOverV1AndV3)
         answers->release();
         find->release();
     }
+}
+
+// Over SNMPv2c a walk asks for many rows at once; over SNMPv1 it asks row by row. Both list the
+// same rows, one PDU each.
+TEST(GetData, WalksInBulkOverV2cAndRowByRowOverV1)
+{
+    TableAgent table(3, 10);
+    std::vector<std::string> rows[2];
+    for (int version : {0, 1}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        Responder peer(std::cref(table));
+        Client walk = responder_client(peer, version);
+        for (const char* column : {"1.3.6.1.4.1.9.1.1", "1.3.6.1.4.1.9.1.2", "1.3.6.1.4.1.9.1.3"})
+            walk->add_oid_string(column, false);
+        PduList list = pdu_list();
+        ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.4.1.9.1.1"), PMC_OK);
+        rows[version] = walked_rows(list.get());
+        const std::vector<Seen> seen = peer.seen();
+        if (version == 0) {
+            ASSERT_EQ(seen.size(), 11u);  // ten rows and the end
+            for (const Seen& s : seen) EXPECT_EQ(s.type, PMS_PDU_GET_NEXT);
+        } else {
+            // Eight rows first, then twice as many: two requests for the ten rows and the end.
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[0].type, PMS_PDU_GET_BULK);
+            EXPECT_EQ(seen[0].error_index, 8u);
+            EXPECT_EQ(seen[1].error_index, 16u);
+            EXPECT_EQ(seen[1].oids, (std::vector<std::string>{"1.3.6.1.4.1.9.1.1.8", "1.3.6.1.4.1.9.1.2.8",
+                                                              "1.3.6.1.4.1.9.1.3.8"}));
+        }
+    }
+    ASSERT_EQ(rows[0].size(), 10u);
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[1][9], "1.3.6.1.4.1.9.1.1.10=c1r10 1.3.6.1.4.1.9.1.2.10=c2r10 1.3.6.1.4.1.9.1.3.10=c3r10 ");
+}
+
+// An agent that refuses a GETBULK as tooBig, or cuts its answer short of a row, still gets walked
+// to the end: with fewer repetitions, and at last with GET-NEXT.
+TEST(GetData, BulkWalkAsksForFewerRowsWhenAnAnswerIsTooBig)
+{
+    struct Case {
+        const char* name;
+        std::size_t most_rows, cut;
+        std::size_t last_repetitions;
+    } cases[] = {
+        {"tooBig above three rows", 3, 1000, 2},
+        {"answers cut to two varbinds", 1000, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableAgent table(3, 5);
+        table.most_rows = c.most_rows;
+        table.cut = c.cut;
+        Responder peer(std::cref(table));
+        Client walk = responder_client(peer);
+        for (const char* column : {"1.3.6.1.4.1.9.1.1", "1.3.6.1.4.1.9.1.2", "1.3.6.1.4.1.9.1.3"})
+            walk->add_oid_string(column, false);
+        PduList list = pdu_list();
+        ASSERT_EQ(walk->get_data(list.get(), "1.3.6.1.4.1.9.1.1"), PMC_OK);
+        const std::vector<std::string> rows = walked_rows(list.get());
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[4], "1.3.6.1.4.1.9.1.1.5=c1r5 1.3.6.1.4.1.9.1.2.5=c2r5 1.3.6.1.4.1.9.1.3.5=c3r5 ");
+        const std::vector<Seen> seen = peer.seen();
+        ASSERT_FALSE(seen.empty());
+        const Seen& last = seen.back();
+        EXPECT_EQ(last.type, c.last_repetitions ? PMS_PDU_GET_BULK : PMS_PDU_GET_NEXT);
+        if (c.last_repetitions) {
+            EXPECT_EQ(last.error_index, c.last_repetitions);
+        }
+    }
+}
+
+// The clients of one device handle ask from one socket; clients of their own each from theirs.
+TEST(GetData, ClientsOfASharedSocketAskFromOnePort)
+{
+    Responder peer(answer_with("1.3.6.1.2.1.1.5.0", "name"));
+    long error = 0;
+    PmsSharedSocket* shared = pmc_create_shared_socket(&error);
+    ASSERT_TRUE(shared);
+    for (bool share : {true, true, false, false}) {
+        Client get = responder_client(peer);
+        if (share) {
+            ASSERT_EQ(pmc_client_share_socket(get.get(), shared), PMC_OK);
+        }
+        get->add_oid_string("1.3.6.1.2.1.1.5", true);
+        char text[PMC_TEXT_BUFFER_SIZE];
+        ASSERT_EQ(get->get_data(text), PMC_OK);
+        EXPECT_STREQ(text, "name");
+    }
+    pmc_release_shared_socket(shared);
+    const std::vector<Seen> seen = peer.seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].source_port, seen[1].source_port);
+    EXPECT_NE(seen[2].source_port, seen[0].source_port);
+    EXPECT_NE(seen[3].source_port, seen[0].source_port);
 }

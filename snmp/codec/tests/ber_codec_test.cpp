@@ -506,3 +506,51 @@ TEST(BerCodec, V2TrapAndUsmTargetAreNotDecoded)
     Owned<CPmsUsmTarget> usm(pms_create_usm_target(nullptr));
     EXPECT_EQ(decode(response(1, 0, 0, varbind(kSysName, {0x05, 0x00})), pdu.get(), usm.get()), -5);
 }
+
+// A decoded answer's varbinds, names and values are made together; each still lives on its own:
+// what a caller takes out of the answer outlives the answer, in any order of release.
+TEST(BerCodec, DecodedPartsOutliveTheirAnswer)
+{
+    const Bytes long_name = {0x06, 0x16, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x83, 0xFA, 0x0D, 0x08, 0x3B, 0x0A,
+                             0x01, 0x01, 0x07, 0x01, 0x05, 0x4A, 0x4F, 0x42, 0x30, 0x31, 0x02};
+    Bytes text(200, 'x');
+    Bytes long_text = {0x04, 0x81, 200};
+    long_text.insert(long_text.end(), text.begin(), text.end());
+    const Bytes answer = response(
+        9, 0, 0,
+        concat({varbind(kSysName, {0x04, 0x05, 'T', 'o', 'n', 'e', 'r'}), varbind(long_name, long_text),
+                varbind(kSysName, {0x02, 0x02, 0x4E, 0x20}), varbind(kSysName, {0x06, 0x03, 0x2B, 0x06, 0x01})}));
+    auto t = target("public");
+    IPmsVarBind* first = nullptr;
+    IPmsOid* second_name = nullptr;
+    IPmsValue* second_value = nullptr;
+    IPmsValue* kept = nullptr;
+    {
+        Owned<IPmsPdu> pdu(pms_create_pdu(nullptr));
+        ASSERT_EQ(decode(answer, pdu.get(), t.get()), 0);
+        ASSERT_EQ(pdu->get_varbind_list()->get_count(), 4u);
+        first = pdu->pop_first_varbind();
+        pdu->take_first_varbind(&second_name, &second_value);
+        IPmsOid* name = nullptr;
+        pdu->get_varbind_list()->at(1)->take(&name, &kept);  // the caller's now
+        name->release();
+    }
+    ASSERT_TRUE(first && second_name && second_value && kept);
+    EXPECT_STREQ(second_name->text(), "1.3.6.1.4.1.64781.8.59.10.1.1.7.1.5.74.79.66.48.49.2");
+    std::size_t length = 0;
+    const unsigned char* octets = second_value->get_octets(&length, nullptr);
+    ASSERT_EQ(length, 200u);
+    EXPECT_TRUE(std::all_of(octets, octets + length, [](unsigned char c) { return c == 'x'; }));
+    // A value whose octets came with the answer grows on its own.
+    Bytes more(300, 'y');
+    ASSERT_EQ(second_value->set_octets(more.data(), more.size()), 0);
+    EXPECT_EQ(second_value->get_count(), 300u);
+    EXPECT_EQ(kept->get_type(), PMS_TYPE_OID);
+    EXPECT_STREQ(kept->get_oid()->text(), "1.3.6.1");
+    second_name->release();
+    Owned<CPmcByteString> toner(first->get_value()->to_text(nullptr));
+    EXPECT_STREQ(toner->c_str(), "Toner");
+    first->release();
+    second_value->release();
+    kept->release();
+}

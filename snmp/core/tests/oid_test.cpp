@@ -1,8 +1,11 @@
 // Object identifiers: validity, comparison, prefix removal, erasing, taking index values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "snmp/core/pmc_byte_string.h"
 #include "snmp/core/pms_oid.h"
@@ -245,4 +248,51 @@ TEST(Oid, ValueSide)
     void* view = nullptr;
     c->query_interface(6, &view);
     EXPECT_EQ(view, static_cast<void*>(c.get()));
+}
+
+// The codec reads and writes sub-identifiers; the text is made from them when asked for, and a
+// text that is not their plain form comes back exactly as it was given.
+TEST(Oid, SubIdentifiersAndText)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::uint32_t> ids;
+    };
+    const Case cases[] = {
+        {"1.3.6.1.2.1.1.5.0", {1, 3, 6, 1, 2, 1, 1, 5, 0}},
+        {"", {}},
+        {"1.3.6.1.4294967295", {1, 3, 6, 1, 4294967295u}},
+        {"1.3.6.1.4294967296", {1, 3, 6, 1, 0}},  // read modulo 2^32, text kept
+        {"1.3.6.01", {1, 3, 6, 1}},
+        {"1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                                15, 16, 17, 18, 19, 20}},
+    };
+    for (const Case& c : cases) {
+        Oid o(pms_create_oid(nullptr));
+        ASSERT_EQ(o->set_text(c.text), 0);
+        std::size_t count = 99;
+        const std::uint32_t* ids = o->sub_ids(&count);
+        ASSERT_EQ(count, c.ids.size()) << c.text;
+        EXPECT_TRUE(std::equal(c.ids.begin(), c.ids.end(), ids)) << c.text;
+        EXPECT_STREQ(o->text(), c.text);
+        EXPECT_EQ(o->get_count(), c.ids.size()) << c.text;
+    }
+    Oid made(pms_create_oid(nullptr));
+    const std::uint32_t ids[] = {1, 3, 6, 1, 4, 1, 64781, 8, 59, 6, 1, 1, 4, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_EQ(made->set_sub_ids(ids, 20), 0);
+    EXPECT_STREQ(made->text(), "1.3.6.1.4.1.64781.8.59.6.1.1.4.1.2.3.4.5.6.7");
+    // Changes after the text was made show in the next text.
+    EXPECT_EQ(made->erase(0, 9), 0);
+    EXPECT_STREQ(made->text(), "6.1.1.4.1.2.3.4.5.6.7");
+    EXPECT_EQ(made->append_text("8.9"), 0);
+    EXPECT_STREQ(made->text(), "6.1.1.4.1.2.3.4.5.6.7.8.9");
+    EXPECT_EQ(made->get_count(), 13u);
+    // Appending text that is no plain form keeps the whole text as given.
+    EXPECT_EQ(made->append_text("010"), 0);
+    EXPECT_STREQ(made->text(), "6.1.1.4.1.2.3.4.5.6.7.8.9.010");
+    EXPECT_EQ(made->get_count(), 14u);
+    EXPECT_EQ(made->get_element(13, nullptr), 10u);
+    Oid copy(made->clone_oid(nullptr));
+    EXPECT_TRUE(copy->equals(made.get()));
+    EXPECT_STREQ(copy->text(), made->text());
 }

@@ -88,10 +88,14 @@ struct Reply {
     bool from_other_port = false;  // sent from a second socket of the responder
 };
 
-// What the responder saw: the request id and the OIDs of each request.
+// What the responder saw of each request: its id, OIDs, type, error index (a GETBULK's
+// max-repetitions) and the port it came from.
 struct Seen {
     long request_id;
     std::vector<std::string> oids;
+    long type = -1;
+    std::size_t error_index = 0;
+    unsigned short source_port = 0;
 };
 
 // A UDP responder on 127.0.0.1 that decodes each request with the framework codec and
@@ -190,7 +194,8 @@ private:
             IPmsPdu* request = pms_create_pdu(&lerror);
             CPmsCommunityTarget* target = pms_create_community_target(&lerror);
             if (pmc_get_component_registry()->decode(datagram, request, target, 0) == 0) {
-                Seen s{request->get_request_id(), {}};
+                Seen s{request->get_request_id(), {}, request->get_type(), request->get_error_index(),
+                       ntohs(from.sin_port)};
                 const IPmsVarBindList* list = request->get_varbind_list();
                 for (std::size_t k = 0; list && k < list->get_count(); ++k) s.oids.push_back(oid_text(list->at(k)));
                 {

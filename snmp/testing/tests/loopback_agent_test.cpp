@@ -3,8 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace snmp_testing;
 
@@ -56,4 +65,69 @@ TEST(LoopbackAgent, StopEndsTheAgent)
     EXPECT_FALSE(agent.running());
     EXPECT_NE(run("snmpget -Ovq -t 0.3 -r 0 -v2c -c alpha " + target + " 1.3.6.1.2.1.1.5.0").find("Timeout"),
               std::string::npos);
+}
+
+namespace {
+
+// The processes whose command line names the agent's directory: the agent, while it runs.
+std::vector<pid_t> processes_naming(const std::string& directory)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line(std::istreambuf_iterator<char>(in), {});
+        if (line.find(directory) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+}  // namespace
+
+// A test program killed in the middle of its tests takes its agents with it.
+TEST(LoopbackAgent, EndsWithTheProcessThatStartedIt)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    // This program runs no other thread here, so the child may start an agent after fork().
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(report[0]);
+        LoopbackAgent agent;
+        AgentOptions options;
+        options.ipv6 = false;
+        options.communities = {"holder"};
+        const std::string line =
+            agent.start(options) ? peer(agent) + " " + agent.directory() + "\n" : "failed " + agent.error() + "\n";
+        if (::write(report[1], line.data(), line.size()) < 0) std::_Exit(1);
+        for (;;) ::pause();  // killed below, so the destructor never runs
+    }
+    ::close(report[1]);
+    std::string line;
+    char c;
+    while (::read(report[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(report[0]);
+    const std::size_t space = line.find(' ');
+    ASSERT_NE(space, std::string::npos) << line;
+    ASSERT_NE(line.substr(0, space), "failed") << line;
+    const std::string target = line.substr(0, space), directory = line.substr(space + 1);
+    EXPECT_EQ(run("snmpget -Ovq -t 1 -r 0 -v2c -c holder " + target + " 1.3.6.1.2.1.1.5.0"), "\"QX-M470\"");
+    EXPECT_FALSE(processes_naming(directory).empty());
+
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    bool gone = false, removed = false;
+    for (int k = 0; k < 200 && !(gone && removed); ++k) {
+        if (k > 0) ::usleep(50000);
+        removed = !std::filesystem::exists(directory);
+        gone = processes_naming(directory).empty();
+    }
+    EXPECT_TRUE(gone) << "the agent outlived the process that started it";
+    EXPECT_TRUE(removed) << "its files stayed behind";
+    EXPECT_NE(run("snmpget -Ovq -t 0.3 -r 0 -v2c -c holder " + target + " 1.3.6.1.2.1.1.5.0").find("Timeout"),
+              std::string::npos);
+    for (pid_t left : processes_naming(directory)) ::kill(left, SIGKILL);
 }

@@ -1,0 +1,149 @@
+// The dm_* facade: item reads and writes by FuncID over the item engine, with pointers for texts.
+#include <cstring>
+
+#include "driver_core/base/byte_order.h"
+#include "driver_core/settings/dm_settings.h"
+#include "settings_items/item_engine.h"
+
+namespace {
+
+constexpr WORD kConstantOneItem = 0x9029;
+constexpr WORD kConstantFourItem = 0x9031;
+
+}  // namespace
+
+WORD dm_GetValue(WORD func_id, const void* devmode, const void* settings_block, WORD* out_type, LONG* out_length,
+                 void* out_value)
+{
+    if (func_id == kConstantOneItem || func_id == kConstantFourItem) {
+        if (!out_type || !out_length || !out_value)
+            return ITEM_FAILURE;
+        if (func_id == kConstantOneItem) {
+            DWORD one = 1;
+            *out_type = 1;
+            *out_length = 4;
+            std::memcpy(out_value, &one, 4);
+        } else {
+            WORD four = 4;
+            *out_type = 3;
+            *out_length = 2;
+            std::memcpy(out_value, &four, 2);
+        }
+        return ITEM_DONE;
+    }
+    WORD area = 0;
+    WORD code = dma_GetValue(func_id, devmode, settings_block, out_type, out_length, out_value, &area);
+    if (code != ITEM_DONE || (*out_type != VALUE_WTEXT && *out_type != VALUE_LOGFONT))
+        return code;
+    const BYTE* base = area == AREA_SETTINGS ? static_cast<const BYTE*>(settings_block)
+                       : area == AREA_EXTENSION ? static_cast<const BYTE*>(devmode) + kDevmodeAreaSize
+                                                : static_cast<const BYTE*>(devmode);
+    UINT_PTR offset = 0;
+    std::memcpy(&offset, out_value, sizeof offset);
+    const BYTE* pointer = base + offset;
+    std::memcpy(out_value, &pointer, sizeof pointer);
+    return ITEM_DONE;
+}
+
+WORD dm_SetValue(WORD func_id, void* devmode, void* settings_block, WORD type, LONG size, const void* value)
+{
+    return dma_SetValue(func_id, devmode, settings_block, type, size, value);
+}
+
+ULONG_PTR dm_GetValueOfType(const void* devmode, const void* settings_block, WORD func_id, WORD type)
+{
+    LONG width;
+    switch (type) {
+    case 1: case 4: case 5: width = 4; break;
+    case 2: case 3: width = 2; break;
+    case 8: width = 1; break;
+    case 6: width = -1; break;
+    default: return 0;
+    }
+    WORD got_type = 0;
+    LONG length = 0;
+    ULONG_PTR cell = 0;
+    if (dm_GetValue(func_id, devmode, settings_block, &got_type, &length, &cell) != ITEM_DONE)
+        return 0;
+    if (width != -1 && length != width)
+        return 0;
+    return cell;
+}
+
+int dm_SetValueV(void* devmode, void* settings_block, WORD func_id, WORD type, LONG size, ULONG_PTR value)
+{
+    if (!devmode)
+        return -1;
+    // The write's own code, so that a refused write is not reported as done.
+    return dm_SetValue(func_id, devmode, settings_block, type, size, &value);
+}
+
+bool dm_SetValueChecked(WORD func_id, void* devmode, void* settings_block, LONG size, WORD type, const void* value)
+{
+    if (!value)
+        return false;
+    if (size == -1) {
+        const void* sized = value;
+        if (type == VALUE_WTEXT)
+            std::memcpy(&sized, value, sizeof sized);
+        size = ValueTypeSize(sized, type, -1);
+    }
+    return dm_SetValue(func_id, devmode, settings_block, type, size, value) == ITEM_DONE;
+}
+
+bool dm_IsGroupedFuncID(WORD func_id)
+{
+    return (func_id >= 297 && func_id <= 319) || (func_id >= 1286 && func_id <= 1288);
+}
+
+bool dm_ReadNumber(WORD func_id, const void* devmode, const void* settings_block, LONG* out)
+{
+    WORD type = 0;
+    LONG length = 0;
+    ULONG_PTR cell = 0;
+    if (!out || dm_GetValue(func_id, devmode, settings_block, &type, &length, &cell) != ITEM_DONE ||
+        type == VALUE_WTEXT || type == VALUE_LOGFONT)
+        return false;
+    *out = ValueAsLong(&cell, type);
+    return true;
+}
+
+bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out)
+{
+    WORD type = 0;
+    LONG length = 0;
+    alignas(8) BYTE cell[16] = {};
+    if (!out || dm_GetValue(func_id, devmode, settings_block, &type, &length, cell) != ITEM_DONE ||
+        type != VALUE_WTEXT)
+        return false;
+    const BYTE* field = nullptr;
+    std::memcpy(&field, cell, sizeof field);
+    // Some text fields lie at odd offsets and need not be terminated within their field.
+    *out = load_wide_text(field, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return true;
+}
+
+LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    LONG value = 0;
+    return dm_ReadNumber(func_id, devmode, settings_block, &value) ? value : 0;
+}
+
+std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block)
+{
+    std::u16string text;
+    dm_ReadText(func_id, devmode, settings_block, &text);
+    return text;
+}
+
+bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG value)
+{
+    WORD type = 0;
+    LONG length = 0;
+    ULONG_PTR cell = 0;
+    if (dm_GetValue(func_id, devmode, settings_block, &type, &length, &cell) != ITEM_DONE ||
+        type == VALUE_WTEXT || type == VALUE_LOGFONT)
+        return false;
+    return dm_SetValue(func_id, devmode, settings_block, type, ValueTypeSize(nullptr, type, -1), &value) ==
+           ITEM_DONE;
+}
