@@ -40,3 +40,14 @@ constexpr WORD kCurrentVersion = 4103;
 constexpr WORD FUNC_PRIVATE_FORMAT = 257;
 constexpr WORD FUNC_PRIVATE_VERSION = 258;
 constexpr WORD FUNC_PRIVATE_LAST = 471;
+
+// The secret settings (pass codes and access codes): never traced, never in favourites or
+// printer-wide data.
+inline constexpr WORD kSecretSettings[] = {436, 1858, 5130, 5159, 5175, 5185};
+inline bool IsSecretSetting(WORD func_id)
+{
+    for (WORD id : kSecretSettings)
+        if (id == func_id)
+            return true;
+    return false;
+}
