@@ -87,7 +87,7 @@ HRESULT prompt_define(IEntryPrompt* self, const char* name, const char* triple)
     return S_OK;
 }
 
-HRESULT prompt_show(IEntryPrompt* self, HWND__* parent, const char* names, char* answer)
+HRESULT prompt_show(IEntryPrompt* self, HWND parent, const char* names, char* answer)
 {
     if (!names || !answer)
         return E_POINTER;

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "platform/win32/com.h"
-
-struct HWND__;
+#include "platform/win32/message_box.h"
 
 // {F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}
 inline constexpr CLSID CLSID_EntryPrompt = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
@@ -26,7 +25,7 @@ struct IEntryPromptVtbl {
     HRESULT (*Reserved4)(IEntryPrompt* self);
     HRESULT (*Reserved5)(IEntryPrompt* self);
     HRESULT (*DefineField)(IEntryPrompt* self, const char* name, const char* triple);
-    HRESULT (*ShowPrompt)(IEntryPrompt* self, HWND__* parent, const char* names, char* answer);
+    HRESULT (*ShowPrompt)(IEntryPrompt* self, HWND parent, const char* names, char* answer);
 };
 struct IEntryPrompt {
     const IEntryPromptVtbl* lpVtbl;

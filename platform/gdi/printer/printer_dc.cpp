@@ -152,13 +152,13 @@ int raise_document_event(PrinterDevice& printer, HDC dc, int event, ULONG in_siz
 {
     if (!printer.document_event)
         return DOCUMENTEVENT_UNSUPPORTED;
-    // The module's own escapes from inside an event are its work, not the application's.
-    if (printer.in_event && event == DOCUMENTEVENT_ESCAPE)
+    // The module's own calls from inside an event (escapes, the pages it adds for its marks)
+    // are its work, not the application's: they raise no event of their own.
+    if (printer.in_event)
         return DOCUMENTEVENT_UNSUPPORTED;
-    const bool outer = printer.in_event;
     printer.in_event = true;
     const int answer = printer.document_event(printer.printer, dc, event, in_size, in, out_size, out);
-    printer.in_event = outer;
+    printer.in_event = false;
     return answer;
 }
 
