@@ -138,9 +138,11 @@ int DrawHeaderFooterTexts(HDC dc, const BYTE* devmode, const PrvPageFrame* frame
             // Items at the same position share one line.
             std::u16string line = items[i];
             for (int j = i + 1; j < kPrvJobTextItems; ++j) {
-                if (positions[j] != positions[i] || (j == kUserHost && items[j].empty()))
+                if (positions[j] != positions[i])
                     continue;
-                line += u" : " + items[j];
+                // An empty user-and-host text adds nothing to the line, nor a line of its own.
+                if (!(j == kUserHost && items[j].empty()))
+                    line += u" : " + items[j];
                 positions[j] = kPrvTextNotPrinted;
             }
             if (DrawTextStamp(dc, frame, dpi, positions[i], &font, line.c_str(), colour, kStampNoFrame, kAreaFrameB) !=

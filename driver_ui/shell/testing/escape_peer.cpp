@@ -132,7 +132,9 @@ LONG answer_of(Peer& p, int code, ULONG in_size, PVOID in, ULONG out_size, PVOID
     case PRVESC_QUERY_DOC_OPEN: {
         if (!out || out_size != 4)
             return PRVESC_REFUSED;
-        const DWORD value = p.doc_state ? (document.open ? 0 : 1) : (document.open ? 1 : 0);
+        DWORD value = p.doc_state ? (document.open ? 0 : 1) : (document.open ? 1 : 0);
+        if (p.doc_open >= 0)
+            value = static_cast<DWORD>(p.doc_open);
         std::memcpy(out, &value, 4);
         return p.doc_state || document.open ? PRVESC_DONE : PRVESC_REFUSED;
     }

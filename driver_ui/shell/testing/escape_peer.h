@@ -51,6 +51,7 @@ struct Peer {
     WORD positions[kPrvJobTextItems] = {kPrvTextNotPrinted, kPrvTextNotPrinted, kPrvTextNotPrinted,
                                         kPrvTextNotPrinted, kPrvTextNotPrinted, kPrvTextNotPrinted};
     WORD page_number = 1;
+    LONG doc_open = -1;  // PRVESC_QUERY_DOC_OPEN answers this value when not -1
     std::map<int, LONG> failing;  // codes that answer this instead
     std::vector<Sent> log;
 

@@ -11,6 +11,7 @@ struct Record {
     Settings settings;
     std::vector<std::string> calls;
     std::vector<const DEVMODEW*> handed;
+    std::vector<BYTE> enabled;
     HANDLE event_printer = nullptr;
     HANDLE driver_printer = nullptr;
     EscapeAnswer escape_answer;
@@ -32,6 +33,7 @@ void reset()
     r.settings = Settings{};
     r.calls.clear();
     r.handed.clear();
+    r.enabled.clear();
     r.event_printer = r.driver_printer = nullptr;
     r.escape_answer = nullptr;
     r.document = DriverDocument{};
@@ -56,6 +58,7 @@ std::vector<std::string> take()
 }
 
 std::vector<const DEVMODEW*>& handed_devmodes() { return the_record().handed; }
+std::vector<BYTE>& enabled_devmode() { return the_record().enabled; }
 HANDLE& event_printer() { return the_record().event_printer; }
 HANDLE& driver_printer() { return the_record().driver_printer; }
 EscapeAnswer& escape_answer() { return the_record().escape_answer; }

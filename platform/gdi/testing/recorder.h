@@ -49,6 +49,8 @@ std::vector<std::string> take();
 // The DEVMODEs the user-interface module handed out, and the printer handles it and the
 // rendering module were given.
 std::vector<const DEVMODEW*>& handed_devmodes();
+// The bytes of the DEVMODE the last PDEV was enabled with (dmSize + dmDriverExtra of them).
+std::vector<BYTE>& enabled_devmode();
 HANDLE& event_printer();
 HANDLE& driver_printer();
 

@@ -170,6 +170,11 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, U
            " device=" + win32::wide_to_utf8(pwszDeviceName) + " patterns=" + std::to_string(cPat) +
            " caps=" + std::to_string(cjCaps) + " info=" + std::to_string(cjDevInfo));
     driver_printer() = hDriver;
+    enabled_devmode().clear();
+    if (pdm) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(pdm);
+        enabled_devmode().assign(bytes, bytes + pdm->dmSize + pdm->dmDriverExtra);
+    }
     if (settings().fail_enable_pdev || !hdev || cjCaps < sizeof(GDIINFO) || cjDevInfo < sizeof(DEVINFO))
         return nullptr;
     for (ULONG i = 0; i < cPat; ++i) phsurfPatterns[i] = nullptr;
