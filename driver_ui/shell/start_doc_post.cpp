@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_module.h"
@@ -137,11 +138,13 @@ int HandOverToDocMonitor(HANDLE printer)
 
 int LaunchJobProgram(HANDLE printer, HDC dc, DWORD job_id)
 {
-    DocEventRecord* r = FindDocEventRecord(printer);
-    if (!r || !GetDcDevmode(dc, r->devmode))
+    // The program's values come from copies: the record keeps the settings the document
+    // started with (the entries typed for it among them) for the push that follows.
+    std::vector<BYTE> devmode(kPrvDevmodeBytes, 0), settings(kPrvSettingsBlockBytes, 0);
+    if (!FindDocEventRecord(printer) || !GetDcDevmode(dc, devmode.data()))
         return -1;
     DddContext* model = ddd_OpenContext(printer);
-    const bool loaded = model && LoadSettingsBlock(printer, r->settings, model);
+    const bool loaded = model && LoadSettingsBlock(printer, settings.data(), model);
     if (model)
         ddd_CloseContext(model);
     if (!loaded)
@@ -156,8 +159,8 @@ int LaunchJobProgram(HANDLE printer, HDC dc, DWORD job_id)
     // A name that no quoting keeps whole starts nothing: it could add switches of its own.
     if (named && quoted(program, &quoted_program) && quoted(name, &quoted_name)) {
         const std::u16string locale = resource_text(RT_STR_UI_LANGUAGE, kMaxLocaleChars);
-        const LONG tray = dm_NumberOf(FUNC_PAPER_SOURCE, r->devmode, r->settings) & 0xFFFF;
-        const LONG duplex = static_cast<SHORT>(dm_NumberOf(FUNC_DM_DUPLEX, r->devmode, nullptr));
+        const LONG tray = dm_NumberOf(FUNC_PAPER_SOURCE, devmode.data(), settings.data()) & 0xFFFF;
+        const LONG duplex = static_cast<SHORT>(dm_NumberOf(FUNC_DM_DUPLEX, devmode.data(), nullptr));
         std::u16string line = quoted_program + u" /ID:" + win32::utf8_to_wide(std::to_string(job_id)) +
                               u" /LOCALE:" + locale + u" /TRAY:" + win32::utf8_to_wide(std::to_string(tray)) +
                               u" /PNAME:" + quoted_name + u" /DUPLEX:" + win32::utf8_to_wide(std::to_string(duplex));

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/runtime_locks.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/testing/escape_peer.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/gdi/testing/recorder.h"
@@ -23,7 +28,9 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "settings_items/fax_block.h"
 #include "settings_items/item_engine.h"
+#include "settings_items/user_setting_info.h"
 #include "tools/ddd_compiler/ddd_writer.h"
 
 namespace printing_test {
@@ -48,6 +55,9 @@ protected:
         state_ = win32::create_temporary_directory("driver_ui_printing");
         ASSERT_FALSE(state_.empty());
         win32::set_state_directory(state_);
+        // The test's own settings core writes the printers' stored data, as the sheets would.
+        for (int i = 0; i < rt_LockCount(); ++i)
+            InitLock(i);
         gdi_recorder::reset();
         // The rendering module hooks text and pictures, as ours does.
         gdi_recorder::settings().hooks |= HOOK_TEXTOUT | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP;
@@ -117,6 +127,66 @@ protected:
     {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static HANDLE open(const char16_t* name)
+    {
+        std::u16string n = name;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE handle = nullptr;
+        return OpenPrinterW(n.data(), &handle, &defaults) ? handle : nullptr;
+    }
+    // The printer's stored settings block (and the user's own values in it) changed as a sheet
+    // would change and store them.
+    template <typename Change>
+    void store_settings(const char16_t* printer_name, Change change)
+    {
+        HANDLE printer = open(printer_name);
+        ASSERT_NE(printer, nullptr);
+        DddContext* context = ddd_OpenContext(printer);
+        ASSERT_NE(context, nullptr);
+        std::vector<BYTE> block(kSettingsBlockSize, 0);
+        ASSERT_EQ(LoadSettingsBlock(printer, block.data(), context), 1);
+        change(block.data());
+        ASSERT_EQ(SaveSettingsBlock(printer, block.data(), context, 1), 1);
+        BYTE info[kUserSettingInfoSize] = {};
+        ASSERT_TRUE(usr_BuildUserSettingInfo(context, block.data(), info));
+        // The user's own record and the one every user of the printer shares.
+        ASSERT_TRUE(usr_SaveUserSettingInfo(printer, context, info, USI_SAVE_WHOLE));
+        ASSERT_TRUE(usr_SaveUserSettingInfo(printer, context, info, USI_SAVE_SHARED));
+        ddd_CloseContext(context);
+        ClosePrinter(printer);
+    }
+    static void put(BYTE* block, WORD item, LONG value)
+    {
+        WORD type = 0, area = 0;
+        LONG length = 0;
+        ULONG_PTR cell = 0;
+        ASSERT_EQ(dma_GetValue(item, nullptr, block, &type, &length, &cell, &area), 0) << item;
+        ASSERT_EQ(dma_SetValue(item, nullptr, block, type, length, &value), 0) << item;
+    }
+    static void put_text(BYTE* block, WORD item, const std::u16string& text)
+    {
+        const char16_t* p = text.c_str();
+        ASSERT_EQ(dma_SetValue(item, nullptr, block, VALUE_WTEXT, static_cast<LONG>((text.size() + 1) * 2), &p), 0)
+            << item;
+    }
+    // The printer's fax destinations: `count` numbered entries.
+    void store_send_list(const char16_t* printer_name, WORD count)
+    {
+        std::vector<BYTE> block(kFaxBlockHeaderSize + count * kFaxEntrySize, 0);
+        dma_WriteBlockTag(block.data(), kFaxBlockTag);
+        std::memcpy(&block[kFaxCountOffset], &count, 2);
+        for (WORD i = 0; i < count; ++i) {
+            const std::u16string number = u"03123456" + win32::utf8_to_wide(std::to_string(10 + i));
+            std::memcpy(&block[kFaxBlockHeaderSize + i * kFaxEntrySize + 2], number.c_str(), number.size() * 2);
+        }
+        HANDLE printer = open(printer_name);
+        ASSERT_NE(printer, nullptr);
+        ASSERT_EQ(WritePrinterDataBlob(printer, block.data(), static_cast<DWORD>(block.size()), u"FaxSendList",
+                                       u"FaxSendListSize"),
+                  1);
+        ClosePrinter(printer);
     }
 
     // A printer DC; the peer holds the DEVMODE the PDEV was enabled with, as the rendering
