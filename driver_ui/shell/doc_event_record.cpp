@@ -52,6 +52,9 @@ DocEventRecord* CreateDocEventRecord(HANDLE printer)
     if (record == nullptr)
         return nullptr;
     record->moduleRef = reference_module();
+    // The resource module too stays loaded while the DC lives, so that each page event's
+    // bracket only counts a reference instead of loading it.
+    LoadResourceModule();
     DocumentLock lock;
     record->printer = printer;
     ClearDocEventRecord(record);
@@ -95,6 +98,7 @@ void DeleteDocEventRecord(HANDLE printer)
         ddd_CloseContext(found->model);
     HMODULE reference = found->moduleRef;
     std::free(found);
+    ReleaseResourceModule();
     // Last: the reference may be what keeps this code loaded.
     if (reference != nullptr)
         FreeLibrary(reference);
@@ -111,6 +115,7 @@ void ClearDocEventRecord(DocEventRecord* r)
     r->faxList = nullptr;
     r->tempFile[0] = 0;
     r->pageMarkState = PrvPageMarkState{};
+    r->frameKnown = false;
     std::memset(&r->identity, 0, sizeof r->identity);
     r->extFlags = r->extCount = r->extraSize = r->keptSize = r->idListSize = 0;
     r->extra = r->kept = r->idList = nullptr;

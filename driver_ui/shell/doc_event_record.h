@@ -41,6 +41,12 @@ struct DocEventRecord {
     DWORD idListSize;
     BYTE* idList;
     DEVMODEW* handed;      // the DC's DEVMODE handed out and not yet given back
+    // The page frame of the document's last form, looked up once: the printer's forms and
+    // margins stay as they are between the pages of a document.
+    bool frameKnown;
+    LONG frameForm;
+    LONG framePerUser;
+    PrvPageFrameRequest frame;
     DocEventRecord* next;
 };
 

@@ -71,15 +71,24 @@ int SendPageFrame(HANDLE printer, HDC dc)
         return -1;
     PrvPageFrameRequest frame{kNoPaper, {46, 46, 46, 46}};
     DocEventRecord* r = FindDocEventRecord(printer);
-    WORD paper = 0;
-    WORD margins[4];
-    if (r && r->model &&
-        MapFormToPaper(printer, r->model, static_cast<int>(dm_NumberOf(FUNC_DM_PAPER_SIZE, devmode.data(), nullptr)),
-                       &paper) == 1 &&
-        GetPaperMargins(printer, r->model, paper, dm_NumberOf(FUNC_MARGINS_PER_USER, devmode.data(), nullptr) != 0,
-                        margins) == 0) {
-        frame.paper = paper;
-        std::memcpy(frame.margins, margins, sizeof margins);
+    const LONG form = dm_NumberOf(FUNC_DM_PAPER_SIZE, devmode.data(), nullptr);
+    const LONG per_user = dm_NumberOf(FUNC_MARGINS_PER_USER, devmode.data(), nullptr);
+    if (r && r->frameKnown && r->frameForm == form && r->framePerUser == per_user) {
+        frame = r->frame;
+    } else {
+        WORD paper = 0;
+        WORD margins[4];
+        if (r && r->model && MapFormToPaper(printer, r->model, static_cast<int>(form), &paper) == 1 &&
+            GetPaperMargins(printer, r->model, paper, per_user != 0, margins) == 0) {
+            frame.paper = paper;
+            std::memcpy(frame.margins, margins, sizeof margins);
+        }
+        if (r) {
+            r->frameKnown = true;
+            r->frameForm = form;
+            r->framePerUser = per_user;
+            r->frame = frame;
+        }
     }
     return EscapeDone(SendPrivateEscape(dc, PRVESC_SET_PAGE_FRAME, &frame, sizeof frame)) ? 1 : -1;
 }
