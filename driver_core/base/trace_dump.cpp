@@ -2,10 +2,11 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/setting_access.h"
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/base/trace.h"
-#include "settings_items/item_engine.h"
+#include "settings_items/item_types.h"
 
 namespace {
 
@@ -55,20 +56,17 @@ struct ItemValue {
 
 bool read_item(WORD func_id, const void* devmode_buffer, const void* settings_block, ItemValue& out)
 {
-    WORD type = 0, area = 0;
+    WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (dma_GetValue(func_id, devmode_buffer, settings_block, &type, &length, &value, &area) != ITEM_DONE)
+    if (dm_GetValue(func_id, devmode_buffer, settings_block, &type, &length, &value) != ITEM_DONE)
         return false;
     out.type = type;
     if (type == VALUE_WTEXT) {
-        const BYTE* base = area == AREA_SETTINGS ? static_cast<const BYTE*>(settings_block)
-                           : area == AREA_EXTENSION ? static_cast<const BYTE*>(devmode_buffer) + kDevmodeAreaSize
-                                                    : static_cast<const BYTE*>(devmode_buffer);
-        if (base == nullptr)
-            return false;
         // Text fields need not be aligned inside the buffers: read them a character at a time.
-        const BYTE* text = base + value;
+        const BYTE* text = reinterpret_cast<const BYTE*>(value);
+        if (text == nullptr)
+            return false;
         const std::size_t chars = static_cast<std::size_t>(length > 0 ? length / 2 : 0);
         for (std::size_t i = 0; i < chars; ++i) {
             WCHAR c;
@@ -181,12 +179,11 @@ int log_DumpItem(WORD func_id, const void* devmode_buffer, const void* settings_
     if (func_id == 0 || IsSecretSetting(func_id))
         return 1;
     ItemValue v;
-    ItemLocation at{};
-    if (!read_item(func_id, devmode_buffer, settings_block, v) ||
-        dma_FindItem(func_id, devmode_buffer, settings_block, &at) != ITEM_DONE || at.item == nullptr)
+    if (!read_item(func_id, devmode_buffer, settings_block, v))
         return 0;
     // The line follows the stored type, which may differ from the type values are exchanged in.
-    switch (at.item->value_type) {
+    const WORD stored = dm_GetStoredType(func_id, devmode_buffer, settings_block);
+    switch (stored != 0 ? stored : v.type) {
     case VALUE_BOOL:
     case VALUE_FONT_FIELD:
     case VALUE_INT16: log_Print(u"[0x%04x] = [%d]", func_id, v.number); break;

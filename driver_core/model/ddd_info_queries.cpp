@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "driver_core/base/byte_order.h"
+#include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/setting_ids.h"
-#include "settings_items/item_engine.h"
 
 // Moves to the item and reads its element count.
 static WORD ddd_item_count(DddImage* image, WORD item, WORD* count)
@@ -209,8 +209,7 @@ WORD ddd_IsModelClass2(DddImage* primary, const void* devmode)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    WORD area = 0;
-    if (dma_GetValue(FUNC_JOB_TYPE, devmode, nullptr, &type, &length, &value, &area) != 0)
+    if (dm_GetValue(FUNC_JOB_TYPE, devmode, nullptr, &type, &length, &value) != 0)
         return 0;
     return static_cast<LONG>(value & 0xFFFF) == DDD_JOB_TYPE_FAX ? 1 : 0;
 }

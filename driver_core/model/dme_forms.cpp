@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/setting_ids.h"
 #include "platform/spooler/drivers_forms.h"
-#include "settings_items/item_engine.h"
 
 namespace {
 
@@ -108,10 +108,10 @@ LONG dme_GetFormDbSetting(DddContext* context, const void* settings_block)
 {
     if (!context || !dme_IsFormDbMode(context->dme) || !settings_block)
         return 0;
-    WORD type = 0, area = 0;
+    WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (dma_GetValue(FUNC_FORM_DATABASE, nullptr, settings_block, &type, &length, &value, &area) != 0)
+    if (dm_GetValue(FUNC_FORM_DATABASE, nullptr, settings_block, &type, &length, &value) != 0)
         return 0;
     return static_cast<LONG>(value);
 }

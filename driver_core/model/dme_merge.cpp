@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/setting_access.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
 #include "driver_core/model/setting_ids.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/wide_string.h"
-#include "settings_items/item_engine.h"
 
 namespace {
 
@@ -309,15 +309,15 @@ int dme_MapDevmodeValues(const DmeRecord* record, void* devmode)
     if (!record || !devmode)
         return -5;
     for (WORD id : {WORD(18), WORD(13), WORD(24)}) {
-        WORD type = 0, area = 0;
+        WORD type = 0;
         LONG length = 0;
         ULONG_PTR raw = 0;
-        if (dma_GetValue(id, devmode, nullptr, &type, &length, &raw, &area) != 0)
+        if (dm_GetValue(id, devmode, nullptr, &type, &length, &raw) != 0)
             return -5;
         LONG value = type == 2 ? static_cast<SHORT>(raw & 0xFFFF) : static_cast<LONG>(raw);
         LONG mapped = value;
         dme_MapValue(item_by_id(record, id), value, &mapped);
-        if (dma_SetValue(id, devmode, nullptr, type, length, &mapped) != 0)
+        if (dm_SetValue(id, devmode, nullptr, type, length, &mapped) != 0)
             return -5;
     }
     return 1;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/setting_access.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_resource.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/model/dme_profile.h"
 #include "platform/win32/wide_string.h"
-#include "settings_items/item_engine.h"
 
 namespace {
 
@@ -229,14 +229,14 @@ bool translate_for_mode(const ItemOverride& item, int mode, LONG* value)
 
 void write_value(WORD func_id, LONG value, void* devmode, void* settings_block)
 {
-    WORD type = 0, area = 0;
+    WORD type = 0;
     LONG length = 0;
     ULONG_PTR current = 0;
-    if (dma_GetValue(func_id, devmode, settings_block, &type, &length, &current, &area) != 0)
+    if (dm_GetValue(func_id, devmode, settings_block, &type, &length, &current) != 0)
         return;
     if (type == 6 || type == 9)
         return;  // texts and fonts are never overridden
-    dma_SetValue(func_id, devmode, settings_block, type, length, &value);
+    dm_SetValue(func_id, devmode, settings_block, type, length, &value);
 }
 
 }  // namespace

@@ -1,55 +1,11 @@
-// The dm_* facade: item reads and writes by FuncID over the item engine, with pointers for texts.
+// The dm_* facade: typed reads and checked writes over the single-setting access of the
+// module (driver_core/base/setting_access.h).
 #include <cstring>
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/wide_string.h"
-#include "settings_items/item_engine.h"
-
-namespace {
-
-constexpr WORD kConstantOneItem = 0x9029;
-constexpr WORD kConstantFourItem = 0x9031;
-
-}  // namespace
-
-WORD dm_GetValue(WORD func_id, const void* devmode, const void* settings_block, WORD* out_type, LONG* out_length,
-                 void* out_value)
-{
-    if (func_id == kConstantOneItem || func_id == kConstantFourItem) {
-        if (!out_type || !out_length || !out_value)
-            return ITEM_FAILURE;
-        if (func_id == kConstantOneItem) {
-            DWORD one = 1;
-            *out_type = 1;
-            *out_length = 4;
-            std::memcpy(out_value, &one, 4);
-        } else {
-            WORD four = 4;
-            *out_type = 3;
-            *out_length = 2;
-            std::memcpy(out_value, &four, 2);
-        }
-        return ITEM_DONE;
-    }
-    WORD area = 0;
-    WORD code = dma_GetValue(func_id, devmode, settings_block, out_type, out_length, out_value, &area);
-    if (code != ITEM_DONE || (*out_type != VALUE_WTEXT && *out_type != VALUE_LOGFONT))
-        return code;
-    const BYTE* base = area == AREA_SETTINGS ? static_cast<const BYTE*>(settings_block)
-                       : area == AREA_EXTENSION ? static_cast<const BYTE*>(devmode) + kDevmodeAreaSize
-                                                : static_cast<const BYTE*>(devmode);
-    UINT_PTR offset = 0;
-    std::memcpy(&offset, out_value, sizeof offset);
-    const BYTE* pointer = base + offset;
-    std::memcpy(out_value, &pointer, sizeof pointer);
-    return ITEM_DONE;
-}
-
-WORD dm_SetValue(WORD func_id, void* devmode, void* settings_block, WORD type, LONG size, const void* value)
-{
-    return dma_SetValue(func_id, devmode, settings_block, type, size, value);
-}
+#include "settings_items/item_types.h"
 
 ULONG_PTR dm_GetValueOfType(const void* devmode, const void* settings_block, WORD func_id, WORD type)
 {
@@ -75,6 +31,9 @@ int dm_SetValueV(void* devmode, void* settings_block, WORD func_id, WORD type, L
 {
     if (!devmode)
         return -1;
+    // The value travels in one 8-byte cell: a number item longer than that would be read past it.
+    if (type != VALUE_WTEXT && type != VALUE_LOGFONT && size > static_cast<LONG>(sizeof value))
+        return ITEM_SIZE_MISMATCH;
     // The write's own code, so that a refused write is not reported as done.
     return dm_SetValue(func_id, devmode, settings_block, type, size, &value);
 }

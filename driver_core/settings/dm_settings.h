@@ -3,19 +3,15 @@
 
 #include <string>
 
+#include "driver_core/base/setting_access.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 struct DddContext;
 struct OptionList;
 
-// ---- The dm_* facade (dm_facade.cpp) -------------------------------------------------------
+// ---- The dm_* facade (dm_facade.cpp), over dm_GetValue and dm_SetValue ----------------------
 
-// Reads one item; text and font items come back as pointers into the caller's buffers.
-WORD dm_GetValue(WORD func_id, const void* devmode, const void* settings_block, WORD* out_type, LONG* out_length,
-                 void* out_value);
-// Writes one item; value points to the number, or to a pointer for texts and font records.
-WORD dm_SetValue(WORD func_id, void* devmode, void* settings_block, WORD type, LONG size, const void* value);
 // The value as a number (texts as a pointer), or 0 when the read fails or has the wrong width.
 ULONG_PTR dm_GetValueOfType(const void* devmode, const void* settings_block, WORD func_id, WORD type);
 // Writes a value given itself (a number or a text pointer): -1 without a DEVMODE, else the write's code.

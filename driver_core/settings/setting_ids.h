@@ -69,7 +69,3 @@ constexpr WORD FUNC_STAMP_BITMAP_SCALE = 1856;
 // Jobs.
 constexpr WORD FUNC_STORED_JOB = 336;
 constexpr WORD FUNC_PROTOCOL_VERSION = 8205;  // the engine protocol version
-
-// Ids outside the item table that the facade answers itself.
-constexpr WORD FUNC_CONSTANT_ONE = 0x9029;
-constexpr WORD FUNC_CONSTANT_FOUR = 0x9031;

@@ -1,5 +1,6 @@
 // GetDeviceCaps: a printer DC answers from the GDIINFO and DEVINFO its driver reported, the
 // display from fixed values.
+#include "platform/gdi/gdi_inspect.h"
 #include "platform/gdi/printer/printer_device.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/win32/last_error.h"
@@ -76,6 +77,19 @@ int display_caps(int index)
 }
 
 }  // namespace
+
+bool view_printer_surface(HDC dc, PrinterSurfaceView* out)
+{
+    Dc* d = find_dc(dc);
+    SURFOBJ* surface = d && d->printer ? surface_object(d->printer->device.surface) : nullptr;
+    if (!surface || !out)
+        return false;
+    out->size = surface->sizlBitmap;
+    out->format = surface->iBitmapFormat;
+    out->hooks = surface_hooks(d->printer->device.surface);
+    return true;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

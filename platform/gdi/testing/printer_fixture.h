@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/printer/printing.h"
+#include "platform/gdi/testing/printer_install.h"
 #include "platform/gdi/testing/recorder.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
@@ -33,11 +34,7 @@ protected:
         ASSERT_FALSE(dir_.empty());
         win32::set_state_directory(dir_);
         gdi_recorder::reset();
-        spooler::PortRecord port;
-        port.name = u"FILE1:";
-        port.monitor = u"Local Port";
-        port.device_path = win32::utf8_to_wide(dir_ + "/port.prn");
-        spooler::store_put_port(port);
+        gdi_testing::add_file_port(dir_ + "/port.prn");
         install_driver(u"Recording Driver", module("gdi_recording_driver.so"), module("gdi_recording_ui.so"));
         add_printer(kPrinter, u"Recording Driver");
     }
@@ -54,17 +51,11 @@ protected:
     }
     static void install_driver(const std::u16string& name, const std::u16string& driver, const std::u16string& config)
     {
-        std::u16string n = name, d = driver, c = config, data = u"recording.dat";
-        DRIVER_INFO_2W info{3, n.data(), nullptr, d.data(), data.data(), c.empty() ? nullptr : c.data()};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+        gdi_testing::install_driver(name, driver, u"recording.dat", config);
     }
     static void add_printer(const std::u16string& name, const std::u16string& driver)
     {
-        spooler::PrinterRecord printer;
-        printer.name = name;
-        printer.port = u"FILE1:";
-        printer.driver = driver;
-        spooler::store_put_printer(printer);
+        gdi_testing::add_printer(name, driver);
     }
     static HDC create(const DEVMODEW* devmode = nullptr, const char16_t* printer = kPrinter)
     {
