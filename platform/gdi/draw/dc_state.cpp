@@ -23,44 +23,13 @@ std::unique_ptr<RegionShape> copy_clip(const std::unique_ptr<RegionShape>& clip)
 
 DcSavedState save(const DcDrawing& s)
 {
-    DcSavedState k;
-    k.pen = s.pen;
-    k.brush = s.brush;
-    k.font = s.font;
-    k.rop2 = s.rop2;
-    k.fill_mode = s.fill_mode;
-    k.background_mode = s.background_mode;
-    k.background = s.background;
-    k.text_colour = s.text_colour;
-    k.position = s.position;
-    k.brush_origin = s.brush_origin;
-    k.miter_limit = s.miter_limit;
-    k.clip = copy_clip(s.clip);
-    k.map_mode = s.map_mode;
-    k.text_align = s.text_align;
-    k.viewport_origin = s.viewport_origin;
-    k.window_origin = s.window_origin;
-    return k;
+    return DcSavedState{static_cast<const DcModes&>(s), copy_clip(s.clip)};
 }
 
 void restore(DcDrawing& s, DcSavedState& k)
 {
-    s.pen = k.pen;
-    s.brush = k.brush;
-    s.font = k.font;
-    s.rop2 = k.rop2;
-    s.fill_mode = k.fill_mode;
-    s.background_mode = k.background_mode;
-    s.background = k.background;
-    s.text_colour = k.text_colour;
-    s.position = k.position;
-    s.brush_origin = k.brush_origin;
-    s.miter_limit = k.miter_limit;
+    static_cast<DcModes&>(s) = k.modes;
     s.clip = std::move(k.clip);
-    s.map_mode = k.map_mode;
-    s.text_align = k.text_align;
-    s.viewport_origin = k.viewport_origin;
-    s.window_origin = k.window_origin;
 }
 
 BOOL set_origin(HDC dc, POINT DcDrawing::*field, int x, int y, POINT* previous)

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/draw/paint.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -154,9 +155,8 @@ extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int
         hooked = false;
     const DWORD error = GetLastError();
     EngDeleteSurface(reinterpret_cast<HSURF>(made));
+    SetLastError(error);
     if (!hooked)
-        return failed(ERROR_NOT_SUPPORTED);
-    if (drawn == FALSE || static_cast<ULONG>(drawn) == DDI_ERROR)
-        return failed(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
-    return height_src;
+        return not_hooked();
+    return driver_answer(drawn) ? height_src : 0;
 }

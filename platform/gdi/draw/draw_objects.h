@@ -69,29 +69,10 @@ struct CachedBrush {
     std::unique_ptr<EngineBrush> brush;
 };
 
-// What SaveDC keeps of a DC's drawing state and RestoreDC puts back.
-struct DcSavedState {
-    void* pen = nullptr;
-    void* brush = nullptr;
-    void* font = nullptr;
-    int rop2 = R2_COPYPEN;
-    int fill_mode = ALTERNATE;
-    int background_mode = OPAQUE;
-    COLORREF background = 0;
-    COLORREF text_colour = 0;
-    POINT position{0, 0};
-    POINT brush_origin{0, 0};
-    FLOAT miter_limit = 10.0f;
-    std::unique_ptr<RegionShape> clip;
-    int map_mode = MM_TEXT;
-    UINT text_align = TA_LEFT | TA_TOP;
-    POINT viewport_origin{0, 0};
-    POINT window_origin{0, 0};
-};
-
-// The drawing state of a DC.
-struct DcDrawing {
-    DcDrawing();
+// The selections, modes and origins of a DC: what SaveDC keeps, with the clip, and RestoreDC
+// puts back. Logical units are device pixels (MM_TEXT) moved by the origins: device = logical -
+// window origin + viewport origin.
+struct DcModes {
     void* pen = nullptr;
     void* brush = nullptr;
     void* font = nullptr;
@@ -103,13 +84,21 @@ struct DcDrawing {
     POINT position{0, 0};
     POINT brush_origin{0, 0};
     FLOAT miter_limit = 10.0f;
-    std::unique_ptr<RegionShape> clip;  // none: nothing is clipped but the surface
-    // Logical units are device pixels (MM_TEXT) moved by the origins: device = logical -
-    // window origin + viewport origin.
     int map_mode = MM_TEXT;
     UINT text_align = TA_LEFT | TA_TOP;
     POINT viewport_origin{0, 0};
     POINT window_origin{0, 0};
+};
+
+struct DcSavedState {
+    DcModes modes;
+    std::unique_ptr<RegionShape> clip;
+};
+
+// The drawing state of a DC.
+struct DcDrawing : DcModes {
+    DcDrawing();
+    std::unique_ptr<RegionShape> clip;  // none: nothing is clipped but the surface
     std::vector<DcSavedState> saved;  // SaveDC's states, the newest last
     // The path bracket: figures collect while open; a path stays after EndPath until used.
     bool path_open = false;

@@ -68,8 +68,10 @@ bool valid_hatch(ULONG_PTR hatch)
 }  // namespace
 
 DcDrawing::DcDrawing()
-    : pen(stock_drawing_object(BLACK_PEN)), brush(stock_drawing_object(WHITE_BRUSH)), font(stock_font())
 {
+    pen = stock_drawing_object(BLACK_PEN);
+    brush = stock_drawing_object(WHITE_BRUSH);
+    font = stock_font();
 }
 
 void* stock_drawing_object(int which)
@@ -142,7 +144,7 @@ bool drawing_selects(const Dc& dc, void* object)
     if (s.pen == object || s.brush == object || s.font == object)
         return true;
     for (const DcSavedState& saved : s.saved)
-        if (saved.pen == object || saved.brush == object || saved.font == object)
+        if (saved.modes.pen == object || saved.modes.brush == object || saved.modes.font == object)
             return true;
     return false;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/draw/paint.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -39,12 +40,6 @@ bool measure_in(const Dc& d, std::u16string_view text, LOGFONTW* font, TextMeasu
         return false;
     }
     return true;
-}
-
-BOOL not_hooked()
-{
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
 }
 
 // A font's realisation number: the same LOGFONT gives the same number.
@@ -259,14 +254,9 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count)
     if (!(t.hooks & HOOK_TEXTOUT) || !t.text_out)
         return not_hooked();
     SetLastError(ERROR_SUCCESS);
-    const BOOL drawn = t.text_out(t.surface, &string.obj, &font.obj, &clip.obj, nullptr, fills ? &opaque_rect : nullptr,
-                                  &fore.obj, fills ? &opaque.obj : nullptr, &origin,
-                                  static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8)));
-    if (drawn != FALSE && static_cast<ULONG>(drawn) != DDI_ERROR)
-        return TRUE;
-    if (GetLastError() == ERROR_SUCCESS)
-        SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
+    return driver_answer(t.text_out(t.surface, &string.obj, &font.obj, &clip.obj, nullptr,
+                                    fills ? &opaque_rect : nullptr, &fore.obj, fills ? &opaque.obj : nullptr, &origin,
+                                    static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8))));
 }
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)

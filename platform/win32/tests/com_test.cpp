@@ -9,24 +9,14 @@
 #include "platform/win32/module.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/tests/helpers/com_test_adder.h"
 
 namespace {
 
-constexpr CLSID kAdderClass = {0x6F1D2C84, 0x3A5B, 0x4E07, {0x9C, 0x1D, 0x2B, 0x3A, 0x4C, 0x5D, 0x6E, 0x7F}};
-constexpr IID kAdderInterface = {0x0A1B2C3D, 0x4E5F, 0x4061, {0x82, 0x73, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xE9}};
+using namespace com_test;
+
 constexpr CLSID kUnknownClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 constexpr const char16_t* kAdderKey = u"CLSID\\{6F1D2C84-3A5B-4E07-9C1D-2B3A4C5D6E7F}\\InprocServer32";
-
-struct Adder;
-struct AdderVtbl {
-    HRESULT (*QueryInterface)(Adder* self, REFIID iid, void** out);
-    ULONG (*AddRef)(Adder* self);
-    ULONG (*Release)(Adder* self);
-    HRESULT (*Add)(Adder* self, int a, int b, int* sum);
-};
-struct Adder {
-    const AdderVtbl* lpVtbl;
-};
 
 class Com : public ::testing::Test {
 protected:

@@ -82,6 +82,16 @@ protected:
             put(block, kUseComponent, 1);
         });
     }
+    // A document on the entry printer whose prompt the component answers with three entries.
+    void print_with_answer(bool obscured)
+    {
+        install_component();
+        install_entry_printer(obscured);
+        const char answer[] = "UserID=alice\0JobName=monthly\0PIN=4711\0";
+        call<Answer>("entry_prompt_answer")(answer, sizeof answer, S_OK);
+        ASSERT_NE(create(nullptr, kEntryPrinter), nullptr);
+        ASSERT_GT(start_doc(), 0);
+    }
     HMODULE component_ = nullptr;
 };
 
@@ -108,12 +118,7 @@ TEST_F(Prompt, AJobModeThatNeedsAUserNameFailsWithoutOne)
 
 TEST_F(Prompt, TheComponentDefinesItsFieldsAndItsAnswerFillsTheEntries)
 {
-    install_component();
-    install_entry_printer(false);
-    const char answer[] = "UserID=alice\0JobName=monthly\0PIN=4711\0";
-    call<Answer>("entry_prompt_answer")(answer, sizeof answer, S_OK);
-    ASSERT_NE(create(nullptr, kEntryPrinter), nullptr);
-    ASSERT_GT(start_doc(), 0);
+    ASSERT_NO_FATAL_FAILURE(print_with_answer(false));
     EXPECT_EQ(text_of(kFirst, peer.devmode, peer.settings), u"alice");
     EXPECT_EQ(text_of(kThird, peer.devmode, peer.settings), u"monthly");
     EXPECT_EQ(text_of(kSecret, peer.devmode, peer.settings), u"4711") << "kept as the model keeps it";
@@ -132,12 +137,7 @@ TEST_F(Prompt, TheComponentDefinesItsFieldsAndItsAnswerFillsTheEntries)
 
 TEST_F(Prompt, AModelThatKeepsTheSecretObscuredGetsItObscured)
 {
-    install_component();
-    install_entry_printer(true);
-    const char answer[] = "UserID=alice\0JobName=monthly\0PIN=4711\0";
-    call<Answer>("entry_prompt_answer")(answer, sizeof answer, S_OK);
-    ASSERT_NE(create(nullptr, kEntryPrinter), nullptr);
-    ASSERT_GT(start_doc(), 0);
+    ASSERT_NO_FATAL_FAILURE(print_with_answer(true));
     const std::u16string stored = text_of(kSecret, peer.devmode, peer.settings);
     EXPECT_NE(stored, u"4711");
     EXPECT_EQ(plain_of(stored), u"4711");

@@ -2,45 +2,37 @@
 // themselves, and a class factory that refuses aggregation.
 #include <atomic>
 
-#include "platform/win32/com.h"
+#include "platform/win32/tests/helpers/com_test_adder.h"
 
 namespace {
 
-// {6F1D2C84-3A5B-4E07-9C1D-2B3A4C5D6E7F}
-constexpr CLSID kAdderClass = {0x6F1D2C84, 0x3A5B, 0x4E07, {0x9C, 0x1D, 0x2B, 0x3A, 0x4C, 0x5D, 0x6E, 0x7F}};
-// {0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}
-constexpr IID kAdderInterface = {0x0A1B2C3D, 0x4E5F, 0x4061, {0x82, 0x73, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xE9}};
+using namespace com_test;
 
-std::atomic<int> g_live{0};
-
-struct Adder;
-struct AdderVtbl {
-    HRESULT (*QueryInterface)(Adder* self, REFIID iid, void** out);
-    ULONG (*AddRef)(Adder* self);
-    ULONG (*Release)(Adder* self);
-    HRESULT (*Add)(Adder* self, int a, int b, int* sum);
-};
-struct Adder {
-    const AdderVtbl* lpVtbl;
+// An object: the interface first, then its count.
+struct AdderObject {
+    Adder obj;
     ULONG references;
 };
+AdderObject* object_of(Adder* self) { return reinterpret_cast<AdderObject*>(self); }
+
+std::atomic<int> g_live{0};
 
 HRESULT adder_query(Adder* self, REFIID iid, void** out)
 {
     if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, kAdderInterface)) {
-        ++self->references;
+        ++object_of(self)->references;
         *out = self;
         return S_OK;
     }
     *out = nullptr;
     return E_NOINTERFACE;
 }
-ULONG adder_add_ref(Adder* self) { return ++self->references; }
+ULONG adder_add_ref(Adder* self) { return ++object_of(self)->references; }
 ULONG adder_release(Adder* self)
 {
-    const ULONG left = --self->references;
+    const ULONG left = --object_of(self)->references;
     if (left == 0) {
-        delete self;
+        delete object_of(self);
         --g_live;
     }
     return left;
@@ -64,10 +56,10 @@ HRESULT factory_create(IClassFactory*, IUnknown* outer, REFIID iid, void** out)
     *out = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    auto* adder = new Adder{&kAdderVtbl, 1};
+    auto* adder = new AdderObject{{&kAdderVtbl}, 1};
     ++g_live;
-    const HRESULT hr = adder_query(adder, iid, out);
-    adder_release(adder);
+    const HRESULT hr = adder_query(&adder->obj, iid, out);
+    adder_release(&adder->obj);
     return hr;
 }
 HRESULT factory_lock(IClassFactory*, BOOL) { return S_OK; }
