@@ -276,3 +276,55 @@ TEST_F(Marks, AtTheDocumentsEndOnePageIsAddedForTheOverlayAndTexts)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace printing_test;
+
+// Two pages as an application prints them: a framed 30-degree "CONFIDENTIAL" with the header
+// line on the first, then, with the stamp changed to a picture as a reset would change it, the
+// picture with the header line on the second; each mark reaches the rendering module in its
+// bracket on its own page.
+TEST_F(Marks, TwoPagesCarryTheirStampsAndHeaderTexts)
+{
+    set_text(kStampText, u"CONFIDENTIAL");
+    set_font(kStampFont, dejavu(36, FW_BOLD, 300));
+    set_number(kStampRepeat, 0);
+    set_number(kStampFrame, 1);
+    set_number(kStampPosition, 0x202);
+    set_font(kItemFont, dejavu(10, FW_NORMAL));
+    peer.have_texts = true;
+    peer.texts.present = 1;
+    std::memcpy(peer.texts.document, u"Report", 14);
+    peer.positions[2] = 0x101;
+    peer.this_page.pageOverlay = 1;
+    peer.this_page.textMarks = 1;
+    const std::vector<std::string> first = print_page();
+    bmp_testing::BmpSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    spec.x_pels_per_metre = spec.y_pels_per_metre = 23622;  // 600 dpi: 8 device pixels
+    spec.pixels.assign(bmp_testing::bmp_stride(8, 24) * 8, 0x80);
+    std::filesystem::create_directories(std::filesystem::path(state_) / "drives/c/pics");
+    ASSERT_TRUE(bmp_testing::write_file(state_ + "/drives/c/pics/seal.bmp", bmp_testing::bmp_file_bytes(spec)));
+    set_text(kStampText, u"");
+    set_text(kStampPicture, u"c:\\pics\\seal.bmp");
+    set_number(kStampScale, 1000);
+    const std::vector<std::string> second = print_page();
+
+    auto kinds = [](const std::vector<std::string>& calls) {
+        std::string out;
+        for (const std::string& c : calls)
+            for (const char* kind : {"DrvTextOut", "DrvStrokePath", "DrvBitBlt", "DrvStartPage", "DrvSendPage"})
+                if (c.rfind(std::string(kind) + " ", 0) == 0)
+                    out += (out.empty() ? "" : " ") + std::string(kind);
+        return out;
+    };
+    EXPECT_EQ(kinds(first), "DrvStartPage DrvTextOut DrvStrokePath DrvTextOut DrvSendPage") << joined(first);
+    EXPECT_EQ(kinds(second), "DrvStartPage DrvBitBlt DrvTextOut DrvSendPage") << joined(second);
+    EXPECT_NE(calls_starting(second, "DrvBitBlt")[0].find("rect=2396,3396,2404,3404 "), std::string::npos)
+        << "8 pixels at 600 dpi, centred: the picture's own size, so not stretched";
+    EXPECT_NE(calls_starting(second, "DrvTextOut")[0].find("\"Report\""), std::string::npos);
+}
+
+}  // namespace
