@@ -32,10 +32,11 @@ struct State {
     std::atomic<int> objects{0};
 };
 
+// The component's own object: it goes with the module when the module is unloaded.
 State& state()
 {
-    static auto* s = new State;
-    return *s;
+    static State s;
+    return s;
 }
 
 void log(const std::string& line)

@@ -4,6 +4,7 @@
 #include <cairo/cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -31,6 +32,23 @@ FaceTable& face_table()
     static auto* table = new FaceTable;  // never destroyed: fonts may be measured at exit
     return *table;
 }
+
+// cairo and fontconfig keep their font caches to the end; they are let go with this library,
+// the faces first, so that a sanitizer build reports only what is ours.
+std::atomic<bool> g_measured{false};
+struct FontCaches {
+    ~FontCaches()
+    {
+        if (!g_measured)
+            return;
+        FaceTable& table = face_table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        for (auto& entry : table.faces) cairo_font_face_destroy(entry.second);
+        table.faces.clear();
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+} g_font_caches;
 
 std::string face_name(const LOGFONTW& font)
 {
@@ -109,6 +127,7 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
 {
     FaceTable& table = face_table();
     std::lock_guard<std::mutex> guard(table.lock);
+    g_measured = true;
     const LONG weight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
     cairo_font_face_t* face = face_for(table, FaceKey{face_name(font), weight, font.lfItalic != 0});
     if (!face)
