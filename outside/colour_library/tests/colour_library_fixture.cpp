@@ -125,7 +125,8 @@ void ColourLibraryTest::SetUp()
         slots[i] = reinterpret_cast<void*>(GetProcAddress(module_, kVlxEntryNames[i]));
         ASSERT_NE(slots[i], nullptr) << kVlxEntryNames[i];
     }
-    colour_library_calls_ = win32::proc_as<decltype(colour_library_calls_)>(GetProcAddress(module_, "colour_library_calls"));
+    colour_library_calls_ =
+        win32::proc_as<decltype(colour_library_calls_)>(GetProcAddress(module_, "colour_library_calls"));
     set_answer_ = win32::proc_as<decltype(set_answer_)>(GetProcAddress(module_, "colour_library_set_answer"));
     engines_ = win32::proc_as<decltype(engines_)>(GetProcAddress(module_, "colour_library_engines"));
     reset_ = win32::proc_as<decltype(reset_)>(GetProcAddress(module_, "colour_library_reset"));
