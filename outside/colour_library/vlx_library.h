@@ -34,14 +34,6 @@ constexpr DWORD VLX_MODE_LEVELS_AND_PROOF = 1;
 constexpr DWORD VLX_MODE_PROOF_ONLY = 2;
 constexpr DWORD VLX_MODE_LEVELS_ONLY = 3;
 
-// One pixel as the library reads and writes it.
-struct VlxPixel {
-    BYTE blue;
-    BYTE green;
-    BYTE red;
-};
-static_assert(sizeof(VlxPixel) == 3);
-
 // ---- Entry points -------------------------------------------------------------------------------
 
 extern "C" {
