@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,6 +112,130 @@ TEST_F(Files, ShareModesAndAccessAreEnforced)
     EXPECT_FALSE(WriteFile(reader, "x", 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(reader);
+}
+
+// A handle held by another process: a child opens the file and keeps it open until told.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const char16_t* name, DWORD access, DWORD share)
+    {
+        if (pipe(ready_) != 0 || pipe(release_) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            HANDLE h = CreateFileW(name, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const char opened = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+            char byte = 0;
+            if (write(ready_[1], &opened, 1) == 1)
+                (void)!read(release_[0], &byte, 1);
+            _exit(0);
+        }
+        char opened = 0;
+        held_ = child_ > 0 && read(ready_[0], &opened, 1) == 1 && opened == 'y';
+    }
+    ~HeldElsewhere()
+    {
+        if (child_ > 0) {
+            (void)!write(release_[1], "x", 1);
+            waitpid(child_, nullptr, 0);
+        }
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    bool held() const { return held_; }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool held_ = false;
+};
+
+TEST_F(Files, ShareModesHoldAgainstHandlesOfOtherProcesses)
+{
+    constexpr DWORD kRead = FILE_SHARE_READ;
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    struct Case {
+        const char* what;
+        DWORD held_access, held_share;
+        DWORD access, share, disposition;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a writer sharing nothing keeps a reader out", GENERIC_WRITE, 0, GENERIC_READ, kAll, OPEN_EXISTING, false},
+        {"and a creator, before it empties the file", GENERIC_WRITE, 0, GENERIC_WRITE, kAll, CREATE_ALWAYS, false},
+        {"readers sharing reading meet", GENERIC_READ, kRead, GENERIC_READ, kRead, OPEN_EXISTING, true},
+        {"a reader sharing reading keeps a writer out", GENERIC_READ, kRead, GENERIC_WRITE, kAll, OPEN_EXISTING,
+         false},
+        {"a reader is kept out by a writer it does not share with", GENERIC_READ | GENERIC_WRITE, kAll, GENERIC_READ,
+         kRead, OPEN_EXISTING, false},
+        {"writers sharing everything meet", GENERIC_READ | GENERIC_WRITE, kAll, GENERIC_WRITE, kAll, OPEN_EXISTING,
+         true},
+        {"an open without access is no party to sharing", GENERIC_WRITE, 0, 0, 0, OPEN_EXISTING, true},
+    };
+    for (const Case& c : cases) {
+        HANDLE made = open(u"c:\\work\\held.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(made, "kept", 4, &n, nullptr));
+        CloseHandle(made);
+        {
+            HeldElsewhere other(u"c:\\work\\held.bin", c.held_access, c.held_share);
+            ASSERT_TRUE(other.held()) << c.what;
+            SetLastError(0);
+            HANDLE h = open(u"c:\\work\\held.bin", c.access, c.share, c.disposition);
+            EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.what;
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+            else
+                EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << c.what;
+            struct stat st {};
+            ASSERT_EQ(stat(win32::native_path(u"c:\\work\\held.bin").c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, c.opens && c.disposition == CREATE_ALWAYS ? 0 : 4) << c.what;
+        }
+        // The other process has closed its handle: nothing holds the file any more.
+        HANDLE after = open(u"c:\\work\\held.bin", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+        EXPECT_NE(after, INVALID_HANDLE_VALUE) << c.what;
+        CloseHandle(after);
+    }
+}
+
+TEST_F(Files, TheCurrentDirectoryAndShortNamesAreDrivePaths)
+{
+    WCHAR buffer[MAX_PATH];
+    ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"c:\\");
+    EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), 4u) << "the size needed, with the terminator";
+
+    SetLastError(0);
+    EXPECT_FALSE(SetCurrentDirectoryW(u"c:\\nowhere"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryW(u"work"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    CloseHandle(open(u"c:\\work\\file.txt", GENERIC_WRITE, 0, CREATE_ALWAYS));
+    EXPECT_FALSE(SetCurrentDirectoryW(u"c:\\work\\file.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"c:\\work\\"));
+    ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"c:\\work");
+    WCHAR name[MAX_PATH];
+    ASSERT_NE(GetTempFileNameW(buffer, u"TQP", 0, name), 0u);
+    EXPECT_EQ(std::u16string(name).rfind(u"c:\\work\\TQP", 0), 0u);
+    EXPECT_EQ(access(win32::native_path(name).c_str(), F_OK), 0) << "the name lies below the state directory";
+    ASSERT_TRUE(SetCurrentDirectoryW(u"c:\\"));
+
+    const std::u16string long_name = u"c:\\work\\A rather long folder name";
+    ASSERT_TRUE(CreateDirectoryW(long_name.c_str(), nullptr));
+    EXPECT_EQ(GetShortPathNameW(long_name.c_str(), buffer, MAX_PATH), long_name.size());
+    EXPECT_EQ(std::u16string(buffer), long_name);
+    EXPECT_EQ(GetShortPathNameW(long_name.c_str(), buffer, 5), long_name.size() + 1);
+    std::u16string in_place = long_name;
+    in_place.resize(MAX_PATH);
+    EXPECT_EQ(GetShortPathNameW(in_place.c_str(), in_place.data(), MAX_PATH), long_name.size());
+    SetLastError(0);
+    EXPECT_EQ(GetShortPathNameW(u"c:\\work\\missing", buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Files, ALinkIsRefusedWhenAsked)
