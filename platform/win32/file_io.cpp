@@ -381,8 +381,12 @@ extern "C" BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD
         const ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, to_write - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, FALSE);
+        if (n <= 0) {
+            // What did reach the file is reported, so that a caller goes on with the rest.
+            if (written != nullptr)
+                *written = done;
+            return fail(errno == ENOSPC || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, FALSE);
+        }
         done += static_cast<DWORD>(n);
     }
     if (written != nullptr)

@@ -1,10 +1,11 @@
 // Files with drive paths: dispositions, sharing, pointers, links, searches and temporary names.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/tests/held_elsewhere.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -95,6 +97,29 @@ TEST_F(Files, WritesAppendAtTheEndAndReadBack)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Files, AWriteThatFailsPartWayReportsWhatItWrote)
+{
+    HANDLE h = open(u"c:\\work\\limited.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string bytes(150, 'x');
+    DWORD n = 7;
+    SetLastError(0);
+    const BOOL wrote = WriteFile(h, bytes.data(), 150, &n, nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(n, 100u) << "the bytes that reached the file";
+    EXPECT_EQ(GetFileSize(h, nullptr), 100u);
+    CloseHandle(h);
+}
+
 TEST_F(Files, ShareModesAndAccessAreEnforced)
 {
     HANDLE exclusive = open(u"c:\\work\\x.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
@@ -113,44 +138,6 @@ TEST_F(Files, ShareModesAndAccessAreEnforced)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(reader);
 }
-
-// A handle held by another process: a child opens the file and keeps it open until told.
-class HeldElsewhere {
-public:
-    HeldElsewhere(const char16_t* name, DWORD access, DWORD share)
-    {
-        if (pipe(ready_) != 0 || pipe(release_) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            HANDLE h = CreateFileW(name, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            const char opened = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
-            char byte = 0;
-            if (write(ready_[1], &opened, 1) == 1)
-                (void)!read(release_[0], &byte, 1);
-            _exit(0);
-        }
-        char opened = 0;
-        held_ = child_ > 0 && read(ready_[0], &opened, 1) == 1 && opened == 'y';
-    }
-    ~HeldElsewhere()
-    {
-        if (child_ > 0) {
-            (void)!write(release_[1], "x", 1);
-            waitpid(child_, nullptr, 0);
-        }
-        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
-            if (fd >= 0)
-                close(fd);
-    }
-    bool held() const { return held_; }
-
-private:
-    int ready_[2] = {-1, -1};
-    int release_[2] = {-1, -1};
-    pid_t child_ = -1;
-    bool held_ = false;
-};
 
 TEST_F(Files, ShareModesHoldAgainstHandlesOfOtherProcesses)
 {
@@ -181,7 +168,7 @@ TEST_F(Files, ShareModesHoldAgainstHandlesOfOtherProcesses)
         ASSERT_TRUE(WriteFile(made, "kept", 4, &n, nullptr));
         CloseHandle(made);
         {
-            HeldElsewhere other(u"c:\\work\\held.bin", c.held_access, c.held_share);
+            win32_testing::HeldElsewhere other(u"c:\\work\\held.bin", c.held_access, c.held_share);
             ASSERT_TRUE(other.held()) << c.what;
             SetLastError(0);
             HANDLE h = open(u"c:\\work\\held.bin", c.access, c.share, c.disposition);
