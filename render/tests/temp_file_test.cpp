@@ -1,10 +1,8 @@
 // Temporary files: their life with the register, names only from a candidate that takes one,
 // failed writes retried where they belong or cancelled, and the stale-file cleanup.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -17,11 +15,13 @@
 #include "render/job/temp_file.h"
 #include "render/job/temp_names.h"
 #include "render/job/temp_register.h"
+#include "render/tests/full_disk.h"
 #include "render/tests/render_core_fixture.h"
 
 namespace {
 
 using render_test::DriverDirectory;
+using render_test::FullDisk;
 
 constexpr char16_t kRegister[] = u"Software\\Tadi Brelt\\TQ KVR Printer Driver\\TempFile\\";
 
@@ -223,34 +223,6 @@ TEST_F(TempFiles, TheNameComesFromTheFirstCandidateThatTakesOne)
         }
     }
 }
-
-// The file-size limit stands in for a full disk: a write crosses it part-way, and the signal
-// of that write lifts it again, so that the retry can succeed.
-rlimit g_saved_limit{};
-void lift_limit(int)
-{
-    setrlimit(RLIMIT_FSIZE, &g_saved_limit);
-}
-
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &g_saved_limit);
-        previous_ = std::signal(SIGXFSZ, lift_limit);
-        rlimit limited = g_saved_limit;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &g_saved_limit);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    void (*previous_)(int) = nullptr;
-};
 
 TEST_F(TempFiles, AFailedWriteAsksAndRetriesOnlyWhatIsMissingWhereItBelongs)
 {
