@@ -4,6 +4,7 @@
 #include "driver_core/base/runtime_module.h"
 #include "platform/spooler/winspool.h"
 #include "render/job/device_channel.h"
+#include "render/job/engine_binding.h"
 #include "render/job/page_attributes.h"
 #include "render/pdev.h"
 
@@ -35,6 +36,7 @@ int job_DestroyChannel(PDEV* pdev)
     pdev->job.state.page_store = 0;
     if (!pdev->channel)
         return 0;
+    hbl_Teardown(pdev->channel);
     const int result = chan_Destroy(pdev->channel);
     pdev->channel = nullptr;
     return result;

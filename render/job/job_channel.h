@@ -10,7 +10,8 @@ struct PDEV;
 // Creates the document's channel with the resource module's texts (an old one is destroyed
 // first); the page store is closed. 0 or -1.
 int job_CreateChannel(PDEV* pdev);
-// Destroys the channel; the page store is closed. 0 or -1.
+// Destroys the channel, tearing down an engine still set up (a document that started no page
+// or was aborted), so no engine stays loaded; the page store is closed. 0 or -1.
 int job_DestroyChannel(PDEV* pdev);
 // Opens the channel on the document's printer handle: page store closed, page attributes reset.
 int job_OpenChannel(PDEV* pdev);
