@@ -119,14 +119,18 @@ protected:
         const ddd_writer::Output compiled_base = ddd_writer::compile(base);
         write_bytes(driver_ + "/DVCBASE.DDD", compiled_base.file);
         write_bytes(driver_ + "/DVC5200.DDD", ddd_writer::compile(model, &compiled_base.offsets).file);
-        end_document();
         gdi_testing::install_driver(u"QX-M470 Variant", win32::windows_path(driver_ + "/dorvkzim.so"),
                                     win32::windows_path(driver_ + "/DVC5200.DDD"), u"");
         gdi_testing::add_printer(u"Variant Colour", u"QX-M470 Variant");
+        move_to_printer(u"Variant Colour");
+    }
+    // The document ends, and the PDEV starts a new one on `printer` with its model data.
+    void move_to_printer(std::u16string printer)
+    {
+        end_document();
         ClosePrinter(printer_);
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        std::u16string name = u"Variant Colour";
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &defaults));
+        ASSERT_TRUE(OpenPrinterW(printer.data(), &printer_, &defaults));
         ddd_CloseContext(pdev_->model);
         pdev_->printer = printer_;
         pdev_->model = ddd_OpenContext(printer_);
