@@ -341,6 +341,7 @@ TEST_F(Engine, TheEnginesNameFromTheModelData)
 
 TEST_F(Engine, AnEngineLackingAnEntryPointIsRefusedAndUnloaded)
 {
+    trace("0x1");
     use_model_naming_engine(u"lacking.dll");
     place_engine("lacking.so", std::string(RENDER_ENGINE_TEST_DIR) + "/dvhbre_lacking.so");
     EXPECT_EQ(hbl_Setup(pdev_), -1);
@@ -349,6 +350,7 @@ TEST_F(Engine, AnEngineLackingAnEntryPointIsRefusedAndUnloaded)
     EXPECT_EQ(GetModuleHandleW(u"lacking.dll"), nullptr) << "not kept loaded";
     EXPECT_EQ(hbl_Teardown(channel()), 0);
     EXPECT_EQ(channel()->allocations, 0);
+    EXPECT_NE(trace_text().find("GetProcAddress Error: QMRTDecmp.DLL Load Error!"), std::string::npos) << trace_text();
 
     // The whole engine under that name is taken.
     unlink((driver_ + "/lacking.so").c_str());
@@ -359,6 +361,17 @@ TEST_F(Engine, AnEngineLackingAnEntryPointIsRefusedAndUnloaded)
     unlink((driver_ + "/lacking.so").c_str());
     EXPECT_EQ(hbl_Setup(pdev_), -1) << "no engine file at all";
     EXPECT_EQ(hbl_Teardown(channel()), 0);
+    EXPECT_NE(trace_text().find("LoadLibrary Error: QMRTDecmp.DLL Load Error!"), std::string::npos);
+
+    // A block a document never gave back is traced at the teardown.
+    place_engine("lacking.so");
+    ASSERT_EQ(hbl_Setup(pdev_), 0);
+    void* kept = CD_MALLOC(channel(), 16);
+    EXPECT_EQ(trace_text().find("Memory Error"), std::string::npos);
+    EXPECT_EQ(hbl_Teardown(channel()), 0);
+    EXPECT_EQ(channel()->allocations, 1);
+    EXPECT_NE(trace_text().find("Memory Error: Global memory is left over."), std::string::npos);
+    CD_FREE(channel(), kept);
 }
 
 TEST_F(Engine, AnImageIsDrawnExactlyWhenItsLastByteArrives)
