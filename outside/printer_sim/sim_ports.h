@@ -5,6 +5,9 @@
 
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
 
 namespace printer_sim {
@@ -30,6 +33,39 @@ inline void store_ports(Printer* printer, const std::string& file_path)
     file.monitor = u"Local Port";
     file.device_path = win32::utf8_to_wide(file_path);
     spooler::store_put_port(file);
+}
+
+// Our model on loopback as the road tests meet it: a printer started as QUARN QX-M470, the
+// ports above stored, and the model listed by the status monitor as the installer leaves it,
+// so that the language monitor wraps its jobs. Null when the printer cannot start.
+inline Printer* start_our_model(const std::string& file_path)
+{
+    Options options;
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    Printer* printer = start(options);
+    if (!printer)
+        return nullptr;
+    store_ports(printer, file_path);
+    HKEY listed = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) != ERROR_SUCCESS) {
+        stop(printer);
+        return nullptr;
+    }
+    RegCloseKey(listed);
+    return printer;
+}
+
+// A queue of our model's driver with bidirectional support on `port`.
+inline void add_our_queue(const std::u16string& name, const std::u16string& port)
+{
+    spooler::PrinterRecord queue;
+    queue.name = name;
+    queue.port = port;
+    queue.driver = u"QUARN QX-M470";
+    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    spooler::store_put_printer(queue);
 }
 
 }  // namespace printer_sim

@@ -157,24 +157,26 @@ constexpr bool kShareLocksBetweenProcesses = sizeof(off_t) >= 8;
 constexpr off_t kShareLockBase = kShareLocksBetweenProcesses ? static_cast<off_t>(std::int64_t{1} << 62) : 0;
 enum ShareLockByte : off_t { LOCK_READING = 0, LOCK_WRITING = 1, LOCK_DENIES_READING = 2, LOCK_DENIES_WRITING = 3 };
 
-bool share_lock(int fd, ShareLockByte byte)
+struct flock share_lock_of(short type, ShareLockByte byte)
 {
     struct flock lock {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = kShareLockBase + byte;
     lock.l_len = 1;
+    return lock;
+}
+
+bool share_lock(int fd, ShareLockByte byte)
+{
+    struct flock lock = share_lock_of(F_RDLCK, byte);
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // Whether a handle other than this one holds the byte.
 bool share_lock_held(int fd, ShareLockByte byte)
 {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kShareLockBase + byte;
-    lock.l_len = 1;
+    struct flock lock = share_lock_of(F_WRLCK, byte);
     return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 

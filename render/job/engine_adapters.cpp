@@ -31,6 +31,14 @@ int with_engine(DeviceChannel* channel, Call call)
     return state ? call(*state->table, state->engine) : -1;
 }
 
+// An operation whose arguments go to the engine as they are.
+template <auto Slot, typename... Args>
+int forward(DeviceChannel* channel, Args... args)
+{
+    HbEngineState* state = engine_of(channel);
+    return state ? (state->table->*Slot)(state->engine, args...) : -1;
+}
+
 // A counted block for the length of one call.
 template <typename T>
 class CountedBlock {
@@ -132,12 +140,12 @@ int await_data(DeviceChannel* channel, HbPendingImage* pending, DWORD kind, DWOR
 
 int hbl_SetAxis(DeviceChannel* channel, float m0, float m1, float m2, float m3, float m4, float m5)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetAxis(h, m0, m1, m2, m3, m4, m5); });
+    return forward<&HbFunctionTable::SetAxis>(channel, m0, m1, m2, m3, m4, m5);
 }
 
 int hbl_InitClip(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.InitClip(h); });
+    return forward<&HbFunctionTable::InitClip>(channel);
 }
 
 int hbl_SetRectangleClip(DeviceChannel* channel, LONG left, LONG top, LONG right, LONG bottom)
@@ -156,14 +164,14 @@ int hbl_SetRectangleClip(DeviceChannel* channel, LONG left, LONG top, LONG right
 
 int hbl_ClipPath(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.ClipPath(h, kClipPathMode); });
+    return forward<&HbFunctionTable::ClipPath>(channel, kClipPathMode);
 }
 
 // ---- Lines -----------------------------------------------------------------------------------
 
 int hbl_SetLineWidth(DeviceChannel* channel, float width)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetLineWidth(h, width); });
+    return forward<&HbFunctionTable::SetLineWidth>(channel, width);
 }
 
 int hbl_SetLineWidthInt(DeviceChannel* channel, DWORD width)
@@ -173,17 +181,17 @@ int hbl_SetLineWidthInt(DeviceChannel* channel, DWORD width)
 
 int hbl_SetLineCap(DeviceChannel* channel, WORD cap)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetLineCap(h, cap); });
+    return forward<&HbFunctionTable::SetLineCap>(channel, cap);
 }
 
 int hbl_SetLineJoin(DeviceChannel* channel, WORD join)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetLineJoin(h, join); });
+    return forward<&HbFunctionTable::SetLineJoin>(channel, join);
 }
 
 int hbl_SetMiterLimit(DeviceChannel* channel, float limit)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetMiterLimit(h, limit); });
+    return forward<&HbFunctionTable::SetMiterLimit>(channel, limit);
 }
 
 int hbl_SetMiterLimitInt(DeviceChannel* channel, DWORD limit)
@@ -193,8 +201,7 @@ int hbl_SetMiterLimitInt(DeviceChannel* channel, DWORD limit)
 
 int hbl_SetLineType(DeviceChannel* channel, WORD style, float base, WORD count, const float* values)
 {
-    return with_engine(channel,
-                       [&](const HbFunctionTable& t, void* h) { return t.SetLineType(h, style, base, count, values); });
+    return forward<&HbFunctionTable::SetLineType>(channel, style, base, count, values);
 }
 
 int hbl_SetLineTypeInt(DeviceChannel* channel, WORD style, LONG base, WORD count, const LONG* values)
@@ -211,24 +218,24 @@ int hbl_SetLineTypeInt(DeviceChannel* channel, WORD style, LONG base, WORD count
 
 int hbl_AdjustStroke(DeviceChannel* channel, LONG value)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.AdjustStroke(h, value); });
+    return forward<&HbFunctionTable::AdjustStroke>(channel, value);
 }
 
 // ---- Fills and colours -----------------------------------------------------------------------
 
 int hbl_SetFillMode(DeviceChannel* channel, WORD mode)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetFillMode(h, mode); });
+    return forward<&HbFunctionTable::SetFillMode>(channel, mode);
 }
 
 int hbl_SetDrawMode(DeviceChannel* channel, WORD mode)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetDrawMode(h, mode); });
+    return forward<&HbFunctionTable::SetDrawMode>(channel, mode);
 }
 
 int hbl_SetRopMode(DeviceChannel* channel, WORD target, DWORD rop)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetRopMode(h, target, rop); });
+    return forward<&HbFunctionTable::SetRopMode>(channel, target, rop);
 }
 
 int hbl_SetSolidColor(DeviceChannel* channel, WORD target, WORD kind, const BYTE* colour)
@@ -274,47 +281,44 @@ int hbl_SetRasterPattern(DeviceChannel* channel, const LONG* origin, WORD target
     // The engine keeps only a 16-bit length: a longer pattern would be read short.
     if (length > kLongestRasterPattern)
         return -1;
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.SetRasterPattern(h, origin, target, kind, bits, width, height, flag, length, data);
-    });
+    return forward<&HbFunctionTable::SetRasterPattern>(channel, origin, target, kind, bits, width, height, flag, length, data);
 }
 
 int hbl_SetPatternResolution(DeviceChannel* channel, WORD resolution)
 {
-    return with_engine(channel,
-                       [&](const HbFunctionTable& t, void* h) { return t.SetPatternResolution(h, resolution); });
+    return forward<&HbFunctionTable::SetPatternResolution>(channel, resolution);
 }
 
 int hbl_SetGraphicsMode(DeviceChannel* channel, WORD b, WORD a)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.SetGraphicsMode(h, b, a); });
+    return forward<&HbFunctionTable::SetGraphicsMode>(channel, b, a);
 }
 
 // ---- Paths -----------------------------------------------------------------------------------
 
 int hbl_InitPath(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.InitPath(h); });
+    return forward<&HbFunctionTable::InitPath>(channel);
 }
 
 int hbl_ClosePath(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.ClosePath(h); });
+    return forward<&HbFunctionTable::ClosePath>(channel);
 }
 
 int hbl_DrawPath(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.DrawPath(h); });
+    return forward<&HbFunctionTable::DrawPath>(channel);
 }
 
 int hbl_MovePoint(DeviceChannel* channel, float x, float y)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.MovePoint(h, x, y); });
+    return forward<&HbFunctionTable::MovePoint>(channel, x, y);
 }
 
 int hbl_AddLinePath(DeviceChannel* channel, WORD count, const float* points)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.AddLinePath(h, count, points); });
+    return forward<&HbFunctionTable::AddLinePath>(channel, count, points);
 }
 
 int hbl_AddLinePathInt(DeviceChannel* channel, WORD count, const SHORT* points)
@@ -331,7 +335,7 @@ int hbl_AddLinePathInt(DeviceChannel* channel, WORD count, const SHORT* points)
 
 int hbl_AddRectanglePath(DeviceChannel* channel, float x, float y)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.AddRectanglePath(h, x, y); });
+    return forward<&HbFunctionTable::AddRectanglePath>(channel, x, y);
 }
 
 int hbl_AddBezierPath(DeviceChannel* channel, WORD count, const LONG* points)
@@ -351,95 +355,76 @@ int hbl_AddBezierPath(DeviceChannel* channel, WORD count, const LONG* points)
 
 int hbl_AddEllipseArcPath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.AddEllipseArcPath(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::AddEllipseArcPath>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_AddEllipseChordPath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.AddEllipseChordPath(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::AddEllipseChordPath>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_AddEllipsePiePath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.AddEllipsePiePath(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::AddEllipsePiePath>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_AddRoundRectanglePath(DeviceChannel* channel, float left, float top, float right, float bottom, float width,
                               float height)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.AddRoundRectanglePath(h, left, top, right, bottom, width, height);
-    });
+    return forward<&HbFunctionTable::AddRoundRectanglePath>(channel, left, top, right, bottom, width, height);
 }
 
 // ---- Shapes ----------------------------------------------------------------------------------
 
 int hbl_DrawLine(DeviceChannel* channel, WORD count, const float* points)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.DrawLine(h, count, points); });
+    return forward<&HbFunctionTable::DrawLine>(channel, count, points);
 }
 
 int hbl_DrawRectangle(DeviceChannel* channel, float x0, float y0, float x1, float y1)
 {
-    return with_engine(channel,
-                       [&](const HbFunctionTable& t, void* h) { return t.DrawRectangle(h, x0, y0, x1, y1, kRectangleFill); });
+    return forward<&HbFunctionTable::DrawRectangle>(channel, x0, y0, x1, y1, kRectangleFill);
 }
 
 int hbl_DrawCircleArc(DeviceChannel* channel, float cx, float cy, float r, float start, float sweep)
 {
-    return with_engine(channel,
-                       [&](const HbFunctionTable& t, void* h) { return t.DrawCircleArc(h, cx, cy, r, start, sweep); });
+    return forward<&HbFunctionTable::DrawCircleArc>(channel, cx, cy, r, start, sweep);
 }
 
 int hbl_DrawCirclePie(DeviceChannel* channel, float cx, float cy, float r, float start, float sweep)
 {
-    return with_engine(channel,
-                       [&](const HbFunctionTable& t, void* h) { return t.DrawCirclePie(h, cx, cy, r, start, sweep); });
+    return forward<&HbFunctionTable::DrawCirclePie>(channel, cx, cy, r, start, sweep);
 }
 
 int hbl_DrawEllipseArc(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.DrawEllipseArc(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::DrawEllipseArc>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_DrawEllipseChord(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.DrawEllipseChord(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::DrawEllipseChord>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_DrawEllipsePie(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.DrawEllipsePie(h, cx, cy, rx, ry, start, sweep);
-    });
+    return forward<&HbFunctionTable::DrawEllipsePie>(channel, cx, cy, rx, ry, start, sweep);
 }
 
 int hbl_DrawRoundRectangle(DeviceChannel* channel, float left, float top, float right, float bottom, float width,
                            float height)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        return t.DrawRoundRectangle(h, left, top, right, bottom, width, height);
-    });
+    return forward<&HbFunctionTable::DrawRoundRectangle>(channel, left, top, right, bottom, width, height);
 }
 
 int hbl_DrawBezier(DeviceChannel* channel, WORD count, float x, float y, const float* points)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.DrawBezier(h, count, x, y, points); });
+    return forward<&HbFunctionTable::DrawBezier>(channel, count, x, y, points);
 }
 
 int hbl_DrawDataFont(DeviceChannel* channel, float x, float y, DWORD code, const BYTE* glyph)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.DrawDataFont(h, x, y, code, glyph); });
+    return forward<&HbFunctionTable::DrawDataFont>(channel, x, y, code, glyph);
 }
 
 // ---- Images ----------------------------------------------------------------------------------
@@ -527,7 +512,7 @@ int hbl_StartJob(DeviceChannel* channel, WORD mode, WORD smoothing1, WORD smooth
 
 int hbl_EndJob(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.EndJob(h); });
+    return forward<&HbFunctionTable::EndJob>(channel);
 }
 
 int hbl_StartPage(DeviceChannel* channel)
@@ -544,12 +529,12 @@ int hbl_StartPage(DeviceChannel* channel)
 
 int hbl_EndPage(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.EndPage(h, nullptr); });
+    return forward<&HbFunctionTable::EndPage>(channel, nullptr);
 }
 
 int hbl_ShowPage(DeviceChannel* channel)
 {
-    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return t.ShowPage(h); });
+    return forward<&HbFunctionTable::ShowPage>(channel);
 }
 
 int hbl_SendJobHeader(DeviceChannel* channel, const BYTE* block)

@@ -119,6 +119,6 @@ int hbl_EndJob(DeviceChannel* channel);
 int hbl_StartPage(DeviceChannel* channel);
 int hbl_EndPage(DeviceChannel* channel);
 int hbl_ShowPage(DeviceChannel* channel);
-// A JobBlock: JobBlockHead and its data.
+// A JobBlock: HbJobBlockHead and its data.
 int hbl_SendJobHeader(DeviceChannel* channel, const BYTE* block);
 int hbl_SendJobTrailer(DeviceChannel* channel, const BYTE* block);

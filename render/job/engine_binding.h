@@ -11,83 +11,18 @@
 
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
-#include "render/job/engine_records.h"
+#include "outside/render_engine/hb_engine.h"
 
 struct DeviceChannel;
 struct PDEV;
 
-// The entry points in slot order (slot 1 first): name, result, parameters after the engine
-// handle. All 59 must be found; DrawScanline, DrawFont, GetMemSize, SetLogFont, DrawCodeFont
-// and ErrorFinalize are required but never called, so their parameters are left out.
-#define HB_ENTRY_POINTS(X)                                                                                        \
-    X(SetAxis, int, (void*, float, float, float, float, float, float))                                             \
-    X(InitClip, int, (void*))                                                                                     \
-    X(SetRectangleClip, int, (void*, WORD, const LONG*, const LONG*))                                             \
-    X(ClipPath, int, (void*, WORD))                                                                               \
-    X(SetLineWidth, int, (void*, float))                                                                          \
-    X(SetLineCap, int, (void*, WORD))                                                                             \
-    X(SetLineJoin, int, (void*, WORD))                                                                            \
-    X(SetMiterLimit, int, (void*, float))                                                                         \
-    X(SetLineType, int, (void*, WORD, float, WORD, const float*))                                                 \
-    X(AdjustStroke, int, (void*, LONG))                                                                           \
-    X(SetFillMode, int, (void*, WORD))                                                                            \
-    X(SetDrawMode, int, (void*, WORD))                                                                            \
-    X(SetRopMode, int, (void*, WORD, DWORD))                                                                      \
-    X(SetSolidColor, int, (void*, WORD, WORD, const BYTE*))                                                       \
-    X(SetHatchPattern, int, (void*, const LONG*, WORD, WORD, WORD, DWORD, const BYTE*, const BYTE*, WORD, BYTE))  \
-    X(SetMaskPattern, int,                                                                                        \
-      (void*, const LONG*, WORD, WORD, WORD, DWORD, const BYTE*, const BYTE*, WORD, WORD, WORD, const BYTE*))     \
-    X(SetRasterPattern, int, (void*, const LONG*, WORD, WORD, WORD, WORD, WORD, WORD, DWORD, const BYTE*))       \
-    X(SetGraphicsMode, int, (void*, WORD, WORD))                                                                  \
-    X(InitPath, int, (void*))                                                                                     \
-    X(ClosePath, int, (void*))                                                                                    \
-    X(DrawPath, int, (void*))                                                                                     \
-    X(AddLinePath, int, (void*, WORD, const float*))                                                              \
-    X(AddRectanglePath, int, (void*, float, float))                                                               \
-    X(DrawLine, int, (void*, WORD, const float*))                                                                 \
-    X(DrawScanline, int, (void*))                                                                                 \
-    X(DrawRectangle, int, (void*, float, float, float, float, WORD))                                              \
-    X(DrawImageMask, int,                                                                                         \
-      (void*, float, float, float, float, float, float, float, float, WORD, WORD, DWORD, DWORD, const BYTE*))     \
-    X(DrawImage, int,                                                                                             \
-      (void*, float, float, float, float, float, float, float, float, WORD, WORD, DWORD, DWORD, DWORD, DWORD,     \
-       WORD, WORD, WORD, WORD, const BYTE*, WORD, WORD, WORD, DWORD, const BYTE*, const BYTE*, ULONGLONG))         \
-    X(DrawFont, int, (void*))                                                                                     \
-    X(StartJob, int, (void*, WORD))                                                                               \
-    X(EndJob, int, (void*))                                                                                       \
-    X(StartPage, int, (void*, const HbPageExtension*, const HbEnginePath*, const HbPageRecord*))                   \
-    X(EndPage, int, (void*, void*))                                                                               \
-    X(ShowPage, int, (void*))                                                                                     \
-    X(SetPatternResolution, int, (void*, WORD))                                                                   \
-    X(SetColorParameter, int, (void*, const HbColorBlock*))                                                       \
-    X(MovePoint, int, (void*, float, float))                                                                      \
-    X(Initialize, void*, (HbJobInfo*, HbEnginePath*, HbIntBlock*, HbColorBlock*, HbDebugPath*, HbDataPath*))      \
-    X(Finalize, int, (void*))                                                                                     \
-    X(GetMemSize, int, (void*))                                                                                   \
-    X(AddEllipseArcPath, int, (void*, float, float, float, float, float, float))                                   \
-    X(AddEllipseChordPath, int, (void*, float, float, float, float, float, float))                                 \
-    X(AddEllipsePiePath, int, (void*, float, float, float, float, float, float))                                   \
-    X(AddBezierPath, int, (void*, WORD, const float*))                                                            \
-    X(AddRoundRectanglePath, int, (void*, float, float, float, float, float, float))                               \
-    X(DrawCircleArc, int, (void*, float, float, float, float, float))                                             \
-    X(DrawEllipseArc, int, (void*, float, float, float, float, float, float))                                      \
-    X(DrawEllipseChord, int, (void*, float, float, float, float, float, float))                                    \
-    X(DrawCirclePie, int, (void*, float, float, float, float, float))                                             \
-    X(DrawEllipsePie, int, (void*, float, float, float, float, float, float))                                      \
-    X(DrawBezier, int, (void*, WORD, float, float, const float*))                                                 \
-    X(DrawRoundRectangle, int, (void*, float, float, float, float, float, float))                                  \
-    X(SetLogFont, int, (void*))                                                                                   \
-    X(DrawCodeFont, int, (void*))                                                                                 \
-    X(DrawDataFont, int, (void*, float, float, DWORD, const BYTE*))                                               \
-    X(SendJobHeader, int, (void*, const BYTE*))                                                                   \
-    X(SendJobTrailer, int, (void*, const BYTE*))                                                                  \
-    X(ErrorFinalize, int, (void*))                                                                                \
-    X(SetRasterSmoothingMode, int, (void*, WORD, WORD))
-
+// The entry points (HB_ENTRY_POINTS, in slot order) as the engine declares them. All 59 must
+// be found; DrawScanline, DrawFont, GetMemSize, SetLogFont, DrawCodeFont and ErrorFinalize are
+// required but never called.
 // The engine's module and its entry points, filled in slot order by hbl_LoadEngine.
 struct HbFunctionTable {
     HMODULE module;
-#define HB_SLOT(name, result, parameters) result(*name) parameters;
+#define HB_SLOT(name) decltype(&HB_##name) name;
     HB_ENTRY_POINTS(HB_SLOT)
 #undef HB_SLOT
 };
@@ -122,7 +57,7 @@ struct HbEngineState {
     HbColorBlock* color_block;
     HbJobInfo* job_info;
     HbDebugPath* debug_path;
-    BYTE* job_header;        // JobBlocks: JobBlockHead and data, set by the job-block builder
+    BYTE* job_header;        // JobBlocks: HbJobBlockHead and data, set by the job-block builder
     BYTE* job_trailer;
     HbPageRecord page_record;
     HbPageExtension page_extension;

@@ -21,6 +21,9 @@
 
 namespace {
 
+constexpr DWORD kHbTextChars = 259;  // the longest text a record field holds
+constexpr int kHbOptionIdFirst = 24;  // option ids from here
+constexpr int kHbOptionSlots = 16;    // their values stand 16 words further on
 constexpr WORD kResolution = 600;
 constexpr LONG kWidestPageTenths = 3048;   // 0.1 mm
 constexpr LONG kLongestPageTenths = 9000;
@@ -249,7 +252,7 @@ LONG hbl_LookupModelPair(const PDEV* pdev, LONG key, bool* found)
 
 int hbl_BuildIntBlock(PDEV* pdev, HbEngineState* state)
 {
-    HbIntBlock* block = take_record(pdev, &state->int_block, sizeof(HbIntBlock));
+    HbIntBlock* block = take_record(pdev, &state->int_block, HB_INT_BLOCK_SIZE);
     if (!block)
         return -1;
     std::memcpy(&block->words[1], kIntBlockWords, sizeof kIntBlockWords);
@@ -321,7 +324,7 @@ int hbl_BuildColorBlock(PDEV* pdev, HbEngineState* state)
     for (auto& table : block->adjustments)
         for (int row = 0; row < 4; ++row)
             for (int k = 0; k < 3; ++k)
-                table[4 * row + k] = hbl_AdjustLevel(pdev, static_cast<WORD>(kAdjustmentRows[row] + k));
+                table[4 * row + k] = static_cast<BYTE>(hbl_AdjustLevel(pdev, static_cast<WORD>(kAdjustmentRows[row] + k)));
     return result;
 }
 

@@ -49,11 +49,10 @@ void derive_engine_name(std::u16string* name)
 // Finds every entry point in slot order; false when one is missing.
 bool resolve_entry_points(HbFunctionTable* table)
 {
-#define HB_RESOLVE(name, result, parameters) \
-    table->name = win32::proc_as<result(*) parameters>(GetProcAddress(table->module, "HB_" #name));
+#define HB_RESOLVE(name) table->name = win32::proc_as<decltype(&HB_##name)>(GetProcAddress(table->module, "HB_" #name));
     HB_ENTRY_POINTS(HB_RESOLVE)
 #undef HB_RESOLVE
-#define HB_PRESENT(name, result, parameters) &&table->name != nullptr
+#define HB_PRESENT(name) &&table->name != nullptr
     return true HB_ENTRY_POINTS(HB_PRESENT);
 #undef HB_PRESENT
 }

@@ -63,8 +63,7 @@ protected:
     void SetUp() override
     {
         DriverDirectory::SetUp();
-        texts_ = LoadLibraryExW(win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzir.xrs").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
+        texts_ = render_test::load_resource_texts();
         ASSERT_NE(texts_, nullptr);
         spooler::PrinterRecord queue;
         queue.name = kPrinter;

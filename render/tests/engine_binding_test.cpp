@@ -380,17 +380,7 @@ TEST_F(Engine, AnImageIsDrawnExactlyWhenItsLastByteArrives)
     start_page();
     const LONG base_count = channel()->allocations;
     const BYTE pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    ImageCommandRecord image{};
-    image.placement[2] = image.placement[5] = 1;
-    image.width = 2;
-    image.height = 2;
-    image.mask_presence = 1;
-    image.image_presence = 2;
-    image.pixel_format = 4;
-    image.data_option = 1;
-    image.bits = 8;
-    image.compression = 1;
-    image.data_length = sizeof pixels;
+    const ImageCommandRecord image = colour_image(0, 0, 1, 2, 2, sizeof pixels);
     auto draws = [&] {
         std::size_t n = 0;
         const std::string calls = engine_calls();
@@ -458,7 +448,7 @@ TEST_F(Engine, AdaptersConvertAndPassTheEnginesResultOn)
     ASSERT_EQ(hbl_StartJob(channel(), 2, 1, 1), 0);
     // Job blocks fail only on -1.
     std::vector<BYTE> block(8 + 4);
-    const JobBlockHead head{12, 4};
+    const HbJobBlockHead head{12, 4};
     std::memcpy(block.data(), &head, sizeof head);
     std::memcpy(block.data() + 8, "@PJL", 4);
     engine_fails("HB_SendJobHeader");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -100,6 +101,24 @@ protected:
     {
         set_a4_page();
         ASSERT_EQ(hbl_StartPage(channel()), 0) << engine_calls();
+    }
+    // The command of an uncompressed colour image without a mask, its top-left corner at
+    // (x, y) and `scale` source pixels to a dot.
+    static ImageCommandRecord colour_image(float x, float y, float scale, WORD width, WORD height, DWORD length)
+    {
+        ImageCommandRecord image{};
+        const float placement[8] = {x, y, scale, 0, 0, scale, 0, 0};
+        std::memcpy(image.placement, placement, sizeof placement);
+        image.width = width;
+        image.height = height;
+        image.mask_presence = 1;
+        image.image_presence = 2;
+        image.pixel_format = 4;
+        image.data_option = 1;
+        image.bits = 8;
+        image.compression = 1;
+        image.data_length = length;
+        return image;
     }
     std::string spooled() const
     {

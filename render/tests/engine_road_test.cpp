@@ -10,7 +10,6 @@
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
-#include "platform/win32/registry.h"
 #include "render/job/engine_adapters.h"
 #include "render/tests/engine_fixture.h"
 
@@ -39,28 +38,12 @@ protected:
         EngineDocument::SetUp();
         if (HasFatalFailure())
             return;
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        sim_ = printer_sim::start(options);
+        sim_ = printer_sim::start_our_model(state_ + "/job.prn");
         ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        // Listed by the status monitor, so that the language monitor wraps the job.
-        HKEY listed = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(listed);
         gdi_testing::install_driver(u"QUARN QX-M470",
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
-        spooler::PrinterRecord queue;
-        queue.name = kQueue;
-        queue.port = u"USB001";
-        queue.driver = u"QUARN QX-M470";
-        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        spooler::store_put_printer(queue);
+        printer_sim::add_our_queue(kQueue, u"USB001");
         move_to_printer(kQueue);
     }
     void TearDown() override
@@ -81,7 +64,7 @@ protected:
     BYTE* job_block(const std::string& text)
     {
         auto* block = static_cast<BYTE*>(CD_MALLOC(channel(), static_cast<DWORD>(8 + text.size())));
-        const JobBlockHead head{static_cast<DWORD>(8 + text.size()), static_cast<DWORD>(text.size())};
+        const HbJobBlockHead head{static_cast<DWORD>(8 + text.size()), static_cast<DWORD>(text.size())};
         std::memcpy(block, &head, sizeof head);
         std::memcpy(block + 8, text.data(), text.size());
         return block;
@@ -101,19 +84,8 @@ protected:
             for (int x = 0; x < 4; ++x)
                 for (int c = 0; c < 3; ++c)
                     pixels[y][x][c] = static_cast<BYTE>(kImage[y][x] >> (8 * c));
-        ImageCommandRecord image{};
-        const float scale = 1.0f / kImagePixelDots;
-        const float placement[8] = {kImageLeft, kImageTop, scale, 0, 0, scale, 0, 0};
-        std::memcpy(image.placement, placement, sizeof placement);
-        image.width = 4;
-        image.height = 2;
-        image.mask_presence = 1;
-        image.image_presence = 2;
-        image.pixel_format = 4;
-        image.data_option = 1;
-        image.bits = 8;
-        image.compression = 1;
-        image.data_length = sizeof pixels;
+        const ImageCommandRecord image =
+            colour_image(kImageLeft, kImageTop, 1.0f / kImagePixelDots, 4, 2, sizeof pixels);
         ASSERT_EQ(hbl_SetRopMode(channel(), 2, 0xCC), 0);
         ASSERT_EQ(hbl_BeginImage(channel(), &image), 0);
         ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0], 10), 0);

@@ -32,8 +32,7 @@ protected:
     void SetUp() override
     {
         DriverDirectory::SetUp();
-        texts_ = LoadLibraryExW(win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzir.xrs").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
+        texts_ = render_test::load_resource_texts();
         ASSERT_NE(texts_, nullptr);
         SYSTEMTIME when{2024, 5, 1, 6, 7, 8, 9, 0};
         win32::test_clock_start(1000, win32::filetime_from_system_time(when));

@@ -7,29 +7,15 @@
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
-#include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/state_dir_fixture.h"
-#include "platform/spooler/winspool.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/registry.h"
 
 class PrinterRoad : public FreshStateDir {
 protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        printer_ = printer_sim::start(options);
+        printer_ = printer_sim::start_our_model(dir_ + "/job.prn");
         ASSERT_NE(printer_, nullptr);
-        printer_sim::store_ports(printer_, dir_ + "/job.prn");
-        // The status monitor lists our model, as the installer leaves it.
-        HKEY listed = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(listed);
     }
     void TearDown() override
     {
@@ -39,15 +25,7 @@ protected:
 
     // A queue of our model with bidirectional support on `port`, so that the language monitor
     // wraps its jobs.
-    static void add_queue(const std::u16string& name, const std::u16string& port)
-    {
-        spooler::PrinterRecord queue;
-        queue.name = name;
-        queue.port = port;
-        queue.driver = u"QUARN QX-M470";
-        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        spooler::store_put_printer(queue);
-    }
+    static void add_queue(const std::u16string& name, const std::u16string& port) { printer_sim::add_our_queue(name, port); }
 
     printer_sim::Printer* printer_ = nullptr;
 };
