@@ -436,6 +436,11 @@ TEST_F(Engine, AnImageIsDrawnExactlyWhenItsLastByteArrives)
     ASSERT_EQ(hbl_BeginImage(channel(), &indexed), 0);
     EXPECT_EQ(hbl_AddImageData(channel(), pixels, 3), 0);
     EXPECT_EQ(channel()->allocations, base_count + 3) << "copy, palette and buffer";
+    // A new image in its place lets the first go.
+    ASSERT_EQ(hbl_BeginImage(channel(), &image), 0);
+    EXPECT_EQ(channel()->allocations, base_count + 2) << "copy and buffer of the new one";
+    ASSERT_EQ(hbl_BeginImage(channel(), &indexed), 0);
+    EXPECT_EQ(hbl_AddImageData(channel(), pixels, 3), 0);
     EXPECT_EQ(hbl_Teardown(channel()), 0);
     EXPECT_EQ(channel()->allocations, 0);
 }
