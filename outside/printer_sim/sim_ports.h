@@ -1,4 +1,5 @@
-// The spooler ports that reach one simulated printer: standard TCP/IP, USB-style and a file port.
+// The spooler ports that reach one simulated printer (standard TCP/IP, USB-style and a file
+// port), and the queues of our model the installer would leave.
 #pragma once
 
 #include <string>
@@ -35,30 +36,9 @@ inline void store_ports(Printer* printer, const std::string& file_path)
     spooler::store_put_port(file);
 }
 
-// Our model on loopback as the road tests meet it: a printer started as QUARN QX-M470, the
-// ports above stored, and the model listed by the status monitor as the installer leaves it,
-// so that the language monitor wraps its jobs. Null when the printer cannot start.
-inline Printer* start_our_model(const std::string& file_path)
-{
-    Options options;
-    options.manufacturer = "QUARN";
-    options.model = "QX-M470";
-    Printer* printer = start(options);
-    if (!printer)
-        return nullptr;
-    store_ports(printer, file_path);
-    HKEY listed = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
-                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) != ERROR_SUCCESS) {
-        stop(printer);
-        return nullptr;
-    }
-    RegCloseKey(listed);
-    return printer;
-}
-
-// A queue of our model's driver with bidirectional support on `port`.
-inline void add_our_queue(const std::u16string& name, const std::u16string& port)
+// Stores a queue of our model with bidirectional support on `port`, as the installer leaves
+// it, so that the language monitor binds the queue's printer and wraps its jobs.
+inline void store_model_queue(const std::u16string& name, const std::u16string& port)
 {
     spooler::PrinterRecord queue;
     queue.name = name;
@@ -66,6 +46,18 @@ inline void add_our_queue(const std::u16string& name, const std::u16string& port
     queue.driver = u"QUARN QX-M470";
     queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
     spooler::store_put_printer(queue);
+}
+
+// Lists our model in the status monitor's settings, as the installer leaves it; false when
+// the key cannot be made.
+inline bool list_model_in_status_monitor()
+{
+    HKEY listed = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(listed);
+    return true;
 }
 
 }  // namespace printer_sim

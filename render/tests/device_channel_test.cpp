@@ -243,7 +243,7 @@ TEST_F(Channel, AFailedFileWriteRetriesOnlyTheRestAndOnlyToTheFile)
         EXPECT_EQ(result < 0, !c.written) << c.what;
         const std::vector<win32::MessageBoxRecord> boxes = win32::message_box_take();
         ASSERT_EQ(boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes[0].caption, u"Print Error");
+        EXPECT_EQ(boxes[0].caption, u"Printing");
         EXPECT_EQ(boxes[0].text, u"") << "no text until the form file names one";
         EXPECT_EQ(boxes[0].style, MB_SETFOREGROUND | MB_ICONINFORMATION | MB_OKCANCEL);
         EXPECT_EQ(spooled(job_), before + bytes) << c.what << ": the spooler got the bytes once";

@@ -38,12 +38,17 @@ protected:
         EngineDocument::SetUp();
         if (HasFatalFailure())
             return;
-        sim_ = printer_sim::start_our_model(state_ + "/job.prn");
+        printer_sim::Options options;
+        options.manufacturer = "QUARN";
+        options.model = "QX-M470";
+        sim_ = printer_sim::start(options);
         ASSERT_NE(sim_, nullptr);
+        printer_sim::store_ports(sim_, state_ + "/job.prn");
+        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
         gdi_testing::install_driver(u"QUARN QX-M470",
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
-        printer_sim::add_our_queue(kQueue, u"USB001");
+        printer_sim::store_model_queue(kQueue, u"USB001");
         move_to_printer(kQueue);
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_version.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
 #include "render/job/model_records.h"
 #include "render/job/module_helpers.h"
 #include "render/job/temp_register.h"

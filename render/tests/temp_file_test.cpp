@@ -237,7 +237,7 @@ TEST_F(TempFiles, AFailedWriteAsksAndRetriesOnlyWhatIsMissingWhereItBelongs)
     }
     const std::vector<win32::MessageBoxRecord> boxes = win32::message_box_take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, u"Print Error");
+    EXPECT_EQ(boxes[0].caption, u"Printing");
     EXPECT_NE(boxes[0].text.find(u"disk space on C drive."), std::u16string::npos) << win32::wide_to_utf8(boxes[0].text);
     EXPECT_EQ(boxes[0].style, MB_SETFOREGROUND | MB_ICONINFORMATION | MB_OKCANCEL);
     EXPECT_EQ(tmpf_GetSize(&file_), 100004u);

@@ -177,7 +177,7 @@ void EngineTest::SetUp()
     const std::vector<std::string> missing = load_engine(&hb);
     ASSERT_TRUE(missing.empty()) << missing.front();
     hb.reset();
-    printer_sim::add_our_queue(kPrinter, u"USB001");
+    printer_sim::store_model_queue(kPrinter, u"USB001");
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
     DOC_INFO_1W info{const_cast<LPWSTR>(u"engine test"), nullptr, const_cast<LPWSTR>(u"RAW")};
     job_id_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));

@@ -36,8 +36,22 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        printer_ = printer_sim::start_our_model(dir_ + "/job.prn");
+        printer_sim::Options options;
+        options.manufacturer = "QUARN";
+        options.model = "QX-M470";
+        // The test reads the bytes and the pages the printer got.
+        options.kept_bytes = printer_sim::kKeepAll;
+        options.kept_pages = printer_sim::kKeepAll;
+        printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
+        printer_sim::store_ports(printer_, dir_ + "/job.prn");
+        // Listed by the status monitor, so that the language monitor wraps the job.
+        HKEY listed = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                  u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(listed);
     }
     void TearDown() override
     {
