@@ -92,7 +92,8 @@ struct SheetState {
     ToolTipRecord* tool_tips;
     WORD saved_owner_value;
     WORD pending_caption_id;
-    WCHAR** page_titles;  // one per page and a null end
+    WCHAR** page_titles;  // one per page and a null end; a page without a title of its own has none
+    int page_title_count;
     HWND page_tip_window;    // of main-sheet pages
     HWND dialog_tip_window;  // of nested pages and sub-dialogs
     WCHAR text_buffer[kSheetTextBufferChars];
