@@ -31,22 +31,6 @@ PropertySheetState* sheet_of(HWND sheet)
     return w == nullptr ? nullptr : dynamic_cast<PropertySheetState*>(w->control.get());
 }
 
-bool is_int_resource(LPCWSTR name)
-{
-    return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
-}
-
-std::u16string text_or_string(HINSTANCE instance, LPCWSTR text)
-{
-    if (text == nullptr)
-        return {};
-    if (!is_int_resource(text))
-        return text;
-    WCHAR buffer[256] = {};
-    const int n = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 256);
-    return n > 0 ? std::u16string(buffer, static_cast<std::size_t>(n)) : std::u16string();
-}
-
 std::u16string sheet_caption(HINSTANCE instance, LPCWSTR text, DWORD flags)
 {
     std::u16string caption = text_or_string(instance, text);
@@ -113,7 +97,9 @@ void update_wizard_buttons(HWND sheet)
         show(sheet, kSheetNextId, !finish);
         show(sheet, kSheetFinishId, finish);
     }
-    enable(sheet, kSheetFinishId, (b & PSWIZB_FINISH) != 0 || (s->flags & PSH_WIZARDHASFINISH && !(b & PSWIZB_DISABLEDFINISH)));
+    // A Finish of its own is there to be pressed unless a page disables it.
+    const bool own_finish = (s->flags & PSH_WIZARDHASFINISH) != 0 && !(b & PSWIZB_DISABLEDFINISH);
+    enable(sheet, kSheetFinishId, (b & PSWIZB_FINISH) != 0 || own_finish);
 }
 
 // Makes the page when it is first shown, asks it with PSN_SETACTIVE and shows it in place of

@@ -27,7 +27,15 @@ bool is_int_resource(LPCWSTR name)
     return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
 }
 
-// A text given as itself or as a string id of the module.
+UINT call_back(SheetPage& page, UINT reason)
+{
+    if (!(page.record.dwFlags & PSP_USECALLBACK) || page.record.pfnCallback == nullptr)
+        return 1;
+    return page.record.pfnCallback(nullptr, reason, &page.record);
+}
+
+}  // namespace
+
 std::u16string text_or_string(HINSTANCE instance, LPCWSTR text)
 {
     if (text == nullptr)
@@ -38,15 +46,6 @@ std::u16string text_or_string(HINSTANCE instance, LPCWSTR text)
     const int n = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 256);
     return n > 0 ? std::u16string(buffer, static_cast<std::size_t>(n)) : std::u16string();
 }
-
-UINT call_back(SheetPage& page, UINT reason)
-{
-    if (!(page.record.dwFlags & PSP_USECALLBACK) || page.record.pfnCallback == nullptr)
-        return 1;
-    return page.record.pfnCallback(nullptr, reason, &page.record);
-}
-
-}  // namespace
 
 std::unique_ptr<SheetPage> make_sheet_page(const PROPSHEETPAGEW* record)
 {

@@ -22,6 +22,9 @@ struct SheetPage {
     bool changed = false;     // PSM_CHANGED since the last apply
 };
 
+// A text given as itself or as a string id of the module (empty when neither).
+std::u16string text_or_string(HINSTANCE instance, LPCWSTR text);
+
 // A page record from the caller's (at least PROPSHEETPAGEW_V1_SIZE bytes), its template read;
 // null with the last error set. PSPCB_ADDREF is sent.
 std::unique_ptr<SheetPage> make_sheet_page(const PROPSHEETPAGEW* record);

@@ -135,6 +135,18 @@ void forget_favorite_position(SheetState* state)
     RegCloseKey(key);
 }
 
+// The notification the dialog was sent, broadcast to its controls with the code given, then the
+// controls' states freed; answers the broadcast's answer.
+LONG_PTR broadcast_and_free(MsgContext* context, UINT code, UINT message, WPARAM wparam, LPARAM lparam,
+                            const CtrlInfo* ctrls, int count)
+{
+    PSHNOTIFY told = notification(context, code, notify_param(message, lparam));
+    const LONG_PTR answer =
+        BroadcastToCtrls(context, WM_NOTIFY, wparam, reinterpret_cast<LPARAM>(&told), ctrls, count, 0);
+    FreeCtrlStates(context, ctrls, count);
+    return answer;
+}
+
 }  // namespace
 
 LONG_PTR InitPageCommon(HWND window, UINT message, WPARAM wparam, LPARAM lparam, SheetRecord* record, int tab_id,
@@ -305,10 +317,7 @@ LONG_PTR ApplyPage(MsgContext* context, HWND window, UINT message, WPARAM wparam
     }
     if (context->tab_id == kNoCtrlTable)
         return 0;
-    PSHNOTIFY applied = notification(context, PSN_APPLY, notify_param(message, lparam));
-    const LONG_PTR answer =
-        BroadcastToCtrls(context, WM_NOTIFY, wparam, reinterpret_cast<LPARAM>(&applied), ctrls, count, 0);
-    FreeCtrlStates(context, ctrls, count);
+    const LONG_PTR answer = broadcast_and_free(context, PSN_APPLY, message, wparam, lparam, ctrls, count);
     if (CtrlTable* table = GetTabCtrlTableHeader(window, context->tab_id))
         table->needs_init = 1;
     return answer;
@@ -331,11 +340,7 @@ LONG_PTR ResetPage(MsgContext* context, HWND window, UINT message, WPARAM wparam
     if (context->tab_id == kNoCtrlTable)
         return 0;
     BroadcastToCtrls(context, UIM_RESTORE, 0, 0, ctrls, count, 0);
-    PSHNOTIFY reset = notification(context, PSN_RESET, notify_param(message, lparam));
-    const LONG_PTR answer =
-        BroadcastToCtrls(context, WM_NOTIFY, wparam, reinterpret_cast<LPARAM>(&reset), ctrls, count, 0);
-    FreeCtrlStates(context, ctrls, count);
-    return answer;
+    return broadcast_and_free(context, PSN_RESET, message, wparam, lparam, ctrls, count);
 }
 
 int FinalizeSettingsForApply(HWND, SheetState* state, void* devmode, void* settings)

@@ -63,26 +63,36 @@ bool eval_setting_states(MsgContext* context, CtrlLinkEntry& entry, const Option
     return true;
 }
 
+// Visits every link of every control that has a state: visit(control, link number, entry)
+// answers false to stop, and so does the walk.
+template <typename Visit>
+bool each_link(const MsgContext* context, const CtrlInfo* ctrls, int count, Visit visit)
+{
+    for (int c = 0; ctrls != nullptr && c < count; ++c) {
+        CtrlState* state = FindCtrlState(context->window, &ctrls[c]);
+        if (state == nullptr || state->entries == nullptr)
+            continue;
+        for (int i = 0; i < ctrls[c].link_count; ++i)
+            if (!visit(ctrls[c], i, state->entries[i]))
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ReadLinkValues(MsgContext* context, const CtrlInfo* ctrls, int count)
 {
     if (context == nullptr)
         return 0;
-    for (int c = 0; ctrls != nullptr && c < count; ++c) {
-        CtrlState* state = FindCtrlState(context->window, &ctrls[c]);
-        if (state == nullptr || state->entries == nullptr)
-            continue;
-        for (int i = 0; i < ctrls[c].link_count; ++i) {
-            LinkState& link = state->entries[i].link;
-            if (link.func_id >= FUNC_VIRTUAL_FIRST)
-                continue;
-            if (dm_GetValue(link.func_id, context->devmode, context->settings, &link.value_type, &link.value_size,
-                            link.value) != ITEM_DONE)
-                return 0;
-        }
-    }
-    return 1;
+    return each_link(context, ctrls, count, [context](const CtrlInfo&, int, CtrlLinkEntry& entry) {
+               LinkState& link = entry.link;
+               return link.func_id >= FUNC_VIRTUAL_FIRST ||
+                      dm_GetValue(link.func_id, context->devmode, context->settings, &link.value_type,
+                                  &link.value_size, link.value) == ITEM_DONE;
+           })
+               ? 1
+               : 0;
 }
 
 int InitCtrlLinks(MsgContext* context, const CtrlInfo* ctrls, int count)
@@ -120,17 +130,12 @@ int EvalPageRules(MsgContext* context, const CtrlInfo* ctrls, int count, WORD pa
 {
     if (context == nullptr)
         return 0;
-    for (int c = 0; ctrls != nullptr && c < count; ++c) {
-        CtrlState* state = FindCtrlState(context->window, &ctrls[c]);
-        if (state == nullptr || state->entries == nullptr)
-            continue;
-        for (int i = 0; i < ctrls[c].link_count; ++i) {
-            if (!(ctrls[c].links[i].pass_flags & pass))
-                continue;
-            const OptionList* list = GetCtrlOptionList(context->window, &ctrls[c], i);
-            if (list != nullptr && !eval_setting_states(context, state->entries[i], list, pass, changed))
-                return 0;
-        }
-    }
-    return 1;
+    return each_link(context, ctrls, count, [&](const CtrlInfo& ctrl, int i, CtrlLinkEntry& entry) {
+               if (!(ctrl.links[i].pass_flags & pass))
+                   return true;
+               const OptionList* list = GetCtrlOptionList(context->window, &ctrl, i);
+               return list == nullptr || eval_setting_states(context, entry, list, pass, changed);
+           })
+               ? 1
+               : 0;
 }

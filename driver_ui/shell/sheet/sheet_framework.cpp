@@ -14,23 +14,12 @@
 #include "driver_core/settings/units.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
 #include "settings_items/item_types.h"
 
 namespace {
 
 constexpr ULONGLONG kOneKey = KEYED_LIST_ANY_SUBKEY;
-
-SheetFramework* framework_of(HWND window)
-{
-    SheetState* state = GetPageSheetState(window);
-    return state != nullptr ? state->framework : nullptr;
-}
-
-KeyedList* cache_of(HWND window)
-{
-    SheetFramework* framework = framework_of(window);
-    return framework != nullptr ? framework->option_cache : nullptr;
-}
 
 // The unit paper sizes are shown in: inches (in tenths where the model rounds them) or
 // millimetres, by the sheet's unit flags.
@@ -101,7 +90,7 @@ void FreeSheetFramework(SheetFramework* framework)
 
 CtrlTable* GetTabCtrlTableHeader(HWND window, int tab_id)
 {
-    SheetFramework* framework = framework_of(window);
+    SheetFramework* framework = GetPageRegistry(window);
     if (framework == nullptr || tab_id < 0 || tab_id >= kTabIdCount)
         return nullptr;
     return framework->registry[tab_id];
@@ -160,7 +149,7 @@ int GetOptionList(HWND page, HINSTANCE resources, DddContext* model, WORD func_i
         return -1;
     *out = nullptr;
     SheetRecord* record = GetPageData(page);
-    KeyedList* cache = cache_of(page);
+    KeyedList* cache = GetSheetOptionCache(page);
     if (record == nullptr || record->state == nullptr || cache == nullptr || model == nullptr)
         return -1;
     if (auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(cache, func_id, kOneKey))) {
@@ -187,7 +176,7 @@ int GetOptionList(HWND page, HINSTANCE resources, DddContext* model, WORD func_i
 
 void ReleaseOptionList(HWND page, WORD func_id)
 {
-    KeyedList* cache = cache_of(page);
+    KeyedList* cache = GetSheetOptionCache(page);
     auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(cache, func_id, kOneKey));
     if (entry == nullptr || --entry->references > 0)
         return;
@@ -200,7 +189,7 @@ OptionList* CtxFindOptionList(const MsgContext* context, WORD func_id)
 {
     if (context == nullptr)
         return nullptr;
-    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(cache_of(context->window), func_id, kOneKey));
+    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(GetSheetOptionCache(context->window), func_id, kOneKey));
     return entry != nullptr ? entry->list : nullptr;
 }
 
@@ -209,7 +198,7 @@ OptionList* GetCtrlOptionList(HWND window, const CtrlInfo* ctrl, int n)
     const CtrlLink* link = CtrlInfoLinkAt(ctrl, n);
     if (link == nullptr)
         return nullptr;
-    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(cache_of(window), link->func_id, kOneKey));
+    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(GetSheetOptionCache(window), link->func_id, kOneKey));
     return entry != nullptr ? entry->list : nullptr;
 }
 

@@ -48,6 +48,14 @@ std::vector<BYTE> printer_record(HANDLE printer, DWORD level, bool driver)
     return read ? buffer : std::vector<BYTE>();
 }
 
+// Deletes the entry's device context, then its bitmap, and frees it.
+void delete_entry(BitmapEntry* entry)
+{
+    DeleteDC(entry->dc);
+    DeleteObject(entry->bitmap);
+    std::free(entry);
+}
+
 }  // namespace
 
 DddContext* GetPageModel(HWND window)
@@ -379,9 +387,7 @@ int RemoveBitmapEntry(SheetState* state, int ctrl_id)
             continue;
         BitmapEntry* entry = *at;
         *at = entry->next;
-        DeleteDC(entry->dc);
-        DeleteObject(entry->bitmap);
-        std::free(entry);
+        delete_entry(entry);
         return 1;
     }
     return 0;
@@ -394,10 +400,7 @@ void FreeBitmapEntries(SheetState* state)
     std::vector<BitmapEntry*> entries;
     for (BitmapEntry* e = state->bitmap_entries; e != nullptr; e = e->next)
         entries.push_back(e);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        DeleteDC((*it)->dc);
-        DeleteObject((*it)->bitmap);
-        std::free(*it);
-    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        delete_entry(*it);
     state->bitmap_entries = nullptr;
 }
