@@ -45,7 +45,10 @@ std::vector<BYTE> printer_record(HANDLE printer, DWORD level, bool driver)
     std::vector<BYTE> buffer(needed);
     const BOOL read = driver ? GetPrinterDriverW(printer, nullptr, level, buffer.data(), needed, &needed)
                              : GetPrinterW(printer, level, buffer.data(), needed, &needed);
-    return read ? buffer : std::vector<BYTE>();
+    // The record points into its own buffer, which must move, never be copied.
+    if (!read)
+        return {};
+    return buffer;
 }
 
 // Deletes the entry's device context, then its bitmap, and frees it.
