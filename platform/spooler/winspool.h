@@ -13,6 +13,14 @@ struct PRINTER_DEFAULTSW {
 };
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
 
+struct PRINTER_INFO_1W {
+    DWORD Flags;
+    LPWSTR pDescription;
+    LPWSTR pName;
+    LPWSTR pComment;
+};
+static_assert(sizeof(PRINTER_INFO_1W) == 32);
+
 struct PRINTER_INFO_2W {
     LPWSTR pServerName;
     LPWSTR pPrinterName;
@@ -136,6 +144,8 @@ static_assert(sizeof(JOB_INFO_2W) == 160);
 
 constexpr DWORD PRINTER_ENUM_LOCAL = 0x2;
 constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x4;
+constexpr DWORD PRINTER_ATTRIBUTE_SHARED = 0x8;
+constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x10;
 constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x40;
 constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x800;
 constexpr DWORD PRINTER_ACCESS_USE = 0x8;
