@@ -71,3 +71,4 @@ constexpr WORD FUNC_SCALE_ONE_EDGE = 1283;         // the placement option
 constexpr WORD FUNC_PAGE_ORDER = 264;              // class C, 0 to 6
 constexpr WORD FUNC_NUP_ORIENTATION = 294;         // 0: the document's orientation
 constexpr WORD FUNC_ALIGNMENT = 382;               // class D, 1 to 4
+constexpr WORD FUNC_PAPER_FEED_TURNED = 1352;      // u32: the paper comes turned from any tray but manual feed

@@ -74,8 +74,9 @@ TEST_F(JobPlanTest, PagesPerSheetAndTheirGrids)
         // Portrait: the slots of a grid that is not square are turned.
         EXPECT_EQ(placement_.rotate_slots, row.not_square) << row.pages;
         EXPECT_EQ(plan_.tray_per_page, row.pages == 1 ? 1 : 0) << row.pages;
-        if (row.pages > 1)
+        if (row.pages > 1) {
             EXPECT_EQ(plan_.follow_document_paper, 0) << "every slot of a sheet side is on one paper";
+        }
     }
 }
 
