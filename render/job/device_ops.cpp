@@ -14,6 +14,7 @@ constexpr float kFixedPointUnit = 0.0625f;  // 28.4 fixed point
 constexpr BYTE kDashListStyle = 6;
 constexpr BYTE kMaskFormat = 1;
 constexpr BYTE kPresent = 2;                // a presence byte: the run or tail follows
+constexpr BYTE kAbsent = 1;
 constexpr BYTE kUncompressed = 1;
 constexpr DWORD kGlyphHeadBytes = 8;
 constexpr BYTE kGraphicsModeA = 0x1;
@@ -139,6 +140,18 @@ void write_image_tail(CommandWriter& w, const ImageCommandRecord& image)
 bool palette_missing(const ImageCommandRecord* image)
 {
     return image->palette_length && !image->palette;
+}
+
+// A presence is 1 or 2, and a run that is absent has no bytes: the stream carries a run's
+// length only when it is present, so anything else would put bytes into it that its replay
+// takes for commands.
+bool runs_consistent(const ImageCommandRecord* image)
+{
+    for (BYTE presence : {image->mask_presence, image->image_presence})
+        if (presence != kPresent && presence != kAbsent)
+            return false;
+    return (image->mask_presence == kPresent || image->mask_length == 0) &&
+           (image->image_presence == kPresent || image->data_length == 0);
 }
 
 DWORD glyph_length(const BYTE* glyph)
@@ -512,7 +525,7 @@ int dev_DrawEllipseArc(DeviceChannel* channel, float cx, float cy, float rx, flo
 
 int dev_DrawImage(DeviceChannel* channel, const ImageCommandRecord* image)
 {
-    if (!image || palette_missing(image))
+    if (!image || palette_missing(image) || !runs_consistent(image))
         return -1;
     return apply(
         channel, [&] { return hbl_BeginImage(channel, image); },

@@ -74,11 +74,16 @@ int draw_mask(const HbFunctionTable& t, void* h, const ImageMaskCommandRecord& m
                            m.transform[4], m.transform[5], m.width, m.height, m.polarity ? 1 : 0, m.data_length, data);
 }
 
-// The presences become flags: 1 when the run is there, as the engine counts them.
+// The presences become flags: 1 when the run is there, as the engine counts them. An image
+// without pixels has no tail, so a recorded one and its replay call the engine alike.
 int draw_image(const HbFunctionTable& t, void* h, const ImageCommandRecord& c, const BYTE* palette, const BYTE* mask,
                const BYTE* image)
 {
     const float* p = c.placement;
+    if (c.image_presence == 1)
+        return t.DrawImage(h, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], c.width, c.height,
+                           c.mask_presence != 1 ? 1 : 0, c.mask_option != 0 ? 1 : 0, c.mask_length, 0, 0, 0, 0, 0,
+                           nullptr, 0, 0, 0, 0, mask, nullptr, 0);
     return t.DrawImage(h, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], c.width, c.height,
                        c.mask_presence != 1 ? 1 : 0, c.mask_option != 0 ? 1 : 0, c.mask_length,
                        c.image_presence != 1 ? 1 : 0, c.pixel_format, c.palette_entry_size, c.palette_entries,

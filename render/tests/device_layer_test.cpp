@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "render/job/device_layer.h"
 #include "render/tests/recording_fixture.h"
@@ -206,6 +207,19 @@ TEST_F(DeviceLayer, AnImageIsItsCommandThenItsTailThenItsRuns)
     uncompressed_tail[uncompressed_tail.size() - 5] = 1;
     EXPECT_EQ(recorded([&] { EXPECT_EQ(dev_DrawImage(channel(), &image), 0); }, CHAN_FILE), header + uncompressed_tail)
         << "uncompressed: the tail comes with the command";
+
+    // A run the record calls absent has no bytes, and a presence is 1 or 2: the stream would
+    // carry bytes its replay takes for commands.
+    for (const auto& [mask_presence, image_presence, mask_length, data_length] :
+         {std::tuple{1, 2, 2u, 4u}, std::tuple{2, 1, 2u, 4u}, std::tuple{0, 2, 0u, 4u}, std::tuple{2, 3, 2u, 4u}}) {
+        ImageCommandRecord odd = image;
+        odd.mask_presence = static_cast<BYTE>(mask_presence);
+        odd.image_presence = static_cast<BYTE>(image_presence);
+        odd.mask_length = mask_length;
+        odd.data_length = data_length;
+        EXPECT_EQ(recorded([&] { EXPECT_EQ(dev_DrawImage(channel(), &odd), -1); }, CHAN_FILE), "")
+            << mask_presence << "," << image_presence;
+    }
 
     // Direct: nothing reaches the channel, and the engine draws once every byte has come.
     start_page();
