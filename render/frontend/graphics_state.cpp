@@ -704,12 +704,13 @@ int gs_EndJob(GraphicsStateCache* cache)
     return cache && dev_EndJob(cache->channel) == 0 ? 0 : -1;
 }
 
-int gs_SendJobBlock(GraphicsStateCache* cache, int kind, const BYTE* block, DWORD length)
+int gs_SendJobBlock(GraphicsStateCache* cache, DWORD length, const BYTE* block, int kind)
 {
     return cache && dev_SendJobBlock(cache->channel, block, length, kind) == 0 ? 0 : -1;
 }
 
-int gs_StartPage(GraphicsStateCache* cache)
+int gs_StartPage(GraphicsStateCache* cache, LONG colour_class, LONG media, LONG paper_kind, LONG custom_width,
+                 LONG custom_height)
 {
     return cache && dev_StartPage(cache->channel) == 0 ? 0 : -1;
 }

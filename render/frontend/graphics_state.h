@@ -176,9 +176,13 @@ int gs_DrawDataFont(GraphicsStateCache* cache, float x, float y, const BYTE* gly
 // smoothing values; the document start calls it (2, 1, option byte, smoothing value, 0).
 int gs_StartJob(GraphicsStateCache* cache, BYTE a, BYTE b, BYTE c, WORD d, WORD e);
 int gs_EndJob(GraphicsStateCache* cache);
-int gs_SendJobBlock(GraphicsStateCache* cache, int kind, const BYTE* block, DWORD length);
-// The page records come from the engine state, which the page set-up fills first.
-int gs_StartPage(GraphicsStateCache* cache);
+// A JobBlock of `length` bytes (its total size) for the engine's header or trailer (`kind`).
+int gs_SendJobBlock(GraphicsStateCache* cache, DWORD length, const BYTE* block, int kind);
+// The page's colour class, media byte, paper kind and custom size (tenths of a millimetre) are
+// those the page set-up already put into the engine state's page records, which the page
+// starts with; they are not sent again.
+int gs_StartPage(GraphicsStateCache* cache, LONG colour_class, LONG media, LONG paper_kind, LONG custom_width,
+                 LONG custom_height);
 int gs_ShowPage(GraphicsStateCache* cache);
 int gs_EndPage(GraphicsStateCache* cache);
 int gs_WriteComment(GraphicsStateCache* cache);

@@ -39,7 +39,7 @@ protected:
     int send_block(int kind, const std::string& text)
     {
         const std::string b = block(text);
-        return gs_SendJobBlock(cache_, kind, reinterpret_cast<const BYTE*>(b.data()), static_cast<DWORD>(b.size()));
+        return gs_SendJobBlock(cache_, static_cast<DWORD>(b.size()), reinterpret_cast<const BYTE*>(b.data()), kind);
     }
     // The engine set up for the document, its job started and its header sent.
     void start_job()
@@ -67,7 +67,7 @@ protected:
     // Every kind of mark the cache sends, on an A4 page.
     void draw_page()
     {
-        ASSERT_EQ(gs_StartPage(cache_), 0) << engine_calls();
+        ASSERT_EQ(gs_StartPage(cache_, 2, 0, 2, 0, 0), 0) << engine_calls();
         const float axis[6] = {1, 0, 0, 1, 0, 0};
         ASSERT_EQ(gs_SetAxis(cache_, axis), 0);
         ASSERT_EQ(gs_InitClip(cache_), 0);
