@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/spooler/port_requests.h"
 
@@ -48,6 +49,25 @@ struct HostPortDataRequest {
     WORD name_chars;
 };
 static_assert(sizeof(HostPortDataRequest) == 24);
+
+// A request's content, as the client encodes it and the host decodes it.
+struct HostRequest {
+    std::u16string printer;
+    DWORD control_id = 0;
+    DWORD flags = 0;
+    DWORD returned = 0;
+    std::u16string name;
+    std::vector<BYTE> in;
+    DWORD out_size = 0;
+    std::vector<BYTE> out;  // the caller's buffer; empty without HOST_HAS_OUT
+};
+// A request's body, the bytes after its header.
+std::string host_encode_request(const HostRequest& request);
+// Reads a request's body; false for anything a client does not send (a size, flag or count
+// out of bounds or not matching the body, a text holding a terminator).
+bool host_decode_request(const std::string& body, HostRequest& request);
+// The most a request's body can hold.
+constexpr DWORD kHostMostBody = sizeof(HostPortDataRequest) + 4 * kHostMostNameChars + kHostMostInBytes + kHostMostOutBytes;
 
 enum class HostStatus : WORD { answered = 0, not_served = 1, refused = 2 };
 

@@ -15,11 +15,6 @@ namespace {
 // A monitor may take its time: a request can wait for the port's lock (30 s) and the device.
 constexpr int kAnswerWaitMs = 60000;
 
-void append(std::string& bytes, const void* data, std::size_t size)
-{
-    if (size != 0) bytes.append(static_cast<const char*>(data), size);
-}
-
 PortRoute broken_off(PortDataCall& call)
 {
     call.result = FALSE;
@@ -55,22 +50,18 @@ PortRoute host_port_request(const std::u16string& printer_name, PortDataCall& ca
         call.last_error = ERROR_INVALID_PARAMETER;
         return PortRoute::answered;
     }
-    HostPortDataRequest request{};
+    HostRequest request;
+    request.printer = printer_name;
     request.control_id = call.control_id;
     request.flags = (call.value_name != nullptr ? HOST_HAS_NAME : 0) | (call.in != nullptr ? HOST_HAS_IN : 0) |
                     (call.out != nullptr ? HOST_HAS_OUT : 0) | (call.returned != nullptr ? HOST_HAS_RETURNED : 0);
     request.returned = call.returned != nullptr ? *call.returned : 0;
-    request.in_size = call.in != nullptr ? call.in_size : 0;
+    if (call.value_name != nullptr) request.name.assign(call.value_name, name_chars);
+    if (call.in != nullptr) request.in.assign(call.in, call.in + call.in_size);
     request.out_size = std::min(call.out_size, kHostMostOutBytes);
-    request.printer_chars = static_cast<WORD>(printer_name.size());
-    request.name_chars = static_cast<WORD>(name_chars);
     const DWORD out_bytes = call.out != nullptr ? request.out_size : 0;
-    std::string body;
-    append(body, &request, sizeof request);
-    append(body, printer_name.data(), 2 * printer_name.size());
-    append(body, call.value_name, 2 * name_chars);
-    append(body, call.in, request.in_size);
-    append(body, call.out, out_bytes);
+    if (call.out != nullptr) request.out.assign(call.out, call.out + out_bytes);
+    const std::string body = host_encode_request(request);
     const HostHeader header{kHostMagic, kHostVersion, kHostPortData, static_cast<DWORD>(body.size())};
 
     HostHeader reply{};

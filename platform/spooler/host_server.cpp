@@ -13,7 +13,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/spooler/host_channel.h"
 #include "platform/spooler/host_socket.h"
@@ -24,8 +23,6 @@ namespace {
 
 constexpr int kMostConnections = 16;
 constexpr int kRequestWaitMs = 5000;  // a peer that stops sending halfway is let go
-constexpr DWORD kKnownFlags = HOST_HAS_NAME | HOST_HAS_IN | HOST_HAS_OUT | HOST_HAS_RETURNED;
-constexpr DWORD kMostBody = sizeof(HostPortDataRequest) + 4 * kHostMostNameChars + kHostMostInBytes + kHostMostOutBytes;
 
 struct Connection {
     int fd = -1;
@@ -54,8 +51,6 @@ bool send_status(int fd, HostStatus status, const std::string& body = std::strin
     return host_write_all(fd, &header, sizeof header) && host_write_all(fd, body.data(), body.size());
 }
 
-bool holds_no_terminator(const std::u16string& text) { return text.find(u'\0') == std::u16string::npos; }
-
 // Reads, checks and answers one request.
 void serve(HostServer* server, int fd)
 {
@@ -64,59 +59,33 @@ void serve(HostServer* server, int fd)
     HostHeader header{};
     if (!host_read_exact(fd, &header, sizeof header)) return;
     if (header.magic != kHostMagic || header.version != kHostVersion || header.kind != kHostPortData ||
-        header.body_size < sizeof(HostPortDataRequest) || header.body_size > kMostBody) {
+        header.body_size < sizeof(HostPortDataRequest) || header.body_size > kHostMostBody) {
         send_status(fd, HostStatus::refused);
         return;
     }
     std::string body(header.body_size, '\0');
     if (!host_read_exact(fd, body.data(), body.size())) return;
-    HostPortDataRequest request{};
-    std::memcpy(&request, body.data(), sizeof request);
-    const bool has_name = (request.flags & HOST_HAS_NAME) != 0;
-    const bool has_in = (request.flags & HOST_HAS_IN) != 0;
-    const bool has_out = (request.flags & HOST_HAS_OUT) != 0;
-    const std::size_t expected = sizeof request + 2 * (std::size_t{request.printer_chars} + request.name_chars) +
-                                 request.in_size + (has_out ? request.out_size : 0);
-    if ((request.flags & ~kKnownFlags) != 0 || request.printer_chars == 0 ||
-        request.printer_chars > kHostMostNameChars || request.name_chars > kHostMostNameChars ||
-        (!has_name && request.name_chars != 0) || request.in_size > kHostMostInBytes || (!has_in && request.in_size != 0) ||
-        request.out_size > kHostMostOutBytes || expected != body.size()) {
+    HostRequest request;
+    if (!host_decode_request(body, request)) {
         send_status(fd, HostStatus::refused);
         return;
     }
-    const char* at = body.data() + sizeof request;
-    std::u16string printer(request.printer_chars, u'\0');
-    std::memcpy(printer.data(), at, 2 * printer.size());
-    at += 2 * printer.size();
-    std::u16string name(request.name_chars, u'\0');
-    std::memcpy(name.data(), at, 2 * name.size());
-    at += 2 * name.size();
-    if (!holds_no_terminator(printer) || !holds_no_terminator(name)) {
-        send_status(fd, HostStatus::refused);
-        return;
-    }
-    std::vector<BYTE> in(at, at + request.in_size);
-    at += request.in_size;
-    std::vector<BYTE> out(has_out ? request.out_size : 0);
-    if (has_out) std::memcpy(out.data(), at, out.size());
-
-    DWORD returned = request.returned;
     PortDataCall call;
     call.control_id = request.control_id;
-    call.value_name = has_name ? name.c_str() : nullptr;
-    call.in = has_in ? in.data() : nullptr;
-    call.in_size = request.in_size;
-    call.out = has_out ? out.data() : nullptr;
+    call.value_name = (request.flags & HOST_HAS_NAME) != 0 ? request.name.c_str() : nullptr;
+    call.in = (request.flags & HOST_HAS_IN) != 0 ? request.in.data() : nullptr;
+    call.in_size = static_cast<DWORD>(request.in.size());
+    call.out = (request.flags & HOST_HAS_OUT) != 0 ? request.out.data() : nullptr;
     call.out_size = request.out_size;
-    call.returned = (request.flags & HOST_HAS_RETURNED) != 0 ? &returned : nullptr;
-    const HostStatus status = server->answer(printer, call);
+    call.returned = (request.flags & HOST_HAS_RETURNED) != 0 ? &request.returned : nullptr;
+    const HostStatus status = server->answer(request.printer, call);
     if (status != HostStatus::answered) {
         send_status(fd, status);
         return;
     }
-    const HostPortDataAnswer answer{call.result, call.last_error, returned, request.out_size};
+    const HostPortDataAnswer answer{call.result, call.last_error, request.returned, request.out_size};
     std::string reply(reinterpret_cast<const char*>(&answer), sizeof answer);
-    reply.append(reinterpret_cast<const char*>(out.data()), out.size());
+    reply.append(reinterpret_cast<const char*>(request.out.data()), request.out.size());
     send_status(fd, HostStatus::answered, reply);
 }
 
