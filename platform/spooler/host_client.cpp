@@ -34,13 +34,13 @@ PortRoute host_port_request(const std::u16string& printer_name, PortDataCall& ca
     if (!host_address(win32::state_directory(), "spooler_host.sock", address)) return PortRoute::not_served;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return PortRoute::not_served;
+    host_socket_time_limit(fd, kAnswerWaitMs);  // a host too busy to take the connection included
     // No host, or one of another user, which is no host of ours.
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
         !host_peer_is_own_user(fd)) {
         ::close(fd);
         return PortRoute::not_served;
     }
-    host_socket_time_limit(fd, kAnswerWaitMs);
 
     const std::size_t name_chars = name_length(call.value_name);
     if (printer_name.empty() || printer_name.size() > kHostMostNameChars || name_chars > kHostMostNameChars ||

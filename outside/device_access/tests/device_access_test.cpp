@@ -61,6 +61,12 @@ public:
     {
         return call<TqzkmvGetValueIntegerFunction>("TQZKMV_GetValueInteger", device, attribute, index, value);
     }
+    // An integer read whose value is not looked at.
+    DWORD integer_read(HANDLE device, const char* attribute, WORD index)
+    {
+        LONG value = 0;
+        return integer(device, attribute, index, &value);
+    }
     DWORD text(HANDLE device, const char* attribute, WORD index, char* buffer)
     {
         return call<TqzkmvGetValueStringFunction>("TQZKMV_GetValueString", device, attribute, index, buffer);
@@ -222,31 +228,15 @@ TEST_F(DeviceAccess, RefusesWhatItCannotAnswer)
              return t.set(d, TQZKMV_ATTR_EWS_TRY_ADDRESS, bytes.data());
          }},
         {"a value of another kind", nullptr,
-         [](DeviceAccess& t, HANDLE d) {
-             LONG n = 0;
-             return t.integer(d, "InputTrayMediaType", 0, &n);
-         }},
+         [](DeviceAccess& t, HANDLE d) { return t.integer_read(d, "InputTrayMediaType", 0); }},
         {"a tray index at the count", nullptr,
-         [](DeviceAccess& t, HANDLE d) {
-             LONG n = 0;
-             return t.integer(d, "InputTrayIndex", 2, &n);
-         }},
+         [](DeviceAccess& t, HANDLE d) { return t.integer_read(d, "InputTrayIndex", 2); }},
         {"an option at another index", nullptr,
-         [](DeviceAccess& t, HANDLE d) {
-             LONG n = 0;
-             return t.integer(d, "FirmwareVersion", 0, &n);
-         }},
+         [](DeviceAccess& t, HANDLE d) { return t.integer_read(d, "FirmwareVersion", 0); }},
         {"an unknown handle", nullptr,
-         [](DeviceAccess& t, HANDLE d) {
-             LONG n = 0;
-             return t.integer(reinterpret_cast<HANDLE>(999), "NumberOfInputTray", 0, &n);
-         }},
+         [](DeviceAccess& t, HANDLE) { return t.integer_read(reinterpret_cast<HANDLE>(999), "NumberOfInputTray", 0); }},
         {"values before a selection", nullptr,
-         [](DeviceAccess& t, HANDLE) {
-             HANDLE fresh = t.open();
-             LONG n = 0;
-             return t.integer(fresh, "NumberOfInputTray", 0, &n);
-         }},
+         [](DeviceAccess& t, HANDLE) { return t.integer_read(t.open(), "NumberOfInputTray", 0); }},
         {"a selection without a mode", nullptr, [](DeviceAccess& t, HANDLE) { return t.select(t.open()); }},
         {"a refused attribute", [](device_access_testing::Library& l) { l.fail("TQZKMV_SetAttribute", "_TQZKMV_LangId"); },
          [](DeviceAccess& t, HANDLE d) {

@@ -17,35 +17,17 @@
 #include "platform/spooler/host_ports.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/tests/printer_road_fixture.h"
+#include "platform/spooler/tests/test_files.h"
 
 extern char** environ;
 
 using namespace spooler;
+using namespace spooler_testing;
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Colour Laser";
 constexpr DWORD kOptionCacheMs = 1000;  // the monitor asks the printer again after this
-
-std::string bin_dir()
-{
-    const char* dir = std::getenv("PACKAGE_BIN_DIR");
-    return dir != nullptr ? dir : ".";
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 std::string le_words(std::initializer_list<LONG> words)
 {
