@@ -214,8 +214,9 @@ TEST_F(PaperDecisions, PaperKindOfThePageStart)
     }
 }
 
-TEST_F(PaperDecisions, TrayFromSetting265OnOurPrinter)
+TEST_F(PaperDecisions, TrayFromSetting265WithoutModelFlag16)
 {
+    use_flags(0x400001);
     plan().cover_mode = 1;
     plan().cover_tray = 1;
     set(FUNC_PAPER_SOURCE, 261);
@@ -229,12 +230,11 @@ TEST_F(PaperDecisions, TrayFromSetting265OnOurPrinter)
     EXPECT_EQ(plan().cover_mode, 0) << "the DEVMODE's tray overrules the cover";
 }
 
+// Our printer has model flag bit 16: dmDefaultSource chooses, 15 hands over to setting 265.
 TEST_F(PaperDecisions, TrayFromTheDefaultSourceWithModelFlag16)
 {
-    use_flags(0x10);
     plan().cover_mode = 1;
     plan().cover_tray = 1;
-    state().sheet_sides = 5;  // past the cover's side, so the cover does not choose the tray
     set(FUNC_SOURCE_LINK, 0);
     set(FUNC_PAPER_SOURCE, 261);
     set(FUNC_DM_DEFAULT_SOURCE, kTrayFromFormSource);
@@ -255,6 +255,7 @@ TEST_F(PaperDecisions, FrontCoverFromATrayThatRefusesDuplex)
     plan().duplex_sides = 2;
     plan().cover_mode = 1;
     plan().cover_tray = 2;  // our model's tray 2 refuses duplex
+    set(FUNC_DM_DEFAULT_SOURCE, kTrayFromFormSource);
     set(FUNC_PAPER_SOURCE, 1);
     state().sheet_sides = 0;
     EXPECT_EQ(tray(), 2);
@@ -278,11 +279,11 @@ TEST_F(PaperDecisions, FrontCoverFromATrayThatRefusesDuplex)
 
 TEST_F(PaperDecisions, PagesPerSheetAndBookletsKeepTheFirstTray)
 {
-    set(FUNC_PAPER_SOURCE, 1);
+    set(FUNC_DM_DEFAULT_SOURCE, 1);
     state().sheet_sides = 0;
     placement().pages_per_sheet = 2;
     EXPECT_EQ(tray(), 1);
-    set(FUNC_PAPER_SOURCE, 7);
+    set(FUNC_DM_DEFAULT_SOURCE, 7);
     state().sheet_sides = 1;
     EXPECT_EQ(tray(), 1) << "a sheet side of two pages keeps the document's first tray";
     placement().pages_per_sheet = 1;
@@ -296,11 +297,11 @@ TEST_F(PaperDecisions, TrackingTrayAndPaperChanges)
 {
     plan().tray_per_page = 1;
     placement().input_tray = 1;
-    set(FUNC_PAPER_SOURCE, 1);
+    set(FUNC_DM_DEFAULT_SOURCE, 1);
     int change = 0, paper_change = 0;
     ASSERT_EQ(job_TrackPageMedia(pdev_, &change, &paper_change), 0);
     EXPECT_EQ(change, 0);
-    set(FUNC_PAPER_SOURCE, 7);
+    set(FUNC_DM_DEFAULT_SOURCE, 7);
     ASSERT_EQ(job_TrackPageMedia(pdev_, &change, &paper_change), 0);
     EXPECT_EQ(change, 1);
     EXPECT_EQ(paper_change, 0);
