@@ -122,6 +122,12 @@ TEST_F(JobBlocks, PrebuiltHeadersArePatchedAtTheirOwnOffsets)
     fresh_engine();
     ASSERT_EQ(build(JOB_BLOCK_HEADER, 0), 0);
     EXPECT_NE(header().find("@PJL SET ZQRSIDE2START=   -1\n"), std::string::npos) << header();
+
+    // A header built before any page is recorded: no sheet sides yet, not 32768.
+    pdev_->job.state.recorded_pages = 0;
+    fresh_engine();
+    ASSERT_EQ(build(JOB_BLOCK_HEADER, 0), 0);
+    EXPECT_NE(header().find("@BKTP=0 "), std::string::npos) << header();
 }
 
 TEST_F(JobBlocks, ATableEntryMustFitItsStrideAndAPatchItsEntry)
