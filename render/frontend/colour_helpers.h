@@ -1,0 +1,10 @@
+// Small pixel-run operations of the colour pipeline.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// Of width x height triplets from `in` to `out` (which may be `in`): three 255 stay white,
+// every other triplet becomes black (0, 0, 0).
+void clr_MaskToWhite(const BYTE* in, BYTE* out, LONG width, LONG height);
+// Of width x height bytes from `in` to `out` (which may be `in`): every byte v becomes 255 - v.
+void clr_InvertBytes(const BYTE* in, BYTE* out, LONG width, LONG height);
