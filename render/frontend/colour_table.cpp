@@ -30,8 +30,14 @@ const WhitePoint kWhitePoints[] = {
 };
 const LONG kGammasX10[] = {10, 14, 18, 22, 26};
 
-// The adaptation basis: chromaticities of its three columns, and the target white D65.
-const double kBasisChromaticities[3][2] = {{0.7465, 0.2535}, {-5.9428, 6.914}, {0.1748, 0.0044}};
+// The cone response basis of the adaptation (Bradford). Profiles adapt their colorants to the
+// D50 connection space with it, so only the same basis takes them back to D65 without tinting
+// saturated colours.
+const double kBradford[3][3] = {
+    {0.8951, 0.2664, -0.1614},
+    {-0.7502, 1.7135, 0.0367},
+    {0.0389, -0.0685, 1.0296},
+};
 constexpr double kD65x = 0.31270358;
 constexpr double kD65y = 0.32902313;
 
@@ -202,28 +208,21 @@ void icc_MultiplyMatrix(const double a[3][3], const double b[3][3], double out[3
 
 void icc_AdaptationToD65(const double white[3], double out[3][3])
 {
-    double k[3][3];
-    for (int col = 0; col < 3; ++col) {
-        const double x = kBasisChromaticities[col][0], y = kBasisChromaticities[col][1];
-        k[0][col] = x;
-        k[1][col] = y;
-        k[2][col] = 1 - x - y;
-    }
-    double k_inverse[3][3];
-    invert3(k, k_inverse);
+    double cones_to_xyz[3][3];
+    invert3(kBradford, cones_to_xyz);
     const double sum = white[0] + white[1] + white[2];
     const double xs = white[0] / sum, ys = white[1] / sum;
     const double source[3] = {xs, ys, 1 - xs - ys};
     const double target[3] = {kD65x, kD65y, 1 - kD65x - kD65y};
-    double scaled[3][3];  // diag(s) x K^-1
+    double scaled[3][3];  // diag(s) x the basis, s the ratio of the whites' responses at equal Y
     for (int row = 0; row < 3; ++row) {
-        const double* kr = k_inverse[row];
-        const double s = (kr[0] * target[0] + kr[1] * target[1] + kr[2] * target[2]) /
-                         (kr[0] * source[0] + kr[1] * source[1] + kr[2] * source[2]) * ys / kD65y;
+        const double* k = kBradford[row];
+        const double s = (k[0] * target[0] + k[1] * target[1] + k[2] * target[2]) /
+                         (k[0] * source[0] + k[1] * source[1] + k[2] * source[2]) * ys / kD65y;
         for (int j = 0; j < 3; ++j)
-            scaled[row][j] = s * kr[j];
+            scaled[row][j] = s * k[j];
     }
-    icc_MultiplyMatrix(k, scaled, out);
+    icc_MultiplyMatrix(cones_to_xyz, scaled, out);
 }
 
 bool icc_StoreMatrix(ColourTable* table, const double m[3][3])

@@ -24,8 +24,8 @@ constexpr DWORD kLutMaxEntries = 4096;
 constexpr DWORD kMinGridPoints = 2;
 constexpr DWORD kMaxGridPoints = 255;
 
-// The connection space's reference white D50.
-constexpr double kD50[3] = {0.9642, 1.0, 0.8294};
+// The connection space's reference white D50 (ICC: Z is 0.8249).
+constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
 
 // The tags a table is made from, in the order of `kWantedTags`.
 enum TagIndex { TAG_RTRC, TAG_GTRC, TAG_BTRC, TAG_RXYZ, TAG_GXYZ, TAG_BXYZ, TAG_WTPT, TAG_A2B0, TAG_COUNT };
@@ -206,6 +206,15 @@ bool read_xyz(const Tag& tag, double out[3])
 
 // ----- the matrix of a matrix/TRC profile ----------------------------------------------------
 
+// A white an adaptation can start from: positive luminance and chromaticity sum.
+bool usable_white(const double w[3])
+{
+    return w[1] > 0 && w[0] + w[1] + w[2] > 0 && std::isfinite(w[0] + w[1] + w[2]);
+}
+
+// The colorants are adapted from the white they add up to: the connection space's D50 for a
+// profile that follows the format (its white point tag then names the medium, not the
+// colorants' white), the white point itself for one whose colorants were never adapted.
 int build_matrix(const ProfileTags& tags, ColourTable* table)
 {
     double primaries[3][3];  // columns red, green, blue; rows X, Y, Z
@@ -217,17 +226,15 @@ int build_matrix(const ProfileTags& tags, ColourTable* table)
         for (int r = 0; r < 3; ++r)
             primaries[r][c] = xyz[r];
     }
-    if (!read_xyz(tags[TAG_WTPT], white) || !(white[0] + white[1] + white[2] > 0) || !(white[1] > 0))
+    if (!read_xyz(tags[TAG_WTPT], white))
         return ICC_NO_TABLE;
-    for (int r = 0; r < 3; ++r) {
-        const double sum = primaries[r][0] + primaries[r][1] + primaries[r][2];
-        if (sum == 0)
-            return ICC_NO_TABLE;
-        for (int c = 0; c < 3; ++c)
-            primaries[r][c] *= white[r] / sum;
-    }
+    double colorant_white[3];
+    for (int r = 0; r < 3; ++r)
+        colorant_white[r] = primaries[r][0] + primaries[r][1] + primaries[r][2];
+    if (!usable_white(colorant_white))
+        return ICC_NO_TABLE;
     double adaptation[3][3], m[3][3];
-    icc_AdaptationToD65(white, adaptation);
+    icc_AdaptationToD65(colorant_white, adaptation);
     icc_MultiplyMatrix(kXyzToSrgb, adaptation, m);
     icc_MultiplyMatrix(m, primaries, m);
     if (!icc_StoreMatrix(table, m))
@@ -341,8 +348,7 @@ int build_grid(const ProfileTags& tags, ColourTable* table)
 {
     Lut lut;
     double white[3];
-    if (!parse_lut(tags[TAG_A2B0], &lut) || !read_xyz(tags[TAG_WTPT], white) ||
-        !(white[0] + white[1] + white[2] > 0) || !(white[1] > 0))
+    if (!parse_lut(tags[TAG_A2B0], &lut) || !read_xyz(tags[TAG_WTPT], white))
         return ICC_NO_TABLE;
     WORD* output = static_cast<WORD*>(std::malloc(3 * kOutputCurveEntries * sizeof(WORD)));
     if (!output)
@@ -354,14 +360,14 @@ int build_grid(const ProfileTags& tags, ColourTable* table)
         resample(lut.output + output_offset, lut.output_entries, lut.entry_bytes, output + c * kOutputCurveEntries,
                  kOutputCurveEntries);
     }
+    // The table's connection space is relative to D50 whatever the medium's white.
     double adaptation[3][3], m[3][3];
-    icc_AdaptationToD65(white, adaptation);
+    icc_AdaptationToD65(kD50, adaptation);
     icc_MultiplyMatrix(kXyzToSrgb, adaptation, m);
     if (!icc_AllocGrid(table)) {
         std::free(output);
         return ICC_NO_MEMORY;
     }
-    const double media[3] = {white[0] / kD50[0], white[1], white[2] / kD50[2]};
     WORD* node = table->grid;
     for (int i = 0; i < kGridNodes; ++i)
         for (int j = 0; j < kGridNodes; ++j)
@@ -373,8 +379,6 @@ int build_grid(const ProfileTags& tags, ColourTable* table)
                 for (int c = 0; c < 3; ++c)
                     pcs[c] = output[c * kOutputCurveEntries + clamp_to_word(value[c]) / 16];
                 pcs_to_xyz(pcs, tags.pcs_lab, xyz);
-                for (int c = 0; c < 3; ++c)
-                    xyz[c] *= media[c];
                 for (int c = 0; c < 3; ++c)
                     *node++ = clamp_to_word((m[c][0] * xyz[0] + m[c][1] * xyz[1] + m[c][2] * xyz[2]) * 65535.0);
             }
