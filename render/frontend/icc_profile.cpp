@@ -69,6 +69,12 @@ bool is_signature(const BYTE* at, const char* text)
     return std::memcmp(at, text, 4) == 0;
 }
 
+// True when the tag is there and its type signature is `type`.
+bool is_type(const Tag& tag, const char* type)
+{
+    return tag.data && tag.size >= 4 && is_signature(tag.data, type);
+}
+
 WORD clamp_to_word(double v)
 {
     if (!(v > 0))
@@ -400,8 +406,7 @@ int read_profile(HANDLE file, ColourTable* table)
         result = read_tags(file, file_size, be32(header + kHeaderBytes), &tags);
     if (result != ICC_OK)
         return result;
-    if (tags.scanner && tags[TAG_A2B0].data && tags[TAG_WTPT].data &&
-        (is_signature(tags[TAG_A2B0].data, "mft1") || is_signature(tags[TAG_A2B0].data, "mft2")))
+    if (tags.scanner && tags[TAG_WTPT].data && (is_type(tags[TAG_A2B0], "mft1") || is_type(tags[TAG_A2B0], "mft2")))
         return build_grid(tags, table);
     for (int t = TAG_RTRC; t <= TAG_WTPT; ++t)
         if (!tags[t].data)

@@ -329,6 +329,7 @@ TEST_F(Profiles, LookupTablesThatDoNotFitTheirTagAreRefused)
         {"one input entry", [](Bytes& l) { l[48] = 0, l[49] = 1; }, ICC_NO_TABLE},
         {"four output channels", [](Bytes& l) { l[9] = 4; }, ICC_NO_TABLE},
         {"cut short", [](Bytes& l) { l.resize(l.size() - 2); }, ICC_NO_TABLE},
+        {"a tag of one byte", [](Bytes& l) { l.resize(1); }, ICC_NO_TABLE},
     };
     for (const Case& c : cases) {
         Profile p = srgb_scanner(false, 5);
