@@ -1,20 +1,11 @@
 // Pixel-run operations of the colour pipeline: the mask to white and the byte complement.
 #include "render/frontend/colour_helpers.h"
 
-namespace {
-
-size_t run_length(LONG width, LONG height)
-{
-    return width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-}
-
-}  // namespace
-
 void clr_MaskToWhite(const BYTE* in, BYTE* out, LONG width, LONG height)
 {
     if (!in || !out)
         return;
-    const size_t pixels = run_length(width, height);
+    const size_t pixels = clr_RunLength(width, height);
     for (size_t i = 0; i < pixels; ++i) {
         const BYTE* p = in + 3 * i;
         const BYTE v = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF ? 0xFF : 0x00;
@@ -26,7 +17,7 @@ void clr_InvertBytes(const BYTE* in, BYTE* out, LONG width, LONG height)
 {
     if (!in || !out)
         return;
-    const size_t bytes = run_length(width, height);
+    const size_t bytes = clr_RunLength(width, height);
     for (size_t i = 0; i < bytes; ++i)
         out[i] = static_cast<BYTE>(255 - in[i]);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/frontend/colour_helpers.h"
 #include "render/frontend/colour_set.h"
 
 namespace {
@@ -34,14 +35,9 @@ int gray_answer(int test)
     return test == IMG_TEST_EXACT ? static_cast<int>(IMG_STATE_GRAY) : static_cast<int>(IMG_STATE_NEAR_GRAY);
 }
 
-size_t pixel_count(LONG width, LONG height)
-{
-    return width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-}
-
 int test_triplets(const BYTE* data, LONG width, LONG height, int test)
 {
-    const size_t pixels = pixel_count(width, height);
+    const size_t pixels = clr_RunLength(width, height);
     for (size_t i = 0; i < pixels; ++i)
         if (!passes(data + 3 * i, test))
             return kTestColour;
