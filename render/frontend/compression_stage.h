@@ -5,7 +5,7 @@
 #include "platform/win32/types.h"
 
 struct ImageCoder;
-struct TempFile;
+struct ImageSpill;
 
 // Method codes, also the compression byte of a compressed image's header.
 constexpr LONG IMG_METHOD_NONE = 1;
@@ -45,7 +45,7 @@ struct CompressRequest {
     LONG colour_kind;       // in/out
     DWORD data_size;        // in/out
     BYTE compression;       // out: the header's compression byte
-    TempFile* temp_file;    // the ImageQueue's
+    ImageSpill* spill;      // the ImageQueue's temporary file, for the coders that need it
     LONG rop_kind;
     LONG rop_value;
     const BYTE* palette;    // of one-byte gray values (colour kind 10) or triplets (11)
