@@ -61,6 +61,7 @@ LONG img_ChooseMethod(const CompressRequest* request);
 // Compresses the image in `data` (data_size bytes) in place by the chosen method. Answers
 // IMG_STAGE_COMPRESSED with the data, its size, colour kind and compression byte replaced;
 // IMG_STAGE_UNCOMPRESSED when the image stays as it was (no coder, not smaller, no memory or
-// temporary file); IMG_STAGE_HARD_FAILURE when a coder could not read its output back, the data
-// then being lost.
+// temporary file), except that indexed gray data meant for JPEG stays mapped through its
+// palette, as its colour kind (now 3) says; IMG_STAGE_HARD_FAILURE when a coder could not read
+// its output back, the data then being lost.
 int img_Compress(CompressRequest* request, BYTE* data);

@@ -300,6 +300,30 @@ TEST_F(Coders, IndexedGrayIsMappedThroughItsPaletteBeforeJpeg)
     ASSERT_EQ(luminance.size(), indices.size());
     // ink = palette[index] = 255 - index, so luminance = 255 - ink = the index.
     EXPECT_GE(psnr(luminance, indices), 30.0);
+
+    // When JPEG does not help (32 x 32 black and white dots), the image stays mapped and says so
+    // by its colour kind.
+    std::mt19937 random(4);
+    indices.resize(32 * 32);
+    for (BYTE& i : indices)
+        i = random() & 1 ? 255 : 0;
+    data = indices;
+    r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, 32, 32, static_cast<DWORD>(data.size()));
+    r.palette = palette.data();
+    r.entries = 256;
+    EXPECT_EQ(img_Compress(&r, data.data()), IMG_STAGE_UNCOMPRESSED);
+    EXPECT_EQ(r.colour_kind, IMG_KIND_GRAY);
+    for (size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(data[i], palette[indices[i]]) << i;
+
+    // An index past the palette leaves the image as it was.
+    data = indices;
+    r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, 32, 32, static_cast<DWORD>(data.size()));
+    r.palette = palette.data();
+    r.entries = 255;
+    EXPECT_EQ(img_Compress(&r, data.data()), IMG_STAGE_UNCOMPRESSED);
+    EXPECT_EQ(r.colour_kind, IMG_KIND_INDEXED_GRAY);
+    EXPECT_EQ(data, indices);
 }
 
 TEST_F(Coders, ALibraryErrorEndsOnlyThisImage)
