@@ -101,12 +101,9 @@ void put(std::u16string& out, int capacity, std::u16string_view piece)
     out += piece;
 }
 
-}  // namespace
-
-int FormatMessageArgs(WCHAR* out, int capacity, LPCWSTR format, va_list args)
+// The formatted text within `capacity` (0: unbounded).
+std::u16string format_pieces(int capacity, LPCWSTR format, va_list args)
 {
-    if (out == nullptr || format == nullptr || capacity < 0)
-        return 0;
     MessageFormatItem items[kMaxItems];
     int argument_items = 0;
     const int count = parse_format(format, items, argument_items);
@@ -137,8 +134,42 @@ int FormatMessageArgs(WCHAR* out, int capacity, LPCWSTR format, va_list args)
             put(text, capacity, win32::utf8_to_wide(std::to_string(slots[item.index].number)));
         }
     }
+    return text;
+}
+
+}  // namespace
+
+int FormatMessageArgs(WCHAR* out, int capacity, LPCWSTR format, va_list args)
+{
+    if (out == nullptr || format == nullptr || capacity < 0)
+        return 0;
+    const std::u16string text = format_pieces(capacity, format, args);
     std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
     return static_cast<int>(text.size());
+}
+
+int FormatResourceText(HINSTANCE resources, UINT id, int capacity, va_list args, void* (*allocate)(std::size_t),
+                       WCHAR** out)
+{
+    if (out == nullptr)
+        return 0;
+    *out = nullptr;
+    if (capacity <= 0 || allocate == nullptr)
+        return 0;
+    std::u16string format(static_cast<std::size_t>(capacity), u'\0');
+    if (LoadStringW(resources, id, format.data(), capacity) <= 0)
+        return 0;
+    // Formatted whole, so that no piece is left out unseen; at most capacity - 2 characters,
+    // for a text that fills the room may have been cut.
+    const std::u16string made = format_pieces(0, format.c_str(), args);
+    if (made.size() > static_cast<std::size_t>(capacity) - 2)
+        return 0;
+    auto* text = static_cast<WCHAR*>(allocate(static_cast<std::size_t>(capacity) * sizeof(WCHAR)));
+    if (text == nullptr)
+        return 0;
+    std::memcpy(text, made.c_str(), (made.size() + 1) * sizeof(WCHAR));
+    *out = text;
+    return 1;
 }
 
 int FormatMessageArgsV(WCHAR* out, int capacity, LPCWSTR format, ...)

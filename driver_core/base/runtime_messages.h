@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 #include "platform/win32/message_box.h"
+#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 // String resources of the resource module read here.
@@ -31,6 +33,12 @@ int ShowMessage(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
 // answers the length written.
 int FormatMessageArgs(WCHAR* out, int capacity, LPCWSTR format, va_list args);
 int FormatMessageArgsV(WCHAR* out, int capacity, LPCWSTR format, ...);
+// String `id` of the resources formatted whole with the arguments, into a new text of
+// `capacity` characters from `allocate`: 1 when the string loads (at most `capacity`
+// characters) and the text has at most capacity - 2 characters, so that one that may have
+// been cut counts as a failure; else 0 and no text.
+int FormatResourceText(HINSTANCE resources, UINT id, int capacity, va_list args, void* (*allocate)(std::size_t),
+                       WCHAR** out);
 
 // 1 and the shared documents folder (or "C:") with the package folder and, for kinds 1 to 3,
 // its sub-folder; 0 for another kind, a null buffer, a missing string or a path that does

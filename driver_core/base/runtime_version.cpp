@@ -102,14 +102,3 @@ int IsIEProtectedMode()
     return 0;
 }
 
-int ProbeComFeature(DddContext* context, int* installed)
-{
-    if (context == nullptr || installed == nullptr)
-        return 0;
-    *installed = 0;
-    if (rt_GetModuleKind() == RT_MODULE_RENDERING)
-        return 1;
-    // The component itself is not part of this platform: with flag 43 it is looked for and
-    // found absent.
-    return 1;
-}

@@ -21,6 +21,3 @@ void rt_ResetVersionCache();
 // Whether the process runs in the browser's protected mode. Nothing is loaded to ask: no
 // library is loaded by a bare name from the search path, so the answer is 0.
 int IsIEProtectedMode();
-// 1 with installed = 0 or 1 (the optional component behind model flag 43); 0 for a null
-// argument. The rendering module answers not installed without asking.
-int ProbeComFeature(DddContext* context, int* installed);

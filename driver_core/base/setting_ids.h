@@ -44,3 +44,14 @@ constexpr WORD FUNC_PRIVATE_LAST = 471;
 // Ids outside the item table that single-setting access answers itself.
 constexpr WORD FUNC_CONSTANT_ONE = 0x9029;
 constexpr WORD FUNC_CONSTANT_FOUR = 0x9031;
+
+// The secret settings (pass codes and access codes): never traced, never in favourites or
+// printer-wide data.
+inline constexpr WORD kSecretSettings[] = {436, 1858, 5130, 5159, 5175, 5185};
+inline bool IsSecretSetting(WORD func_id)
+{
+    for (WORD id : kSecretSettings)
+        if (id == func_id)
+            return true;
+    return false;
+}

@@ -4,6 +4,7 @@
 
 #include "driver_core/base/setting_access.h"
 #include "driver_core/base/setting_ids.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/base/trace.h"
 #include "settings_items/item_types.h"
 
@@ -174,7 +175,8 @@ int log_DumpDmFields(LPCWSTR title, const DEVMODEW* dm)
 
 int log_DumpItem(WORD func_id, const void* devmode_buffer, const void* settings_block)
 {
-    if (func_id == 0)
+    // A secret never reaches a trace file, in whatever form it is stored.
+    if (func_id == 0 || IsSecretSetting(func_id))
         return 1;
     ItemValue v;
     if (!read_item(func_id, devmode_buffer, settings_block, v))

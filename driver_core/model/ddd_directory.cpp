@@ -1,7 +1,9 @@
 // The record directory of a model-data file: kind sections, lookups by position, id and child.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_core/base/byte_order.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
@@ -68,11 +70,16 @@ WORD ddd_LocateRecord(DddImage* primary, DddImage* base, WORD kind, WORD positio
     bool found = false;
     WORD first = by_id ? 1 : position;
     WORD last = by_id ? count : position;
+    // Entries are read in place, each checked against the image's end: a lookup by id walks
+    // the whole section, and a default image looks up every setting.
     for (DWORD i = first; i <= last; ++i) {
-        if (ddd_Seek(primary, section + 6 + DDD_ENTRY_SIZE * (i - 1)) != DDD_OK ||
-            ddd_ReadU8(primary, &entry_source) != DDD_OK || ddd_ReadU16(primary, &entry_id) != DDD_OK ||
-            ddd_ReadU32(primary, &offset) != DDD_OK)
+        const std::uint64_t at = std::uint64_t{section} + 6 + DDD_ENTRY_SIZE * (i - 1);
+        if (at + DDD_ENTRY_SIZE > primary->size)
             return DDD_BAD;
+        const BYTE* entry = primary->data + at;
+        entry_source = entry[0];
+        entry_id = load16(entry + 1);
+        offset = load32(entry + 3);
         if (!by_id || entry_id == id) {
             found = true;
             break;

@@ -1,7 +1,9 @@
 // The model's flag words from the info block, and flag tests by number or mask.
 #include "driver_core/model/model_flags.h"
 
+#include "driver_core/base/runtime_locks.h"
 #include "driver_core/model/ddd_context.h"
+#include "outside/entry_prompt/entry_prompt.h"
 
 namespace {
 
@@ -49,4 +51,24 @@ BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag)
 BOOL ddd_HasModelFlag(DddContext* context, DWORD flag)
 {
     return context ? ddd_ImageHasModelFlag(&context->primary, flag) : FALSE;
+}
+
+int ProbeComFeature(DddContext* context, int* installed)
+{
+    if (context == nullptr || installed == nullptr)
+        return 0;
+    *installed = 0;
+    if (rt_GetModuleKind() == RT_MODULE_RENDERING || !ddd_HasModelFlag(context, kFlagEntryComponent))
+        return 1;
+    const bool initialised = SUCCEEDED(CoInitialize(nullptr));
+    IUnknown* component = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_EntryPrompt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                   IID_EntryPrompt, reinterpret_cast<void**>(&component))) &&
+        component) {
+        component->lpVtbl->Release(component);
+        *installed = 1;
+    }
+    if (initialised)
+        CoUninitialize();
+    return 1;
 }

@@ -14,4 +14,10 @@ int ddd_GetModelFlags(DddContext* context, DWORD words[3]);
 int ddd_TestModelFlag(const DWORD words[3], DWORD flag);
 // The same test on the model data of a context, or of a loaded primary image.
 BOOL ddd_HasModelFlag(DddContext* context, DWORD flag);
+
+// The print-time entry component, for a model with capability flag 43: 1 with installed = 1
+// when its in-process object can be made (and is released again), else 0; 0 for a null
+// argument. The rendering module answers not installed without asking.
+constexpr DWORD kFlagEntryComponent = 0xFFFF0000u + 43;
+int ProbeComFeature(DddContext* context, int* installed);
 BOOL ddd_ImageHasModelFlag(DddImage* primary, DWORD flag);

@@ -20,9 +20,10 @@ std::u16string piece_name(const WCHAR* base, DWORD k)
     return std::u16string(base) + win32::utf8_to_wide(std::to_string(k));
 }
 
+// Counted without wrapping: a size near 4 GiB has millions of pieces, not none.
 DWORD piece_count(DWORD size)
 {
-    return (size + kBlobPieceBytes - 1) / kBlobPieceBytes;
+    return size / kBlobPieceBytes + (size % kBlobPieceBytes ? 1 : 0);
 }
 
 bool read_size(HANDLE printer, const WCHAR* size_name, DWORD* size)
@@ -136,11 +137,12 @@ int ReadIndexedBlob(HANDLE printer, int index, void* buffer, DWORD* size)
         return 0;
     DWORD stored = 0;
     int result = 0;
-    if (read_size(printer, names.size.c_str(), &stored) && stored != 0) {
+    // A length that no record can have is never answered, so no caller allocates it.
+    if (read_size(printer, names.size.c_str(), &stored) && stored != 0 && piece_count(stored) <= kBlobMaxPieces) {
         if (!buffer) {
             *size = stored;
             result = 1;
-        } else if (*size >= stored && piece_count(stored) <= kBlobMaxPieces) {
+        } else if (*size >= stored) {
             std::memset(buffer, 0, stored);
             result = read_pieces(printer, names.base.c_str(), static_cast<BYTE*>(buffer), stored) ? 1 : 0;
             *size = result ? stored : 0;

@@ -5,6 +5,7 @@
 #include "driver_core/docmon/docmon.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/model_flags.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/rules/setting_ids.h"
 

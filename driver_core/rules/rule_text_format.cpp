@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kDefaultCapacity = 1024;
-constexpr int kWorkChars = 8192;
 
 void put_ascii(WCHAR* out, int capacity, const char* text)
 {
@@ -148,34 +147,12 @@ void cut_at_line_end(WCHAR* text)
 
 int rule_FormatString(HINSTANCE resources, WCHAR** out, int capacity, UINT id, ...)
 {
-    if (!out)
-        return 0;
-    *out = nullptr;
-    if (capacity <= 0)
-        capacity = kDefaultCapacity;
-    WCHAR format[kDefaultCapacity];
-    if (LoadStringW(resources, id, format, kDefaultCapacity) <= 0)
-        return 0;
-    auto* work = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * kWorkChars));
-    if (!work)
-        return 0;
     va_list args;
     va_start(args, id);
-    int length = FormatMessageArgs(work, kWorkChars, format, args);
+    const int done = FormatResourceText(resources, id, capacity <= 0 ? kDefaultCapacity : capacity, args, std::malloc,
+                                        out);
     va_end(args);
-    if (length > capacity - 2 || length >= kWorkChars - 1) {
-        std::free(work);
-        return 0;
-    }
-    auto* text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * capacity));
-    if (!text) {
-        std::free(work);
-        return 0;
-    }
-    std::memcpy(text, work, sizeof(WCHAR) * (length + 1));
-    std::free(work);
-    *out = text;
-    return 1;
+    return done;
 }
 
 int rule_FractionZeros(WORD scale, DWORD fraction)

@@ -54,13 +54,17 @@ bool dm_NormalizeInput(const void* devmode, BYTE* copy, DevmodeInputShape* shape
         return false;
     const BYTE* in = static_cast<const BYTE*>(devmode);
     const WORD size = load16(in + 68), extra = load16(in + 70);
-    // Only what the header says the caller holds is read; the private part follows dmSize.
-    size_t public_bytes = size < 220 ? size : 220;
+    // Only what the header says the caller holds is read. Every private item has its fixed
+    // place from byte 220, whatever dmSize says, so the private part is taken from there.
+    size_t public_bytes = size < kPrivateDevmodeOffset ? size : kPrivateDevmodeOffset;
     if (public_bytes < 72)
         public_bytes = 72;
     std::memcpy(copy, in, public_bytes);
-    size_t private_bytes = extra < kDevmodeBufferSize - 220 ? extra : kDevmodeBufferSize - 220;
-    std::memcpy(copy + 220, in + size, private_bytes);
+    size_t end = size_t{size} + extra;
+    if (end > kDevmodeBufferSize)
+        end = kDevmodeBufferSize;
+    size_t private_bytes = end > kPrivateDevmodeOffset ? end - kPrivateDevmodeOffset : 0;
+    std::memcpy(copy + kPrivateDevmodeOffset, in + kPrivateDevmodeOffset, private_bytes);
     if (shape) {
         shape->size = size;
         shape->extra = extra;

@@ -4,6 +4,7 @@
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 
 ULONG_PTR dm_GetValueOfType(const void* devmode, const void* settings_block, WORD func_id, WORD type)
@@ -80,6 +81,14 @@ bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, 
     // Some text fields lie at odd offsets and need not be terminated within their field.
     *out = load_wide_text(field, length > 0 ? static_cast<std::size_t>(length) : 0);
     return true;
+}
+
+bool dm_WriteText(WORD func_id, void* devmode, void* settings_block, const WCHAR* text)
+{
+    if (!text)
+        return false;
+    const WCHAR* pointer = text;
+    return dm_SetValue(func_id, devmode, settings_block, VALUE_WTEXT, 2 * lstrlenW(text) + 2, &pointer) == ITEM_DONE;
 }
 
 LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block)

@@ -96,7 +96,8 @@ int MergeDevmodeCore(DddContext* context, void* out, const void* in, void* setti
         result = 0;
         bool own = IsDriverDevmode(context, in, settings_block);
         if (own)
-            std::memcpy(static_cast<BYTE*>(out) + 220, copy + 220, kDevmodeAreaSize - 220);
+            std::memcpy(static_cast<BYTE*>(out) + kPrivateDevmodeOffset, copy + kPrivateDevmodeOffset,
+                        kDevmodeAreaSize - kPrivateDevmodeOffset);
         LONG in_bits = 0, out_bits = 0, collate = 0;
         DWORD allowed = 0;
         bool ok = dm_ReadNumber(FUNC_DM_FIELDS, copy, settings_block, &in_bits) &&

@@ -73,11 +73,6 @@ bool read_text(WORD func_id, const void* devmode, const void* settings_block, WC
     return true;
 }
 
-bool write_text(WORD func_id, void* devmode, void* settings_block, const WCHAR* text)
-{
-    const WCHAR* pointer = text;
-    return dm_SetValue(func_id, devmode, settings_block, VALUE_WTEXT, 2 * lstrlenW(text) + 2, &pointer) == ITEM_DONE;
-}
 
 bool bit_item(WORD func_id, const void* devmode)
 {
@@ -232,7 +227,7 @@ int FixPaperDimensions(DddContext* context, void* out, void* in, void* settings_
     if (!dm_WriteNumber(FUNC_DM_PAPER_LENGTH, written, settings_block, found.length) ||
         !dm_WriteNumber(FUNC_DM_PAPER_WIDTH, written, settings_block, found.width) ||
         !dm_WriteNumber(FUNC_DM_PAPER_SIZE, written, settings_block, found.code) ||
-        (found.name[0] && !write_text(FUNC_DM_FORM_NAME, written, settings_block, found.name)))
+        (found.name[0] && !dm_WriteText(FUNC_DM_FORM_NAME, written, settings_block, found.name)))
         return 0;
     LONG in_fields = 0, out_fields = 0;
     if (!dm_ReadNumber(FUNC_DM_FIELDS, in, settings_block, &in_fields) ||
@@ -305,7 +300,7 @@ int FixPaperSelection(DddContext* context, HANDLE printer, void* devmode, void* 
         lstrcpynW(name, found.name ? found.name : u"", 33);
         ddd_FreePaperOption(&found);
     }
-    if (!write_text(FUNC_DM_FORM_NAME, devmode, settings_block, name))
+    if (!dm_WriteText(FUNC_DM_FORM_NAME, devmode, settings_block, name))
         return 0;
     return FixPaperDimensions(context, nullptr, devmode, settings_block, printer, DM_FORMNAME);
 }

@@ -24,6 +24,9 @@ bool dm_WriteNumber(WORD func_id, void* devmode, void* settings_block, LONG valu
 // A text item read within its field (up to its first zero character); false when the item
 // cannot be read or holds no text.
 bool dm_ReadText(WORD func_id, const void* devmode, const void* settings_block, std::u16string* out);
+// Writes a text item with its terminator; false when the write fails (a text too long for
+// its field among others).
+bool dm_WriteText(WORD func_id, void* devmode, void* settings_block, const WCHAR* text);
 // The same readers for callers to whom an unreadable item counts as 0 or empty.
 LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block);
 std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block);

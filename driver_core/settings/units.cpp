@@ -50,7 +50,13 @@ int ConvertUnitValue(int direction, WORD func_id, int value_type, LONG value, LO
     if (!exponent && func_id != FUNC_STAMP_BITMAP_SCALE)
         value = static_cast<SHORT>(value);  // these are stored as signed 16-bit
     if (!exponent) {
-        *out = direction == 2 ? value / 10 : value * 10;
+        LONGLONG converted = direction == 2 ? value / 10 : LONGLONG{value} * 10;
+        // The stamp's scale is stored in the width of its value type.
+        if (direction == 1 && func_id == FUNC_STAMP_BITMAP_SCALE && value_type == 3)
+            converted = converted < 0 ? 0 : converted > 65535 ? 65535 : converted;
+        if (direction == 1 && func_id == FUNC_STAMP_BITMAP_SCALE && value_type == 2)
+            converted = converted < -32768 ? -32768 : converted > 32767 ? 32767 : converted;
+        *out = static_cast<LONG>(converted);
         return 1;
     }
     const LONGLONG base = exponent_base(func_id);
@@ -65,8 +71,8 @@ int ConvertUnitValue(int direction, WORD func_id, int value_type, LONG value, LO
         *out = e;
         return 1;
     }
-    // Shown to stored: -4 stands for anything below the base.
-    *out = value <= -4 ? 0 : static_cast<LONG>(base << (value + 3 > 30 ? 30 : value + 3));
+    // Shown to stored: below -3 stands for anything below the base, stored as half of it.
+    *out = value < -3 ? static_cast<LONG>(base / 2) : static_cast<LONG>(base << (value + 3 > 30 ? 30 : value + 3));
     return 1;
 }
 

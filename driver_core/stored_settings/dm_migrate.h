@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver_core/base/setting_ids.h"
+#include "platform/spooler/driver_calls.h"  // the CDM_* modes of the spooler's conversion
 #include "platform/win32/types.h"
 
 struct DddContext;
@@ -14,13 +15,10 @@ constexpr int MIGRATE_COPIED = 1;
 constexpr int MIGRATE_DEFAULTS = 2;
 constexpr int MIGRATE_FAILED = -1;
 
-// Modes of the spooler's conversion.
-constexpr DWORD CDM_CONVERT = 1;
-constexpr DWORD CDM_CONVERT351 = 2;
-constexpr DWORD CDM_DRIVER_DEFAULT = 4;
-
 // The first 1576 bytes of a current DEVMODE into `destination`. The source holds
-// `source_bytes` bytes, and nothing beyond them is read. Nothing of the printer is written.
+// `source_bytes` bytes, and nothing beyond them is read. Converting an image of format 20484
+// or below moves settings from the printer's block into its stored extension "N_Dev", which
+// is rewritten (the printer must open with full access, else the defaults are used).
 int dm_MigrateDevmode(const void* source, DWORD source_bytes, void* destination, const WCHAR* printer_name,
                       DddContext* context);
 // A current 5432-byte settings block into `destination`.

@@ -10,9 +10,11 @@
 #include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/devmode.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr DWORD kPublicBytes = 220;
 constexpr DWORD kPrivateBytes = 1356;
+constexpr DWORD kPrivateAndExtensionBytes = 5356;  // private part, extension and trailer, as CreateDC gets them
 constexpr WORD kMinimumDriverExtra = 69;
 constexpr WORD kIntermediateFormat = 20483;
 constexpr DWORD kModelNameChars = 32;
@@ -111,18 +114,26 @@ bool bit(WORD id, const BYTE* devmode, const BYTE* block)
     return read_number(id, devmode, block, &v) && v != 0;
 }
 
-// The settings moved from the printer's block into the DEVMODE. The printer is opened for use
-// only and its data is never written: a document's DEVMODE is not the printer's.
+// The settings that moved from the printer's block into the extension. The printer's stored
+// extension ("N_Dev") is where they live now: it is read (or the model's default taken), given
+// the block's values and written back with its fax block, so that they are not lost with the
+// working image. Writing the printer's data needs full access.
 bool move_block_items(const WCHAR* printer_name, DddContext* context, BYTE* devmode)
 {
     std::u16string name = printer_name ? printer_name : u"";
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (name.empty() || !OpenPrinterW(name.data(), &printer, &defaults))
         return false;
     std::vector<BYTE> block(kSettingsBlockSize, 0);
     bool ok = LoadSettingsBlock(printer, block.data(), context) != 0;
-    ClosePrinter(printer);
+    BYTE* extension = devmode + kPublicDevmodeBytes;  // the model's default until the stored one is read
+    std::vector<BYTE> stored(kExtensionAreaSize, 0);
+    BYTE* fax = nullptr;
+    DWORD fax_length = 0;
+    if (ok && ReadDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, &fax, &fax_length, stored.data(),
+                              nullptr, nullptr))
+        std::memcpy(extension, stored.data(), kExtensionAreaSize);
     for (const ItemPair& pair : kBlockToDevmode) {
         if (!ok)
             break;
@@ -130,6 +141,11 @@ bool move_block_items(const WCHAR* printer_name, DddContext* context, BYTE* devm
         ok = read_number(pair.from, nullptr, block.data(), &value) &&
              dm_WriteNumber(pair.to, devmode, block.data(), value);
     }
+    ok = ok && WriteDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, fax, fax_length, extension, nullptr,
+                                0);
+    if (fax)
+        GlobalFree(fax);
+    ClosePrinter(printer);
     return ok;
 }
 
@@ -265,9 +281,14 @@ int dm_MigrateDevmode(const void* source, DWORD source_bytes, void* destination,
         win32::wide_compare_nocase(h.model, current) != 0 || h.version > kCurrentVersion)
         return use_defaults(context, printer_name, destination);
     if (h.version == kCurrentVersion) {
-        if (h.format != kCurrentFormat || source_bytes < kPublicDevmodeBytes)
+        // A current image carries the whole private part (or, handed to CreateDC, the
+        // extension behind it); one whose header claims another length is not one we wrote.
+        if (h.format != kCurrentFormat || source_bytes < kPublicDevmodeBytes ||
+            (h.driver_extra != kPrivateBytes && h.driver_extra != kPrivateAndExtensionBytes))
             return use_defaults(context, printer_name, destination);
         std::memcpy(destination, src, kPublicDevmodeBytes);
+        // The copy holds 1576 bytes: its header says so, so that nobody reads past it.
+        store16(static_cast<BYTE*>(destination) + kOffsetDriverExtra, static_cast<WORD>(kPrivateBytes));
         return MIGRATE_COPIED;
     }
     if (h.format >= kIntermediateFormat) {

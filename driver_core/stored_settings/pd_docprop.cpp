@@ -195,7 +195,10 @@ int ReadDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name,
         if (read_record(printer, context, place, &ndev, &size, u"N_Dev")) {
             const BYTE* at = ndev;
             DWORD remaining = size;
-            bool have_defaults = GetDefaultExtension(context, defaults.data());
+            // Only an extension of an older format starts from the model's defaults: they are
+            // built only for one.
+            const bool older = size >= kNdevHeaderBytes && load32(ndev + 16) < kCurrentFormat;
+            bool have_defaults = older && GetDefaultExtension(context, defaults.data());
             ok = ParseNdevBlock(&at, &remaining, extension, have_defaults ? defaults.data() : nullptr);
             if (ok && fax && remaining)
                 ok = ParseFaxBlock(&at, &remaining, &parsed.fax, &parsed.fax_length);

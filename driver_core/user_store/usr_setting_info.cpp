@@ -74,9 +74,10 @@ int apply_list(const UserSettingField* list, void* settings_block, const BYTE* r
     for (const UserSettingField* f = list; f->func_id; ++f) {
         WORD code = 0;
         if (f->value_type == VALUE_WTEXT) {
-            // Its own terminated copy: a stored field need not hold a terminator.
-            std::vector<WCHAR> text(f->size / 2 + 1, 0);
-            std::memcpy(text.data(), record + f->offset, f->size / 2 * sizeof(WCHAR));
+            // Its own copy, terminated within the field as the item holds it: a stored field
+            // need not hold a terminator, and one that does not is cut to its last character.
+            std::vector<WCHAR> text(f->size / 2 ? f->size / 2 : 1, 0);
+            std::memcpy(text.data(), record + f->offset, (text.size() - 1) * sizeof(WCHAR));
             const WCHAR* pointer = text.data();
             code = dm_SetValue(f->func_id, nullptr, settings_block, f->value_type, f->size, &pointer);
         } else {

@@ -40,8 +40,9 @@ struct LoaderState {
 
 LoaderState& loader()
 {
-    static LoaderState* state = new LoaderState;  // never destroyed: loads may run at exit
-    return *state;
+    // The module's own object: it goes with the module when the module is unloaded.
+    static LoaderState state;
+    return state;
 }
 
 // The file and how far a read got; `failure` is the message a failed step chose.

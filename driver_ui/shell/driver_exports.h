@@ -2,41 +2,13 @@
 // device capabilities, with the spooler's records they take.
 #pragma once
 
+#include "platform/spooler/driver_calls.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
-using FLONG = ULONG;
-
 // Marks the module's exports; the rest of the module is built hidden.
 #define UI_EXPORT __attribute__((visibility("default")))
-
-// DevQueryPrintEx: may the spooler print a job with this DEVMODE on this printer?
-struct DEVQUERYPRINT_INFO {
-    WORD cbSize;
-    WORD Level;
-    HANDLE hPrinter;
-    DEVMODEW* pDevMode;
-    LPWSTR pszErrorStr;  // the reason when not, in cchErrorStr characters
-    DWORD cchErrorStr;
-    DWORD cchNeeded;
-};
-static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
-
-struct DRIVER_UPGRADE_INFO_1 {
-    LPWSTR pPrinterName;
-    LPWSTR pOldDriverDirectory;
-};
-static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
-
-constexpr int PRINTER_EVENT_ADD_CONNECTION = 1;
-constexpr int PRINTER_EVENT_DELETE_CONNECTION = 2;
-constexpr int PRINTER_EVENT_INITIALIZE = 3;
-constexpr int PRINTER_EVENT_DELETE = 4;
-constexpr int PRINTER_EVENT_CACHE_REFRESH = 5;
-constexpr int PRINTER_EVENT_CACHE_DELETE = 6;
-constexpr int PRINTER_EVENT_ATTRIBUTES_CHANGED = 7;
-constexpr DWORD PRINTER_EVENT_FLAG_NO_UI = 0x00000001;
 
 constexpr ULONG QCP_DEVICEPROFILE = 0;
 constexpr FLONG QCP_PROFILEDISK = 2;  // the answer names a file in the colour directory

@@ -50,6 +50,7 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
         printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::set_status_field(printer_, ready_field());

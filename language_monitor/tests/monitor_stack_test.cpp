@@ -1,6 +1,7 @@
 // The spooler's road of a job: dorvkzil over each port monitor, to the simulated printer.
 #include <fstream>
 #include <sstream>
+#include <iterator>
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
@@ -29,7 +30,9 @@ protected:
         FreshStateDir::SetUp();
         win32::test_clock_start(5000, 0);
         win32::test_clock_set_auto_advance(true);
-        printer_ = printer_sim::start();
+        printer_sim::Options options;
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
+        printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::store_ports(printer_, dir_ + "/job.prn");
         PrinterRecord queue;
@@ -119,4 +122,29 @@ TEST_F(MonitorStack, SpoolerHostProgramSendsAFileToTheUsbPrinter)
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(printer_sim::wait_received(printer_, job.size()));
     EXPECT_EQ(printer_sim::received(printer_), job);
+}
+
+// A job file of several of the host's writes arrives whole and is reported with its size; a
+// file that cannot be read is refused before any job is queued.
+TEST_F(MonitorStack, SpoolerHostStreamsALargeFileWholeAndRefusesAMissingOne)
+{
+    PrinterRecord queue = *store_find_printer(u"Colour Laser");
+    queue.port = u"USB001";
+    store_put_printer(queue);
+    std::string job = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n";
+    for (std::size_t i = 0; job.size() < 300001; ++i) job += static_cast<char>('a' + i % 26);
+    const std::string file = dir_ + "/large.bin";
+    std::ofstream(file, std::ios::binary) << job;
+    const std::string host = "PACKAGE_STATE_DIR=" + dir_ + " " + bin_dir() + "/spooler_host 'Colour Laser' ";
+    ASSERT_EQ(std::system((host + file + " > " + dir_ + "/out.txt").c_str()), 0);
+    ASSERT_TRUE(printer_sim::wait_received(printer_, job.size()));
+    EXPECT_EQ(printer_sim::received(printer_), job);
+    std::ifstream out(dir_ + "/out.txt");
+    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("300001 bytes sent"), std::string::npos) << said;
+
+    const std::size_t jobs = store_jobs(u"Colour Laser").size();
+    EXPECT_NE(std::system((host + dir_ + "/missing.bin 2> /dev/null").c_str()), 0);
+    EXPECT_NE(std::system((host + dir_ + " 2> /dev/null").c_str()), 0);  // a directory is no job file
+    EXPECT_EQ(store_jobs(u"Colour Laser").size(), jobs);
 }

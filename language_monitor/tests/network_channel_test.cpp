@@ -71,6 +71,7 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
         printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         network_peers::use_printer(printer_);

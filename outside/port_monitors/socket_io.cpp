@@ -1,4 +1,5 @@
-// Socket helpers of the port monitors: poll-bounded sends and receives.
+// Socket helpers of the port monitors: sends that wait only while the socket is full, and
+// poll-bounded receives.
 #include "outside/port_monitors/socket_io.h"
 
 #include <netdb.h>
@@ -46,16 +47,22 @@ bool split_endpoint(const std::string& endpoint, std::string& host, std::uint16_
 IoResult send_with_timeout(int fd, const BYTE* data, DWORD size, DWORD timeout_ms, DWORD& sent)
 {
     sent = 0;
+    // Without a limit the kernel waits for room itself; with one, a full socket is polled.
+    const int flags = MSG_NOSIGNAL | (timeout_ms == 0 ? 0 : MSG_DONTWAIT);
     while (sent < size) {
+        const ssize_t n = ::send(fd, data + sent, size - sent, flags);
+        if (n > 0) {
+            sent += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return IoResult::broken;
+        // Only a full socket waits, for room or for the time-out.
         pollfd p{fd, POLLOUT, 0};
         const int ready = ::poll(&p, 1, timeout_ms == 0 ? -1 : static_cast<int>(timeout_ms));
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) return IoResult::timed_out;
         if (ready < 0 || (p.revents & (POLLERR | POLLHUP)) != 0) return IoResult::broken;
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return IoResult::broken;
-        sent += static_cast<DWORD>(n);
     }
     return IoResult::done;
 }

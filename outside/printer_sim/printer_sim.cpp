@@ -74,9 +74,11 @@ struct Printer {
     std::condition_variable changed;
     Condition condition = Condition::ready;
     std::string status_field;
-    std::string received;
+    std::string received;  // the kept part
+    std::size_t received_count = 0;
     std::vector<std::string> commands;
-    std::vector<DecodedPage> pages;
+    std::vector<DecodedPage> pages;  // the kept ones
+    std::size_t pages_decoded = 0;
     std::vector<PclxlErrorRecord> page_errors;
     int streams = 0;
     std::uint32_t write_limit = 0;
@@ -116,7 +118,8 @@ struct Connection {
 // Moves the pages and errors the connection's jobs decoded to the printer; under the lock.
 void keep_pages(Printer* printer, JobStream& jobs)
 {
-    for (DecodedPage& page : jobs.pages) printer->pages.push_back(std::move(page));
+    for (DecodedPage& page : jobs.pages)
+        if (printer->pages_decoded++ < printer->options.kept_pages) printer->pages.push_back(std::move(page));
     jobs.pages.clear();
     printer->page_errors.insert(printer->page_errors.end(), jobs.errors.begin(), jobs.errors.end());
     jobs.errors.clear();
@@ -130,7 +133,9 @@ std::string take_bytes(Printer* printer, Connection& connection, const std::stri
 {
     job_stream_feed(connection.jobs, bytes);
     std::lock_guard<std::mutex> guard(printer->lock);
-    printer->received += bytes;
+    printer->received_count += bytes.size();
+    if (printer->received.size() < printer->options.kept_bytes)
+        printer->received.append(bytes, 0, printer->options.kept_bytes - printer->received.size());
     keep_pages(printer, connection.jobs);
     std::string replies;
     pjl_feed(connection.session, bytes, status_of(printer->condition), printer->options.model, printer->commands,
@@ -349,6 +354,12 @@ std::string received(Printer* printer)
     return printer->received;
 }
 
+std::size_t received_count(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->received_count;
+}
+
 std::vector<std::string> pjl_commands(Printer* printer)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
@@ -359,7 +370,7 @@ bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms)
 {
     std::unique_lock<std::mutex> guard(printer->lock);
     return printer->changed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
-                                     [&] { return printer->received.size() >= bytes; });
+                                     [&] { return printer->received_count >= bytes; });
 }
 
 bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_ms)
@@ -374,6 +385,12 @@ std::vector<DecodedPage> pages(Printer* printer)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
     return printer->pages;
+}
+
+std::size_t pages_decoded(Printer* printer)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    return printer->pages_decoded;
 }
 
 std::vector<PclxlErrorRecord> page_errors(Printer* printer)

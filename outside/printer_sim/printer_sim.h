@@ -1,8 +1,9 @@
 // A simulated printer on loopback: raw TCP jobs (the 9100 service) and a USB-style link,
-// PJL status answers for a condition the test sets, a device id, the bytes it got, and
-// the pages it decoded from the PCL XL streams of its jobs.
+// PJL status answers for a condition the test sets, a device id, the count and a kept part of
+// the bytes it got, and the pages it decoded from the PCL XL streams of its jobs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace printer_sim {
 
 enum class Condition { ready, paper_out, cover_open, toner_low, offline, busy, slow };
 
+// Keeps all of what it names: received bytes or decoded pages.
+constexpr std::size_t kKeepAll = SIZE_MAX;
+
 struct Options {
     std::string manufacturer = "SIMULATED";
     std::string model = "Colour Laser";
@@ -20,6 +24,11 @@ struct Options {
     // Real milliseconds a reply waits in the slow condition.
     int slow_reply_ms = 300;
     PclxlLimits page_limits;
+    // What the printer keeps of what it gets, so that its memory does not grow with its jobs:
+    // the first `kept_bytes` bytes received (every byte is counted) and the first `kept_pages`
+    // pages decoded. A test that reads them whole asks for kKeepAll.
+    std::size_t kept_bytes = 64 * 1024;
+    std::size_t kept_pages = 4;
 };
 
 struct Printer;
@@ -40,8 +49,10 @@ void set_status_field(Printer* printer, const std::string& field);
 std::string status_field_from_record(const std::vector<std::uint8_t>& record);
 std::string device_id(Printer* printer);
 
-// Every byte received on both channels, in order of arrival.
+// The bytes received on both channels, in order of arrival, as far as they are kept.
 std::string received(Printer* printer);
+// How many bytes were received on both channels.
+std::size_t received_count(Printer* printer);
 // Every "@PJL" command line received, without its line end.
 std::vector<std::string> pjl_commands(Printer* printer);
 // Waits (real time, bounded) until at least `bytes` were received.
@@ -49,8 +60,10 @@ bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms = 5000);
 // Waits (real time, bounded) until the "@PJL" command line `command` was received.
 bool wait_pjl_command(Printer* printer, const std::string& command, int timeout_ms = 2000);
 
-// Pages decoded from the PCL XL streams of all jobs, in order of arrival.
+// Pages decoded from the PCL XL streams of all jobs, in order of arrival, as far as they are kept.
 std::vector<DecodedPage> pages(Printer* printer);
+// How many pages were decoded.
+std::size_t pages_decoded(Printer* printer);
 // Faults met while decoding them, in order.
 std::vector<PclxlErrorRecord> page_errors(Printer* printer);
 // Waits (real time, bounded) until `count` PCL XL streams have ended (at their exit or as

@@ -55,7 +55,11 @@ int main(int argc, char** argv)
             received_file = argument;
         }
     }
-    printer_sim::Printer* printer = printer_sim::start();
+    // What it is asked to write out, it keeps whole.
+    printer_sim::Options options;
+    if (!received_file.empty()) options.kept_bytes = printer_sim::kKeepAll;
+    if (!pages_directory.empty()) options.kept_pages = printer_sim::kKeepAll;
+    printer_sim::Printer* printer = printer_sim::start(options);
     if (printer == nullptr) {
         std::fprintf(stderr, "printer_sim: cannot listen on 127.0.0.1\n");
         return 1;

@@ -1,10 +1,14 @@
-// The spooler ports that reach one simulated printer: standard TCP/IP, USB-style and a file port.
+// The spooler ports that reach one simulated printer (standard TCP/IP, USB-style and a file
+// port), and the queues of our model the installer would leave.
 #pragma once
 
 #include <string>
 
 #include "outside/printer_sim/printer_sim.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
 
 namespace printer_sim {
@@ -30,6 +34,30 @@ inline void store_ports(Printer* printer, const std::string& file_path)
     file.monitor = u"Local Port";
     file.device_path = win32::utf8_to_wide(file_path);
     spooler::store_put_port(file);
+}
+
+// Stores a queue of our model with bidirectional support on `port`, as the installer leaves
+// it, so that the language monitor binds the queue's printer and wraps its jobs.
+inline void store_model_queue(const std::u16string& name, const std::u16string& port)
+{
+    spooler::PrinterRecord queue;
+    queue.name = name;
+    queue.port = port;
+    queue.driver = u"QUARN QX-M470";
+    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    spooler::store_put_printer(queue);
+}
+
+// Lists our model in the status monitor's settings, as the installer leaves it; false when
+// the key cannot be made.
+inline bool list_model_in_status_monitor()
+{
+    HKEY listed = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(listed);
+    return true;
 }
 
 }  // namespace printer_sim

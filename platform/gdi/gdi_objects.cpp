@@ -132,7 +132,9 @@ extern "C" {
 
 HGDIOBJ GetStockObject(int which)
 {
-    return which == DEFAULT_PALETTE ? default_palette() : stock_drawing_object(which);
+    if (which == DEFAULT_PALETTE)
+        return default_palette();
+    return which == SYSTEM_FONT ? stock_font() : stock_drawing_object(which);
 }
 
 DWORD GetObjectType(HGDIOBJ object)
@@ -149,7 +151,8 @@ DWORD GetObjectType(HGDIOBJ object)
     case Kind::Palette: return OBJ_PAL;
     case Kind::Pen:
     case Kind::Brush:
-    case Kind::Region: return drawing_object_type(*it->second);
+    case Kind::Region:
+    case Kind::Font: return drawing_object_type(*it->second);
     default: return 0;  // icons, surfaces and devices are no GDI objects
     }
 }

@@ -8,8 +8,9 @@
 
 namespace gdi {
 
-// Surfaces and devices belong to the driver interface, pens, brushes and regions to drawing.
-enum class Kind { Dc, Bitmap, Palette, Icon, Surface, Device, Pen, Brush, Region };
+// Surfaces and devices belong to the driver interface, pens, brushes, regions and fonts to
+// drawing.
+enum class Kind { Dc, Bitmap, Palette, Icon, Surface, Device, Pen, Brush, Region, Font };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}

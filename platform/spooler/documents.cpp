@@ -156,6 +156,8 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
     job.machine = machine_name();
     job.status = JOB_STATUS_SPOOLING;
     job.priority = 1;
+    // The job prints with the DEVMODE its handle was opened with, else the printer's.
+    job.devmode = !handle->devmode.empty() ? handle->devmode : printer->devmode;
     GetLocalTime(&job.submitted);
     const DWORD id = store_add_job(job);
     if (id == 0) return 0;

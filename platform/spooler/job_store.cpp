@@ -22,11 +22,13 @@ namespace {
 // this many they are dropped when a job is added.
 constexpr std::size_t kPrintedJobsKept = 50;
 
-constexpr DWORD kSentOrGoing = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE |
-                               JOB_STATUS_PAUSED | JOB_STATUS_DELETING | JOB_STATUS_DELETED;
+constexpr DWORD kNotWaiting = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE |
+                              JOB_STATUS_PAUSED | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_BLOCKED_DEVQ;
 
-// Fields of a "job" line, in order; the line ends with "end" so a cut line is seen.
-constexpr std::size_t kJobFields = 15;
+// Fields of a "job" line, in order; the line ends with "end" so a cut line is seen. Lines of
+// the shorter form, from before jobs kept a DEVMODE and a status text, are read too.
+constexpr std::size_t kJobFields = 17;
+constexpr std::size_t kJobFieldsWithoutDevmode = 15;
 
 struct JobTable {
     DWORD next_id = 1;
@@ -87,7 +89,8 @@ bool time_from_numbers(const std::vector<DWORD>& n, SYSTEMTIME& t)
 
 bool job_from_fields(const std::vector<std::string>& f, JobRecord& job)
 {
-    if (f.size() != kJobFields || f[0] != "job" || f[kJobFields - 1] != "end") return false;
+    if ((f.size() != kJobFields && f.size() != kJobFieldsWithoutDevmode) || f[0] != "job" || f.back() != "end")
+        return false;
     job.id = number_field(f[1]);
     job.printer = unescape_field(f[2]);
     job.document = unescape_field(f[3]);
@@ -100,6 +103,10 @@ bool job_from_fields(const std::vector<std::string>& f, JobRecord& job)
     job.pages_printed = number_field(f[10]);
     job.size = number_field(f[11]);
     job.commands = numbers_from_field(f[13]);
+    if (f.size() == kJobFields) {
+        job.devmode = bytes_from_hex_field(f[14]);
+        job.status_text = unescape_field(f[15]);
+    }
     return job.id != 0 && time_from_numbers(numbers_from_field(f[12]), job.submitted);
 }
 
@@ -109,7 +116,7 @@ std::string job_line(const JobRecord& j)
     out << "job\t" << j.id << '\t' << escape_field(j.printer) << '\t' << escape_field(j.document) << '\t'
         << escape_field(j.datatype) << '\t' << escape_field(j.user) << '\t' << escape_field(j.machine) << '\t' << j.status
         << '\t' << j.priority << '\t' << j.total_pages << '\t' << j.pages_printed << '\t' << j.size << '\t'
-        << numbers_field(time_numbers(j.submitted)) << '\t' << numbers_field(j.commands) << "\tend\n";
+        << numbers_field(time_numbers(j.submitted)) << '\t' << numbers_field(j.commands) << '\t' << hex_field(j.devmode) << '\t' << escape_field(j.status_text) << "\tend\n";
     return out.str();
 }
 
@@ -188,7 +195,7 @@ std::string store_spool_file(DWORD id)
     return spool_directory() + name;
 }
 
-bool job_is_waiting(const JobRecord& job) { return (job.status & kSentOrGoing) == 0; }
+bool job_is_waiting(const JobRecord& job) { return (job.status & kNotWaiting) == 0; }
 
 DWORD store_add_job(JobRecord job)
 {

@@ -27,6 +27,8 @@ struct JobRecord {
     SYSTEMTIME submitted{};
     // Every SetJobW command given for the job, in order.
     std::vector<DWORD> commands;
+    std::vector<BYTE> devmode;  // the job's DEVMODE, empty when it has none
+    std::u16string status_text;  // why the job is held, empty when it is not
 };
 
 // Adds a job for `job.printer` with a new id and returns the id; 0 with the last error set
@@ -46,8 +48,8 @@ bool store_update_job(const std::u16string& printer, DWORD id, const std::functi
 // Where the bytes of job `id` are spooled (the directory is made when missing).
 std::string store_spool_file(DWORD id);
 
-// A job is waiting to be sent when it is neither spooling, sent, being sent, paused nor
-// deleted; one that failed is sent again.
+// A job is waiting to be sent when it is neither spooling, sent, being sent, paused, held
+// by its driver (JOB_STATUS_BLOCKED_DEVQ) nor deleted; one that failed is sent again.
 bool job_is_waiting(const JobRecord& job);
 
 }  // namespace spooler

@@ -31,7 +31,7 @@ void pack_job(RecordPacker& packer, DWORD level, DWORD index, DWORD position, co
         info.pUserName = packer.text(job.user);
         info.pDocument = packer.text(job.document);
         info.pDatatype = packer.text(job.datatype);
-        info.pStatus = nullptr;
+        info.pStatus = job.status_text.empty() ? nullptr : packer.text(job.status_text);
         info.Status = job.status;
         info.Priority = job.priority;
         info.Position = position;
@@ -52,6 +52,10 @@ void pack_job(RecordPacker& packer, DWORD level, DWORD index, DWORD position, co
     info.pPrintProcessor = packer.text(u"WinPrint");
     info.pParameters = packer.text(u"");
     info.pDriverName = packer.text(u"");
+    info.pDevMode = job.devmode.empty()
+                        ? nullptr
+                        : static_cast<DEVMODEW*>(packer.blob(job.devmode.data(), static_cast<DWORD>(job.devmode.size())));
+    info.pStatus = job.status_text.empty() ? nullptr : packer.text(job.status_text);
     info.Status = job.status;
     info.Priority = job.priority;
     info.Position = position;
@@ -97,7 +101,7 @@ extern "C" BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
 {
     std::optional<PrinterHandle> handle = printer_of(hPrinter);
     if (!handle) return FALSE;
-    if (Level != 0 && Level != 1) {
+    if (Level > 2) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -105,22 +109,40 @@ extern "C" BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Levels 1 and 2 change the same fields; level 2 also the job's DEVMODE.
     JOB_INFO_1W info{};
-    const bool with_info = Level == 1 && pJob != nullptr;
-    if (with_info) std::memcpy(&info, pJob, sizeof info);
+    JOB_INFO_2W more{};
+    const bool with_info = Level != 0 && pJob != nullptr;
+    if (Level == 1 && with_info) std::memcpy(&info, pJob, sizeof info);
+    if (Level == 2 && with_info) {
+        std::memcpy(&more, pJob, sizeof more);
+        info.Priority = more.Priority;
+        info.pDocument = more.pDocument;
+        info.Status = more.Status;
+    }
+    std::vector<BYTE> devmode;
+    if (more.pDevMode != nullptr) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(more.pDevMode);
+        devmode.assign(bytes, bytes + more.pDevMode->dmSize + more.pDevMode->dmDriverExtra);
+    }
     // Changed under the store's lock: the spooler host and the application may both be at it.
     const bool known = store_update_job(handle->name, JobId, [&](JobRecord& job) {
         if (with_info) {
             job.priority = info.Priority;
             if (info.pDocument != nullptr) job.document = info.pDocument;
             job.status = info.Status;
+            if (!devmode.empty()) job.devmode = devmode;
         }
         switch (Command) {
         case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
         case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; break;
         case JOB_CONTROL_CANCEL:
         case JOB_CONTROL_DELETE: job.status |= JOB_STATUS_DELETING; break;
-        case JOB_CONTROL_RESTART: job.status |= JOB_STATUS_RESTART; break;
+        case JOB_CONTROL_RESTART:
+            // A job its driver held is asked about again at the next send.
+            job.status = (job.status | JOB_STATUS_RESTART) & ~JOB_STATUS_BLOCKED_DEVQ;
+            job.status_text.clear();
+            break;
         case JOB_CONTROL_SENT_TO_PRINTER: job.status |= JOB_STATUS_PRINTED; break;
         case JOB_CONTROL_LAST_PAGE_EJECTED: job.status |= JOB_STATUS_COMPLETE; break;
         default: break;

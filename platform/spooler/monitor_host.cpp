@@ -3,13 +3,16 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <functional>
 
+#include "platform/spooler/driver_ui.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
@@ -57,15 +60,15 @@ void finish_job(const JobRecord& job, bool sent, DWORD error)
     SetLastError(error);
 }
 
-// Hands `piece` to the port whole; a write that takes nothing is given again after a pause.
-bool write_whole(LPMONITOR2 calls, HANDLE port, std::string& piece, JobRun& run)
+// Hands `size` bytes to the port whole; a write that takes nothing is given again after a pause.
+bool write_whole(LPMONITOR2 calls, HANDLE port, BYTE* data, DWORD size, JobRun& run)
 {
-    std::size_t offset = 0;
+    DWORD offset = 0;
     DWORD idle_writes = 0;
-    while (offset < piece.size()) {
-        const DWORD chunk = static_cast<DWORD>(piece.size() - offset);
+    while (offset < size) {
+        const DWORD chunk = size - offset;
         DWORD written = 0;
-        if (!calls->pfnWritePort(port, reinterpret_cast<LPBYTE>(piece.data() + offset), chunk, &written)) return false;
+        if (!calls->pfnWritePort(port, data + offset, chunk, &written)) return false;
         if (written == 0) {
             // Refused for now: the monitor waits for the device.
             if (++idle_writes > run.retry_limit) {
@@ -81,10 +84,13 @@ bool write_whole(LPMONITOR2 calls, HANDLE port, std::string& piece, JobRun& run)
     return true;
 }
 
-// Sends the job with StartDocPort, a WritePort for each piece `next` reads (an empty piece
-// ends the job; false is a read failure with the last error set) and EndDocPort, then marks
-// the job printed or in error. FALSE with the last error of the failing call.
-BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const std::function<bool(std::string&)>& next)
+// The next piece of a job's bytes: `data` and `size` point at it, valid until the next call;
+// an empty piece ends the job; false is a read failure with the last error set.
+using NextPiece = std::function<bool(BYTE*& data, DWORD& size)>;
+
+// Sends the job with StartDocPort, a WritePort for each piece `next` gives and EndDocPort,
+// then marks the job printed or in error. FALSE with the last error of the failing call.
+BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const NextPiece& next)
 {
     LPMONITOR2 calls = stack.calls();
     std::u16string printer = job.printer;
@@ -96,14 +102,15 @@ BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const std::fu
         return FALSE;
     }
     bool result = true;
-    std::string piece;
     while (result) {
-        if (!next(piece)) {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (!next(data, size)) {
             result = false;
-        } else if (piece.empty()) {
+        } else if (size == 0) {
             break;
         } else {
-            result = write_whole(calls, stack.port, piece, run);
+            result = write_whole(calls, stack.port, data, size, run);
         }
     }
     const DWORD error = GetLastError();
@@ -111,6 +118,37 @@ BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const std::fu
     const DWORD end_error = GetLastError();
     finish_job(job, result && ended, result ? end_error : error);
     return result && ended ? TRUE : FALSE;
+}
+
+// Pieces of a file, read into one buffer of the chunk size as they are asked for.
+NextPiece file_pieces(int fd, JobRun& run, std::vector<BYTE>& buffer)
+{
+    buffer.resize(std::max<DWORD>(run.chunk_size, 1));
+    return [fd, &buffer](BYTE*& data, DWORD& size) {
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, buffer.data(), buffer.size());
+        } while (n < 0 && errno == EINTR);
+        data = buffer.data();
+        size = n > 0 ? static_cast<DWORD>(n) : 0;
+        if (n < 0) SetLastError(ERROR_READ_FAULT);
+        return n >= 0;
+    };
+}
+
+// Adds the job to the store as being printed; false when the store refuses it.
+bool queue_printing_job(const std::u16string& printer_name, const std::u16string& document, std::uint64_t size,
+                        JobRun& run, JobRecord& job)
+{
+    job.printer = printer_name;
+    job.document = document;
+    job.size = static_cast<DWORD>(std::min<std::uint64_t>(size, 0xFFFFFFFF));
+    job.status = JOB_STATUS_PRINTING;
+    GetLocalTime(&job.submitted);
+    run.job_id = store_add_job(job);
+    if (run.job_id == 0) return false;
+    job.id = run.job_id;
+    return true;
 }
 
 }  // namespace
@@ -197,25 +235,60 @@ BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u1
              const std::string& data, JobRun& run)
 {
     JobRecord job;
-    job.printer = printer_name;
-    job.document = document;
-    job.size = static_cast<DWORD>(data.size());
-    job.status = JOB_STATUS_PRINTING;
-    GetLocalTime(&job.submitted);
-    run.job_id = store_add_job(job);
-    if (run.job_id == 0) return FALSE;
-    job.id = run.job_id;
+    if (!queue_printing_job(printer_name, document, data.size(), run, job)) return FALSE;
     std::size_t offset = 0;
-    return send_job(stack, job, run, [&](std::string& piece) {
-        piece = data.substr(offset, std::max<DWORD>(run.chunk_size, 1));
-        offset += piece.size();
+    return send_job(stack, job, run, [&](BYTE*& piece, DWORD& size) {
+        size = static_cast<DWORD>(std::min<std::size_t>(std::max<DWORD>(run.chunk_size, 1), data.size() - offset));
+        piece = reinterpret_cast<BYTE*>(const_cast<char*>(data.data())) + offset;
+        offset += size;
         return true;
     });
+}
+
+// The printer's driver is asked whether the job can print with its DEVMODE; a job it refuses
+// is held with the driver's reason as its status text. True when the job may go.
+bool driver_accepts_job(const std::u16string& printer_name, DWORD job_id)
+{
+    const std::optional<JobRecord> waiting = store_find_job(printer_name, job_id);
+    if (!waiting || !job_is_waiting(*waiting))
+        return true;  // the taking below says why not
+    std::u16string name = printer_name;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr))
+        return true;
+    std::u16string reason;
+    const bool accepted = driver_query_print(printer, printer_name, waiting->devmode, reason);
+    ClosePrinter(printer);
+    if (accepted)
+        return true;
+    store_update_job(printer_name, job_id, [&](JobRecord& stored) {
+        if (!job_is_waiting(stored))
+            return false;
+        stored.status |= JOB_STATUS_BLOCKED_DEVQ;
+        stored.status_text = reason;
+        return true;
+    });
+    return false;
+}
+
+BOOL run_file_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document, int fd,
+                  JobRun& run)
+{
+    struct stat st {};
+    const std::uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    JobRecord job;
+    if (!queue_printing_job(printer_name, document, size, run, job)) return FALSE;
+    std::vector<BYTE> buffer;
+    return send_job(stack, job, run, file_pieces(fd, run, buffer));
 }
 
 BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD job_id, JobRun& run)
 {
     run.job_id = job_id;
+    if (!driver_accepts_job(printer_name, job_id)) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return FALSE;
+    }
     JobRecord job;
     DWORD refusal = ERROR_INVALID_PARAMETER;  // an unknown job
     // Taken under the store's lock, so two hosts never send one job.
@@ -238,16 +311,8 @@ BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD
         finish_job(job, false, ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    const BOOL sent = send_job(stack, job, run, [&](std::string& piece) {
-        piece.resize(std::max<DWORD>(run.chunk_size, 1));
-        ssize_t n = 0;
-        do {
-            n = ::read(fd, piece.data(), piece.size());
-        } while (n < 0 && errno == EINTR);
-        piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (n < 0) SetLastError(ERROR_READ_FAULT);
-        return n >= 0;
-    });
+    std::vector<BYTE> buffer;
+    const BOOL sent = send_job(stack, job, run, file_pieces(fd, run, buffer));
     ::close(fd);
     // Its bytes have reached the port: the spool file has done its work.
     if (sent) std::remove(store_spool_file(job_id).c_str());

@@ -39,7 +39,8 @@ BOOL port_stack_close(PortStack& stack);
 
 struct JobRun {
     DWORD job_id = 0;
-    DWORD chunk_size = 4096;
+    // The most bytes one WritePort is handed: 64 KiB, which a socket on loopback takes best.
+    DWORD chunk_size = 64 * 1024;
     // A write that takes nothing is given again after this pause, at most this often.
     DWORD retry_pause_ms = 1000;
     DWORD retry_limit = 600;
@@ -50,8 +51,15 @@ struct JobRun {
 BOOL run_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document,
              const std::string& data, JobRun& run);
 
+// Queues a job for the printer as run_job does and sends the rest of the file open for
+// reading at `fd`, read in pieces of the chunk size as they go out. FALSE as run_job.
+BOOL run_file_job(PortStack& stack, const std::u16string& printer_name, const std::u16string& document, int fd,
+                  JobRun& run);
+
 // Sends a spooled job of the printer as run_job sends its bytes, reading them from the
-// job's spool file. Refused with ERROR_INVALID_PARAMETER for an unknown job and
+// job's spool file. First the printer's driver is asked about the job's DEVMODE
+// (DevQueryPrintEx): a job it refuses is held (JOB_STATUS_BLOCKED_DEVQ) with the driver's
+// reason as its status text and ERROR_INVALID_PRINTER_STATE, and is not sent until restarted. Refused with ERROR_INVALID_PARAMETER for an unknown job and
 // ERROR_INVALID_PRINTER_STATE for one not waiting (still spooling, being sent, sent, paused,
 // deleted). Sent, the job is printed and its spool file deleted; failed, it is in error and
 // keeps its file, so it can be sent again.

@@ -1,6 +1,8 @@
 // Printer data values kept per printer under the state directory, written whole by atomic rename.
 #include "platform/spooler/printer_data.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,17 @@ std::string hex(const std::vector<BYTE>& bytes)
     return out.empty() ? "-" : out;
 }
 
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool unhex(const std::string& text, std::size_t width, std::vector<unsigned>& out)
 {
     out.clear();
@@ -113,22 +126,69 @@ bool unhex(const std::string& text, std::size_t width, std::vector<unsigned>& ou
         return true;
     if (text.size() % width)
         return false;
+    out.reserve(text.size() / width);
     for (std::size_t i = 0; i < text.size(); i += width) {
-        char* end = nullptr;
-        std::string part = text.substr(i, width);
-        out.push_back(static_cast<unsigned>(std::strtoul(part.c_str(), &end, 16)));
-        if (*end)
-            return false;
+        unsigned value = 0;
+        for (std::size_t k = 0; k < width; ++k) {
+            const int digit = hex_digit(text[i + k]);
+            if (digit < 0)
+                return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        out.push_back(value);
     }
     return true;
 }
 
+// What tells one version of the data file from another: a replaced file is a new file.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+    bool operator==(const FileStamp& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified_ns == other.modified_ns;
+    }
+};
+
+FileStamp stamp_of(const std::string& path)
+{
+    struct stat st {};
+    FileStamp stamp;
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+// The values as last read or written by this process, and the file they came from; every
+// reader asks for them, so they are parsed again only when the file changed.
+struct LoadedData {
+    std::mutex lock;
+    std::string path;
+    FileStamp stamp;
+    PrinterMap printers;
+};
+
+LoadedData& loaded()
+{
+    static LoadedData* data = new LoadedData;
+    return *data;
+}
+
 // One line per value: printer, value name, type, data, and the key when it is not
 // "PrinterDriverData"; a damaged line is skipped.
-PrinterMap load()
+PrinterMap parse(const std::string& path)
 {
     PrinterMap printers;
-    std::ifstream in(data_file());
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -150,6 +210,20 @@ PrinterMap load()
     return printers;
 }
 
+PrinterMap load()
+{
+    const std::string path = data_file();
+    LoadedData& data = loaded();
+    std::lock_guard<std::mutex> guard(data.lock);
+    const FileStamp stamp = stamp_of(path);
+    if (path != data.path || !(stamp == data.stamp)) {
+        data.printers = parse(path);
+        data.path = path;
+        data.stamp = stamp;
+    }
+    return data.printers;
+}
+
 // Replaced whole, so a reader sees all or nothing.
 bool save(const PrinterMap& printers)
 {
@@ -162,7 +236,15 @@ bool save(const PrinterMap& printers)
                 out << ' ' << hex(v.key);
             out << '\n';
         }
-    return state_file_replace(data_file(), out.str());
+    const std::string path = data_file();
+    if (!state_file_replace(path, out.str()))
+        return false;
+    LoadedData& data = loaded();
+    std::lock_guard<std::mutex> guard(data.lock);
+    data.printers = printers;
+    data.path = path;
+    data.stamp = stamp_of(path);
+    return true;
 }
 
 // The lock between processes: a lock file beside the data.

@@ -1,9 +1,11 @@
 // AddPrinterDriverW and GetPrinterDriverW over the driver store: a printer's driver by its name.
+#include "platform/spooler/driver_ui.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/record_packer.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -56,7 +58,16 @@ extern "C" BOOL AddPrinterDriverW(LPWSTR, DWORD Level, LPBYTE pDriverInfo)
         driver.monitor_name = text_or_empty(more->pMonitorName);
         driver.default_datatype = text_or_empty(more->pDefaultDataType);
     }
+    const std::optional<spooler::DriverRecord> replaced = spooler::store_find_driver(driver.name);
     spooler::store_put_driver(driver);
+    // Printers of a replaced driver are brought to the new one by the new driver itself.
+    if (replaced) {
+        const std::u16string old_directory = spooler::driver_directory_of(replaced->driver_path);
+        for (const spooler::PrinterRecord& printer : spooler::store_printers())
+            if (lstrcmpiW(printer.driver.c_str(), driver.name.c_str()) == 0)
+                spooler::driver_upgrade_printer(printer.name, old_directory);
+    }
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -14,6 +15,7 @@ struct PrinterHandle {
     PrinterHandleKind kind = PrinterHandleKind::printer;
     std::u16string name;  // printer, port or monitor name
     DWORD access = 0;
+    std::vector<BYTE> devmode;  // the DEVMODE of OpenPrinterW's defaults, for the handle's jobs
 };
 
 // The record behind an open handle; nothing for a closed or unknown handle.

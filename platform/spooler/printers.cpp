@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/spooler/driver_ui.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
@@ -25,14 +26,6 @@ HandleTable& handle_table()
     return *table;
 }
 
-struct PRINTER_INFO_1W {
-    DWORD Flags;
-    LPWSTR pDescription;
-    LPWSTR pName;
-    LPWSTR pComment;
-};
-static_assert(sizeof(PRINTER_INFO_1W) == 32);
-
 constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
 // What the spooler reports for every local printer at level 5.
 constexpr DWORD kDeviceNotSelectedTimeoutMs = 15000;
@@ -40,7 +33,32 @@ constexpr DWORD kTransmissionRetryTimeoutMs = 45000;
 
 DWORD fixed_size(DWORD level)
 {
-    return level == 1 ? sizeof(PRINTER_INFO_1W) : level == 5 ? sizeof(PRINTER_INFO_5W) : sizeof(PRINTER_INFO_2W);
+    switch (level) {
+    case 1: return sizeof(PRINTER_INFO_1W);
+    case 5: return sizeof(PRINTER_INFO_5W);
+    case 8:
+    case 9: return sizeof(PRINTER_INFO_8W);
+    default: return sizeof(PRINTER_INFO_2W);
+    }
+}
+
+DEVMODEW* pack_devmode(RecordPacker& packer, const PrinterRecord& p)
+{
+    return p.devmode.empty() ? nullptr
+                             : static_cast<DEVMODEW*>(packer.blob(p.devmode.data(), static_cast<DWORD>(p.devmode.size())));
+}
+
+// A printer without a DEVMODE of its own gets its driver's default, kept from then on, as
+// the spooler keeps it. Not while that driver is making one: it would ask itself again.
+void give_default_devmode(PrinterRecord& printer)
+{
+    if (!printer.devmode.empty() || in_driver_devmode_call(printer.name))
+        return;
+    std::vector<BYTE> made = driver_default_devmode(printer.name);
+    if (made.empty())
+        return;
+    printer.devmode = std::move(made);
+    store_put_printer(printer);
 }
 
 // Packs one printer at `index` of the fixed part.
@@ -53,6 +71,11 @@ void pack_printer(RecordPacker& packer, DWORD level, DWORD index, const PrinterR
         info.pDescription = packer.text(description);
         info.pName = packer.text(p.name);
         info.pComment = packer.text(p.comment);
+        if (LPBYTE at = packer.fixed(index * sizeof info)) std::memcpy(at, &info, sizeof info);
+        return;
+    }
+    if (level == 8 || level == 9) {
+        PRINTER_INFO_8W info{pack_devmode(packer, p)};
         if (LPBYTE at = packer.fixed(index * sizeof info)) std::memcpy(at, &info, sizeof info);
         return;
     }
@@ -74,9 +97,7 @@ void pack_printer(RecordPacker& packer, DWORD level, DWORD index, const PrinterR
     info.pDriverName = packer.text(p.driver);
     info.pComment = packer.text(p.comment);
     info.pLocation = packer.text(p.location);
-    info.pDevMode = p.devmode.empty() ? nullptr
-                                      : static_cast<DEVMODEW*>(packer.blob(p.devmode.data(),
-                                                                           static_cast<DWORD>(p.devmode.size())));
+    info.pDevMode = pack_devmode(packer, p);
     info.pSepFile = packer.text(u"");
     info.pPrintProcessor = packer.text(p.print_processor);
     info.pDatatype = packer.text(p.datatype);
@@ -117,6 +138,10 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
     *phPrinter = nullptr;
     PrinterHandle record;
     record.access = pDefault != nullptr ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
+    if (pDefault != nullptr && pDefault->pDevMode != nullptr) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(pDefault->pDevMode);
+        record.devmode.assign(bytes, bytes + pDefault->pDevMode->dmSize + pDefault->pDevMode->dmDriverExtra);
+    }
     const std::u16string name = text_or_empty(pPrinterName);
     static const std::u16string kXcvPort = u",XcvPort ";
     static const std::u16string kXcvMonitor = u",XcvMonitor ";
@@ -174,7 +199,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (Level != 1 && Level != 2) {
+    if (Level != 1 && Level != 2 && Level != 8 && Level != 9) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -183,6 +208,8 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
+    if (Level != 1)
+        give_default_devmode(*printer);
     RecordPacker packer(pPrinter, cbBuf, fixed_size(Level));
     pack_printer(packer, Level, 0, *printer);
     if (pcbNeeded != nullptr) *pcbNeeded = packer.needed();
@@ -224,9 +251,22 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         store_put_printer(*printer);
         return TRUE;
     }
-    if (Level != 2 || pPrinter == nullptr) {
-        SetLastError(Level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+    if ((Level != 2 && Level != 8 && Level != 9) || pPrinter == nullptr) {
+        SetLastError(Level != 2 && Level != 8 && Level != 9 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    // Levels 8 and 9: the DEVMODE alone, which the printer keeps for every user.
+    if (Level != 2) {
+        PRINTER_INFO_8W info;
+        std::memcpy(&info, pPrinter, sizeof info);
+        if (info.pDevMode == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (!driver_convert_devmode(printer->name, info.pDevMode, printer->devmode))
+            return FALSE;
+        store_put_printer(*printer);
+        return TRUE;
     }
     PRINTER_INFO_2W info;
     std::memcpy(&info, pPrinter, sizeof info);
@@ -239,10 +279,12 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
     if (info.pPrintProcessor != nullptr) printer->print_processor = info.pPrintProcessor;
     if (info.pDatatype != nullptr) printer->datatype = info.pDatatype;
     printer->parameters = text_or_empty(info.pParameters);
-    if (info.pDevMode != nullptr) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
-        printer->devmode.assign(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
-    }
+    // The driver brings a DEVMODE into its current form before the printer keeps it.
+    std::vector<BYTE> devmode;
+    if (info.pDevMode != nullptr && !driver_convert_devmode(printer->name, info.pDevMode, devmode))
+        return FALSE;
+    if (info.pDevMode != nullptr)
+        printer->devmode = std::move(devmode);
     printer->attributes = info.Attributes;
     printer->priority = info.Priority;
     printer->default_priority = info.DefaultPriority;

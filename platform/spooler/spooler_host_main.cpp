@@ -3,11 +3,13 @@
 //   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
 //   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
 //   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,8 +113,12 @@ bool send_spooled(Road& road, DWORD id)
     const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
     spooler::JobRun run;
     if (!spooler::send_queued_job(road.stack, road.printer.name, id, run)) {
-        char what[64];
-        std::snprintf(what, sizeof what, "job %u was not sent", id);
+        const std::optional<spooler::JobRecord> held = spooler::store_find_job(road.printer.name, id);
+        char what[600];
+        if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0)
+            std::snprintf(what, sizeof what, "job %u is held: %s", id, win32::wide_to_utf8(held->status_text).c_str());
+        else
+            std::snprintf(what, sizeof what, "job %u was not sent", id);
         fail(what);
         return false;
     }
@@ -173,20 +179,27 @@ int main(int argc, char** argv)
         return failures == 0 ? 0 : 1;
     }
 
-    std::ifstream in(argv[first + 1], std::ios::binary);
-    if (!in) return fail("cannot read the job file");
-    std::stringstream data;
-    data << in.rdbuf();
+    // The file goes out as it is read, so the host's memory does not grow with the job.
+    const int fd = ::open(argv[first + 1], O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return fail("cannot read the job file");
+    }
     const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
-    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) return failed;
+    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) {
+        ::close(fd);
+        return failed;
+    }
     spooler::JobRun run;
-    const BOOL sent = spooler::run_job(road.stack, road.printer.name, document, data.str(), run);
+    const BOOL sent = spooler::run_file_job(road.stack, road.printer.name, document, fd, run);
     const DWORD error = GetLastError();
+    ::close(fd);
     close_road(road);
     if (!sent) {
         SetLastError(error);
         return fail("the job failed");
     }
-    report_sent(road, run.job_id, data.str().size());
+    report_sent(road, run.job_id, static_cast<std::size_t>(st.st_size));
     return 0;
 }

@@ -4,12 +4,22 @@
 #include "platform/win32/devmode.h"
 #include "platform/win32/types.h"
 
+using HWND = void*;  // as platform/win32/message_box.h has it
+
 struct PRINTER_DEFAULTSW {
     LPWSTR pDatatype;
     DEVMODEW* pDevMode;
     DWORD DesiredAccess;
 };
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
+
+struct PRINTER_INFO_1W {
+    DWORD Flags;
+    LPWSTR pDescription;
+    LPWSTR pName;
+    LPWSTR pComment;
+};
+static_assert(sizeof(PRINTER_INFO_1W) == 32);
 
 struct PRINTER_INFO_2W {
     LPWSTR pServerName;
@@ -134,6 +144,8 @@ static_assert(sizeof(JOB_INFO_2W) == 160);
 
 constexpr DWORD PRINTER_ENUM_LOCAL = 0x2;
 constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x4;
+constexpr DWORD PRINTER_ATTRIBUTE_SHARED = 0x8;
+constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x10;
 constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x40;
 constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x800;
 constexpr DWORD PRINTER_ACCESS_USE = 0x8;
@@ -220,6 +232,15 @@ extern "C" {
 // A printer name, or ",XcvPort <port>" / ",XcvMonitor <monitor>" for the port's data exchange.
 BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
 BOOL ClosePrinter(HANDLE hPrinter);
+// A new printer (level 2; its name, driver and port must be given and known): the driver's
+// DrvPrinterEvent INITIALIZE sets it up, and when the driver refuses the printer is removed
+// again and the call fails. The answer is a handle with full access, or null.
+HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
+// A connection to a printer the store holds: the driver's DrvPrinterEvent ADD_CONNECTION.
+BOOL AddPrinterConnectionW(LPWSTR pName);
+// Levels 2, 8 and 9 hand their DEVMODE to the driver's DrvConvertDevMode before it is kept;
+// GetPrinterW of a printer that has none asks the driver for its default (and keeps it).
+// Level 9 (the user's DEVMODE) is the printer's own here.
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -240,6 +261,13 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 BOOL EndDocPrinter(HANDLE hPrinter);
 // Deletes the handle's job; so does ClosePrinter for a job not ended.
 BOOL AbortPrinter(HANDLE hPrinter);
+// The driver's DrvDeviceCapabilities for the printer named pDevice (pPort is not used);
+// -1 when the printer or its driver cannot be reached.
+int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput, const DEVMODEW* pDevMode);
+// The driver's DrvDocumentProperties for the printer (the handle, or when null the printer
+// named pDeviceName); -1 when the printer or its driver cannot be reached.
+LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+                         DEVMODEW* pDevModeInput, DWORD fMode);
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 }

@@ -127,7 +127,7 @@ void test_clock_start(ULONGLONG tick, ULONGLONG filetime_utc, LONG local_offset_
     clock.tick = tick;
     clock.filetime = filetime_utc;
     clock.local_offset_minutes = local_offset_minutes;
-    detail::wait_changed().notify_all();
+    detail::wake_all();
 }
 
 void test_clock_stop()
@@ -135,7 +135,7 @@ void test_clock_stop()
     std::lock_guard<std::mutex> lock(detail::wait_lock());
     test_clock().active = false;
     test_clock().auto_advance = false;
-    detail::wait_changed().notify_all();
+    detail::wake_all();
 }
 
 bool test_clock_active()
@@ -150,14 +150,14 @@ void test_clock_advance(ULONGLONG milliseconds)
     TestClock& clock = test_clock();
     clock.tick += milliseconds;
     clock.filetime += milliseconds * 10000;
-    detail::wait_changed().notify_all();
+    detail::wake_all();
 }
 
 void test_clock_set_auto_advance(bool on)
 {
     std::lock_guard<std::mutex> lock(detail::wait_lock());
     test_clock().auto_advance = on;
-    detail::wait_changed().notify_all();
+    detail::wake_all();
 }
 
 int test_clock_sleepers()
@@ -188,6 +188,13 @@ std::condition_variable& wait_changed()
     return *changed;
 }
 
+// The threads blocked in a wait or a sleep, for the test clock to wake.
+static Waiter*& all_waiters()
+{
+    static Waiter* first = nullptr;
+    return first;
+}
+
 WaitDeadline wait_deadline(DWORD timeout_ms)
 {
     WaitDeadline deadline;
@@ -205,14 +212,14 @@ WaitDeadline wait_deadline(DWORD timeout_ms)
     return deadline;
 }
 
-bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline)
+bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline, Waiter& waiter)
 {
     if (deadline.infinite) {
-        wait_changed().wait(lock);
+        waiter.wake.wait(lock);
         return true;
     }
     if (!deadline.virtual_time) {
-        return wait_changed().wait_until(lock, deadline.real_deadline) != std::cv_status::timeout;
+        return waiter.wake.wait_until(lock, deadline.real_deadline) != std::cv_status::timeout;
     }
     TestClock& clock = test_clock();
     // A wait begun on the test clock ends when the test clock is switched off.
@@ -220,14 +227,62 @@ bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline)
     if (clock.auto_advance) {
         clock.filetime += (deadline.virtual_deadline - clock.tick) * 10000;
         clock.tick = deadline.virtual_deadline;
-        wait_changed().notify_all();
+        wake_all();
         return false;
     }
     ++clock.sleepers;
     wait_changed().notify_all();
-    wait_changed().wait(lock);
+    waiter.wake.wait(lock);
     --clock.sleepers;
     return clock.active && clock.tick < deadline.virtual_deadline;
+}
+
+void add_waiter(Waiter* waiter)
+{
+    waiter->previous = nullptr;
+    waiter->next = all_waiters();
+    if (waiter->next != nullptr) waiter->next->previous = waiter;
+    all_waiters() = waiter;
+}
+
+void remove_waiter(Waiter* waiter)
+{
+    if (waiter->previous != nullptr)
+        waiter->previous->next = waiter->next;
+    else
+        all_waiters() = waiter->next;
+    if (waiter->next != nullptr) waiter->next->previous = waiter->previous;
+    waiter->previous = waiter->next = nullptr;
+}
+
+void link_waiter(KernelObject* object, WaitLink* link, Waiter* waiter)
+{
+    link->waiter = waiter;
+    link->previous = nullptr;
+    link->next = object->waiters;
+    if (link->next != nullptr) link->next->previous = link;
+    object->waiters = link;
+}
+
+void unlink_waiter(KernelObject* object, WaitLink* link)
+{
+    if (link->previous != nullptr)
+        link->previous->next = link->next;
+    else
+        object->waiters = link->next;
+    if (link->next != nullptr) link->next->previous = link->previous;
+    link->previous = link->next = nullptr;
+}
+
+void wake_waiters(KernelObject* object)
+{
+    for (WaitLink* link = object->waiters; link != nullptr; link = link->next) link->waiter->wake.notify_one();
+}
+
+void wake_all()
+{
+    for (Waiter* waiter = all_waiters(); waiter != nullptr; waiter = waiter->next) waiter->wake.notify_one();
+    wait_changed().notify_all();
 }
 
 }  // namespace detail
@@ -289,6 +344,7 @@ extern "C" void Sleep(DWORD milliseconds)
         sched_yield();
         return;
     }
+    win32::detail::Waiter waiter;
     std::unique_lock<std::mutex> lock(win32::detail::wait_lock());
-    win32::detail::wait_until_ready(lock, milliseconds, [] { return false; });
+    win32::detail::wait_until_ready(lock, milliseconds, waiter, [] { return false; });
 }

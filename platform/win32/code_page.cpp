@@ -1,13 +1,18 @@
-// Code-page conversions over iconv, with Windows' substitution and size rules.
+// Code-page conversions over iconv, with Windows' substitution and size rules. A single-byte
+// code page converts through a table of its 256 bytes, built from iconv once.
 #include "platform/win32/code_page.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <iterator>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -299,6 +304,29 @@ bool decode_iconv(const CodePageInfo& info, const unsigned char* s, std::size_t 
     return true;
 }
 
+// The bytes of one code point in the code page, appended to `out`; false when it has none.
+bool encode_one_iconv(const CodePageInfo& info, iconv_t cd, char32_t cp, std::string& out)
+{
+    if (cp != kLoneSurrogate) {
+        char32_t one = cp;
+        char* in = reinterpret_cast<char*>(&one);
+        std::size_t in_left = sizeof one;
+        char buf[8];
+        char* outp = buf;
+        std::size_t out_left = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) && in_left == 0) {
+            out.append(buf, sizeof buf - out_left);
+            return true;
+        }
+        if (const ExtraByte* e = extra_for_wide(info.code_page, cp)) {
+            out.push_back(static_cast<char>(e->byte));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool encode_iconv(const CodePageInfo& info, const std::vector<char32_t>& cps, std::string_view default_bytes,
                   bool& used_default, std::string& out)
 {
@@ -306,27 +334,124 @@ bool encode_iconv(const CodePageInfo& info, const std::vector<char32_t>& cps, st
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     for (char32_t cp : cps) {
-        if (cp != kLoneSurrogate) {
-            char32_t one = cp;
-            char* in = reinterpret_cast<char*>(&one);
-            std::size_t in_left = sizeof one;
-            char buf[8];
-            char* outp = buf;
-            std::size_t out_left = sizeof buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) && in_left == 0) {
-                out.append(buf, sizeof buf - out_left);
-                continue;
-            }
-            if (const ExtraByte* e = extra_for_wide(info.code_page, cp)) {
-                out.push_back(static_cast<char>(e->byte));
-                continue;
-            }
-        }
+        if (encode_one_iconv(info, cd, cp, out))
+            continue;
         out += default_bytes;
         used_default = true;
     }
     return true;
+}
+
+// --- the single-byte code pages ------------------------------------------------------------
+
+// A single-byte code page's characters: the one each byte decodes to (or none), and the byte
+// each of those characters encodes to, by the character's high and low byte. Characters
+// outside it are asked of iconv, which may still encode some (1258 writes a composed letter
+// as letter and accent).
+struct SingleByteTable {
+    bool available = false;  // iconv knows the code page
+    char16_t wide[256] = {};
+    bool defined[256] = {};
+    // Per high byte of a character, 256 entries of 0x100 | its byte; 0 for none.
+    std::uint16_t* encoded[256] = {};
+};
+// Byte by byte, each decoded on its own and flushed, so that a code page whose decoder waits
+// for a combining accent still gives every byte its own character.
+void build_single_byte_table(const CodePageInfo& info, SingleByteTable& table)
+{
+    iconv_t decoder = iconv_open("UTF-16LE", info.iconv_name);
+    iconv_t encoder = iconv_open(info.iconv_name, "UTF-32LE");
+    table.available = decoder != reinterpret_cast<iconv_t>(-1) && encoder != reinterpret_cast<iconv_t>(-1);
+    for (int b = 0; table.available && b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        char* in = &byte;
+        std::size_t in_left = 1;
+        char16_t buf[4];
+        char* outp = reinterpret_cast<char*>(buf);
+        std::size_t out_left = sizeof buf;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+        const bool decoded = iconv(decoder, &in, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) &&
+                             in_left == 0 && iconv(decoder, nullptr, nullptr, &outp, &out_left) != static_cast<std::size_t>(-1) &&
+                             sizeof buf - out_left == sizeof(char16_t);
+        if (decoded) {
+            table.wide[b] = buf[0];
+            table.defined[b] = true;
+        } else if (const ExtraByte* e = extra_for_byte(info.code_page, static_cast<unsigned char>(b))) {
+            table.wide[b] = e->wide;
+            table.defined[b] = true;
+        }
+    }
+    for (int b = 0; table.available && b < 256; ++b) {
+        std::string bytes;
+        if (!table.defined[b] || !encode_one_iconv(info, encoder, table.wide[b], bytes) || bytes.size() != 1)
+            continue;
+        std::uint16_t*& row = table.encoded[table.wide[b] >> 8];
+        if (row == nullptr)
+            row = new std::uint16_t[256]();
+        row[table.wide[b] & 0xFF] = static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(bytes[0]));
+    }
+    if (decoder != reinterpret_cast<iconv_t>(-1))
+        iconv_close(decoder);
+    if (encoder != reinterpret_cast<iconv_t>(-1))
+        iconv_close(encoder);
+}
+
+// The table of a single-byte code page, built on first use; never freed.
+const SingleByteTable& single_byte_table(const CodePageInfo& info)
+{
+    constexpr std::size_t kCount = std::size(kCodePages);
+    static std::once_flag built[kCount];
+    static SingleByteTable* tables = new SingleByteTable[kCount];
+    const std::size_t index = static_cast<std::size_t>(&info - kCodePages);
+    std::call_once(built[index], [&] { build_single_byte_table(info, tables[index]); });
+    return tables[index];
+}
+
+// Decodes into `out`, which has room for `n` characters; false on an undefined byte when strict.
+bool decode_single_byte(const CodePageInfo& info, const SingleByteTable& table, const unsigned char* s,
+                        std::size_t n, bool strict, char16_t* out)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = s[i];
+        if (!table.defined[b] && strict)
+            return false;
+        if (out != nullptr)
+            out[i] = table.defined[b] ? table.wide[b] : info.default_wide;
+    }
+    return true;
+}
+
+void encode_single_byte(const CodePageInfo& info, const SingleByteTable& table, const char16_t* s, std::size_t n,
+                        std::string_view default_bytes, bool& used_default, std::string& out)
+{
+    out.resize(n);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (const std::uint16_t* row = table.encoded[c >> 8]; row != nullptr && row[c & 0xFF] != 0) {
+            if (at == out.size())
+                out.resize(out.size() + n - i);
+            out[at++] = static_cast<char>(row[c & 0xFF] & 0xFF);
+            continue;
+        }
+        // Outside the table: a surrogate pair is one character, and iconv has the last word.
+        char32_t cp = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            cp = kLoneSurrogate;
+        }
+        out.resize(at);
+        iconv_t cd = cached_iconv(info.iconv_name, "UTF-32LE");
+        if (cd == reinterpret_cast<iconv_t>(-1) || !encode_one_iconv(info, cd, cp, out)) {
+            out += default_bytes;
+            used_default = true;
+        }
+        at = out.size();
+        out.resize(at + n - i - 1);
+    }
+    out.resize(at);
 }
 
 int fail(DWORD error)
@@ -387,6 +512,22 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byt
     const std::size_t n = multi_byte_len == -1 ? std::strlen(multi_byte) + 1 : static_cast<std::size_t>(multi_byte_len);
     const auto* bytes = reinterpret_cast<const unsigned char*>(multi_byte);
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    // A single-byte code page gives one character per byte, straight into the caller's buffer.
+    if (info->kind == Kind::single_byte) {
+        const SingleByteTable& table = single_byte_table(*info);
+        if (!table.available)
+            return fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (n > 0x7FFFFFFF)
+            return fail(ERROR_INVALID_PARAMETER);
+        if (wide_len > 0 && n > static_cast<std::size_t>(wide_len)) {
+            if (!decode_single_byte(*info, table, bytes, n, strict, nullptr))
+                return fail(ERROR_NO_UNICODE_TRANSLATION);
+            return fail(ERROR_INSUFFICIENT_BUFFER);
+        }
+        if (!decode_single_byte(*info, table, bytes, n, strict, wide_len == 0 ? nullptr : wide))
+            return fail(ERROR_NO_UNICODE_TRANSLATION);
+        return static_cast<int>(n);
+    }
     std::u16string text;
     text.reserve(n);
     const bool ok = info->kind == Kind::utf8 ? decode_utf8(bytes, n, strict, text)
@@ -445,8 +586,14 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, in
             default_bytes = std::string_view(default_char, pair ? 2 : 1);
         }
         bool used = false;
-        if (!encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes))
+        if (info->kind == Kind::single_byte) {
+            const SingleByteTable& table = single_byte_table(*info);
+            if (!table.available)
+                return fail(ERROR_INVALID_PARAMETER);
+            encode_single_byte(*info, table, wide, n, default_bytes, used, bytes);
+        } else if (!encode_iconv(*info, code_points(wide, n), default_bytes, used, bytes)) {
             return fail(ERROR_INVALID_PARAMETER);
+        }
         if (used_default_char != nullptr)
             *used_default_char = used ? TRUE : FALSE;
     }

@@ -10,6 +10,9 @@ BOOL CloseHandle(HANDLE handle);
 namespace win32 {
 
 struct KernelObject;
+namespace detail {
+struct WaitLink;
+}
 
 // What a kind of kernel object does when it is waited for and when its last handle goes.
 // Waitable kinds give `signaled` and, for objects a wait takes (mutex, semaphore,
@@ -22,10 +25,12 @@ struct KernelObjectOps {
 };
 
 // Every object behind a handle starts with this header. `references` counts the handles
-// and the internal holders (a running thread holds its own object).
+// and the internal holders (a running thread holds its own object); `waiters` lists the
+// threads blocked in a wait for it (under the process wait lock).
 struct KernelObject {
     const KernelObjectOps* ops = nullptr;
     int references = 0;
+    detail::WaitLink* waiters = nullptr;
 };
 
 // Gives a new handle to `object` and takes one reference. Never returns NULL.

@@ -1,5 +1,6 @@
-// Events, mutexes and semaphores over the one wait lock of the process; a name makes an
-// object findable by every module of the process.
+// Events, mutexes and semaphores over the one wait lock of the process; a change of an
+// object wakes only the threads waiting for it. A name makes an object findable by every
+// module of the process.
 #include "platform/win32/sync.h"
 
 #include <map>
@@ -157,7 +158,7 @@ HANDLE open_named(const KernelObjectOps& ops, LPCWSTR name)
 
 std::u16string widen(LPCSTR name) { return name == nullptr ? std::u16string() : utf8_to_wide(name); }
 
-// Runs `change` on the object under the wait lock and wakes the waiters.
+// Runs `change` on the object under the wait lock and wakes its waiters.
 template <typename Object, typename Change>
 BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
 {
@@ -170,7 +171,7 @@ BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
     {
         std::lock_guard<std::mutex> lock(detail::wait_lock());
         result = change(static_cast<Object*>(object));
-        detail::wait_changed().notify_all();
+        if (result) detail::wake_waiters(object);
     }
     object_release(object);
     return result;
@@ -304,6 +305,8 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
     }
     const DWORD me = GetCurrentThreadId();
     DWORD result = WAIT_TIMEOUT;
+    detail::Waiter waiter;
+    detail::WaitLink links[MAXIMUM_WAIT_OBJECTS];
     {
         std::unique_lock<std::mutex> lock(detail::wait_lock());
         auto ready = [&] {
@@ -324,9 +327,11 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
             }
             return false;
         };
-        detail::wait_until_ready(lock, milliseconds, ready);
-        // A taken mutex or semaphore changes what other waiters see.
-        if (result != WAIT_TIMEOUT) detail::wait_changed().notify_all();
+        if (!ready() && milliseconds != 0) {
+            for (DWORD i = 0; i < count; ++i) detail::link_waiter(objects[i], &links[i], &waiter);
+            detail::wait_until_ready(lock, milliseconds, waiter, ready);
+            for (DWORD i = 0; i < count; ++i) detail::unlink_waiter(objects[i], &links[i]);
+        }
     }
     for (KernelObject* object : objects) object_release(object);
     return result;

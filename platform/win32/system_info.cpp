@@ -106,6 +106,7 @@ extern "C" int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size)
     switch (type & ~LOCALE_RETURN_NUMBER) {
     case LOCALE_ICOUNTRY: text = decimal(l.country); break;
     case LOCALE_IMEASURE: text = decimal(l.measure); break;
+    case LOCALE_IDATE: text = decimal(l.date_order); break;
     case LOCALE_ILANGUAGE: {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04x", l.language);

@@ -16,6 +16,7 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCTYPE LOCALE_ILANGUAGE = 0x00000001;
 constexpr LCTYPE LOCALE_ICOUNTRY = 0x00000005;
 constexpr LCTYPE LOCALE_IMEASURE = 0x0000000D;
+constexpr LCTYPE LOCALE_IDATE = 0x00000021;
 constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x00000059;
 constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x0000005A;
 constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
@@ -101,6 +102,7 @@ namespace win32 {
 struct LocaleSettings {
     DWORD country = 1;           // LOCALE_ICOUNTRY
     DWORD measure = 1;           // LOCALE_IMEASURE: 0 metric, 1 U.S.
+    DWORD date_order = 0;        // LOCALE_IDATE: 0 month-day-year, 1 day-month-year, 2 year-month-day
     LANGID language = 0x0409;    // user and UI language
     std::u16string iso_language = u"en";
     std::u16string iso_country = u"US";

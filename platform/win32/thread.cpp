@@ -45,7 +45,7 @@ void* thread_main(void* argument)
         std::lock_guard<std::mutex> lock(detail::wait_lock());
         thread->exit_code = code;
         thread->ended = true;
-        detail::wait_changed().notify_all();
+        detail::wake_waiters(thread);
     }
     object_release(thread);  // the running thread's own reference
     return nullptr;

@@ -145,6 +145,7 @@ int main()
     printer_sim::Options options;
     options.manufacturer = "QUARN";
     options.model = "QX-M470";
+    options.kept_bytes = printer_sim::kKeepAll;  // the demo shows the PJL of each job
     printer_sim::Printer* printer = printer_sim::start(options);
     if (printer == nullptr) return 1;
 
@@ -158,18 +159,8 @@ int main()
     };
     const Road roads[] = {{"usbmon.so", u"USB001", u"Colour Laser"},
                           {"tcpmon.so", u"IP_127.0.0.1", u"Colour Laser (network)"}};
-    for (const Road& road : roads) {
-        spooler::PrinterRecord queue;
-        queue.name = road.queue;
-        queue.port = road.port;
-        queue.driver = u"QUARN QX-M470";
-        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        spooler::store_put_printer(queue);
-    }
-    HKEY listed = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr) == ERROR_SUCCESS)
-        RegCloseKey(listed);
+    for (const Road& road : roads) printer_sim::store_model_queue(road.queue, road.port);
+    printer_sim::list_model_in_status_monitor();
     snmp_testing::LoopbackAgent agent;
     if (!start_agent(agent, printer_sim::device_id(printer)))
         std::printf("no loopback SNMP agent (%s): the network job goes unwrapped\n", agent.error().c_str());

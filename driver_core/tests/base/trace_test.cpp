@@ -267,6 +267,22 @@ TEST_F(Trace, ItemDumpsByTypeAndCategory)
     EXPECT_EQ(log_DumpItems(LOG_CAT_DOCUMENT_EVENT, nullptr, nullptr, nullptr), 1);
 }
 
+TEST_F(Trace, SecretItemsNeverReachTheTrace)
+{
+    std::vector<BYTE> devmode(kDevmodeBufferSize, 0), block(kSettingsBlockSize, 0);
+    const char16_t* entry = u"Pat";
+    const char16_t* secret = u"4711";
+    ASSERT_EQ(dma_SetValue(5174, devmode.data(), block.data(), VALUE_WTEXT, 8, &entry), 0);
+    ASSERT_EQ(dma_SetValue(5175, devmode.data(), block.data(), VALUE_WTEXT, 10, &secret), 0);
+    configure("[LOG]\r\nLog=1\r\nLOGOUT.DDMID=5174\r\nLOGOUT.DDMID=5175\r\nLOGOUT.DDMID=5185\r\n");
+    EXPECT_EQ(log_DumpItems(LOG_CAT_START_DOC, u"items", devmode.data(), block.data()), 1);
+    const std::string trace = read_trace();
+    EXPECT_NE(trace.find("[0x1436] = [Pat]"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("4711"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("0x1437"), std::string::npos) << "no line at all for a secret";
+    EXPECT_EQ(trace.find("0x1441"), std::string::npos);
+}
+
 TEST_F(Trace, LinesOfTwoThreadsStayWhole)
 {
     configure("[LOG]\r\nLog=0x3\r\n");

@@ -1,7 +1,6 @@
 // The model's flag words and the test of one flag by number or mask.
 #include <gtest/gtest.h>
 
-#include "driver_core/base/runtime_version.h"
 #include "driver_core/model/model_flags.h"
 
 namespace {

@@ -82,6 +82,28 @@ TEST_F(Blobs, LimitsAndEmptyRecords)
     EXPECT_EQ(ReadIndexedBlob(printer, -1, nullptr, &asked), 0);
 }
 
+TEST_F(Blobs, SizesThatNoRecordCanHaveAreRefused)
+{
+    // A size value past 99 pieces, also one whose piece count wraps in 32 bits: such a
+    // record can never be read, so it is neither answered nor allocated, and never written.
+    std::vector<BYTE> piece = record(kBlobPieceBytes, 1);
+    for (DWORD claimed : {kBlobMaxBytes + 1, 0xFFFFFD01u, 0xFFFFFFFFu}) {
+        for (const char16_t* base : {u"UserSettingInfo", u"N_Dev"}) {
+            std::u16string size_name = std::u16string(base) + u"Size";
+            std::u16string first = std::u16string(base) + u"1";
+            SetPrinterDataW(printer, size_name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&claimed), 4);
+            SetPrinterDataW(printer, first.data(), REG_BINARY, piece.data(), kBlobPieceBytes);
+        }
+        DWORD asked = 0;
+        EXPECT_EQ(ReadIndexedBlob(printer, BLOB_USER_SETTING_INFO, nullptr, &asked), 0) << claimed;
+        BYTE* buffer = nullptr;
+        DWORD size = 0;
+        EXPECT_EQ(ReadPrinterDataBlob(printer, &buffer, &size, u"N_Dev", u"N_DevSize"), 0) << claimed;
+        EXPECT_EQ(buffer, nullptr);
+        EXPECT_EQ(WritePrinterDataBlob(printer, piece.data(), claimed, u"TMBInfo", u"TMBInfoSize"), 0) << claimed;
+    }
+}
+
 TEST_F(Blobs, ShorterRecordLeavesOldPiecesThatAreIgnored)
 {
     std::vector<BYTE> old_record = record(3000, 9), new_record = record(2000, 44);

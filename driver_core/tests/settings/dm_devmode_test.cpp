@@ -1,6 +1,7 @@
 // The DEVMODE engine: the driver's own DEVMODE, merging outside DEVMODEs, rules and the effective getter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -25,15 +26,18 @@ protected:
         OnModel::SetUp();
         build_default();
     }
-    // A caller's DEVMODE in a heap block of exactly dmSize + dmDriverExtra bytes, the private
-    // part taken from the default image and placed right after dmSize.
+    // A caller's DEVMODE in a heap block of exactly dmSize + dmDriverExtra bytes: its public
+    // part (at most dmSize bytes) from the image, and from byte 220 on, where every private
+    // item has its place whatever dmSize says, as much of the image as the block holds.
     std::unique_ptr<BYTE[]> outside(WORD size, WORD extra, std::vector<BYTE>* image = nullptr)
     {
         std::vector<BYTE>& from = image ? *image : devmode;
-        std::unique_ptr<BYTE[]> block(new BYTE[size_t{size} + extra]);
-        std::memset(block.get(), 0, size_t{size} + extra);
+        const size_t bytes = size_t{size} + extra;
+        std::unique_ptr<BYTE[]> block(new BYTE[bytes]);
+        std::memset(block.get(), 0, bytes);
         std::memcpy(block.get(), from.data(), size < 220 ? size : 220);
-        std::memcpy(block.get() + size, from.data() + 220, extra < 5332 ? extra : 5332);
+        if (bytes > 220)
+            std::memcpy(block.get() + 220, from.data() + 220, std::min(bytes, from.size()) - 220);
         auto* dm = reinterpret_cast<DEVMODEW*>(block.get());
         dm->dmSize = size;
         dm->dmDriverExtra = extra;
@@ -175,13 +179,22 @@ TEST_F(Engine, PrivatePartComesOnlyFromOurOwnDevmode)
 {
     std::vector<BYTE> image = devmode;
     set(296, 77, image.data());
-    auto ours = outside(220, 1356, &image);
-    std::memcpy(image.data() + 224, u"Other", 12);
-    auto theirs = outside(220, 1356, &image);
+    std::vector<BYTE> foreign = image;
+    std::memcpy(foreign.data() + 224, u"Other", 12);
+    auto theirs = outside(220, 1356, &foreign);
+    const std::vector<BYTE> before = devmode;
     ASSERT_EQ(MergeDevmode(context, devmode.data(), theirs.get(), settings.data(), nullptr, 2), 1);
     EXPECT_NE(get(296), 77);
-    ASSERT_EQ(MergeDevmode(context, devmode.data(), ours.get(), settings.data(), nullptr, 2), 1);
-    EXPECT_EQ(get(296), 77);
+    // Our own DEVMODE under each header it may carry: the private part is read from byte 220.
+    const struct {
+        WORD size, extra;
+    } shapes[] = {{220, 1356}, {212, 5356}, {1576, 5356}};
+    for (const auto& shape : shapes) {
+        devmode = before;
+        auto ours = outside(shape.size, shape.extra, &image);
+        ASSERT_EQ(MergeDevmode(context, devmode.data(), ours.get(), settings.data(), nullptr, 2), 1) << shape.size;
+        EXPECT_EQ(get(296), 77) << shape.size;
+    }
 }
 
 TEST_F(Engine, ScaleIsNotTakenWhileItsItemIsClear)

@@ -25,6 +25,7 @@ TEST(Units, ConversionsClampFlagsAndSheetState)
     EXPECT_EQ(out, 77);
 
     EXPECT_EQ(ClampAdjustValue(1000, 268), 19);
+    EXPECT_EQ(ClampAdjustValue(60, 268), 19) << "6 mm shows as 0.19 inch, not 0.24";
     EXPECT_EQ(ClampAdjustValue(-1000, 324), -19);
     EXPECT_EQ(ClampAdjustValue(1000, 311), 394);
 
@@ -39,6 +40,40 @@ TEST(Units, ConversionsClampFlagsAndSheetState)
     EXPECT_EQ(GetPageSheetState(&page), &state);
     ui_SetPageSheetState(&page, nullptr);
     EXPECT_EQ(GetPageSheetState(&page), nullptr);
+}
+
+TEST(Units, ConversionsOfEachKind)
+{
+    struct Case {
+        int direction;
+        WORD func_id;
+        int value_type;
+        LONG in, out;
+    };
+    const Case cases[] = {
+        {2, 393, 5, 256, -3},     // base 256: the base itself is the smallest exponent
+        {2, 393, 5, 1024, -1},
+        {2, 393, 5, 100, -4},     // below the base
+        {2, 393, 5, 1025, 0},     // the smallest exponent that reaches the value
+        {1, 392, 5, -4, 0},       // below -3: half the base
+        {1, 393, 5, -4, 128},
+        {1, 394, 5, -9, 32768},
+        {1, 394, 5, -3, 65536},
+        {2, 269, 2, -125, -12},   // truncated toward zero
+        {2, 311, 2, 0x10005, 0},  // read as signed 16-bit: 5 tenths
+        {1, 1856, 3, 7000, 65535},  // scaled, then kept in an unsigned 16-bit value
+        {1, 1856, 3, -2, 0},
+        {1, 1856, 2, 4000, 32767},  // and in a signed one
+        {1, 1856, 2, -4000, -32768},
+        {1, 1856, 5, 7000, 70000},  // other types as they come
+        {2, 1856, 3, 70000, 7000},  // read as 32-bit
+    };
+    for (const Case& c : cases) {
+        LONG out = 12345;
+        EXPECT_EQ(ConvertUnitValue(c.direction, c.func_id, c.value_type, c.in, &out), 1)
+            << c.func_id << " " << c.in;
+        EXPECT_EQ(out, c.out) << "direction " << c.direction << " item " << c.func_id << " " << c.in;
+    }
 }
 
 }  // namespace

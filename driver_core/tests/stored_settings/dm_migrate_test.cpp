@@ -3,8 +3,13 @@
 #include <memory>
 
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/stored_settings/dm_migrate.h"
+#include "driver_core/stored_settings/pd_docprop.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_core/tests/printer_data/blob_fixture.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
@@ -97,6 +102,34 @@ TEST_F(Migration, CurrentImagesAreCopiedAndForeignOnesGiveTheDefaults)
     EXPECT_EQ(dm_MigrateDevmode(marked.data(), 5552, out.data(), kFirstPrinter, nullptr), MIGRATE_FAILED);
 }
 
+TEST_F(Migration, CopiedImagesClaimOnlyTheBytesTheyHold)
+{
+    // A current image handed to CreateDC (dmDriverExtra 5356) is copied, and the copy's header
+    // says the 1576 bytes it holds; one whose header claims another private length is not
+    // one we wrote. The spooler's conversion never hands back more than its size says.
+    const struct {
+        WORD extra;
+        int code;
+    } cases[] = {{1356, MIGRATE_COPIED}, {5356, MIGRATE_COPIED}, {1400, MIGRATE_DEFAULTS}, {1385, MIGRATE_DEFAULTS},
+                 {100, MIGRATE_DEFAULTS}};
+    for (const auto& c : cases) {
+        std::vector<BYTE> image = source();
+        put16(image, 70, c.extra);
+        put16(image, 70 + 8, 7);  // dmCopies, so that a copy shows
+        std::vector<BYTE> out;
+        ASSERT_EQ(migrate(image, &out), c.code) << c.extra;
+        EXPECT_EQ(get16(out, 68) + get16(out, 70), kPublicDevmodeBytes) << c.extra;
+        EXPECT_EQ(get16(out, 78), c.code == MIGRATE_COPIED ? 7 : get16(current, 78)) << c.extra;
+        DWORD size = kPublicDevmodeBytes;
+        std::vector<BYTE> converted(kPublicDevmodeBytes, 0);
+        EXPECT_EQ(dm_ConvertDevMode(kFirstPrinter, context, image.data(), static_cast<DWORD>(image.size()),
+                                    converted.data(), &size, CDM_CONVERT),
+                  c.code + 1)
+            << c.extra;
+        EXPECT_EQ(DWORD{get16(converted, 68)} + get16(converted, 70), size) << c.extra;
+    }
+}
+
 TEST_F(Migration, OlderVersionIsConvertedWithinTheSourcesOwnBytes)
 {
     std::vector<BYTE> image = source();
@@ -151,7 +184,7 @@ TEST_F(Migration, ImagesCutAnywhereAreReadOnlyWithinTheirBytes)
     }
 }
 
-TEST_F(Migration, EarlyFormatsTakeTheSplitBitsAndThePrintersItemsWithoutWritingItsData)
+TEST_F(Migration, EarlyFormatsTakeTheSplitBits)
 {
     std::vector<BYTE> image = source(kPublicDevmodeBytes);
     put16(image, 222, 4102);
@@ -160,7 +193,6 @@ TEST_F(Migration, EarlyFormatsTakeTheSplitBitsAndThePrintersItemsWithoutWritingI
         bool b1308, b1311;
         LONG v454;
     } cases[] = {{true, true, 3}, {false, true, 2}, {true, false, 1}, {false, false, 0}};
-    spooler::set_user_is_administrator(false);  // an ordinary user's document
     for (const auto& c : cases) {
         std::vector<BYTE> full = source();
         std::memcpy(full.data(), image.data(), kPublicDevmodeBytes);
@@ -171,12 +203,95 @@ TEST_F(Migration, EarlyFormatsTakeTheSplitBitsAndThePrintersItemsWithoutWritingI
         ASSERT_EQ(migrate(full, &out), MIGRATE_CONVERTED);
         EXPECT_EQ(item(454, out), c.v454) << c.b1308 << c.b1311;
     }
-    DWORD index = 0, name_bytes = 0, type = 0, data_bytes = 0;
-    WCHAR name[64];
-    BYTE data[8];
-    EXPECT_EQ(EnumPrinterDataW(printer, index, name, sizeof name, &name_bytes, &type, data, sizeof data, &data_bytes),
-              static_cast<DWORD>(ERROR_NO_MORE_ITEMS))
-        << "a document's conversion writes nothing of the printer";
+}
+
+// Images of format 20484 and below: the settings that moved from the printer's block reach
+// the DEVMODE, and those that moved into the extension reach the printer's "N_Dev".
+class BlockItemsMove : public Migration {
+protected:
+    void SetUp() override
+    {
+        Migration::SetUp();
+        old = source(kPublicDevmodeBytes);
+        put16(old, 222, 4102);
+        put16(old, 220, 20484);
+        std::vector<BYTE> stored = block;
+        for (const auto& v : kBlockValues)
+            ASSERT_TRUE(dm_WriteNumber(v.from, nullptr, stored.data(), v.value)) << v.from;
+        ASSERT_EQ(SaveSettingsBlock(printer, stored.data(), context, 1), 1);
+    }
+    // The printer's stored extension and fax block; false when it has none that reads.
+    bool stored_extension(std::vector<BYTE>* extension, std::vector<BYTE>* fax)
+    {
+        extension->assign(kExtensionAreaSize, 0);
+        BYTE* fax_back = nullptr;
+        DWORD fax_length = 0;
+        if (!ReadDocPropData(printer, context, nullptr, DOCPROP_PRINTER_DATA, &fax_back, &fax_length,
+                             extension->data(), nullptr, nullptr))
+            return false;
+        fax->assign(fax_back, fax_back + fax_length);
+        if (fax_back)
+            GlobalFree(fax_back);
+        return true;
+    }
+    LONG extension_item(WORD id, const std::vector<BYTE>& extension)
+    {
+        std::vector<BYTE> full(kDevmodeBufferSize, 0);
+        std::memcpy(full.data() + kPublicDevmodeBytes, extension.data(), kExtensionAreaSize);
+        return item(id, full);
+    }
+    // Settings-block items and the DEVMODE items they moved to, with values the defaults do not hold.
+    static constexpr struct {
+        WORD from, to;
+        LONG value;
+    } kBlockValues[] = {{5651, 456, 2}, {5652, 457, 1}, {5653, 1859, 1}, {5654, 1860, 2}};
+    std::vector<BYTE> old;
+};
+
+TEST_F(BlockItemsMove, IntoTheDevmodeAndThePrintersOlderExtension)
+{
+    // The printer's extension predates the current format and carries a fax block.
+    std::vector<BYTE> ndev = blob_test::ndev_block(20000, 8, 0x11);
+    std::vector<BYTE> fax = blob_test::fax_block(1, 1);
+    ndev.insert(ndev.end(), fax.begin(), fax.end());
+    ASSERT_EQ(WritePrinterDataBlob(printer, ndev.data(), static_cast<DWORD>(ndev.size()), u"N_Dev", u"N_DevSize"), 1);
+
+    std::vector<BYTE> out;
+    ASSERT_EQ(migrate(old, &out), MIGRATE_CONVERTED);
+    for (const auto& v : kBlockValues) {
+        if (v.to < 1793)
+            EXPECT_EQ(item(v.to, out), v.value) << v.to;
+    }
+    std::vector<BYTE> extension, fax_back;
+    ASSERT_TRUE(stored_extension(&extension, &fax_back));
+    for (const auto& v : kBlockValues) {
+        if (v.to >= 1793)
+            EXPECT_EQ(extension_item(v.to, extension), v.value) << v.to;
+    }
+    EXPECT_EQ(extension[4], 0x11) << "the stored payload is kept over the defaults";
+    EXPECT_EQ(extension_item(1793, extension), kCurrentFormat);
+    EXPECT_EQ(fax_back, fax) << "the fax block stays with the extension";
+}
+
+TEST_F(BlockItemsMove, IntoTheDefaultExtensionOfAPrinterWithoutOne)
+{
+    std::vector<BYTE> out;
+    ASSERT_EQ(migrate(old, &out), MIGRATE_CONVERTED);
+    std::vector<BYTE> extension, fax;
+    ASSERT_TRUE(stored_extension(&extension, &fax));
+    EXPECT_EQ(extension_item(1859, extension), 1);
+    EXPECT_EQ(extension_item(1860, extension), 2);
+    EXPECT_TRUE(fax.empty());
+}
+
+TEST_F(BlockItemsMove, WithoutFullAccessTheDefaultsAreUsedAndNothingIsWritten)
+{
+    spooler::set_user_is_administrator(false);
+    std::vector<BYTE> out;
+    ASSERT_EQ(migrate(old, &out), MIGRATE_DEFAULTS);
+    EXPECT_TRUE(same_as_defaults(out));
+    std::vector<BYTE> extension, fax;
+    EXPECT_FALSE(stored_extension(&extension, &fax));
 }
 
 TEST_F(Migration, SpoolerConversionResultsAndSizes)

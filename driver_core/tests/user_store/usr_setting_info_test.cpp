@@ -110,6 +110,24 @@ TEST_F(Record, ApplyWritesOnlyTheChosenGroups)
     }
 }
 
+TEST_F(Record, TextsThatFillTheirFieldsApplyCutWithinThem)
+{
+    // A stored record (another program's, or a damaged one) whose texts run to the end of
+    // their fields: each is taken up to its field's last character, and the items after it
+    // are still applied.
+    std::vector<BYTE> r = built();
+    for (std::size_t i = 0; i < 10; i += 2)
+        r[124 + i] = '7';  // 5130: five characters in a field of 10 bytes
+    for (std::size_t i = 0; i < 66; i += 2)
+        r[432 + i] = 'b';  // 5150: 33 characters in a field of 66 bytes
+    put_text(r, 498, u"Dept");  // 5148, after both
+    ASSERT_EQ(usr_ApplyUserSettingInfo(block.data(), r.data(), 0), 1);
+    std::vector<BYTE> now = built();
+    EXPECT_EQ(text_at(now, 124, 10), u"7777");
+    EXPECT_EQ(text_at(now, 432, 66), std::u16string(32, u'b'));
+    EXPECT_EQ(text_at(now, 498, 26), u"Dept");
+}
+
 TEST_F(Record, ClearedFieldsHoldTheDefaults)
 {
     std::vector<BYTE> r = built();

@@ -1,12 +1,16 @@
 // Fixture of the tests that link the shell's services: the settings core in this process.
 #pragma once
 
-#include "driver_core/model/ddd_context.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/stored_settings/dm_printer_default.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_ui/shell/tests/shell_fixture.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/system_info.h"
+#include "settings_items/item_types.h"
 #include "tools/ddd_compiler/ddd_writer.h"
 
 namespace shell_test {
@@ -84,6 +88,17 @@ protected:
         rt_ResetVersionCache();
         win32::set_version({});
         ShellState::TearDown();
+    }
+    // A printer's validated DEVMODE (a whole buffer) and settings block, as a sheet holds them.
+    static void load_settings(HANDLE on, DddContext* model, std::vector<BYTE>& devmode, std::vector<BYTE>& settings)
+    {
+        devmode.assign(kDevmodeBufferSize, 0);
+        settings.assign(kSettingsBlockSize, 0);
+        BOOL converted = FALSE;
+        PRINTER_INFO_2W* info = dm_ValidateForPrinter(on, model, devmode.data(), 1576, &converted);
+        ASSERT_NE(info, nullptr);
+        GlobalFree(info);
+        ASSERT_TRUE(LoadSettingsBlock(on, settings.data(), model));
     }
     HMODULE module_ = nullptr;
     HANDLE printer = nullptr;

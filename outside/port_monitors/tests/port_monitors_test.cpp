@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
-        printer_ = printer_sim::start();
+        printer_sim::Options options;
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
+        printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::store_ports(printer_, dir_ + "/out.prn");
         PrinterRecord queue;

@@ -76,11 +76,20 @@ std::string pclxl_job(const std::string& stream)
            "@PJL EOJ NAME=\"pages\"\r\n" + kUel;
 }
 
+// A printer that keeps everything it receives and decodes, for tests that read it all.
+printer_sim::Options kept_whole()
+{
+    printer_sim::Options options;
+    options.kept_bytes = printer_sim::kKeepAll;
+    options.kept_pages = printer_sim::kKeepAll;
+    return options;
+}
+
 class SimulatedPrinter : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        printer_ = printer_sim::start();
+        printer_ = printer_sim::start(kept_whole());
         ASSERT_NE(printer_, nullptr);
     }
     void TearDown() override { printer_sim::stop(printer_); }
@@ -191,7 +200,7 @@ TEST(SimulatedPrinterPages, DecodesThePagesOfAPclxlJobOnEitherLink)
     const std::string job = pclxl_job(pclxl_test::two_page_sample().stream);
     for (const bool usb : {false, true}) {
         SCOPED_TRACE(usb ? "usb" : "tcp");
-        printer_sim::Printer* printer = printer_sim::start();
+        printer_sim::Printer* printer = printer_sim::start(kept_whole());
         ASSERT_NE(printer, nullptr);
         const int fd = connect_loopback(usb ? printer_sim::usb_port(printer) : printer_sim::tcp_port(printer));
         if (usb)
@@ -207,6 +216,48 @@ TEST(SimulatedPrinterPages, DecodesThePagesOfAPclxlJobOnEitherLink)
         EXPECT_EQ(commands.front(), "@PJL JOB NAME=\"pages\"");
         EXPECT_EQ(commands.back(), "@PJL EOJ NAME=\"pages\"");
         ::close(fd);
+        printer_sim::stop(printer);
+    }
+}
+
+// A printer keeps what it is asked to keep, and by default a bounded part, however much it
+// gets: every byte and page is counted, the first bytes and pages are kept.
+TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
+{
+    const std::string filler = std::string(kUel) + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n" + std::string(1 << 20, 'p') + kUel;
+    const std::string pages_job = pclxl_job(pclxl_test::two_page_sample().stream);
+    const std::string all = filler + pages_job + pages_job + pages_job;
+    struct Case {
+        const char* name;
+        std::size_t kept_bytes;
+        std::size_t kept_pages;
+    };
+    const printer_sim::Options defaults;
+    const Case cases[] = {
+        {"default", defaults.kept_bytes, defaults.kept_pages},
+        {"small", 10, 1},
+        {"whole", printer_sim::kKeepAll, printer_sim::kKeepAll},
+    };
+    EXPECT_LT(defaults.kept_bytes, all.size());
+    EXPECT_LT(defaults.kept_pages, 6u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_sim::Options options;
+        options.kept_bytes = c.kept_bytes;
+        options.kept_pages = c.kept_pages;
+        printer_sim::Printer* printer = printer_sim::start(options);
+        ASSERT_NE(printer, nullptr);
+        const int fd = connect_loopback(printer_sim::tcp_port(printer));
+        send_all(fd, all);
+        ::close(fd);
+        ASSERT_TRUE(printer_sim::wait_streams(printer, 3));
+        ASSERT_TRUE(printer_sim::wait_received(printer, all.size()));
+        EXPECT_EQ(printer_sim::received_count(printer), all.size());
+        EXPECT_EQ(printer_sim::received(printer), all.substr(0, c.kept_bytes));
+        EXPECT_EQ(printer_sim::pages_decoded(printer), 6u);
+        const std::vector<printer_sim::DecodedPage> kept = printer_sim::pages(printer);
+        ASSERT_EQ(kept.size(), std::min<std::size_t>(c.kept_pages, 6));
+        for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].number, static_cast<int>(k % 2 + 1));
         printer_sim::stop(printer);
     }
 }

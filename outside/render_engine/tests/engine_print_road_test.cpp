@@ -39,6 +39,9 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        // The test reads the bytes and the pages the printer got.
+        options.kept_bytes = printer_sim::kKeepAll;
+        options.kept_pages = printer_sim::kKeepAll;
         printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::store_ports(printer_, dir_ + "/job.prn");

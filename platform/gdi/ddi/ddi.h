@@ -175,6 +175,23 @@ constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
 constexpr FLONG GS_8BIT_HANDLES = 0x00000002;
 constexpr FLONG GS_16BIT_HANDLES = 0x00000004;
 
+// Fonts and strings of DrvTextOut.
+constexpr FLONG FO_TYPE_RASTER = 0x00000001;
+constexpr FLONG FO_TYPE_DEVICE = 0x00000002;
+constexpr FLONG FO_TYPE_TRUETYPE = 0x00000004;
+constexpr FLONG FO_SIM_BOLD = 0x00002000;
+constexpr FLONG FO_SIM_ITALIC = 0x00004000;
+constexpr FLONG SO_FLAG_DEFAULT_PLACEMENT = 0x00000001;
+constexpr FLONG SO_HORIZONTAL = 0x00000002;
+constexpr FLONG SO_VERTICAL = 0x00000004;
+constexpr FLONG SO_REVERSED = 0x00000008;
+
+// Stretch modes of DrvStretchBlt.
+constexpr ULONG BLACKONWHITE = 1;
+constexpr ULONG WHITEONBLACK = 2;
+constexpr ULONG COLORONCOLOR = 3;
+constexpr ULONG HALFTONE = 4;
+
 // DrvEndDoc.
 constexpr FLONG ED_ABORTDOC = 0x00000001;
 
@@ -433,6 +450,43 @@ struct COLORADJUSTMENT {
 };
 static_assert(sizeof(COLORADJUSTMENT) == 24);
 
+// One glyph of a string: its handle (the character for GDI's fonts) and its origin on the
+// baseline, in device pixels.
+struct GLYPHPOS {
+    HGLYPH hg;
+    PVOID pgdf;
+    POINTL ptl;
+};
+static_assert(sizeof(GLYPHPOS) == 24);
+
+// The glyphs of one TextOut: their positions, the text they came from and their background box.
+struct STROBJ {
+    ULONG cGlyphs;
+    FLONG flAccel;
+    ULONG ulCharInc;  // 0: each glyph has its own position
+    RECTL rclBkGround;
+    GLYPHPOS* pgp;
+    LPWSTR pwszOrg;
+};
+static_assert(sizeof(STROBJ) == 48);
+static_assert(offsetof(STROBJ, pgp) == 32);
+
+// The realised font of a string.
+struct FONTOBJ {
+    ULONG iUniq;
+    ULONG iFace;  // 0: not one of the driver's device fonts
+    ULONG cxMax;
+    FLONG flFontType;
+    ULONG_PTR iTTUniq;
+    ULONG_PTR iFile;
+    SIZEL sizLogResPpi;
+    ULONG ulStyleSize;
+    PVOID pvConsumer;
+    PVOID pvProducer;
+};
+static_assert(sizeof(FONTOBJ) == 64);
+static_assert(offsetof(FONTOBJ, sizLogResPpi) == 32);
+
 struct WCRUN {
     WCHAR wcLow;
     USHORT cGlyphs;
@@ -486,6 +540,8 @@ using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ
                                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
 using PFN_DrvRealizeBrush = BOOL (*)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                                      XLATEOBJ* pxlo, ULONG iHatch);
+using PFN_DrvTextOut = BOOL (*)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 
 // ---------------------------------------------------------------- Eng services
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/ddi/ddi.h"
@@ -133,6 +134,26 @@ struct EngineXform {
 EngineXform* engine_xform(XFORMOBJ* pxo);
 // GX_IDENTITY, GX_OFFSET, GX_SCALE or GX_GENERAL.
 ULONG xform_complexity(const XFORML& m);
+
+// ---------------------------------------------------------------- fonts and strings
+
+constexpr ULONG kFontTag = 0x544E4F46;
+constexpr ULONG kStringTag = 0x52545353;
+
+// The font of a TextOut: the LOGFONT as realised (sizes in device pixels).
+struct EngineFont {
+    FONTOBJ obj{};
+    ULONG tag = kFontTag;
+    LOGFONTW logfont{};
+};
+EngineFont* engine_font(FONTOBJ* pfo);
+
+struct EngineString {
+    STROBJ obj{};
+    ULONG tag = kStringTag;
+    std::vector<GLYPHPOS> glyphs;
+    std::u16string text;
+};
 
 // ---------------------------------------------------------------- surfaces and devices
 

@@ -139,6 +139,14 @@ private:
     std::unique_ptr<EngineXlate> xlate_;
 };
 
+// The LOGFONT of a TextOut's font as GDI realised it (sizes in device pixels); NULL for a
+// FONTOBJ that is none of GDI's.
+inline const LOGFONTW* font_record(FONTOBJ* pfo)
+{
+    EngineFont* font = engine_font(pfo);
+    return font ? &font->logfont : nullptr;
+}
+
 // A world-to-device transform (identity unless given).
 class TestXform {
 public:

@@ -17,6 +17,9 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
         return FALSE;
     }
     // A negative extent reaches left or up from the point.
+    const POINT at = device_point(*d->drawing, POINT{x, y});
+    x = at.x;
+    y = at.y;
     const RECTL rect{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
     return paint_rect(*d, rect, d->drawing->brush, static_cast<BYTE>(rop >> 16));
 }
@@ -28,7 +31,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return 0;
     }
-    return paint_rect(*d, *rect, brush, static_cast<BYTE>(PATCOPY >> 16));
+    const POINT a = device_point(*d->drawing, POINT{rect->left, rect->top});
+    const POINT b = device_point(*d->drawing, POINT{rect->right, rect->bottom});
+    return paint_rect(*d, RECTL{a.x, a.y, b.x, b.y}, brush, static_cast<BYTE>(PATCOPY >> 16));
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// Drawing on a device context: pens, brushes, modes, lines, shapes, paths, pattern blits and
-// clip regions, in device units. On a printer DC each call reaches the driver as a path call
+// Drawing on a device context: pens, brushes, modes, saved states and origins, lines, shapes,
+// paths, pattern blits, device-independent bitmaps and clip regions (in device units). On a printer DC each call reaches the driver as a path call
 // (DrvStrokePath, DrvFillPath, DrvStrokeAndFillPath) or as DrvBitBlt; GDI draws nothing itself.
 #pragma once
 
@@ -92,8 +92,16 @@ constexpr int WINDING = 2;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-// Ternary raster operations of PatBlt (the ROP3 in bits 16 to 23).
+// Mapping modes: only MM_TEXT, logical units that are device pixels.
+constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Ternary raster operations of PatBlt and the blits (the ROP3 in bits 16 to 23).
 constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCINVERT = 0x00660046;
 constexpr DWORD PATINVERT = 0x005A0049;
 constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD BLACKNESS = 0x00000042;
@@ -137,6 +145,20 @@ struct EXTLOGPEN {
 static_assert(sizeof(EXTLOGPEN) == 32);
 
 extern "C" {
+// The DC's state: SaveDC answers the new depth of saved states (0 on failure); RestoreDC puts
+// back a saved state, the last one for -1 (negative: counted back from the last), the one of
+// that depth for a positive number, dropping it and every later one.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int saved);
+// Logical points are device points moved by the origins: device = logical - window origin +
+// viewport origin. SetMapMode takes MM_TEXT only and answers the previous mode (0 on failure).
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetWindowOrgEx(HDC dc, POINT* origin);
+
 // Pens: a width of 0 or 1 makes a cosmetic pen (one pixel wide); a wider one is geometric with
 // round ends and joins. ExtCreatePen takes the type, ends and joins from the style; a user
 // style is `cStyle` dash and gap lengths.
@@ -188,6 +210,14 @@ BOOL StrokeAndFillPath(HDC dc);
 // Pattern blits: the ROP3 may use the brush and the destination, not a source.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+// A rectangle of a device-independent bitmap (1, 4, 8, 16, 24 or 32 bits, BI_RGB or
+// BI_BITFIELDS, colours from its table) to a rectangle of the DC through a ROP3 of source and
+// destination: DrvBitBlt at the same size, DrvStretchBlt (SRCCOPY) or DrvStretchBltROP when
+// stretched. The source rectangle counts rows from the picture's bottom for a bottom-up bitmap
+// and must lie inside the picture; the extents must be positive. The rows copied, 0 on failure.
+int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int height_dest, int x_src, int y_src,
+                  int width_src, int height_src, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // Regions and the clip of a DC (device units, right and bottom edges outside).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/ddi/ddi_objects.h"
 #include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi_objects.h"
 
 namespace gdi {
@@ -53,6 +54,11 @@ struct Brush : Object {
     LOGBRUSH logbrush{BS_SOLID, 0, 0};
 };
 
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTW logfont{};
+};
+
 // A brush as the driver was last given it, kept while the next call uses the same brush, so
 // that the driver realises it once.
 struct CachedBrush {
@@ -63,11 +69,13 @@ struct CachedBrush {
     std::unique_ptr<EngineBrush> brush;
 };
 
-// The drawing state of a DC.
-struct DcDrawing {
-    DcDrawing();
+// The selections, modes and origins of a DC: what SaveDC keeps, with the clip, and RestoreDC
+// puts back. Logical units are device pixels (MM_TEXT) moved by the origins: device = logical -
+// window origin + viewport origin.
+struct DcModes {
     void* pen = nullptr;
     void* brush = nullptr;
+    void* font = nullptr;
     int rop2 = R2_COPYPEN;
     int fill_mode = ALTERNATE;
     int background_mode = OPAQUE;
@@ -76,7 +84,22 @@ struct DcDrawing {
     POINT position{0, 0};
     POINT brush_origin{0, 0};
     FLOAT miter_limit = 10.0f;
+    int map_mode = MM_TEXT;
+    UINT text_align = TA_LEFT | TA_TOP;
+    POINT viewport_origin{0, 0};
+    POINT window_origin{0, 0};
+};
+
+struct DcSavedState {
+    DcModes modes;
+    std::unique_ptr<RegionShape> clip;
+};
+
+// The drawing state of a DC.
+struct DcDrawing : DcModes {
+    DcDrawing();
     std::unique_ptr<RegionShape> clip;  // none: nothing is clipped but the surface
+    std::vector<DcSavedState> saved;  // SaveDC's states, the newest last
     // The path bracket: figures collect while open; a path stays after EndPath until used.
     bool path_open = false;
     bool path_ready = false;
@@ -99,7 +122,15 @@ struct DrawTarget {
     PFN_DrvStrokeAndFillPath stroke_and_fill = nullptr;
     PFN_DrvBitBlt bit_blt = nullptr;
     PFN_DrvRealizeBrush realize = nullptr;
+    PFN_DrvTextOut text_out = nullptr;
+    PFN_DrvStretchBlt stretch_blt = nullptr;
+    PFN_DrvStretchBltROP stretch_blt_rop = nullptr;
+    LONG dpi_x = 0;  // the device's resolution (GDIINFO)
+    LONG dpi_y = 0;
 };
+
+// The device point of a logical point of the DC.
+POINT device_point(const DcDrawing& drawing, POINT logical);
 
 // The drawing target of a DC; false (ERROR_INVALID_HANDLE) for a DC without a driver surface.
 bool printer_draw_target(Dc& dc, DrawTarget* target);
@@ -116,7 +147,11 @@ void* stock_drawing_object(int which);
 // The object type and GetObjectW answer of a pen or brush object; 0 for another kind.
 DWORD drawing_object_type(const Object& object);
 int drawing_object_info(const Object& object, int size, void* out);
-// Whether a DC has the pen or brush selected (such an object is not deleted).
+// The stock font (SYSTEM_FONT) and the LOGFONT of a font handle; false for another handle.
+void* stock_font();
+bool font_of(void* handle, LOGFONTW* out);
+// Whether a DC has the pen, brush or font selected, now or in a saved state (such an object is
+// not deleted).
 bool drawing_selects(const Dc& dc, void* object);
 
 }  // namespace gdi

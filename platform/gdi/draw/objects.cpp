@@ -67,7 +67,12 @@ bool valid_hatch(ULONG_PTR hatch)
 
 }  // namespace
 
-DcDrawing::DcDrawing() : pen(stock_drawing_object(BLACK_PEN)), brush(stock_drawing_object(WHITE_BRUSH)) {}
+DcDrawing::DcDrawing()
+{
+    pen = stock_drawing_object(BLACK_PEN);
+    brush = stock_drawing_object(WHITE_BRUSH);
+    font = stock_font();
+}
 
 void* stock_drawing_object(int which)
 {
@@ -90,6 +95,7 @@ DWORD drawing_object_type(const Object& object)
     case Kind::Pen: return static_cast<const Pen&>(object).extended ? OBJ_EXTPEN : OBJ_PEN;
     case Kind::Brush: return OBJ_BRUSH;
     case Kind::Region: return OBJ_REGION;
+    case Kind::Font: return OBJ_FONT;
     default: return 0;
     }
 }
@@ -107,6 +113,10 @@ int drawing_object_info(const Object& object, int size, void* out)
     if (object.kind == Kind::Brush) {
         const LOGBRUSH& lb = static_cast<const Brush&>(object).logbrush;
         return write(&lb, sizeof lb);
+    }
+    if (object.kind == Kind::Font) {
+        const LOGFONTW& lf = static_cast<const Font&>(object).logfont;
+        return write(&lf, sizeof lf);
     }
     if (object.kind != Kind::Pen)
         return 0;
@@ -128,7 +138,15 @@ int drawing_object_info(const Object& object, int size, void* out)
 
 bool drawing_selects(const Dc& dc, void* object)
 {
-    return dc.drawing && (dc.drawing->pen == object || dc.drawing->brush == object);
+    if (!dc.drawing)
+        return false;
+    const DcDrawing& s = *dc.drawing;
+    if (s.pen == object || s.brush == object || s.font == object)
+        return true;
+    for (const DcSavedState& saved : s.saved)
+        if (saved.modes.pen == object || saved.modes.brush == object || saved.modes.font == object)
+            return true;
+    return false;
 }
 
 }  // namespace gdi
@@ -208,7 +226,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     Dc* d = find_dc(dc);
     lock();
     Object* found = nullptr;
-    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region})
+    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font})
         if (!found)
             found = find_locked(object, kind);
     unlock();
@@ -220,7 +238,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         const int kind = SelectClipRgn(dc, static_cast<HRGN>(object));
         return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
     }
-    void*& slot = found->kind == Kind::Pen ? d->drawing->pen : d->drawing->brush;
+    void*& slot = found->kind == Kind::Pen ? d->drawing->pen : found->kind == Kind::Font ? d->drawing->font
+                                                                                          : d->drawing->brush;
     void* previous = slot;
     slot = object;
     return previous;
@@ -234,6 +253,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     switch (type) {
     case OBJ_PEN: return d->drawing->pen;
     case OBJ_BRUSH: return d->drawing->brush;
+    case OBJ_FONT: return d->drawing->font;
     case OBJ_PAL: return d->palette;
     default: return nullptr;
     }

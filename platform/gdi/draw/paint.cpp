@@ -155,8 +155,10 @@ RECTL pixel_bounds(const RECTFX& b, LONG extent)
                  ((b.yBottom + 15) >> 4) + 1 + extent};
 }
 
+}  // namespace
+
 // The driver's answer as the call's: TRUE, or FALSE with the driver's error (or a general one).
-BOOL answer(BOOL driver)
+BOOL driver_answer(BOOL driver)
 {
     if (driver != FALSE && static_cast<ULONG>(driver) != DDI_ERROR)
         return TRUE;
@@ -170,8 +172,6 @@ BOOL not_hooked()
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
 }
-
-}  // namespace
 
 void drawing_forget_realizations(DcDrawing& drawing)
 {
@@ -217,14 +217,14 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
     const bool can_fill = (t.hooks & HOOK_FILLPATH) && t.fill;
     SetLastError(ERROR_SUCCESS);
     if (stroke && fill && (t.hooks & HOOK_STROKEANDFILLPATH) && t.stroke_and_fill)
-        return answer(t.stroke_and_fill(t.surface, &path.obj, &clip.obj, &xform.obj, stroke_object, &pen.attrs,
+        return driver_answer(t.stroke_and_fill(t.surface, &path.obj, &clip.obj, &xform.obj, stroke_object, &pen.attrs,
                                         fill_object, &origin, mix, options));
     // Without the combined call the fill goes first and the outline over it.
     if ((fill && !can_fill) || (stroke && !can_stroke))
         return not_hooked();
-    if (fill && !answer(t.fill(t.surface, &path.obj, &clip.obj, fill_object, &origin, mix, options)))
+    if (fill && !driver_answer(t.fill(t.surface, &path.obj, &clip.obj, fill_object, &origin, mix, options)))
         return FALSE;
-    if (stroke && !answer(t.stroke(t.surface, &path.obj, &clip.obj, &xform.obj, stroke_object, &origin, &pen.attrs, mix)))
+    if (stroke && !driver_answer(t.stroke(t.surface, &path.obj, &clip.obj, &xform.obj, stroke_object, &origin, &pen.attrs, mix)))
         return FALSE;
     return TRUE;
 }
@@ -255,7 +255,7 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     SetLastError(ERROR_SUCCESS);
     if ((t.hooks & HOOK_BITBLT) && t.bit_blt) {
         BRUSHOBJ* pattern = uses_pattern(rop3) ? brush_object(s.fill_brush, brush, lb, s, t) : nullptr;
-        return answer(t.bit_blt(t.surface, nullptr, nullptr, &clip.obj, nullptr, &target, nullptr, nullptr, pattern,
+        return driver_answer(t.bit_blt(t.surface, nullptr, nullptr, &clip.obj, nullptr, &target, nullptr, nullptr, pattern,
                                 &origin, static_cast<ROP4>(rop3 | (rop3 << 8))));
     }
     // An unhooked blit of a pattern is a rectangle the driver fills with the same operation.
@@ -270,7 +270,7 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     path_set(path, {box}, 0);
     BRUSHOBJ* pattern = brush_object(s.fill_brush, brush, lb, s, t);
     const int rop2 = rop2_of(rop3);
-    return answer(t.fill(t.surface, &path.obj, &clip.obj, pattern, &origin, mix_of(s, rop2), FP_ALTERNATEMODE));
+    return driver_answer(t.fill(t.surface, &path.obj, &clip.obj, pattern, &origin, mix_of(s, rop2), FP_ALTERNATEMODE));
 }
 
 }  // namespace gdi

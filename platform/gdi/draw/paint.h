@@ -19,6 +19,12 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags);
 // destination.
 BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3);
 
+// A driver call's answer as the drawing call's: TRUE, or FALSE with the driver's error (or a
+// general one) for FALSE or DDI_ERROR.
+BOOL driver_answer(BOOL driver);
+// A call the surface does not hook: FALSE with ERROR_NOT_SUPPORTED.
+BOOL not_hooked();
+
 // The figures with every Bézier run turned into lines, for a driver that draws no curves.
 std::vector<Figure> flatten_figures(const std::vector<Figure>& figures);
 

@@ -38,6 +38,23 @@ BOOL invalid()
     return FALSE;
 }
 
+// Logical points made device points: every point moved by the DC's origins.
+void to_device(const DcDrawing& s, std::vector<Figure>& figures)
+{
+    const POINT delta = device_point(s, POINT{0, 0});
+    if (delta.x == 0 && delta.y == 0)
+        return;
+    auto move = [&](POINTFIX& p) {
+        p.x += delta.x * 16;
+        p.y += delta.y * 16;
+    };
+    for (Figure& f : figures) {
+        move(f.start);
+        for (PathRun& run : f.runs)
+            for (POINTFIX& p : run.points) move(p);
+    }
+}
+
 }  // namespace
 
 BOOL draw_figures(HDC dc, std::vector<Figure> figures, int parts, FLONG flags)
@@ -48,6 +65,7 @@ BOOL draw_figures(HDC dc, std::vector<Figure> figures, int parts, FLONG flags)
         return FALSE;
     }
     DcDrawing& s = *d->drawing;
+    to_device(s, figures);
     if (s.path_open) {
         for (Figure& f : figures) s.path.push_back(std::move(f));
         s.figure_open = false;
@@ -66,23 +84,26 @@ BOOL draw_from_position(HDC dc, const POINT* points, std::size_t count, bool bez
     DcDrawing& s = *d->drawing;
     const POINT from = s.position;
     s.position = points[count - 1];
+    const POINT delta = device_point(s, POINT{0, 0});
+    std::vector<POINTFIX> added = fixes_of(points, count);
+    for (POINTFIX& p : added) p.x += delta.x * 16, p.y += delta.y * 16;
+    const POINTFIX start{(from.x + delta.x) * 16, (from.y + delta.y) * 16};
     if (!s.path_open) {
         Figure f;
-        f.start = fix_of(from);
-        f.runs.push_back(PathRun{bezier, fixes_of(points, count)});
+        f.start = start;
+        f.runs.push_back(PathRun{bezier, added});
         return paint_figures(*d, {f}, kStroke, 0);
     }
     // In a path the lines go on the figure still open, else on a new one from the position.
     if (!s.figure_open || s.path.empty()) {
         Figure f;
-        f.start = fix_of(from);
+        f.start = start;
         s.path.push_back(std::move(f));
         s.figure_open = true;
     }
     std::vector<PathRun>& runs = s.path.back().runs;
     if (runs.empty() || runs.back().bezier != bezier)
         runs.push_back(PathRun{bezier, {}});
-    const std::vector<POINTFIX> added = fixes_of(points, count);
     runs.back().points.insert(runs.back().points.end(), added.begin(), added.end());
     return TRUE;
 }

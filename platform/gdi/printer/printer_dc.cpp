@@ -152,13 +152,13 @@ int raise_document_event(PrinterDevice& printer, HDC dc, int event, ULONG in_siz
 {
     if (!printer.document_event)
         return DOCUMENTEVENT_UNSUPPORTED;
-    // The module's own escapes from inside an event are its work, not the application's.
-    if (printer.in_event && event == DOCUMENTEVENT_ESCAPE)
+    // The module's own calls from inside an event (escapes, the pages it adds for its marks)
+    // are its work, not the application's: they raise no event of their own.
+    if (printer.in_event)
         return DOCUMENTEVENT_UNSUPPORTED;
-    const bool outer = printer.in_event;
     printer.in_event = true;
     const int answer = printer.document_event(printer.printer, dc, event, in_size, in, out_size, out);
-    printer.in_event = outer;
+    printer.in_event = false;
     return answer;
 }
 
@@ -279,6 +279,11 @@ bool printer_draw_target(Dc& dc, DrawTarget* target)
     target->stroke_and_fill = driver_function<PFN_DrvStrokeAndFillPath>(driver, INDEX_DrvStrokeAndFillPath);
     target->bit_blt = driver_function<PFN_DrvBitBlt>(driver, INDEX_DrvBitBlt);
     target->realize = driver_function<PFN_DrvRealizeBrush>(driver, INDEX_DrvRealizeBrush);
+    target->text_out = driver_function<PFN_DrvTextOut>(driver, INDEX_DrvTextOut);
+    target->stretch_blt = driver_function<PFN_DrvStretchBlt>(driver, INDEX_DrvStretchBlt);
+    target->stretch_blt_rop = driver_function<PFN_DrvStretchBltROP>(driver, INDEX_DrvStretchBltROP);
+    target->dpi_x = static_cast<LONG>(printer->device.caps.ulLogPixelsX);
+    target->dpi_y = static_cast<LONG>(printer->device.caps.ulLogPixelsY);
     return true;
 }
 

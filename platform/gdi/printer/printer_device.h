@@ -57,7 +57,7 @@ struct PrinterDevice {
 };
 
 // Raises a document event to the user-interface module (DOCUMENTEVENT_UNSUPPORTED without
-// one); the module's own escapes from inside it raise no further event.
+// one); the module's own calls from inside it (escapes, pages) raise no further event.
 int raise_document_event(PrinterDevice& printer, HDC dc, int event, ULONG in_size, PVOID in, ULONG out_size,
                          PVOID out);
 

@@ -11,8 +11,11 @@ struct Record {
     Settings settings;
     std::vector<std::string> calls;
     std::vector<const DEVMODEW*> handed;
+    std::vector<BYTE> enabled;
     HANDLE event_printer = nullptr;
     HANDLE driver_printer = nullptr;
+    EscapeAnswer escape_answer;
+    DriverDocument document;
 };
 
 Record& the_record()
@@ -30,7 +33,10 @@ void reset()
     r.settings = Settings{};
     r.calls.clear();
     r.handed.clear();
+    r.enabled.clear();
     r.event_printer = r.driver_printer = nullptr;
+    r.escape_answer = nullptr;
+    r.document = DriverDocument{};
 }
 
 Settings& settings() { return the_record().settings; }
@@ -52,7 +58,10 @@ std::vector<std::string> take()
 }
 
 std::vector<const DEVMODEW*>& handed_devmodes() { return the_record().handed; }
+std::vector<BYTE>& enabled_devmode() { return the_record().enabled; }
 HANDLE& event_printer() { return the_record().event_printer; }
 HANDLE& driver_printer() { return the_record().driver_printer; }
+EscapeAnswer& escape_answer() { return the_record().escape_answer; }
+DriverDocument& driver_document() { return the_record().document; }
 
 }  // namespace gdi_recorder

@@ -3,6 +3,7 @@
 // the test and both modules see the same record.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ struct Settings {
     int escape_in_startdoc = 0;     // the STARTDOC event sends this escape to the driver first
 };
 
+// An answer of DrvEscape in place of the recording one, given the escape as the driver got
+// it (tests of a module's own escape protocol); empty: the recording answer.
+using EscapeAnswer = std::function<ULONG(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out)>;
+EscapeAnswer& escape_answer();
+
+// Where the driver's document calls left the last PDEV: a document open (DrvStartDoc to
+// DrvEndDoc) and a page open (DrvStartPage to DrvSendPage).
+struct DriverDocument {
+    bool open = false;
+    bool page = false;
+};
+DriverDocument& driver_document();
+
 // Back to the defaults, the record emptied.
 void reset();
 Settings& settings();
@@ -35,6 +49,8 @@ std::vector<std::string> take();
 // The DEVMODEs the user-interface module handed out, and the printer handles it and the
 // rendering module were given.
 std::vector<const DEVMODEW*>& handed_devmodes();
+// The bytes of the DEVMODE the last PDEV was enabled with (dmSize + dmDriverExtra of them).
+std::vector<BYTE>& enabled_devmode();
 HANDLE& event_printer();
 HANDLE& driver_printer();
 

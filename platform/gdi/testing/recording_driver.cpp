@@ -132,6 +132,33 @@ void write_bytes(Pdev* pdev, const std::string& bytes)
 
 BOOL drawn() { return settings().draw_answer; }
 
+std::string point_text(const POINTL& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// A pixel of a source bitmap as the translation gives it: its colour, or "?" for a format
+// not read here.
+std::string pixel_text(SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y)
+{
+    const BYTE* row = static_cast<const BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+    ULONG value = 0;
+    switch (pso->iBitmapFormat) {
+    case BMF_1BPP: value = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case BMF_4BPP: value = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF; break;
+    case BMF_8BPP: value = row[x]; break;
+    case BMF_24BPP: value = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16); break;
+    case BMF_32BPP: std::memcpy(&value, row + 4 * x, 4); value &= 0xFFFFFF; break;
+    default: return "?";
+    }
+    return hex(XLATEOBJ_iXlate(pxlo, value), 6);
+}
+
+// A source bitmap: its size and depth, and the pixel at the source point.
+std::string source_text(SURFOBJ* pso, XLATEOBJ* pxlo, const POINTL& from)
+{
+    return "source=" + std::to_string(pso->sizlBitmap.cx) + "x" + std::to_string(pso->sizlBitmap.cy) + "/" +
+           std::to_string(pso->iBitmapFormat) + (pso->lDelta < 0 ? " bottom-up" : "") + " from=" + point_text(from) +
+           " first=" + pixel_text(pso, pxlo, from.x, from.y);
+}
+
 // ---------------------------------------------------------------- the driver functions
 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
@@ -143,6 +170,11 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, U
            " device=" + win32::wide_to_utf8(pwszDeviceName) + " patterns=" + std::to_string(cPat) +
            " caps=" + std::to_string(cjCaps) + " info=" + std::to_string(cjDevInfo));
     driver_printer() = hDriver;
+    enabled_devmode().clear();
+    if (pdm) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(pdm);
+        enabled_devmode().assign(bytes, bytes + pdm->dmSize + pdm->dmDriverExtra);
+    }
     if (settings().fail_enable_pdev || !hdev || cjCaps < sizeof(GDIINFO) || cjDevInfo < sizeof(DEVINFO))
         return nullptr;
     for (ULONG i = 0; i < cPat; ++i) phsurfPatterns[i] = nullptr;
@@ -222,6 +254,7 @@ void DrvDisableSurface(DHPDEV dhpdev)
 BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId)
 {
     Pdev* pdev = pdev_of(pso);
+    driver_document() = DriverDocument{true, false};
     record("DrvStartDoc " + id_of(pdev) + " doc=" + win32::wide_to_utf8(pwszDocName) + " job=" + std::to_string(dwJobId));
     write_bytes(pdev, settings().document_bytes);
     return TRUE;
@@ -230,6 +263,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId)
 BOOL DrvStartPage(SURFOBJ* pso)
 {
     record("DrvStartPage " + id_of(pdev_of(pso)));
+    driver_document().page = true;
     return TRUE;
 }
 
@@ -237,6 +271,7 @@ BOOL DrvSendPage(SURFOBJ* pso)
 {
     Pdev* pdev = pdev_of(pso);
     record("DrvSendPage " + id_of(pdev));
+    driver_document().page = false;
     write_bytes(pdev, settings().page_bytes);
     return TRUE;
 }
@@ -245,14 +280,22 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl)
 {
     Pdev* pdev = pdev_of(pso);
     record("DrvEndDoc " + id_of(pdev) + (fl & ED_ABORTDOC ? " abort" : ""));
+    driver_document() = DriverDocument{};
     if (!(fl & ED_ABORTDOC))
         write_bytes(pdev, settings().end_bytes);
     return TRUE;
 }
 
-// Records the input bytes and sizes, fills the output with 0xA5 and answers the sizes' sum.
+// Records the input bytes and sizes, fills the output with 0xA5 and answers the sizes' sum;
+// with a test's answer set, records the sizes and what that answered.
 ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
 {
+    if (EscapeAnswer answer = escape_answer()) {
+        const ULONG result = answer(iEsc, cjIn, pvIn, cjOut, pvOut);
+        record("DrvEscape " + id_of(pdev_of(pso)) + " escape=" + hex(iEsc, 4) + " in=" + std::to_string(cjIn) +
+               " out=" + std::to_string(cjOut) + " answered " + std::to_string(static_cast<LONG>(result)));
+        return result;
+    }
     std::string input = pvIn ? std::string(static_cast<const char*>(pvIn), cjIn) : std::string("(none)");
     record("DrvEscape " + id_of(pdev_of(pso)) + " escape=" + std::to_string(iEsc) + " in=" + std::to_string(cjIn) +
            " " + input + " out=" + std::to_string(cjOut) + (pvOut ? " with buffer" : ""));
@@ -310,12 +353,51 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, B
     return drawn();
 }
 
-BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
-               POINTL*, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4)
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4)
 {
     const std::string brush = brush_text(pbo);
     record("DrvBitBlt " + id_of(pdev_of(psoTrg)) + " rect=" + rect_text(*prclTrg) + " clip=" + clip_text(pco) +
-           " brush=" + brush + " rop4=" + hex(rop4, 4) + (psoSrc || psoMask ? " with source" : ""));
+           " brush=" + brush + " rop4=" + hex(rop4, 4) +
+           (psoSrc && pptlSrc ? " " + source_text(psoSrc, pxlo, *pptlSrc) : "") + (psoMask ? " with mask" : ""));
+    return drawn();
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
+                   POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode)
+{
+    record("DrvStretchBlt " + id_of(pdev_of(psoDest)) + " rect=" + rect_text(*prclDest) + " clip=" + clip_text(pco) +
+           " " + source_text(psoSrc, pxlo, POINTL{prclSrc->left, prclSrc->top}) + " of=" + rect_text(*prclSrc) +
+           " mode=" + std::to_string(iMode));
+    return drawn();
+}
+
+BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
+                      POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode, BRUSHOBJ*, ROP4 rop4)
+{
+    record("DrvStretchBltROP " + id_of(pdev_of(psoDest)) + " rect=" + rect_text(*prclDest) + " clip=" +
+           clip_text(pco) + " " + source_text(psoSrc, pxlo, POINTL{prclSrc->left, prclSrc->top}) +
+           " of=" + rect_text(*prclSrc) + " mode=" + std::to_string(iMode) + " rop4=" + hex(rop4, 4));
+    return drawn();
+}
+
+// The text as its glyphs: the first and last glyph's origin, the font as realised, the box,
+// the colours and the clip.
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix)
+{
+    const std::string text = win32::wide_to_utf8(std::u16string_view(pstro->pwszOrg, pstro->cGlyphs));
+    const LOGFONTW* font = gdi::testing::font_record(pfo);
+    std::string font_text = "unknown";
+    if (font)
+        font_text = win32::wide_to_utf8(font->lfFaceName) + " height=" + std::to_string(font->lfHeight) +
+                    " width=" + std::to_string(font->lfWidth) + " escapement=" + std::to_string(font->lfEscapement) +
+                    " weight=" + std::to_string(font->lfWeight) + (font->lfItalic ? " italic" : "");
+    record("DrvTextOut " + id_of(pdev_of(pso)) + " \"" + text + "\" at=" + point_text(pstro->pgp[0].ptl) +
+           " last=" + point_text(pstro->pgp[pstro->cGlyphs - 1].ptl) + " font=" + font_text +
+           " box=" + rect_text(pstro->rclBkGround) + " fore=" + brush_text(pboFore) +
+           " opaque=" + (prclOpaque ? rect_text(*prclOpaque) + " " + brush_text(pboOpaque) : std::string("none")) +
+           " clip=" + clip_text(pco) + " mix=" + hex(mix, 4));
     return drawn();
 }
 
@@ -333,6 +415,9 @@ extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* p
         {INDEX_DrvEnableSurface, as_pfn(DrvEnableSurface)},
         {INDEX_DrvDisableSurface, as_pfn(DrvDisableSurface)},
         {INDEX_DrvBitBlt, as_pfn(DrvBitBlt)},
+        {INDEX_DrvStretchBlt, as_pfn(DrvStretchBlt)},
+        {INDEX_DrvStretchBltROP, as_pfn(DrvStretchBltROP)},
+        {INDEX_DrvTextOut, as_pfn(DrvTextOut)},
         {INDEX_DrvSendPage, as_pfn(DrvSendPage)},
         {INDEX_DrvStrokePath, as_pfn(DrvStrokePath)},
         {INDEX_DrvFillPath, as_pfn(DrvFillPath)},

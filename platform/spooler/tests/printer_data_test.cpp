@@ -1,6 +1,9 @@
 // Printer data: values with types and sizes, access rights of handles, and all-or-nothing write batches.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -226,6 +229,29 @@ TEST_F(PrinterData, KeysOtherThanTheDriversAreSubKeysOfTheirOwn)
     HANDLE user = open(PRINTER_ACCESS_USE);
     EXPECT_EQ(SetPrinterDataExW(user, key.c_str(), value.c_str(), REG_BINARY, &one, 1), ERROR_ACCESS_DENIED);
     ClosePrinter(user);
+}
+
+// Readers keep what they read until the file changes: a value another process writes is seen.
+TEST_F(PrinterData, AValueAnotherProcessWritesIsRead)
+{
+    ASSERT_EQ(put(full, u"Shared", REG_BINARY, {1}), ERROR_SUCCESS);
+    std::vector<BYTE> seen;
+    ASSERT_EQ(read(full, u"Shared", &seen), ERROR_SUCCESS);
+    ASSERT_EQ(seen, std::vector<BYTE>{1});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE own = open(PRINTER_ALL_ACCESS);
+        const bool done = put(own, u"Shared", REG_BINARY, {2, 2}) == ERROR_SUCCESS &&
+                          put(own, u"Added", REG_DWORD, {7, 0, 0, 0}) == ERROR_SUCCESS;
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(read(full, u"Shared", &seen), ERROR_SUCCESS);
+    EXPECT_EQ(seen, (std::vector<BYTE>{2, 2}));
+    EXPECT_EQ(read(full, u"Added", &seen), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -21,15 +21,11 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        options.kept_bytes = printer_sim::kKeepAll;  // the tests read what the printer received
         printer_ = printer_sim::start(options);
         ASSERT_NE(printer_, nullptr);
         printer_sim::store_ports(printer_, dir_ + "/job.prn");
-        // The status monitor lists our model, as the installer leaves it.
-        HKEY listed = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QUARN_P2\\Status Monitor\\Printers\\QX-M470\\Status Variables",
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &listed, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(listed);
+        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
     }
     void TearDown() override
     {
@@ -41,12 +37,7 @@ protected:
     // wraps its jobs.
     static void add_queue(const std::u16string& name, const std::u16string& port)
     {
-        spooler::PrinterRecord queue;
-        queue.name = name;
-        queue.port = port;
-        queue.driver = u"QUARN QX-M470";
-        queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-        spooler::store_put_printer(queue);
+        printer_sim::store_model_queue(name, port);
     }
 
     printer_sim::Printer* printer_ = nullptr;

@@ -73,7 +73,7 @@ TEST_F(SpoolerFunctions, GetPrinterLevel2AfterASizeQuery)
     std::vector<BYTE> short_buffer(sizeof(PRINTER_INFO_2W) + 4);
     EXPECT_FALSE(GetPrinterW(printer, 2, short_buffer.data(), static_cast<DWORD>(short_buffer.size()), &needed));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_FALSE(GetPrinterW(printer, 9, nullptr, 0, &needed));
+    EXPECT_FALSE(GetPrinterW(printer, 7, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
     EXPECT_TRUE(ClosePrinter(printer));
     EXPECT_FALSE(ClosePrinter(printer));

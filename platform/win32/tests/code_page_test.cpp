@@ -1,5 +1,6 @@
 // Code-page conversions: sizes, substitutions, errors and the process ANSI code page.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <functional>
 #include <string>
@@ -55,6 +56,104 @@ TEST_F(CodePage, ConvertsBothWays)
         EXPECT_EQ(to_wide(c.code_page, c.bytes), c.text);
         EXPECT_EQ(to_bytes(c.code_page, c.text), c.bytes);
     }
+}
+
+// iconv's own answer for one byte, decoded alone and flushed: its UTF-16 units.
+std::u16string iconv_decode_byte(iconv_t cd, unsigned char byte)
+{
+    char in_byte = static_cast<char>(byte);
+    char* in = &in_byte;
+    std::size_t in_left = 1;
+    char16_t out[4];
+    char* outp = reinterpret_cast<char*>(out);
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &outp, &out_left) == static_cast<std::size_t>(-1))
+        return u"";
+    return std::u16string(out, (sizeof out - out_left) / 2);
+}
+
+// iconv's bytes for one character; empty when it has none.
+std::string iconv_encode(iconv_t cd, char32_t cp)
+{
+    char* in = reinterpret_cast<char*>(&cp);
+    std::size_t in_left = sizeof cp;
+    char out[8];
+    char* outp = out;
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1)) return "";
+    return std::string(out, sizeof out - out_left);
+}
+
+// Every single-byte code page converts each of its 256 bytes as iconv does it alone, and each
+// character back to iconv's byte; the five bytes of 1252 that iconv leaves undefined and
+// Windows maps are the only difference. The whole run of bytes decodes as the bytes do one by
+// one.
+TEST_F(CodePage, SingleBytePagesMatchIconvOverEveryByte)
+{
+    struct Page {
+        UINT code_page;
+        const char* iconv_name;
+    };
+    const Page pages[] = {
+        {437, "CP437"},     {850, "CP850"},   {852, "CP852"},   {866, "CP866"},     {874, "CP874"},
+        {1250, "CP1250"},   {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"},   {1254, "CP1254"},
+        {1255, "CP1255"},   {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"},   {10000, "MACINTOSH"},
+        {20127, "ASCII"},   {28591, "ISO-8859-1"},
+    };
+    const std::u16string windows_1252_extras = u"\u0081\u008D\u008F\u0090\u009D";
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.code_page);
+        iconv_t decoder = iconv_open("UTF-16LE", page.iconv_name);
+        iconv_t encoder = iconv_open(page.iconv_name, "UTF-32LE");
+        ASSERT_NE(decoder, reinterpret_cast<iconv_t>(-1));
+        ASSERT_NE(encoder, reinterpret_cast<iconv_t>(-1));
+        std::string all;
+        std::u16string all_expected;
+        for (int b = 0; b < 256; ++b) {
+            SCOPED_TRACE(b);
+            const std::string byte(1, static_cast<char>(b));
+            std::u16string expected = iconv_decode_byte(decoder, static_cast<unsigned char>(b));
+            if (expected.empty() && page.code_page == 1252 && windows_1252_extras.find(static_cast<char16_t>(b)) != std::u16string::npos)
+                expected = std::u16string(1, static_cast<char16_t>(b));
+            const bool defined = expected.size() == 1;
+            EXPECT_EQ(to_wide(page.code_page, byte), defined ? expected : u"?");
+            EXPECT_EQ(MultiByteToWideChar(page.code_page, MB_ERR_INVALID_CHARS, byte.data(), 1, nullptr, 0), defined ? 1 : 0);
+            if (defined) {
+                std::string bytes = iconv_encode(encoder, expected[0]);
+                if (bytes.empty()) bytes = byte;  // one of 1252's extras
+                BOOL used = TRUE;
+                EXPECT_EQ(to_bytes(page.code_page, expected, &used), bytes);
+                EXPECT_FALSE(used);
+            }
+            all += byte;
+            all_expected += defined ? expected : u"?";
+        }
+        EXPECT_EQ(to_wide(page.code_page, all), all_expected);
+        iconv_close(decoder);
+        iconv_close(encoder);
+    }
+}
+
+// A code page whose iconv decoder holds a letter back for a following accent still gives
+// every byte its character (a text is not cut short), and a composed letter it has no byte for
+// is written as iconv writes it, letter and accent.
+TEST_F(CodePage, VietnameseLettersDecodeByteForByteAndComposedOnesEncodeAsIconvDoes)
+{
+    EXPECT_EQ(to_wide(1258, "Viet"), u"Viet");
+    EXPECT_EQ(to_wide(1255, "abc"), u"abc");
+    iconv_t encoder = iconv_open("CP1258", "UTF-32LE");
+    ASSERT_NE(encoder, reinterpret_cast<iconv_t>(-1));
+    const std::string composed = iconv_encode(encoder, 0x1EA0);  // A with dot below
+    iconv_close(encoder);
+    EXPECT_EQ(composed.size(), 2u);
+    BOOL used = TRUE;
+    EXPECT_EQ(to_bytes(1258, u"\u1EA0", &used), composed);
+    EXPECT_FALSE(used);
+    EXPECT_EQ(to_bytes(1258, u"\u4E00", &used), "?");
+    EXPECT_TRUE(used);
 }
 
 TEST_F(CodePage, AnsiIs1252ByDefaultAndCanBeSetTo932)

@@ -1,7 +1,10 @@
 // Events, mutexes, semaphores, waits on the test clock, threads and handles.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -173,6 +176,71 @@ TEST(Wait, AnyGivesTheFirstSignalledAndAllTakesEvery)
     EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForMultipleObjects(0, events, TRUE, 0), WAIT_FAILED);
     for (HANDLE e : events) CloseHandle(e);
+}
+
+// A thread waiting for one object sleeps through the changes of others: it is woken (a
+// voluntary context switch) only by its own object. Every release of a busy lock must not
+// wake the process's other waiters.
+TEST(Wait, OnlyTheObjectsOwnChangesWakeItsWaiter)
+{
+    HANDLE mine = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE others[] = {CreateMutexW(nullptr, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                       CreateSemaphoreW(nullptr, 0, 1000, nullptr)};
+    std::atomic<long> switches{-1};
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        waiting = true;
+        const DWORD result = WaitForSingleObject(mine, 30000);
+        getrusage(RUSAGE_THREAD, &after);
+        switches = result == WAIT_OBJECT_0 ? after.ru_nvcsw - before.ru_nvcsw : -1;
+    });
+    while (!waiting) std::this_thread::yield();
+    for (int k = 0; k < 200; ++k) {
+        WaitForSingleObject(others[0], 0);
+        ReleaseMutex(others[0]);
+        SetEvent(others[1]);
+        ReleaseSemaphore(others[2], 1, nullptr);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    SetEvent(mine);
+    waiter.join();
+    EXPECT_GE(switches.load(), 0);
+    EXPECT_LT(switches.load(), 20);
+    CloseHandle(mine);
+    for (HANDLE other : others) CloseHandle(other);
+}
+
+// Each waiter of a semaphore is linked to it: a release of two counts lets two of three
+// waiters through and no more; a wait for two objects is woken by its second.
+TEST(Wait, ReleasesReachTheWaitersOfTheirObject)
+{
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 10, nullptr);
+    std::atomic<int> through{0};
+    std::vector<std::thread> waiters;
+    for (int k = 0; k < 3; ++k)
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(semaphore, 20000) == WAIT_OBJECT_0) ++through;
+        });
+    ReleaseSemaphore(semaphore, 2, nullptr);
+    for (int waited = 0; through.load() < 2 && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(through.load(), 2);
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(through.load(), 3);
+
+    HANDLE pair[] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), semaphore};
+    std::atomic<DWORD> result{0xdead};
+    std::thread both([&] { result = WaitForMultipleObjects(2, pair, FALSE, 20000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    both.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0 + 1);
+    CloseHandle(pair[0]);
+    CloseHandle(semaphore);
 }
 
 TEST(Semaphore, CountsAndRefusesOverRelease)

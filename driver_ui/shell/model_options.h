@@ -1,0 +1,19 @@
+// The options of one setting as the model data lists them, with their values and texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+struct DddContext;
+
+struct ModelOption {
+    LONG value;
+    WORD value_type;
+    std::u16string name;  // the display text
+};
+
+// The setting's options in their order (none when the setting has no option list). False
+// when an option of the list cannot be read.
+bool ReadOptionItems(DddContext* context, WORD func_id, std::vector<ModelOption>& options);

@@ -1,0 +1,29 @@
+// Number texts of the pages: fixed-point values as text, decimal and hexadecimal numbers read
+// from text, and byte tables from the resource module's texts.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// Flags of FormatFixedPoint.
+constexpr DWORD FIXED_POINT = 0x40;            // required: the value is a fixed-point number
+constexpr DWORD FIXED_POINT_WHOLE_BARE = 0x100;  // a zero fraction is left out
+
+// A new text (GlobalFree) of `value` stored in units of 10^-decimals (decimals 1 to 9): with
+// `is_signed` a negative value gets "-" before its magnitude, otherwise the value is taken as
+// unsigned; the fraction has `decimals` digits, after the decimal separator of the resource
+// module. 1, or 0 (no text) without FIXED_POINT or on a bad argument.
+int FormatFixedPoint(WCHAR** out, int decimals, BOOL is_signed, DWORD flags, LONG value);
+
+// A 32-bit number of an ANSI text: an optional sign and 1 to 10 digits, nothing else; ten
+// digits only up to 4294967295 (unsigned, or after "+") or 2147483648 (after "-"). 1 with
+// the value (negated after "-"), or 0.
+int ParseInt32(const char* text, LONG* out);
+
+// Hexadecimal numbers separated by one character (spaces and tabs may come before it), each
+// stored as one byte when `out` is given; the count of numbers.
+int ParseHexByteList(const WCHAR* text, BYTE* out);
+
+// The texts of the zero-terminated list of string ids joined by commas, with four zero
+// values after them, as a new byte array (GlobalFree); `count` gets its length. Null when a
+// text is missing or memory runs out.
+BYTE* BuildByteTable(const UINT* string_ids, int* count);

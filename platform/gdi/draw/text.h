@@ -1,0 +1,84 @@
+// Fonts and text on a device context: fonts made from a LOGFONT and matched to the desktop's
+// faces through fontconfig, text measured with their advance widths (whole pixels, as GDI
+// places them) and, on a printer DC, handed to the driver's DrvTextOut as glyph positions.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_fonts.h"
+#include "platform/win32/devmode.h"
+
+struct HFONT__;
+using HFONT = HFONT__*;
+
+constexpr DWORD OBJ_FONT = 6;
+constexpr int SYSTEM_FONT = 13;
+
+// Text alignment (SetTextAlign): the reference point of TextOutW.
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;
+constexpr UINT TA_MASK = TA_BASELINE | TA_CENTER | TA_UPDATECP | TA_RTLREADING;
+constexpr UINT GDI_ERROR_ALIGN = 0xFFFFFFFF;
+
+// DrawTextW formats.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_EXPANDTABS = 0x0040;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+
+extern "C" {
+// lfHeight < 0 asks for a character (em) height, > 0 for a cell height, 0 for the default;
+// lfWidth (its magnitude) for an average character width; lfEscapement turns the baseline
+// counter-clockwise in tenths of a degree.
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+// The extent of the text in the selected font, unturned: the sum of its advance widths and
+// the font's cell height.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// Draws the glyphs of the text from the reference point of the text alignment along the
+// font's baseline, in the text colour (the background box filled when the background mode is
+// OPAQUE and the text is not turned), under the clip.
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+// Lines of text (split at line ends unless DT_SINGLELINE; no word breaks) placed in the
+// rectangle by the format, each drawn as TextOutW draws it; DT_CALCRECT only measures, setting
+// the rectangle's right and bottom edges. The text's height, 0 on failure. A count of -1
+// takes the text up to its terminator.
+int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+}
+
+namespace gdi {
+
+// The advance widths of a text in a font, in whole device pixels, and the font's ascent and
+// descent; false when no face can be found for it.
+struct TextMeasure {
+    std::vector<LONG> advances;
+    LONG ascent = 0;
+    LONG descent = 0;
+    LONG average_width = 0;
+    LONG max_width = 0;
+};
+bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out);
+
+}  // namespace gdi
