@@ -1,14 +1,12 @@
-// The JPEG coder of the image compression stage (img_JpegCode into a temporary file and back
-// over the image) against cjpeg on the same pixels as a PPM file, with the same settings
+// The JPEG coder of the image compression stage (img_JpegCode into the image queue's kind of
+// temporary file and back over the image) against cjpeg on the same pixels as a PPM file, with the same settings
 // (quality 83, the fast integer transform, baseline): the best time of several runs of each,
 // and the coded sizes.
 //
 // usage: bench_jpeg_stage [--side ours|peer]   (one side only: its best time and size)
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,10 +17,12 @@
 #include <vector>
 
 #include "bench/bench_pairs.h"
+#include "driver_core/base/runtime_locks.h"
 #include "platform/win32/state_dir.h"
 #include "render/frontend/image_analysis.h"
-#include "render/frontend/image_spill.h"
+#include "render/frontend/image_spill_file.h"
 #include "render/frontend/jpeg_coder.h"
+#include "render/job/temp_file.h"
 #include "render/testing/photo_image.h"
 
 extern char** environ;
@@ -37,37 +37,6 @@ double now_ms()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The coder's spill table over a file of the benchmark's directory, written and read in place.
-struct FileSpill {
-    std::string path;
-    int fd = -1;
-
-    ImageSpill table()
-    {
-        ImageSpill s{};
-        s.file = this;
-        s.open = [](void* f) -> int {
-            auto* spill = static_cast<FileSpill*>(f);
-            if (spill->fd < 0)
-                spill->fd = ::open(spill->path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-            return spill->fd < 0 ? -1 : 0;
-        };
-        s.write_at = [](void* f, DWORD offset, const void* bytes, DWORD count) -> int {
-            const ssize_t n = ::pwrite(static_cast<FileSpill*>(f)->fd, bytes, count, offset);
-            return n == static_cast<ssize_t>(count) ? static_cast<int>(count) : -1;
-        };
-        s.read_at = [](void* f, DWORD offset, void* buffer, DWORD count) -> int {
-            return static_cast<int>(::pread(static_cast<FileSpill*>(f)->fd, buffer, count, offset));
-        };
-        return s;
-    }
-    ~FileSpill()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 struct Best {
     double ms = 0;
     double bytes = 0;
@@ -77,25 +46,29 @@ struct Bench {
     std::string dir;
     std::vector<std::uint8_t> image;
     std::string ppm;
-    FileSpill file;
+    TempFile file{};
     ImageSpill spill{};
 
     bool set_up()
     {
         dir = win32::create_temporary_directory("bench_jpeg_stage");
-        if (dir.empty())
+        if (dir.empty() || !rt_CreateLocks(RT_MODULE_RENDERING))
             return false;
+        win32::set_state_directory(dir);
         image = render_testing::photo_like_image(kWidth, kHeight, 3);
         // The peer reads the same bytes in the order our coder hands them to the library.
         ppm = dir + "/photo.ppm";
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        file.path = dir + "/spill.tmp";
-        spill = file.table();
-        return out.good();
+        img_SpillOnTempFile(&spill, &file);
+        return out.good() && tmpf_Init(&file, 0, nullptr) == 0;
     }
-    void tear_down() { win32::remove_directory_tree(dir); }
+    void tear_down()
+    {
+        tmpf_Delete(&file);
+        win32::remove_directory_tree(dir);
+    }
 
     bool ours(Best* best, int runs)
     {
@@ -153,7 +126,7 @@ struct Bench {
 int main(int argc, char** argv)
 {
     const std::string side = argc > 2 && std::string(argv[1]) == "--side" ? argv[2] : "";
-    const int runs = bench_repetitions(7);
+    const int runs = bench_repetitions();
     Bench bench;
     if (!bench.set_up()) {
         std::fprintf(stderr, "bench_jpeg_stage: cannot set up the image\n");

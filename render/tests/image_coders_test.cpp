@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/runtime_locks.h"
 #include "platform/win32/state_dir.h"
 #include "render/frontend/compression_stage.h"
 #include "render/frontend/external_coder.h"
 #include "render/frontend/image_analysis.h"
+#include "render/frontend/image_spill_file.h"
 #include "render/frontend/jpeg_coder.h"
 #include "render/frontend/line_coder_image.h"
+#include "render/job/temp_file.h"
 #include "render/testing/photo_image.h"
 #include "render/tests/line_decoder.h"
 #include "render/tests/memory_spill.h"
@@ -120,6 +123,54 @@ std::string write_png(const std::vector<BYTE>& triplets, DWORD width, DWORD heig
     const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return written ? path : std::string();
+}
+
+// The image queue's own temporary file behind the spill table: made when the first coder needs
+// it, then kept for the next image.
+TEST(QueueFile, BothCodersWriteIntoTheQueuesTemporaryFileAndReadItBack)
+{
+    ASSERT_TRUE(rt_CreateLocks(RT_MODULE_RENDERING));
+    const std::string state = win32::create_temporary_directory("image_queue_file");
+    ASSERT_FALSE(state.empty());
+    win32::set_state_directory(state);
+    TempFile file{};
+    ASSERT_EQ(tmpf_Init(&file, 0, nullptr), 0);
+    ImageSpill spill{};
+    img_SpillOnTempFile(&spill, &file);
+
+    const DWORD width = 320, height = 200;
+    const std::vector<BYTE> image = photo_like_image(width, height, 3);
+    std::vector<BYTE> data = image;
+    LONG kind = IMG_KIND_TRIPLETS;
+    BYTE compression = 1;
+    DWORD size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(img_JpegCode(&spill, &kind, width, height, &compression, &size, data.data()), IMG_COMPRESSED);
+    EXPECT_EQ(tmpf_IsOpen(&file), 1);
+    const std::u16string path = file.path;
+    MemorySpill memory;
+    ImageSpill in_memory = memory.table();
+    std::vector<BYTE> reference = image;
+    LONG reference_kind = IMG_KIND_TRIPLETS;
+    DWORD reference_size = static_cast<DWORD>(reference.size());
+    ASSERT_EQ(img_JpegCode(&in_memory, &reference_kind, width, height, &compression, &reference_size,
+                           reference.data()),
+              IMG_COMPRESSED);
+    ASSERT_EQ(size, reference_size);
+    EXPECT_EQ(std::vector<BYTE>(data.begin(), data.begin() + size),
+              std::vector<BYTE>(reference.begin(), reference.begin() + size));
+
+    std::vector<BYTE> flat(width * height * 3, 0x55);
+    size = static_cast<DWORD>(flat.size());
+    ASSERT_EQ(img_LineCodeThroughFile(&spill, IMG_KIND_TRIPLETS, width, height, &compression, &size, flat.data()),
+              IMG_COMPRESSED);
+    EXPECT_EQ(std::u16string(file.path), path) << "the same file serves the next image";
+    std::vector<BYTE> decoded;
+    ASSERT_TRUE(lc_test_Decode(flat.data(), size, width, height, 24, &decoded));
+    EXPECT_EQ(decoded, std::vector<BYTE>(width * height * 3, 0x55));
+
+    EXPECT_EQ(tmpf_Delete(&file), 0);
+    win32::set_state_directory({});
+    win32::remove_directory_tree(state);
 }
 
 TEST(CompressionMethod, TheTableChoosesByMethodKindDepthAndRop)
