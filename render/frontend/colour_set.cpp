@@ -25,7 +25,7 @@ bool palette_colour(const BYTE* palette, DWORD entries, DWORD index, bool colour
 }
 
 // Adds the colours of indexed rows; a 1-bit image stops once both entries were seen.
-int add_indexed(ColourSet* set, const BYTE* data, LONG width, LONG height, LONG bits, bool colour,
+int add_indexed(PageAttributeRecord* set, const BYTE* data, LONG width, LONG height, LONG bits, bool colour,
                 const BYTE* palette, DWORD entries)
 {
     const size_t row_bytes = (static_cast<size_t>(width) * bits + 7) / 8;
@@ -39,7 +39,7 @@ int add_indexed(ColourSet* set, const BYTE* data, LONG width, LONG height, LONG 
             DWORD value;
             if (!palette_colour(palette, entries, index, colour, &value) || img_AddColor(set, value) != 0)
                 return -1;
-            if (!set->active)
+            if (!set->analyse_colours)
                 return 0;
             if (bits == 1) {
                 seen[index] = true;
@@ -52,14 +52,14 @@ int add_indexed(ColourSet* set, const BYTE* data, LONG width, LONG height, LONG 
 }
 
 // Adds the colours of direct rows: triplets, or one gray byte a pixel.
-int add_direct(ColourSet* set, const BYTE* data, LONG width, LONG height, int pixel_bytes)
+int add_direct(PageAttributeRecord* set, const BYTE* data, LONG width, LONG height, int pixel_bytes)
 {
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels; ++i) {
         const BYTE* p = data + pixel_bytes * i;
         if (img_AddColor(set, pixel_bytes == 3 ? triplet_colour(p) : p[0] * 0x010101u) != 0)
             return -1;
-        if (!set->active)
+        if (!set->analyse_colours)
             break;
     }
     return 0;
@@ -67,25 +67,12 @@ int add_direct(ColourSet* set, const BYTE* data, LONG width, LONG height, int pi
 
 }  // namespace
 
-int img_StartColorSet(ColourSet* set, LONG active, LONG capacity, LONG mode)
+int img_AddColor(PageAttributeRecord* set, DWORD colour)
 {
-    if (!set || capacity < 0 || capacity > kColourSetMaxCapacity)
-        return -1;
-    set->active = active;
-    set->count = 0;
-    set->capacity = capacity;
-    set->mode = mode;
-    for (DWORD& slot : set->slots)
-        slot = kColourSlotEmpty;
-    return 0;
-}
-
-int img_AddColor(ColourSet* set, DWORD colour)
-{
-    if (!set || !set->active)
+    if (!set || !set->analyse_colours)
         return 0;
     colour &= 0xFFFFFF;
-    switch (set->mode) {
+    switch (set->option) {
     case COLOUR_SET_SKIP_WHITE:
         if (colour == kColourWhite)
             return 0;
@@ -103,35 +90,35 @@ int img_AddColor(ColourSet* set, DWORD colour)
     default:
         return -1;
     }
-    const LONG count = set->count < 0 ? 0 : set->count;
-    for (LONG i = 0; i < count && i < kColourSlots; ++i)
+    const int count = set->colours_found < 0 ? 0 : set->colours_found;
+    for (int i = 0; i < count && i < kColourSlots; ++i)
         if (set->slots[i] == colour)
             return 0;
-    if (count >= set->capacity || count >= kColourSlots) {
-        set->active = 0;
+    if (count >= set->colour_limit || count >= kColourSlots) {
+        set->analyse_colours = 0;
         return 0;
     }
     set->slots[count] = colour;
-    set->count = count + 1;
+    set->colours_found = static_cast<SHORT>(count + 1);
     return 0;
 }
 
-int img_AddColorsToSet(ColourSet* set, const DWORD* colours, DWORD count)
+int img_AddColorsToSet(PageAttributeRecord* set, const DWORD* colours, DWORD count)
 {
     if (!set || (!colours && count != 0))
         return -1;
-    for (DWORD i = 0; i < count && set->active; ++i)
+    for (DWORD i = 0; i < count && set->analyse_colours; ++i)
         if (img_AddColor(set, colours[i]) != 0)
             return -1;
     return 0;
 }
 
-int img_AddImageColors(ColourSet* set, const BYTE* data, LONG width, LONG height, LONG bits, bool colour,
+int img_AddImageColors(PageAttributeRecord* set, const BYTE* data, LONG width, LONG height, LONG bits, bool colour,
                        const BYTE* palette, DWORD palette_entries)
 {
     if (!set || !data)
         return -1;
-    if (!set->active || width <= 0 || height <= 0)
+    if (!set->analyse_colours || width <= 0 || height <= 0)
         return 0;
     switch (bits) {
     case 1:

@@ -124,7 +124,7 @@ int img_IsNearGray(BYTE a, BYTE b, BYTE c)
     return low >= mean - tolerance && high <= mean + tolerance ? 1 : 0;
 }
 
-int img_AnalyseColors(DWORD* state, ColourSet* set, PDEV* pdev, const BYTE* data, LONG width, LONG height,
+int img_AnalyseColors(DWORD* state, PageAttributeRecord* set, PDEV* pdev, const BYTE* data, LONG width, LONG height,
                       const BYTE* palette, DWORD palette_entries, LONG colour_kind, LONG bits)
 {
     if (!state)
@@ -141,7 +141,7 @@ int img_AnalyseColors(DWORD* state, ColourSet* set, PDEV* pdev, const BYTE* data
         if (found == kTestColour && img_MarkPageColour(pdev) != 0)
             return -1;
     }
-    if (set->active) {
+    if (set->analyse_colours) {
         const bool colour = colour_kind == IMG_KIND_TRIPLETS || colour_kind == IMG_KIND_INDEXED_COLOUR;
         if (img_AddImageColors(set, data, width, height, bits, colour, palette, palette_entries) != 0)
             return -1;

@@ -45,9 +45,9 @@ int img_IsNearGray(BYTE a, BYTE b, BYTE c);
 // Analyses an image for an undecided page: triplets (colour kind 4, 24 bits) pixel by pixel,
 // indexed data (kind 11, 1, 4 or 8 bits) by its palette of `palette_entries` triplets first.
 // Writes the result into the state word, marks the page on colour and adds the image's colours
-// to the colour set while it is active. 0, or -1 (missing state word; missing PDEV, set or data
+// to the colour set (the page's PageAttributeRecord) while it is active. 0, or -1 (missing state word; missing PDEV, set or data
 // with the state word 4; an image an undecided page cannot test; a failed colour set).
-int img_AnalyseColors(DWORD* state, ColourSet* set, PDEV* pdev, const BYTE* data, LONG width, LONG height,
+int img_AnalyseColors(DWORD* state, PageAttributeRecord* set, PDEV* pdev, const BYTE* data, LONG width, LONG height,
                       const BYTE* palette, DWORD palette_entries, LONG colour_kind, LONG bits);
 
 // Whether triplet data is gray: with `trust_state` 1 a state word of 1 answers 1 and one of 2

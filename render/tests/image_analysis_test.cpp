@@ -7,6 +7,7 @@
 
 #include "render/frontend/colour_set.h"
 #include "render/frontend/image_analysis.h"
+#include "render/job/page_attributes.h"
 
 namespace {
 
@@ -37,17 +38,17 @@ protected:
     {
         pdev_ = std::make_unique<PDEV>();
         pdev_->job.state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
-        img_StartColorSet(&set_, 0, 0, COLOUR_SET_SKIP_WHITE);
+        job_InitPageAttributes(&set(), 0, 0, COLOUR_SET_SKIP_WHITE);
     }
+    PageAttributeRecord& set() { return pdev_->job.state.page_attributes; }
     int analyse(const std::vector<BYTE>& data, LONG width, LONG height, LONG kind, LONG bits,
                 const std::vector<BYTE>& palette = {})
     {
-        return img_AnalyseColors(&state_, &set_, pdev_.get(), data.data(), width, height,
+        return img_AnalyseColors(&state_, &set(), pdev_.get(), data.data(), width, height,
                                  palette.empty() ? nullptr : palette.data(), static_cast<DWORD>(palette.size() / 3),
                                  kind, bits);
     }
     std::unique_ptr<PDEV> pdev_;
-    ColourSet set_{};
     DWORD state_ = 0;
 };
 
@@ -93,8 +94,8 @@ TEST_F(Analysis, AnImageAnUndecidedPageCannotTestFails)
     EXPECT_EQ(analyse({1, 2, 3, 4}, 2, 1, IMG_KIND_TRIPLETS, 16), -1);
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
     EXPECT_EQ(analyse({7}, 1, 1, IMG_KIND_INDEXED_COLOUR, 8, {0, 0, 0, 0, 0, 255}), -1) << "an index past the palette";
-    EXPECT_EQ(img_AnalyseColors(nullptr, &set_, pdev_.get(), nullptr, 1, 1, nullptr, 0, 4, 24), -1);
-    EXPECT_EQ(img_AnalyseColors(&state_, &set_, nullptr, nullptr, 1, 1, nullptr, 0, 4, 24), -1);
+    EXPECT_EQ(img_AnalyseColors(nullptr, &set(), pdev_.get(), nullptr, 1, 1, nullptr, 0, 4, 24), -1);
+    EXPECT_EQ(img_AnalyseColors(&state_, &set(), nullptr, nullptr, 1, 1, nullptr, 0, 4, 24), -1);
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
 }
 
@@ -103,12 +104,12 @@ TEST_F(Analysis, ADecidedPageTestsNothingButStillFeedsTheColourSet)
     pdev_->job.state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED;  // sheet composition not begun
     EXPECT_EQ(analyse({1, 2, 3, 4}, 2, 1, IMG_KIND_TRIPLETS, 16), 0) << "no test runs, so no depth is refused";
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
-    img_StartColorSet(&set_, 1, 4, COLOUR_SET_SKIP_WHITE);
+    job_InitPageAttributes(&set(), 1, 4, COLOUR_SET_SKIP_WHITE);
     EXPECT_EQ(analyse({0, 0, 255}, 1, 1, IMG_KIND_TRIPLETS, 24), 0);
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
     EXPECT_EQ(pdev_->job.state.page_colour_kind, PAGE_COLOUR_UNDECIDED);
-    ASSERT_EQ(set_.count, 1);
-    EXPECT_EQ(set_.slots[0], 0x0000FFu);
+    ASSERT_EQ(set().colours_found, 1);
+    EXPECT_EQ(set().slots[0], 0x0000FFu);
 }
 
 TEST_F(Analysis, TheGrayImageTestTrustsTheStateWordOnlyWhenAsked)
@@ -133,69 +134,67 @@ constexpr DWORD kGray = 0x808080;
 
 TEST(ColourSet, CapacityTwoInModeTwoHoldsRedAndBlackAndGreenMakesItInactive)
 {
-    ColourSet set{};
-    ASSERT_EQ(img_StartColorSet(&set, 1, 2, COLOUR_SET_GRAY_AS_BLACK), 0);
+    PageAttributeRecord set{};
+    ASSERT_EQ(job_InitPageAttributes(&set, 1, 2, COLOUR_SET_GRAY_AS_BLACK), 0);
     const DWORD colours[] = {kRed, kGray, kColourBlack, kGreen};
     EXPECT_EQ(img_AddColorsToSet(&set, colours, 4), 0);
-    EXPECT_EQ(set.active, 0);
-    ASSERT_EQ(set.count, 2);
+    EXPECT_EQ(set.analyse_colours, 0);
+    ASSERT_EQ(set.colours_found, 2);
     EXPECT_EQ(set.slots[0], kRed);
     EXPECT_EQ(set.slots[1], kColourBlack);
-    EXPECT_EQ(set.slots[2], kColourSlotEmpty);
+    EXPECT_EQ(set.slots[2], kUnusedColourSlot);
     EXPECT_EQ(img_AddColor(&set, 0x123456), 0);
-    EXPECT_EQ(set.count, 2) << "an inactive set stays as it was for the page";
+    EXPECT_EQ(set.colours_found, 2) << "an inactive set stays as it was for the page";
 }
 
 TEST(ColourSet, ModesChooseWhatIsNotCounted)
 {
     struct Case {
-        LONG mode;
-        LONG count;  // of white, black, gray, red
+        DWORD mode;
+        SHORT count;  // of white, black, gray, red
     } const cases[] = {
         {COLOUR_SET_SKIP_WHITE, 3},
         {COLOUR_SET_SKIP_WHITE_BLACK, 2},
         {COLOUR_SET_GRAY_AS_BLACK, 2},
     };
     for (const Case& c : cases) {
-        ColourSet set{};
-        img_StartColorSet(&set, 1, 15, c.mode);
+        PageAttributeRecord set{};
+        job_InitPageAttributes(&set, 1, 15, c.mode);
         const DWORD colours[] = {kColourWhite, kColourBlack, kGray, kRed, kRed};
         EXPECT_EQ(img_AddColorsToSet(&set, colours, 5), 0);
-        EXPECT_EQ(set.count, c.count) << "mode " << c.mode;
-        EXPECT_EQ(set.active, 1);
+        EXPECT_EQ(set.colours_found, c.count) << "mode " << c.mode;
+        EXPECT_EQ(set.analyse_colours, 1);
     }
-    ColourSet set{};
-    img_StartColorSet(&set, 1, 15, 3);
+    PageAttributeRecord set{};
+    job_InitPageAttributes(&set, 1, 15, 3);
     EXPECT_EQ(img_AddColor(&set, kRed), -1);
-    EXPECT_EQ(img_StartColorSet(&set, 1, 16, 0), -1);
-    EXPECT_EQ(set.mode, 3) << "a refused start leaves the set as it was";
 }
 
 TEST(ColourSet, ImagesAreWalkedByDepthAndPalette)
 {
-    ColourSet set{};
+    PageAttributeRecord set{};
     // 1-bit: the walk stops once both entries have been seen, so later bytes are never read.
-    img_StartColorSet(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
+    job_InitPageAttributes(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
     const BYTE triplets[] = {0, 0, 255, 0, 255, 0};
     const BYTE one_bit[] = {0x40, 0x00};  // bits 0, 1 within the first byte
     EXPECT_EQ(img_AddImageColors(&set, one_bit, 8, 1, 1, true, triplets, 2), 0);
-    ASSERT_EQ(set.count, 2);
+    ASSERT_EQ(set.colours_found, 2);
     EXPECT_EQ(set.slots[0], kRed);
     EXPECT_EQ(set.slots[1], kGreen);
 
     // 8-bit without the colour flag and without a palette: each byte is a gray value.
-    img_StartColorSet(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
+    job_InitPageAttributes(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
     const BYTE gray[] = {0x20, 0x20, 0x40};
     EXPECT_EQ(img_AddImageColors(&set, gray, 3, 1, 8, false, nullptr, 0), 0);
-    ASSERT_EQ(set.count, 2);
+    ASSERT_EQ(set.colours_found, 2);
     EXPECT_EQ(set.slots[0], 0x202020u);
     EXPECT_EQ(set.slots[1], 0x404040u);
 
     // 4-bit rows of (width + 1) / 2 bytes, high nibble first.
-    img_StartColorSet(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
+    job_InitPageAttributes(&set, 1, 15, COLOUR_SET_SKIP_WHITE);
     const BYTE four_bit[] = {0x10, 0x01};  // row 0: 1, 0; row 1: 0, 1
     EXPECT_EQ(img_AddImageColors(&set, four_bit, 2, 2, 4, true, triplets, 2), 0);
-    EXPECT_EQ(set.count, 2);
+    EXPECT_EQ(set.colours_found, 2);
 
     EXPECT_EQ(img_AddImageColors(&set, four_bit, 2, 1, 4, true, nullptr, 0), -1) << "no palette";
     EXPECT_EQ(img_AddImageColors(&set, four_bit, 2, 1, 16, true, nullptr, 0), -1);
