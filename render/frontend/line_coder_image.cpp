@@ -25,14 +25,16 @@ bool shape_of(LONG colour_kind, DWORD width, DWORD height, DWORD size, ImageShap
     return width > 0 && height > 0 && static_cast<ULONGLONG>(shape->row_bytes) * height <= size;
 }
 
-bool append(ImageSpill* spill, DWORD* written, const BYTE* bytes, LONG count)
+// Appends what the coder answered (`count` bytes, or -1 when it failed) to the file: the result
+// so far, IMG_NOT_SMALLER once the file holds as much as the image.
+int append(ImageSpill* spill, DWORD* written, const BYTE* bytes, LONG count, DWORD image_size)
 {
-    if (count <= 0)
-        return true;
-    if (spill->write_at(spill->file, *written, bytes, static_cast<DWORD>(count)) != count)
-        return false;
+    if (count < 0)
+        return IMG_NOT_SMALLER;
+    if (count > 0 && spill->write_at(spill->file, *written, bytes, static_cast<DWORD>(count)) != count)
+        return IMG_TEMP_FILE_FAILED;
     *written += static_cast<DWORD>(count);
-    return true;
+    return *written >= image_size ? IMG_NOT_SMALLER : IMG_COMPRESSED;
 }
 
 }  // namespace
@@ -97,15 +99,8 @@ int img_LineCodeThroughFile(ImageSpill* spill, LONG colour_kind, DWORD width, DW
     }
     int result = IMG_COMPRESSED;
     DWORD written = 0;
-    for (DWORD y = 0; y < height && result == IMG_COMPRESSED; ++y) {
-        const LONG n = lc_CodeLine(coder, data + shape.row_bytes * y, lines, capacity);
-        if (n < 0)
-            result = IMG_NOT_SMALLER;
-        else if (!append(spill, &written, lines, n))
-            result = IMG_TEMP_FILE_FAILED;
-        else if (written >= *size)
-            result = IMG_NOT_SMALLER;
-    }
+    for (DWORD y = 0; y < height && result == IMG_COMPRESSED; ++y)
+        result = append(spill, &written, lines, lc_CodeLine(coder, data + shape.row_bytes * y, lines, capacity), *size);
     if (result != IMG_COMPRESSED) {
         lc_Finish(coder, nullptr, 0);
         std::free(lines);
@@ -122,13 +117,7 @@ int img_LineCodeThroughFile(ImageSpill* spill, LONG colour_kind, DWORD width, DW
         lines = grown;
         capacity = bound;
     }
-    const LONG end = lc_Finish(coder, lines, capacity);
-    if (end < 0)
-        result = IMG_NOT_SMALLER;
-    else if (!append(spill, &written, lines, end))
-        result = IMG_TEMP_FILE_FAILED;
-    else if (written >= *size)
-        result = IMG_NOT_SMALLER;
+    result = append(spill, &written, lines, lc_Finish(coder, lines, capacity), *size);
     std::free(lines);
     if (result != IMG_COMPRESSED)
         return result;

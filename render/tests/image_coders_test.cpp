@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "driver_core/base/runtime_locks.h"
@@ -65,6 +67,33 @@ protected:
     MemorySpill memory_;
     ImageSpill spill_{};
 };
+
+// One image through the JPEG coder: its answer and what it left in the image's fields.
+struct JpegRun {
+    int result;
+    LONG kind;
+    BYTE compression;
+    DWORD size;
+    std::vector<BYTE> data;
+};
+
+JpegRun jpeg_code(ImageSpill* spill, const std::vector<BYTE>& image, DWORD width, DWORD height,
+                  LONG kind = IMG_KIND_TRIPLETS)
+{
+    JpegRun run{0, kind, 1, static_cast<DWORD>(image.size()), image};
+    run.result = img_JpegCode(spill, &run.kind, width, height, &run.compression, &run.size, run.data.data());
+    return run;
+}
+
+// Random bytes, or with `dots` only black and white.
+std::vector<BYTE> noise_bytes(size_t count, unsigned seed, bool dots = false)
+{
+    std::mt19937 random(seed);
+    std::vector<BYTE> bytes(count);
+    for (BYTE& b : bytes)
+        b = dots ? (random() & 1 ? 255 : 0) : static_cast<BYTE>(random());
+    return bytes;
+}
 
 // Decodes JPEG bytes into rows of `components` bytes a pixel; empty when the data is no JPEG.
 std::vector<BYTE> decode_jpeg(const BYTE* data, size_t size, int components, DWORD* width, DWORD* height)
@@ -140,27 +169,21 @@ TEST(QueueFile, BothCodersWriteIntoTheQueuesTemporaryFileAndReadItBack)
 
     const DWORD width = 320, height = 200;
     const std::vector<BYTE> image = photo_like_image(width, height, 3);
-    std::vector<BYTE> data = image;
-    LONG kind = IMG_KIND_TRIPLETS;
-    BYTE compression = 1;
-    DWORD size = static_cast<DWORD>(data.size());
-    ASSERT_EQ(img_JpegCode(&spill, &kind, width, height, &compression, &size, data.data()), IMG_COMPRESSED);
+    const JpegRun on_file = jpeg_code(&spill, image, width, height);
+    ASSERT_EQ(on_file.result, IMG_COMPRESSED);
     EXPECT_EQ(tmpf_IsOpen(&file), 1);
     const std::u16string path = file.path;
     MemorySpill memory;
     ImageSpill in_memory = memory.table();
-    std::vector<BYTE> reference = image;
-    LONG reference_kind = IMG_KIND_TRIPLETS;
-    DWORD reference_size = static_cast<DWORD>(reference.size());
-    ASSERT_EQ(img_JpegCode(&in_memory, &reference_kind, width, height, &compression, &reference_size,
-                           reference.data()),
-              IMG_COMPRESSED);
-    ASSERT_EQ(size, reference_size);
-    EXPECT_EQ(std::vector<BYTE>(data.begin(), data.begin() + size),
-              std::vector<BYTE>(reference.begin(), reference.begin() + size));
+    const JpegRun in_ram = jpeg_code(&in_memory, image, width, height);
+    ASSERT_EQ(in_ram.result, IMG_COMPRESSED);
+    ASSERT_EQ(on_file.size, in_ram.size);
+    EXPECT_EQ(std::vector<BYTE>(on_file.data.begin(), on_file.data.begin() + on_file.size),
+              std::vector<BYTE>(in_ram.data.begin(), in_ram.data.begin() + in_ram.size));
 
     std::vector<BYTE> flat(width * height * 3, 0x55);
-    size = static_cast<DWORD>(flat.size());
+    BYTE compression = 1;
+    DWORD size = static_cast<DWORD>(flat.size());
     ASSERT_EQ(img_LineCodeThroughFile(&spill, IMG_KIND_TRIPLETS, width, height, &compression, &size, flat.data()),
               IMG_COMPRESSED);
     EXPECT_EQ(std::u16string(file.path), path) << "the same file serves the next image";
@@ -260,10 +283,7 @@ TEST_F(Coders, TheLineCoderCompressesInItsBufferAndThroughTheFileAlike)
 
 TEST_F(Coders, ALineCodedImageThatIsNotSmallerStaysAsItWas)
 {
-    std::mt19937 random(5);
-    std::vector<BYTE> noise(64 * 32);
-    for (BYTE& b : noise)
-        b = static_cast<BYTE>(random());
+    const std::vector<BYTE> noise = noise_bytes(64 * 32, 5);
     for (bool through_file : {false, true}) {
         std::vector<BYTE> data = noise;
         DWORD size = static_cast<DWORD>(data.size());
@@ -282,16 +302,13 @@ TEST_F(Coders, APhotoLikeImageBecomesJpegThatDecodesWithinThirtyDecibels)
 {
     const DWORD width = 640, height = 480;
     const std::vector<BYTE> image = photo_like_image(width, height, 3);
-    std::vector<BYTE> data = image;
-    LONG kind = IMG_KIND_TRIPLETS;
-    BYTE compression = 1;
-    DWORD size = static_cast<DWORD>(data.size());
-    ASSERT_EQ(img_JpegCode(&spill_, &kind, width, height, &compression, &size, data.data()), IMG_COMPRESSED);
-    EXPECT_EQ(kind, IMG_KIND_JPEG);
-    EXPECT_EQ(compression, IMG_METHOD_JPEG);
-    EXPECT_LT(size, image.size() / 4);
+    const JpegRun run = jpeg_code(&spill_, image, width, height);
+    ASSERT_EQ(run.result, IMG_COMPRESSED);
+    EXPECT_EQ(run.kind, IMG_KIND_JPEG);
+    EXPECT_EQ(run.compression, IMG_METHOD_JPEG);
+    EXPECT_LT(run.size, image.size() / 4);
     DWORD w = 0, h = 0;
-    const std::vector<BYTE> decoded = decode_jpeg(data.data(), size, 3, &w, &h);
+    const std::vector<BYTE> decoded = decode_jpeg(run.data.data(), run.size, 3, &w, &h);
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
     EXPECT_GE(psnr(decoded, image), 30.0);
@@ -318,10 +335,7 @@ TEST_F(Coders, GrayInkIsComplementedForJpegAndBackWhenItDoesNotHelp)
     EXPECT_GE(psnr(luminance, ink), 30.0);
 
     // Such noise does not get smaller: the complement is undone and the image is as it was.
-    std::mt19937 random(9);
-    std::vector<BYTE> noise(32 * 32);  // the smallest image the stage tries, of black and white dots
-    for (BYTE& b : noise)
-        b = random() & 1 ? 255 : 0;
+    const std::vector<BYTE> noise = noise_bytes(32 * 32, 9, true);  // the smallest image the stage tries
     data = noise;
     r = request(IMG_METHOD_JPEG, IMG_KIND_GRAY, 8, 32, 32, static_cast<DWORD>(data.size()));
     EXPECT_EQ(img_Compress(&r, data.data()), IMG_STAGE_UNCOMPRESSED);
@@ -332,20 +346,28 @@ TEST_F(Coders, GrayInkIsComplementedForJpegAndBackWhenItDoesNotHelp)
 
 TEST_F(Coders, IndexedGrayIsMappedThroughItsPaletteBeforeJpeg)
 {
-    const DWORD width = 64, height = 64;
     std::vector<BYTE> palette(256);
     for (int i = 0; i < 256; ++i)
         palette[i] = static_cast<BYTE>(255 - i);
-    std::vector<BYTE> indices(width * height);
+    // The image of `indices` (a square) through the stage with JPEG asked for and a palette of
+    // the first `entries` entries.
+    auto compress = [&](std::vector<BYTE>* data, DWORD entries) {
+        const auto side = static_cast<DWORD>(std::sqrt(data->size()));
+        CompressRequest r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, side, side,
+                                    static_cast<DWORD>(data->size()));
+        r.palette = palette.data();
+        r.entries = entries;
+        r.palette_size = entries;
+        const int answer = img_Compress(&r, data->data());
+        return std::make_pair(answer, r);
+    };
+
+    std::vector<BYTE> indices(64 * 64);
     for (DWORD i = 0; i < indices.size(); ++i)
-        indices[i] = static_cast<BYTE>((i % width) * 2);
+        indices[i] = static_cast<BYTE>((i % 64) * 2);
     std::vector<BYTE> data = indices;
-    CompressRequest r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, width, height,
-                                static_cast<DWORD>(data.size()));
-    r.palette = palette.data();
-    r.entries = 256;
-    r.palette_size = 256;
-    ASSERT_EQ(img_Compress(&r, data.data()), IMG_STAGE_COMPRESSED);
+    auto [answer, r] = compress(&data, 256);
+    ASSERT_EQ(answer, IMG_STAGE_COMPRESSED);
     DWORD w = 0, h = 0;
     const std::vector<BYTE> luminance = decode_jpeg(data.data(), r.data_size, 1, &w, &h);
     ASSERT_EQ(luminance.size(), indices.size());
@@ -354,25 +376,18 @@ TEST_F(Coders, IndexedGrayIsMappedThroughItsPaletteBeforeJpeg)
 
     // When JPEG does not help (32 x 32 black and white dots), the image stays mapped and says so
     // by its colour kind.
-    std::mt19937 random(4);
-    indices.resize(32 * 32);
-    for (BYTE& i : indices)
-        i = random() & 1 ? 255 : 0;
+    indices = noise_bytes(32 * 32, 4, true);
     data = indices;
-    r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, 32, 32, static_cast<DWORD>(data.size()));
-    r.palette = palette.data();
-    r.entries = 256;
-    EXPECT_EQ(img_Compress(&r, data.data()), IMG_STAGE_UNCOMPRESSED);
+    std::tie(answer, r) = compress(&data, 256);
+    EXPECT_EQ(answer, IMG_STAGE_UNCOMPRESSED);
     EXPECT_EQ(r.colour_kind, IMG_KIND_GRAY);
     for (size_t i = 0; i < data.size(); ++i)
         ASSERT_EQ(data[i], palette[indices[i]]) << i;
 
     // An index past the palette leaves the image as it was.
     data = indices;
-    r = request(IMG_METHOD_JPEG, IMG_KIND_INDEXED_GRAY, 8, 32, 32, static_cast<DWORD>(data.size()));
-    r.palette = palette.data();
-    r.entries = 255;
-    EXPECT_EQ(img_Compress(&r, data.data()), IMG_STAGE_UNCOMPRESSED);
+    std::tie(answer, r) = compress(&data, 255);
+    EXPECT_EQ(answer, IMG_STAGE_UNCOMPRESSED);
     EXPECT_EQ(r.colour_kind, IMG_KIND_INDEXED_GRAY);
     EXPECT_EQ(data, indices);
 }
@@ -380,22 +395,17 @@ TEST_F(Coders, IndexedGrayIsMappedThroughItsPaletteBeforeJpeg)
 TEST_F(Coders, ALibraryErrorEndsOnlyThisImage)
 {
     // Wider than the library takes: its error exit comes back here with result 3.
-    std::vector<BYTE> wide(70000, 0x33);
-    const std::vector<BYTE> original = wide;
-    LONG kind = IMG_KIND_GRAY;
-    BYTE compression = 1;
-    DWORD size = static_cast<DWORD>(wide.size());
-    EXPECT_EQ(img_JpegCode(&spill_, &kind, 70000, 1, &compression, &size, wide.data()), IMG_NOT_SMALLER);
-    EXPECT_EQ(wide, original);
-    EXPECT_EQ(kind, IMG_KIND_GRAY);
-    EXPECT_EQ(size, original.size());
-    EXPECT_EQ(compression, 1);
+    const std::vector<BYTE> wide(70000, 0x33);
+    const JpegRun refused = jpeg_code(&spill_, wide, 70000, 1, IMG_KIND_GRAY);
+    EXPECT_EQ(refused.result, IMG_NOT_SMALLER);
+    EXPECT_EQ(refused.data, wide);
+    EXPECT_EQ(refused.kind, IMG_KIND_GRAY);
+    EXPECT_EQ(refused.size, wide.size());
+    EXPECT_EQ(refused.compression, 1);
 
     // The coder works again afterwards.
-    std::vector<BYTE> flat(64 * 64, 0x80);
-    size = static_cast<DWORD>(flat.size());
-    EXPECT_EQ(img_JpegCode(&spill_, &kind, 64, 64, &compression, &size, flat.data()), IMG_COMPRESSED);
-    EXPECT_EQ(img_JpegCode(nullptr, &kind, 64, 64, &compression, &size, flat.data()), IMG_BAD_ARGUMENTS);
+    EXPECT_EQ(jpeg_code(&spill_, std::vector<BYTE>(64 * 64, 0x80), 64, 64, IMG_KIND_GRAY).result, IMG_COMPRESSED);
+    EXPECT_EQ(jpeg_code(nullptr, std::vector<BYTE>(64 * 64, 0x80), 64, 64, IMG_KIND_GRAY).result, IMG_BAD_ARGUMENTS);
 }
 
 TEST_F(Coders, AFileThatCannotBeOpenedOrWrittenLeavesTheImageAndOneReadShortLosesIt)
