@@ -260,18 +260,25 @@ TEST_F(Profiles, CountsAndSizesThatDoNotFitAreRefused)
     }
 }
 
-// A scanner profile whose lookup table holds the sRGB colours: input tables that decode sRGB,
-// a grid of linear RGB to the connection space, identity output tables.
-Profile srgb_scanner(bool lab, int points = 9)
+// A scanner profile whose lookup table holds the sRGB colours. A lut16 has input tables that
+// decode sRGB, a grid of linear RGB to the connection space and identity output tables; a lut8,
+// whose bytes would lose the shadows in a decoding table, takes the encoded values straight into
+// a grid that decodes them at its nodes.
+Profile srgb_scanner(bool lab, int points = 9, int entry_bytes = 2)
 {
-    auto decode = [](int, double v) { return srgb_decode(v); };
+    const bool lut8 = entry_bytes == 1;
+    auto decode = [lut8](int, double v) { return lut8 ? v : srgb_decode(v); };
     auto identity = [](int, double v) { return v; };
-    auto grid = [lab](double r, double g, double b, double out[3]) {
+    // The table's values are 16-bit numbers, those of a lut8 its bytes x 256.
+    const double top = lut8 ? 65280.0 : 65535.0;
+    auto grid = [lab, lut8, top](double r, double g, double b, double out[3]) {
         double xyz[3];
+        if (lut8)
+            r = srgb_decode(r), g = srgb_decode(g), b = srgb_decode(b);
         linear_srgb_to_xyz_d50(r, g, b, xyz);
         if (!lab) {
             for (int i = 0; i < 3; ++i)
-                out[i] = xyz[i] * 32768.0 / 65535.0;
+                out[i] = xyz[i] * 32768.0 / top;
             return;
         }
         const double white[3] = {0.9642, 1.0, 0.8249};
@@ -280,37 +287,58 @@ Profile srgb_scanner(bool lab, int points = 9)
             const double t = xyz[i] / white[i];
             f[i] = t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116;
         }
-        out[0] = (116 * f[1] - 16) * 652.8 / 65535.0;
-        out[1] = (500 * (f[0] - f[1]) + 128) * 256 / 65535.0;
-        out[2] = (200 * (f[1] - f[2]) + 128) * 256 / 65535.0;
+        out[0] = (116 * f[1] - 16) * 652.8 / top;
+        out[1] = (500 * (f[0] - f[1]) + 128) * 256 / top;
+        out[2] = (200 * (f[1] - f[2]) + 128) * 256 / top;
     };
     Profile p;
     p.profile_class = "scnr";
     p.pcs = lab ? "Lab " : "XYZ ";
-    p.tag("wtpt", icc_test::xyz(0.9642, 1.0, 0.8249)).tag("A2B0", icc_test::lut16(points, 256, 2, decode, grid, identity));
+    p.tag("wtpt", icc_test::xyz(0.9642, 1.0, 0.8249))
+        .tag("A2B0", icc_test::lut(entry_bytes, points, 256, 2, decode, grid, identity));
     return p;
 }
 
-// The profiles hold sRGB itself, so the conversion should give back what it is given. A grid in
-// XYZ is linear in the decoded input and LittleCMS interpolates it as we do; one in Lab is not,
-// so there the colours themselves are the reference (a grid of 17 points a side, whose nodes
-// are ours).
+// The profiles hold sRGB itself, so the conversion should give back what it is given. A lut16
+// grid in XYZ is linear in the decoded input and LittleCMS interpolates it as we do; one in Lab
+// is not, so there the colours themselves are the reference (a grid of 17 points a side, whose
+// nodes are ours). A lut8 holds a byte for each number: about one unit of a and b, which the
+// steep start of the sRGB encoding turns into several levels of a channel near 0, so there the
+// measure is the light of each channel.
 TEST_F(Profiles, AScannersLookupTableBecomesAGridThatGivesItsColoursBack)
 {
-    for (bool lab : {false, true}) {
-        const std::string path = write(srgb_scanner(lab, lab ? 17 : 9).bytes(), lab ? "lab.icc" : "xyz.icc");
-        ASSERT_EQ(icc_LoadProfile(&table_, path.c_str()), ICC_OK) << (lab ? "Lab" : "XYZ");
+    struct Case {
+        const char* what;
+        bool lab;
+        int points, entry_bytes;
+        int levels;    // the largest difference of a channel, or -1 where light is the measure
+        double light;  // the largest difference of a channel's linear light
+        bool like_lcms;
+    } const cases[] = {
+        {"lut16, XYZ", false, 9, 2, 2, 0.005, true},
+        {"lut16, Lab", true, 17, 2, 2, 0.005, false},
+        {"lut8, Lab", true, 17, 1, -1, 0.03, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = write(srgb_scanner(c.lab, c.points, c.entry_bytes).bytes(), "scanner.icc");
+        ASSERT_EQ(icc_LoadProfile(&table_, path.c_str()), ICC_OK) << c.what;
         EXPECT_EQ(table_.mode, TABLE_GRID);
         ASSERT_NE(table_.grid, nullptr);
         const std::vector<BYTE> ramp = colour_ramp();
         std::vector<BYTE> out(ramp.size());
         icc_ConvertRun(&table_, ramp.data(), out.data(), static_cast<DWORD>(ramp.size() / 3));
-        int worst = 0;
-        for (size_t i = 0; i < ramp.size(); ++i)
-            worst = std::max(worst, std::abs(out[i] - ramp[i]));
-        EXPECT_LE(worst, 2) << (lab ? "Lab" : "XYZ");
-        if (!lab) {
-            EXPECT_LE(largest_difference_to_lcms(table_, path), 3);
+        int levels = 0;
+        double light = 0;
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            levels = std::max(levels, std::abs(out[i] - ramp[i]));
+            light = std::max(light, std::fabs(srgb_decode(out[i] / 255.0) - srgb_decode(ramp[i] / 255.0)));
+        }
+        if (c.levels >= 0) {
+            EXPECT_LE(levels, c.levels) << c.what;
+        }
+        EXPECT_LE(light, c.light) << c.what;
+        if (c.like_lcms) {
+            EXPECT_LE(largest_difference_to_lcms(table_, path), 3) << c.what;
         }
     }
 }
@@ -356,17 +384,41 @@ TEST_F(Profiles, ARefusedProfileLeavesNoTableBehind)
     EXPECT_EQ(table_.grid, nullptr);
 }
 
-// Two RGB display profiles of the system, matrix profiles with curves of one gamma and of 1024
-// entries whose colorants are adapted to D50 while their white point tag is D65, converted to
-// sRGB as LittleCMS converts them.
+// RGB display profiles of the system, converted to sRGB as LittleCMS converts them: matrix
+// profiles whose colorants are adapted to D50, with a D65 white point tag (version 2) or a D50
+// one (version 4), and curves of one gamma, of 256 entries and of 1024 and 4096 entries
+// resampled.
 TEST(SystemProfiles, DisplayProfilesConvertARampWithinThreeLevelsOfLittleCms)
 {
-    for (const char* path : {"/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc"}) {
+    for (const char* path : {"/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc",
+                             "/usr/share/color/icc/LStar-RGB.icc", "/usr/share/color/icc/colord/Rec709.icc"}) {
         ColourTable table;
         icc_InitTable(&table);
         ASSERT_EQ(icc_LoadProfile(&table, path), ICC_OK) << path;
         EXPECT_EQ(table.mode, TABLE_MATRIX);
         EXPECT_LE(largest_difference_to_lcms(table, path), 3) << path;
+        icc_FreeTable(&table);
+    }
+}
+
+// Profiles of the system the reader does not take: parametric curves of version 4, a gray
+// monitor, colour spaces and named colours in Lab.
+TEST(SystemProfiles, ProfilesOfOtherKindsAreRefused)
+{
+    struct Case {
+        const char* path;
+        int result;
+    } const cases[] = {
+        {"/usr/share/color/icc/colord/sRGB.icc", ICC_NO_TABLE},
+        {"/usr/share/color/icc/Gray.icc", ICC_NOT_ACCEPTED},
+        {"/usr/share/color/icc/ITULab.icc", ICC_NOT_ACCEPTED},
+        {"/usr/share/color/icc/colord/x11-colors.icc", ICC_NOT_ACCEPTED},
+    };
+    for (const Case& c : cases) {
+        ColourTable table;
+        icc_InitTable(&table);
+        EXPECT_EQ(icc_LoadProfile(&table, c.path), c.result) << c.path;
+        EXPECT_EQ(table.mode, TABLE_NONE) << c.path;
         icc_FreeTable(&table);
     }
 }

@@ -58,13 +58,15 @@ inline Bytes xyz(double x, double y, double z)
     return b;
 }
 
-// A lut16 of three channels: input tables, a grid of points^3 nodes and output tables, each a
-// function of a value in 0..1 (the grid of the three input coordinates) giving 0..1.
+// A lookup table of three channels: input tables, a grid of points^3 nodes and output tables,
+// each a function of a value in 0..1 (the grid of the three input coordinates) giving 0..1. A
+// lut16 ("mft2") holds 16-bit values and says how many table entries it has; a lut8 ("mft1")
+// holds bytes and tables of 256 entries.
 template <typename In, typename Grid, typename Out>
-Bytes lut16(int points, int input_entries, int output_entries, In input, Grid grid, Out output)
+Bytes lut(int entry_bytes, int points, int input_entries, int output_entries, In input, Grid grid, Out output)
 {
     Bytes b;
-    put_text(b, "mft2");
+    put_text(b, entry_bytes == 1 ? "mft1" : "mft2");
     put32(b, 0);
     b.push_back(3);
     b.push_back(3);
@@ -73,24 +75,47 @@ Bytes lut16(int points, int input_entries, int output_entries, In input, Grid gr
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (double m : identity)
         put32(b, s15(m));
-    put16(b, static_cast<std::uint16_t>(input_entries));
-    put16(b, static_cast<std::uint16_t>(output_entries));
-    auto word = [](double v) { return static_cast<std::uint16_t>(v <= 0 ? 0 : v >= 1 ? 65535 : v * 65535 + 0.5); };
+    if (entry_bytes == 1) {
+        input_entries = output_entries = 256;
+    } else {
+        put16(b, static_cast<std::uint16_t>(input_entries));
+        put16(b, static_cast<std::uint16_t>(output_entries));
+    }
+    auto value = [&b, entry_bytes](double v) {
+        const double top = entry_bytes == 1 ? 255 : 65535;
+        const double scaled = v <= 0 ? 0 : v >= 1 ? top : v * top + 0.5;
+        if (entry_bytes == 1)
+            b.push_back(static_cast<std::uint8_t>(scaled));
+        else
+            put16(b, static_cast<std::uint16_t>(scaled));
+    };
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < input_entries; ++i)
-            put16(b, word(input(c, i / double(input_entries - 1))));
+            value(input(c, i / double(input_entries - 1)));
     for (int r = 0; r < points; ++r)
         for (int g = 0; g < points; ++g)
             for (int bl = 0; bl < points; ++bl) {
                 double out[3];
                 grid(r / double(points - 1), g / double(points - 1), bl / double(points - 1), out);
                 for (double v : out)
-                    put16(b, word(v));
+                    value(v);
             }
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < output_entries; ++i)
-            put16(b, word(output(c, i / double(output_entries - 1))));
+            value(output(c, i / double(output_entries - 1)));
     return b;
+}
+
+template <typename In, typename Grid, typename Out>
+Bytes lut16(int points, int input_entries, int output_entries, In input, Grid grid, Out output)
+{
+    return lut(2, points, input_entries, output_entries, input, grid, output);
+}
+
+template <typename In, typename Grid, typename Out>
+Bytes lut8(int points, In input, Grid grid, Out output)
+{
+    return lut(1, points, 256, 256, input, grid, output);
 }
 
 struct Profile {
