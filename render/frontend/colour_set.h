@@ -7,6 +7,9 @@
 #include "platform/win32/types.h"
 #include "render/job_records.h"
 
+// The colour set keeps the 76-byte layout it has in the PDEV.
+static_assert(sizeof(PageAttributeRecord) == 76);
+
 constexpr DWORD kColourWhite = 0xFFFFFF;
 constexpr DWORD kColourBlack = 0x000000;
 

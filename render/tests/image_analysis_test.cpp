@@ -99,11 +99,32 @@ TEST_F(Analysis, AnImageAnUndecidedPageCannotTestFails)
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
 }
 
+// A page is decided unless document, page and sheet composition are all open and its colour
+// state is still 0; then no test runs, so no depth is refused, and the state word stays 4.
 TEST_F(Analysis, ADecidedPageTestsNothingButStillFeedsTheColourSet)
 {
-    pdev_->job.state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED;  // sheet composition not begun
-    EXPECT_EQ(analyse({1, 2, 3, 4}, 2, 1, IMG_KIND_TRIPLETS, 16), 0) << "no test runs, so no depth is refused";
-    EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
+    constexpr DWORD kOpen = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
+    struct Case {
+        const char* what;
+        DWORD flags;
+        DWORD page_colour;
+    } const cases[] = {
+        {"no document", kOpen & ~JOB_DOCUMENT_OPEN, PAGE_COLOUR_UNDECIDED},
+        {"no page", kOpen & ~JOB_STARTED, PAGE_COLOUR_UNDECIDED},
+        {"sheet composition not begun", kOpen & ~JOB_SHEET_BEGUN, PAGE_COLOUR_UNDECIDED},
+        {"monochrome", kOpen, 1},
+        {"colour", kOpen, PAGE_COLOUR_FOUND},
+        {"overridden", kOpen, 3},
+    };
+    for (const Case& c : cases) {
+        pdev_->job.state.flags = c.flags;
+        pdev_->job.state.page_colour_kind = c.page_colour;
+        EXPECT_EQ(analyse({1, 2, 3, 4}, 2, 1, IMG_KIND_TRIPLETS, 16), 0) << c.what;
+        EXPECT_EQ(state_, IMG_STATE_UNKNOWN) << c.what;
+        EXPECT_EQ(pdev_->job.state.page_colour_kind, c.page_colour) << c.what;
+    }
+    pdev_->job.state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED;
+    pdev_->job.state.page_colour_kind = PAGE_COLOUR_UNDECIDED;
     job_InitPageAttributes(&set(), 1, 4, COLOUR_SET_SKIP_WHITE);
     EXPECT_EQ(analyse({0, 0, 255}, 1, 1, IMG_KIND_TRIPLETS, 24), 0);
     EXPECT_EQ(state_, IMG_STATE_UNKNOWN);
