@@ -558,6 +558,22 @@ void EngUnlockSurface(SURFOBJ* pso);
 // Fills a rectangle of an engine bitmap with a colour of its format; FALSE for a device surface.
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 
+// GDI's own blits, for what a driver does not draw itself. The ROP4's low byte is the ROP3
+// where the mask's bit is 1, its high byte where it is 0; source pixels go through the
+// translation, the pattern is the brush's (a solid colour or its pattern from the brush
+// origin). On an engine bitmap the pixels are combined in place under the clip; a device
+// surface that hooks DrvCopyBits has the rectangle read into an engine bitmap of its format
+// with DrvCopyBits, combined there, and written back with DrvCopyBits under the clip (in bands
+// of rows for a large one). FALSE with ERROR_NOT_SUPPORTED for a device surface it cannot read.
+BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+// The same with the source rectangle (and the mask from its point with it) stretched to the
+// destination by nearest pixels; a rectangle given right to left or bottom to top mirrors. The
+// halftone origin is the brush origin; the mode and colour adjustment change nothing.
+BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
+
 // Palettes: PAL_INDEXED takes `cColors` entries (red in the low byte), PAL_BITFIELDS the masks.
 HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue);
 BOOL EngDeletePalette(HPALETTE hpal);

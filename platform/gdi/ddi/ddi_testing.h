@@ -3,11 +3,13 @@
 // each the same engine object GDI hands a driver, so the Eng services work on them.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "platform/gdi/ddi/ddi_objects.h"
+#include "platform/gdi/ddi/surface_pixels.h"
 
 inline bool operator==(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
 
@@ -101,10 +103,59 @@ private:
     std::unique_ptr<EngineClip> clip_;
 };
 
+// An engine bitmap of a format, its pixels read and written by their place in the picture.
+class TestBitmap {
+public:
+    TestBitmap(LONG width, LONG height, ULONG format, FLONG flags = BMF_TOPDOWN)
+        : surface_(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{width, height}, 0, format, flags, nullptr)))
+    {
+    }
+    TestBitmap(const TestBitmap&) = delete;
+    TestBitmap& operator=(const TestBitmap&) = delete;
+    ~TestBitmap() { EngDeleteSurface(surface_); }
+    SURFOBJ* get() const { return surface_object(surface_); }
+    HSURF handle() const { return surface_; }
+    ULONG at(LONG x, LONG y) const { return get_pixel(surface_row(*get(), y), x, format_bits(get()->iBitmapFormat)); }
+    void set(LONG x, LONG y, ULONG value) { put_pixel(surface_row(*get(), y), x, format_bits(get()->iBitmapFormat), value); }
+    // Every pixel one value.
+    void fill(ULONG value)
+    {
+        for (LONG y = 0; y < get()->sizlBitmap.cy; ++y)
+            for (LONG x = 0; x < get()->sizlBitmap.cx; ++x) set(x, y, value);
+    }
+    // The picture's rows top-down, as rows of values.
+    std::vector<std::vector<ULONG>> rows() const
+    {
+        std::vector<std::vector<ULONG>> out;
+        for (LONG y = 0; y < get()->sizlBitmap.cy; ++y) {
+            out.emplace_back();
+            for (LONG x = 0; x < get()->sizlBitmap.cx; ++x) out.back().push_back(at(x, y));
+        }
+        return out;
+    }
+
+private:
+    HSURF surface_;
+};
+
 // A brush: a solid device colour, or a hatch that `realize` realises for `target` (its 2-entry
-// translation holds the background and hatch colours, device colours of `colour_type`).
+// translation holds the background and hatch colours, device colours of `colour_type`), or a
+// pattern of an engine bitmap's pixels (its translation by table, trivial when empty).
 class TestBrush {
 public:
+    static TestBrush pattern(const TestBitmap& picture, std::vector<ULONG> table, PFN_DrvRealizeBrush realize = nullptr,
+                             SURFOBJ* target = nullptr)
+    {
+        TestBrush b;
+        SURFOBJ* so = picture.get();
+        HSURF copy = reinterpret_cast<HSURF>(EngCreateBitmap(so->sizlBitmap, 0, so->iBitmapFormat, BMF_TOPDOWN, nullptr));
+        SURFOBJ* to = surface_object(copy);
+        for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
+            std::memcpy(surface_row(*to, y), surface_row(*so, y), static_cast<std::size_t>(to->lDelta));
+        xlate_set(b.brush_->translation, std::move(table), PAL_BGR);
+        brush_set_pattern(*b.brush_, copy, target, realize);
+        return b;
+    }
     static TestBrush solid(ULONG colour)
     {
         TestBrush b;
@@ -132,6 +183,13 @@ public:
         : xlate_(std::make_unique<EngineXlate>())
     {
         xlate_set(*xlate_, std::move(table), destination_type);
+    }
+    // Direct colours of one format into another's.
+    static TestXlate direct(const ColourFormat& source, const ColourFormat& destination)
+    {
+        TestXlate x;
+        xlate_set_direct(*x.xlate_, source, destination);
+        return x;
     }
     XLATEOBJ* get() { return &xlate_->obj; }
 
