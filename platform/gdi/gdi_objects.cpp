@@ -89,7 +89,7 @@ bool view_bitmap(HBITMAP bitmap, ImageView* out)
     return out && with<Bitmap>(bitmap, Kind::Bitmap, [&](Bitmap& b) {
                out->width = b.width;
                out->height = b.height;
-               out->pixels = b.pixels;
+               out->pixels = bitmap_pixels(b);
                out->mask.clear();
            });
 }
@@ -146,7 +146,7 @@ DWORD GetObjectType(HGDIOBJ object)
         return 0;
     }
     switch (it->second->kind) {
-    case Kind::Dc: return OBJ_DC;
+    case Kind::Dc: return static_cast<const Dc&>(*it->second).memory ? OBJ_MEMDC : OBJ_DC;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Palette: return OBJ_PAL;
     case Kind::Pen:
@@ -162,9 +162,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
     int written = 0;
     DWORD type = GetObjectType(object);
     if (type == OBJ_BITMAP) {
-        with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) {
-            written = write_object(out, size, BITMAP{0, b.width, b.height, b.width * 4, 1, 32, nullptr});
-        });
+        with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) { written = bitmap_object_info(b, size, out); });
     } else if (type == OBJ_PAL) {
         with<Palette>(object, Kind::Palette,
                       [&](Palette& p) { written = write_object(out, size, static_cast<WORD>(p.entries.size())); });
@@ -192,7 +190,7 @@ BOOL DeleteObject(HGDIOBJ object)
         if (entry.second->kind != Kind::Dc)
             continue;
         const auto& dc = static_cast<const Dc&>(*entry.second);
-        if (dc.palette == object || drawing_selects(dc, object))
+        if (dc.palette == object || dc.bitmap == object || drawing_selects(dc, object))
             return FALSE;
     }
     g_objects.erase(it);

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "platform/gdi/ddi/ddi_objects.h"
+#include "platform/gdi/dib_layout.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -18,24 +19,6 @@ ULONG into_mask(ULONG component, ULONG mask)
     while (shift + width < 32 && ((mask >> (shift + width)) & 1)) ++width;
     const ULONG value = width >= 8 ? component << (width - 8) : component >> (8 - width);
     return (value << shift) & mask;
-}
-
-// The component (0 to 255) a mask's bits hold.
-ULONG out_of_mask(ULONG value, ULONG mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    int width = 0;
-    while (shift + width < 32 && ((mask >> (shift + width)) & 1)) ++width;
-    const ULONG bits = (value & mask) >> shift;
-    if (width >= 8)
-        return bits >> (width - 8);
-    // A narrow component repeats its high bits below, so that its largest value is 255.
-    ULONG out = 0;
-    for (int filled = 0; filled < 8; filled += width) out |= (bits << (8 - width)) >> filled;
-    return out & 0xFF;
 }
 
 }  // namespace
@@ -86,9 +69,8 @@ COLORREF colour_of_pixel(const ColourFormat& format, ULONG value)
     switch (format.mode) {
     case PAL_BGR: return RGB(static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value));
     case PAL_BITFIELDS:
-        return RGB(static_cast<BYTE>(out_of_mask(value, format.masks[0])),
-                   static_cast<BYTE>(out_of_mask(value, format.masks[1])),
-                   static_cast<BYTE>(out_of_mask(value, format.masks[2])));
+        return RGB(mask_component(value, format.masks[0]), mask_component(value, format.masks[1]),
+                   mask_component(value, format.masks[2]));
     case PAL_INDEXED: {
         if (value >= format.entries.size())
             return 0;

@@ -226,7 +226,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     Dc* d = find_dc(dc);
     lock();
     Object* found = nullptr;
-    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font})
+    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font, Kind::Bitmap})
         if (!found)
             found = find_locked(object, kind);
     unlock();
@@ -234,6 +234,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (found->kind == Kind::Bitmap)
+        return select_bitmap(*d, object);
     if (found->kind == Kind::Region) {
         const int kind = SelectClipRgn(dc, static_cast<HRGN>(object));
         return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
@@ -255,6 +257,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     case OBJ_BRUSH: return d->drawing->brush;
     case OBJ_FONT: return d->drawing->font;
     case OBJ_PAL: return d->palette;
+    case OBJ_BITMAP: return d->bitmap;
     default: return nullptr;
     }
 }
