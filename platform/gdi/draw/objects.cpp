@@ -212,7 +212,10 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
 {
-    // Pattern brushes come with bitmaps on printer DCs.
+    if (brush && brush->lbStyle == BS_PATTERN)
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    if (brush && brush->lbStyle == BS_DIBPATTERNPT)
+        return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(brush->lbHatch), brush->lbColor);
     if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL && brush->lbStyle != BS_HATCHED) ||
         (brush->lbStyle == BS_HATCHED && !valid_hatch(brush->lbHatch))) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -282,6 +282,7 @@ bool printer_draw_target(Dc& dc, DrawTarget* target)
     target->fill = driver_function<PFN_DrvFillPath>(driver, INDEX_DrvFillPath);
     target->stroke_and_fill = driver_function<PFN_DrvStrokeAndFillPath>(driver, INDEX_DrvStrokeAndFillPath);
     target->bit_blt = driver_function<PFN_DrvBitBlt>(driver, INDEX_DrvBitBlt);
+    target->copy_bits = driver_function<PFN_DrvCopyBits>(driver, INDEX_DrvCopyBits);
     target->realize = driver_function<PFN_DrvRealizeBrush>(driver, INDEX_DrvRealizeBrush);
     target->text_out = driver_function<PFN_DrvTextOut>(driver, INDEX_DrvTextOut);
     target->stretch_blt = driver_function<PFN_DrvStretchBlt>(driver, INDEX_DrvStretchBlt);

@@ -20,6 +20,7 @@ struct Settings {
     FLONG hooks = HOOK_BITBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
     FLONG caps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
     BOOL draw_answer = TRUE;        // what the drawing calls answer
+    bool hand_off_masked = false;   // masked ROP4s go to EngBitBlt and EngStretchBltROP
     std::string document_bytes;     // DrvStartDoc writes them through WritePrinter on its hDriver
     std::string page_bytes;         // so does DrvSendPage
     std::string end_bytes;          // and DrvEndDoc, unless aborting
