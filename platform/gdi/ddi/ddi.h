@@ -170,6 +170,12 @@ constexpr ULONG GX_OFFSET = 1;
 constexpr ULONG GX_SCALE = 2;
 constexpr ULONG GX_GENERAL = 3;
 
+// XFORMOBJ_bApplyXform modes: whole units to whole units, or to 28.4 device units, and back.
+constexpr ULONG XF_LTOL = 0;
+constexpr ULONG XF_INV_LTOL = 1;
+constexpr ULONG XF_LTOFX = 2;
+constexpr ULONG XF_INV_FXTOL = 3;
+
 // Glyph sets.
 constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
 constexpr FLONG GS_8BIT_HANDLES = 0x00000002;
@@ -450,8 +456,8 @@ struct COLORADJUSTMENT {
 };
 static_assert(sizeof(COLORADJUSTMENT) == 24);
 
-// One glyph of a string: its handle (the character for GDI's fonts) and its origin on the
-// baseline, in device pixels.
+// One glyph of a string: its handle (the glyph's index in the face for GDI's fonts) and its
+// origin on the baseline, in device pixels.
 struct GLYPHPOS {
     HGLYPH hg;
     PVOID pgdf;
@@ -600,6 +606,10 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
 // Transforms: the complexity (GX_*) and the matrix; DDI_ERROR for a bad object.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo);
+// `cPoints` points through the transform (XF_LTOL, XF_LTOFX) or its inverse (XF_INV_LTOL,
+// XF_INV_FXTOL), each rounded to the nearest unit; FALSE for a bad object or mode, or a matrix
+// without an inverse.
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
 
 // The Unicode glyph set of `cChars` characters from `nFirstChar` of a code page (0: the ANSI
 // code page); the glyph handles are the character codes. Freed with EngFreeMem.

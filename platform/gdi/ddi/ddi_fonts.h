@@ -270,13 +270,15 @@ extern "C" {
 // for a glyph or mode it cannot give. Only one glyph a call.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
 // The font's notional-to-device transform: design units (the face's fwdUnitsPerEm to the em,
-// y up) to device space in 28.4 units (y down), turned by the font's escapement.
+// y up) to device pixels (y down), turned by the font's escapement; XFORMOBJ_bApplyXform with
+// XF_LTOFX gives 28.4 device units. NULL for a font that is none of GDI's.
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // The metrics of the font's face, in its design units; NULL for a font that is none of GDI's.
 IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo);
 
-// The glyph positions of a string whose `pgp` is NULL, in batches: bEnum answers TRUE while more
-// batches follow, with the count and the positions of the next one.
+// The glyph positions of a string in batches (one batch of all of them when `pgp` is set):
+// bEnum answers TRUE while more batches follow, with the count and the positions of the next
+// one; after the last, a count of 0. vEnumStart starts again from the first glyph.
 void STROBJ_vEnumStart(STROBJ* pstro);
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
 BOOL STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);

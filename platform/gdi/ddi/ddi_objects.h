@@ -221,9 +221,11 @@ struct EngineString {
     std::size_t enum_at = 0;
 };
 
-// Hands out a string's glyphs: cGlyphs, pwszOrg, and pgp unless they are more than `batch`
-// (0: any number in pgp).
-void string_set_glyphs(EngineString& string, ULONG batch);
+// Hands out a string's glyphs: cGlyphs, pwszOrg (NULL without text), and pgp unless they are
+// more than one batch of `batch` glyphs (0: the process-wide batch) holds.
+void string_set_glyphs(EngineString& string, ULONG batch = 0);
+// The most glyphs of one batch of a string; 0: the process-wide default. For tests of batches.
+void set_string_batch(ULONG glyphs);
 EngineString* engine_string(STROBJ* pstro);
 
 // ---------------------------------------------------------------- surfaces and devices

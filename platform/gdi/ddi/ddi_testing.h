@@ -72,6 +72,7 @@ public:
         path_set(path_, figures_, flags_);
         return &path_.obj;
     }
+    const std::vector<Figure>& figures() const { return figures_; }
 
 private:
     TestPath& add(bool bezier, std::initializer_list<POINTFIX> points)
@@ -204,6 +205,90 @@ inline const LOGFONTW* font_record(FONTOBJ* pfo)
     EngineFont* font = engine_font(pfo);
     return font ? &font->logfont : nullptr;
 }
+
+// A font for a driver's text functions: glyphs of given shapes (advance and ink, outline in
+// 28.4 units from the glyph origin, picture rows over the ink), the notional-to-device
+// transform, the face's metrics, and the FONTOBJ fields a driver reads.
+class TestFont {
+public:
+    TestFont() : font_(std::make_unique<EngineFont>()), glyphs_(std::make_unique<std::vector<Glyph>>())
+    {
+        font_->source = GlyphSource{glyphs_.get(), &TestFont::shape};
+        font_->obj.flFontType = FO_TYPE_TRUETYPE;
+        font_->obj.iUniq = 1;
+    }
+    TestFont& glyph(HGLYPH hg, POINTFIX advance, RECTL ink, const TestPath& outline = TestPath(),
+                    std::vector<BYTE> rows = {})
+    {
+        glyphs_->push_back(Glyph{hg, GlyphShape{advance, ink, outline.figures(), std::move(rows)}});
+        return *this;
+    }
+    TestFont& xform(const XFORML& matrix)
+    {
+        font_->xform.matrix = matrix;
+        return *this;
+    }
+    // The face's metrics, without names.
+    TestFont& metrics(IFIMETRICS ifi)
+    {
+        ifi.cjThis = sizeof ifi;
+        font_->metrics.assign(sizeof ifi / 8, 0);
+        std::memcpy(font_->metrics.data(), &ifi, sizeof ifi);
+        return *this;
+    }
+    TestFont& face(ULONG iFace, FLONG type, ULONG unique)
+    {
+        font_->obj.iFace = iFace;
+        font_->obj.flFontType = type;
+        font_->obj.iUniq = unique;
+        return *this;
+    }
+    FONTOBJ* get() { return &font_->obj; }
+
+private:
+    struct Glyph {
+        HGLYPH hg;
+        GlyphShape shape;
+    };
+    static bool shape(const void* context, HGLYPH glyph, ULONG mode, GlyphShape* out)
+    {
+        for (const Glyph& g : *static_cast<const std::vector<Glyph>*>(context))
+            if (g.hg == glyph) {
+                *out = g.shape;
+                if (mode != FO_PATHOBJ)
+                    out->figures.clear();
+                return true;
+            }
+        return false;
+    }
+    std::unique_ptr<EngineFont> font_;
+    std::unique_ptr<std::vector<Glyph>> glyphs_;
+};
+
+// A string of glyphs at their positions, with its text (none: glyph indexes, pwszOrg NULL),
+// handed out in batches of `batch` glyphs (pgp NULL) when it has more.
+class TestString {
+public:
+    explicit TestString(std::vector<GLYPHPOS> glyphs, std::u16string text = {}, ULONG batch = 0)
+        : string_(std::make_unique<EngineString>())
+    {
+        string_->glyphs = std::move(glyphs);
+        string_->text = std::move(text);
+        string_set_glyphs(*string_, batch == 0 ? static_cast<ULONG>(string_->glyphs.size()) + 1 : batch);
+        string_->obj.flAccel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
+    }
+    // A constant increment from the first glyph, and the placement flags (SO_*).
+    TestString& placed(ULONG increment, FLONG accel)
+    {
+        string_->obj.ulCharInc = increment;
+        string_->obj.flAccel = accel;
+        return *this;
+    }
+    STROBJ* get() { return &string_->obj; }
+
+private:
+    std::unique_ptr<EngineString> string_;
+};
 
 // A world-to-device transform (identity unless given).
 class TestXform {

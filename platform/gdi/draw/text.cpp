@@ -83,8 +83,6 @@ std::vector<std::u16string> lines_of(const std::u16string& text, bool single)
 
 }  // namespace
 
-EngineFont* engine_font(FONTOBJ* pfo) { return engine_of<EngineFont>(pfo, kFontTag); }
-
 void* stock_font()
 {
     static std::once_flag made;
