@@ -25,6 +25,8 @@ struct Settings {
     std::string page_bytes;         // so does DrvSendPage
     std::string end_bytes;          // and DrvEndDoc, unless aborting
     int escape_in_startdoc = 0;     // the STARTDOC event sends this escape to the driver first
+    // Called by DrvTextOut with its string, font and bars, for tests of what they hand out.
+    std::function<void(STROBJ*, FONTOBJ*, RECTL*)> text_probe;
 };
 
 // An answer of DrvEscape in place of the recording one, given the escape as the driver got

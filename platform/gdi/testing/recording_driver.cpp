@@ -466,23 +466,69 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
     return drawn();
 }
 
-// The text as its glyphs: the first and last glyph's origin, the font as realised, the box,
-// the colours and the clip.
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque,
+// A string's glyph positions, from pgp or in STROBJ_bEnum's batches (their sizes in `batches`).
+std::vector<GLYPHPOS> positions_of(STROBJ* pstro, std::string* batches)
+{
+    if (pstro->pgp)
+        return std::vector<GLYPHPOS>(pstro->pgp, pstro->pgp + pstro->cGlyphs);
+    std::vector<GLYPHPOS> out;
+    STROBJ_vEnumStart(pstro);
+    BOOL more = TRUE;
+    while (more) {
+        ULONG count = 0;
+        GLYPHPOS* batch = nullptr;
+        more = STROBJ_bEnum(pstro, &count, &batch);
+        if (count == 0)
+            break;
+        out.insert(out.end(), batch, batch + count);
+        *batches += (batches->empty() ? "" : "+") + std::to_string(count);
+    }
+    return out;
+}
+
+// The text as its glyphs: the characters (or, without them, the glyph indexes), the first and
+// last glyph's origin, the font as realised, the box, the colours and the clip; then what is
+// not the plain case: simulated styles, a constant increment, batches and the bars.
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix)
 {
-    const std::string text = win32::wide_to_utf8(std::u16string_view(pstro->pwszOrg, pstro->cGlyphs));
+    std::string batches;
+    const std::vector<GLYPHPOS> glyphs = positions_of(pstro, &batches);
+    std::string text;
+    if (pstro->pwszOrg) {
+        text = "\"" + win32::wide_to_utf8(std::u16string_view(pstro->pwszOrg, pstro->cGlyphs)) + "\"";
+    } else {
+        text = "glyphs";
+        for (const GLYPHPOS& g : glyphs) text += (&g == glyphs.data() ? " " : ",") + std::to_string(g.hg);
+    }
     const LOGFONTW* font = gdi::testing::font_record(pfo);
     std::string font_text = "unknown";
     if (font)
         font_text = win32::wide_to_utf8(font->lfFaceName) + " height=" + std::to_string(font->lfHeight) +
                     " width=" + std::to_string(font->lfWidth) + " escapement=" + std::to_string(font->lfEscapement) +
                     " weight=" + std::to_string(font->lfWeight) + (font->lfItalic ? " italic" : "");
-    record("DrvTextOut " + id_of(pdev_of(pso)) + " \"" + text + "\" at=" + point_text(pstro->pgp[0].ptl) +
-           " last=" + point_text(pstro->pgp[pstro->cGlyphs - 1].ptl) + " font=" + font_text +
-           " box=" + rect_text(pstro->rclBkGround) + " fore=" + brush_text(pboFore) +
+    std::string more;
+    if (pfo->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC))
+        more += std::string(" sim=") + (pfo->flFontType & FO_SIM_BOLD ? "bold" : "") +
+                (pfo->flFontType & FO_SIM_BOLD && pfo->flFontType & FO_SIM_ITALIC ? "," : "") +
+                (pfo->flFontType & FO_SIM_ITALIC ? "italic" : "");
+    if (pstro->ulCharInc)
+        more += " inc=" + std::to_string(pstro->ulCharInc);
+    if (!batches.empty())
+        more += " batches=" + batches;
+    if (prclExtra) {
+        more += " extra=";
+        for (const RECTL* r = prclExtra; r->left || r->right || r->top || r->bottom; ++r)
+            more += (r == prclExtra ? "" : " ") + rect_text(*r);
+    }
+    record("DrvTextOut " + id_of(pdev_of(pso)) + " " + text + " at=" +
+           (glyphs.empty() ? std::string("none") : point_text(glyphs.front().ptl) + " last=" +
+                                                       point_text(glyphs.back().ptl)) +
+           " font=" + font_text + " box=" + rect_text(pstro->rclBkGround) + " fore=" + brush_text(pboFore) +
            " opaque=" + (prclOpaque ? rect_text(*prclOpaque) + " " + brush_text(pboOpaque) : std::string("none")) +
-           " clip=" + clip_text(pco) + " mix=" + hex(mix, 4));
+           " clip=" + clip_text(pco) + " mix=" + hex(mix, 4) + more);
+    if (settings().text_probe)
+        settings().text_probe(pstro, pfo, prclExtra);
     return drawn();
 }
 
