@@ -26,14 +26,6 @@ HandleTable& handle_table()
     return *table;
 }
 
-struct PRINTER_INFO_1W {
-    DWORD Flags;
-    LPWSTR pDescription;
-    LPWSTR pName;
-    LPWSTR pComment;
-};
-static_assert(sizeof(PRINTER_INFO_1W) == 32);
-
 constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
 // What the spooler reports for every local printer at level 5.
 constexpr DWORD kDeviceNotSelectedTimeoutMs = 15000;
@@ -207,7 +199,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (Level != 1 && Level != 2 && Level != 8 && Level != 9) {
+    if (Level != 1 && Level != 2 && Level != 5 && Level != 8 && Level != 9) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -216,7 +208,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    if (Level != 1)
+    if (Level != 1 && Level != 5)
         give_default_devmode(*printer);
     RecordPacker packer(pPrinter, cbBuf, fixed_size(Level));
     pack_printer(packer, Level, 0, *printer);
