@@ -66,12 +66,7 @@ int bitmap_object_info(const Bitmap& b, int size, void* out)
         value = &section;
         value_size = sizeof section;
     }
-    if (!out)
-        return value_size;
-    if (size < value_size)
-        return 0;
-    std::memcpy(out, value, static_cast<std::size_t>(value_size));
-    return value_size;
+    return write_object_bytes(out, size, value, value_size);
 }
 
 }  // namespace gdi

@@ -24,19 +24,17 @@ const PALETTEENTRY kDefaultColours[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
-// GetObjectW's answer: the size without a buffer, nothing into one too small.
-template <typename T>
-int write_object(void* out, int size, const T& value)
+}  // namespace
+
+int write_object_bytes(void* out, int size, const void* value, int value_size)
 {
     if (!out)
-        return sizeof value;
-    if (size < static_cast<int>(sizeof value))
+        return value_size;
+    if (size < value_size)
         return 0;
-    std::memcpy(out, &value, sizeof value);
-    return sizeof value;
+    std::memcpy(out, value, static_cast<std::size_t>(value_size));
+    return value_size;
 }
-
-}  // namespace
 
 void lock() { g_lock.lock(); }
 void unlock() { g_lock.unlock(); }
@@ -165,7 +163,9 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
         with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) { written = bitmap_object_info(b, size, out); });
     } else if (type == OBJ_PAL) {
         with<Palette>(object, Kind::Palette,
-                      [&](Palette& p) { written = write_object(out, size, static_cast<WORD>(p.entries.size())); });
+                      [&](Palette& p) { const WORD entries = static_cast<WORD>(p.entries.size());
+                          written = write_object_bytes(out, size, &entries, sizeof entries);
+                      });
     } else if (type != 0) {
         std::lock_guard<std::recursive_mutex> guard(g_lock);
         auto it = g_objects.find(reinterpret_cast<ULONG_PTR>(object));

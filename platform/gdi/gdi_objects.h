@@ -73,6 +73,9 @@ Dc* find_dc(void* handle);
 
 // A bitmap's pixels rows top-down, whatever it holds them in.
 std::vector<COLORREF> bitmap_pixels(const Bitmap& bitmap);
+// GetObjectW's answer of a record: its size without a buffer, nothing into one too small, else
+// the bytes copied.
+int write_object_bytes(void* out, int size, const void* value, int value_size);
 // GetObjectW of a bitmap: BITMAP, or DIBSECTION for a DIB section given room for one.
 int bitmap_object_info(const Bitmap& bitmap, int size, void* out);
 // Selects a bitmap into a memory DC: the bitmap it replaces, NULL (with the error) when the DC

@@ -25,6 +25,13 @@ Engine* engine_of(Public* record, ULONG tag)
     return object && object->tag == tag ? object : nullptr;
 }
 
+// A rectangle with left <= right and top <= bottom.
+inline RECTL rect_ordered(const RECTL& r)
+{
+    return RECTL{r.left < r.right ? r.left : r.right, r.top < r.bottom ? r.top : r.bottom,
+                 r.left < r.right ? r.right : r.left, r.top < r.bottom ? r.bottom : r.top};
+}
+
 // ---------------------------------------------------------------- paths
 
 // A run of one figure: lines to each point, or Bézier curves of three points each.

@@ -38,6 +38,23 @@ inline std::vector<PathChunk> enumerate(PATHOBJ* ppo)
     return out;
 }
 
+// The batches of a string's glyph positions as STROBJ_bEnum hands them out, from the start.
+inline std::vector<std::vector<GLYPHPOS>> enumerate(STROBJ* pstro)
+{
+    std::vector<std::vector<GLYPHPOS>> out;
+    STROBJ_vEnumStart(pstro);
+    BOOL more = TRUE;
+    while (more) {
+        ULONG count = 0;
+        GLYPHPOS* batch = nullptr;
+        more = STROBJ_bEnum(pstro, &count, &batch);
+        if (count == 0)
+            break;
+        out.emplace_back(batch, batch + count);
+    }
+    return out;
+}
+
 // A path built figure by figure in 28.4 units.
 class TestPath {
 public:

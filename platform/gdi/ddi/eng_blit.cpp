@@ -25,12 +25,6 @@ BOOL failed(DWORD error)
     return FALSE;
 }
 
-RECTL normalised(const RECTL& r)
-{
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
-}
-
 // `a` cut to `b`; false when nothing is left.
 bool cut(RECTL& a, const RECTL& b)
 {
@@ -142,7 +136,7 @@ BOOL blit_bitmap(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     const ULONG bits = format_bits(dst->iBitmapFormat);
     const ULONG src_bits = with_source ? format_bits(src->iBitmapFormat) : 0;
     const ULONG keep = bits >= 32 ? 0xFFFFFFFF : (1u << bits) - 1;
-    const RECTL area = normalised(target);
+    const RECTL area = rect_ordered(target);
     const RECTL src_area = with_source ? bounds_of(*src) : RECTL{};
     const RECTL mask_area = masked ? bounds_of(*mask) : RECTL{};
     for (RECTL piece : clip_pieces(pco, bounds_of(*dst))) {
@@ -277,7 +271,7 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         return blit_bitmap(psoTrg, psoSrc, psoMask, pco, pxlo, *prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     if (psoTrg->iType != STYPE_DEVICE)
         return failed(ERROR_INVALID_PARAMETER);
-    const RECTL target = normalised(*prclTrg);
+    const RECTL target = rect_ordered(*prclTrg);
     return through_device(psoTrg, pco, target, [&](SURFOBJ* band, POINTL corner) {
         POINTL origin = pptlBrush ? *pptlBrush : POINTL{0, 0};
         origin.x -= corner.x;
@@ -293,7 +287,7 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
 {
     if (!psoDest || !prclDest || !prclSrc)
         return failed(ERROR_INVALID_PARAMETER);
-    const RECTL dest = normalised(*prclDest), source = normalised(*prclSrc);
+    const RECTL dest = rect_ordered(*prclDest), source = rect_ordered(*prclSrc);
     const bool mirror_x = (prclDest->right < prclDest->left) != (prclSrc->right < prclSrc->left);
     const bool mirror_y = (prclDest->bottom < prclDest->top) != (prclSrc->bottom < prclSrc->top);
     const LONG width = dest.right - dest.left, height = dest.bottom - dest.top;

@@ -17,18 +17,30 @@ int failed(DWORD error)
     return 0;
 }
 
+// The DC of a call with a DIB and the DIB's layout; NULL (with the error) for a handle that is
+// no DC, or bits, a header or colours it cannot take.
+Dc* dib_call(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage, DibLayout* dib)
+{
+    Dc* d = find_dc(dc);
+    if (!d)
+        SetLastError(ERROR_INVALID_HANDLE);
+    else if (!bits || !info || usage != DIB_RGB_COLORS || !dib_read_layout(info, dib))
+        SetLastError(ERROR_INVALID_PARAMETER);
+    else
+        return d;
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int height_dest, int x_src, int y_src,
                              int width_src, int height_src, const void* bits, const BITMAPINFO* info, UINT usage,
                              DWORD rop)
 {
-    Dc* d = find_dc(dc);
-    if (!d)
-        return failed(ERROR_INVALID_HANDLE);
     DibLayout dib;
-    if (!bits || !info || usage != DIB_RGB_COLORS || !dib_read_layout(info, &dib))
-        return failed(ERROR_INVALID_PARAMETER);
+    Dc* d = dib_call(dc, bits, info, usage, &dib);
+    if (!d)
+        return 0;
     if (width_dest == 0 || height_dest == 0 || width_src == 0 || height_src == 0)
         return failed(ERROR_INVALID_PARAMETER);
     // A source given right to left (or bottom to top) mirrors the destination instead.
@@ -64,12 +76,10 @@ extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int
 extern "C" int SetDIBitsToDevice(HDC dc, int x_dest, int y_dest, DWORD width, DWORD height, int x_src, int y_src,
                                  UINT first_scan, UINT scans, const void* bits, const BITMAPINFO* info, UINT usage)
 {
-    Dc* d = find_dc(dc);
-    if (!d)
-        return failed(ERROR_INVALID_HANDLE);
     DibLayout dib;
-    if (!bits || !info || usage != DIB_RGB_COLORS || !dib_read_layout(info, &dib))
-        return failed(ERROR_INVALID_PARAMETER);
+    Dc* d = dib_call(dc, bits, info, usage, &dib);
+    if (!d)
+        return 0;
     if (scans == 0 || width > static_cast<DWORD>(dib.width) || height > static_cast<DWORD>(dib.height) ||
         first_scan >= static_cast<UINT>(dib.height) || scans > static_cast<UINT>(dib.height) - first_scan)
         return failed(ERROR_INVALID_PARAMETER);

@@ -143,6 +143,8 @@ bool printer_draw_target(Dc& dc, DrawTarget* target);
 // The rectangles a DC's clip leaves of its surface and whether they leave a mark with these
 // bounds whole (always, without a clip); false when the mark lies wholly outside the clip.
 bool dc_clip_rects(const Dc& dc, const RECTL& bounds, std::vector<RECTL>* rects, bool* trivial);
+// The CLIPOBJ of those rectangles for a mark of these bounds; false when it is wholly clipped away.
+bool dc_clip_object(const Dc& dc, const RECTL& bounds, EngineClip* clip);
 
 // Drops the brushes realised for the DC's driver (a reset makes a new PDEV).
 void drawing_forget_realizations(DcDrawing& drawing);

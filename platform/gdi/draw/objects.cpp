@@ -102,14 +102,7 @@ DWORD drawing_object_type(const Object& object)
 
 int drawing_object_info(const Object& object, int size, void* out)
 {
-    auto write = [&](const void* value, int value_size) {
-        if (!out)
-            return value_size;
-        if (size < value_size)
-            return 0;
-        std::memcpy(out, value, static_cast<std::size_t>(value_size));
-        return value_size;
-    };
+    auto write = [&](const void* value, int value_size) { return write_object_bytes(out, size, value, value_size); };
     if (object.kind == Kind::Brush) {
         const LOGBRUSH& lb = static_cast<const Brush&>(object).logbrush;
         return write(&lb, sizeof lb);

@@ -199,11 +199,8 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
     RECTFX fix_bounds;
     PATHOBJ_vGetBounds(&path.obj, &fix_bounds);
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(dc, pixel_bounds(fix_bounds, stroke ? pen.extent : 0), &rects, &trivial))
+    if (!dc_clip_object(dc, pixel_bounds(fix_bounds, stroke ? pen.extent : 0), &clip))
         return TRUE;  // wholly clipped away
-    clip_set(clip, std::move(rects), trivial);
 
     EngineXform xform;
     POINTL origin = s.brush_origin;
@@ -259,11 +256,8 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return TRUE;
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(dc, rect, &rects, &trivial))
+    if (!dc_clip_object(dc, rect, &clip))
         return TRUE;
-    clip_set(clip, std::move(rects), trivial);
     POINTL origin = s.brush_origin;
     RECTL target = rect;
     SetLastError(ERROR_SUCCESS);

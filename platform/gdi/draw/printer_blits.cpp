@@ -19,12 +19,6 @@ BOOL failed(DWORD error)
     return FALSE;
 }
 
-RECTL normalised(const RECTL& r)
-{
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
-}
-
 // The ROP4 of MAKEROP4's pair: the foreground operation in the low byte.
 ROP4 rop4_of(DWORD rop) { return static_cast<ROP4>(((rop >> 16) & 0xFF) | ((rop >> 16) & 0xFF00)); }
 // The ROP4 of one operation everywhere.
@@ -154,15 +148,12 @@ BOOL printer_blit(Dc& dc, PrinterBlit blit)
     if (!printer_draw_target(dc, &t))
         return FALSE;
     DcDrawing& s = *dc.drawing;
-    const RECTL bounds = normalised(blit.target);
+    const RECTL bounds = rect_ordered(blit.target);
     if (bounds.right == bounds.left || bounds.bottom == bounds.top)
         return TRUE;
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(dc, bounds, &rects, &trivial))
+    if (!dc_clip_object(dc, bounds, &clip))
         return TRUE;  // wholly clipped away
-    clip_set(clip, std::move(rects), trivial);
     const BYTE fore = static_cast<BYTE>(blit.rop4), back = static_cast<BYTE>(blit.rop4 >> 8);
     BRUSHOBJ* brush = nullptr;
     if (rop3_uses_pattern(fore) || rop3_uses_pattern(back)) {

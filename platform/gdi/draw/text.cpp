@@ -237,20 +237,18 @@ BOOL draw_text(Dc& d, const DrawTarget& t, UINT options, const RECTL& given, Tex
     const bool fills = given_opaque || (s.background_mode == OPAQUE && p.font.logfont.lfEscapement == 0);
     RECTL opaque_rect = given_opaque ? given : p.box;
     std::vector<RECTL> bars = text_bars(p);
+    // The clip's bounds take in everything the driver draws.
+    std::vector<RECTL> marks = bars;
+    if (fills)
+        marks.push_back(opaque_rect);
     RECTL bounds = p.box;
-    for (const RECTL& r : fills ? std::vector<RECTL>{opaque_rect} : std::vector<RECTL>{})
-        bounds = RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
-                       std::max(bounds.bottom, r.bottom)};
-    for (const RECTL& r : bars)
+    for (const RECTL& r : marks)
         if (r.right > r.left)
             bounds = RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
                            std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(d, bounds, &rects, &trivial))
+    if (!dc_clip_object(d, bounds, &clip))
         return TRUE;  // wholly clipped away
-    clip_set(clip, std::move(rects), trivial);
     EngineBrush fore, opaque;
     fore.obj.iSolidColor = device_colour(*t.colours, s.text_colour);
     opaque.obj.iSolidColor = device_colour(*t.colours, s.background);
@@ -374,7 +372,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     if (rect) {
         const POINT a = device_point(s, POINT{rect->left, rect->top});
         const POINT b = device_point(s, POINT{rect->right, rect->bottom});
-        given = RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        given = rect_ordered(RECTL{a.x, a.y, b.x, b.y});
     }
     if (count == 0)
         return (options & ETO_OPAQUE) ? paint_background(*d, given) : TRUE;

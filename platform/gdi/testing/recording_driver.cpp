@@ -472,16 +472,9 @@ std::vector<GLYPHPOS> positions_of(STROBJ* pstro, std::string* batches)
     if (pstro->pgp)
         return std::vector<GLYPHPOS>(pstro->pgp, pstro->pgp + pstro->cGlyphs);
     std::vector<GLYPHPOS> out;
-    STROBJ_vEnumStart(pstro);
-    BOOL more = TRUE;
-    while (more) {
-        ULONG count = 0;
-        GLYPHPOS* batch = nullptr;
-        more = STROBJ_bEnum(pstro, &count, &batch);
-        if (count == 0)
-            break;
-        out.insert(out.end(), batch, batch + count);
-        *batches += (batches->empty() ? "" : "+") + std::to_string(count);
+    for (const std::vector<GLYPHPOS>& batch : gdi::testing::enumerate(pstro)) {
+        out.insert(out.end(), batch.begin(), batch.end());
+        *batches += (batches->empty() ? "" : "+") + std::to_string(batch.size());
     }
     return out;
 }

@@ -8,27 +8,17 @@
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/gdi/testing/dib_info.h"
 #include "platform/win32/last_error.h"
 
 namespace {
 
-// A header with its colour table (or masks) behind it.
-struct Info {
-    std::vector<BYTE> bytes;
-    const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(bytes.data()); }
-};
+using gdi_testing::dib_info;
+using Info = gdi_testing::DibInfo;
 
 Info info(LONG width, LONG height, WORD bits, DWORD compression = BI_RGB, std::vector<DWORD> table = {})
 {
-    // An indexed picture's table holds the colours listed, no more.
-    const DWORD used = bits <= 8 ? static_cast<DWORD>(table.size()) : 0;
-    BITMAPINFOHEADER h{sizeof h, width, height, 1, bits, compression, 0, 0, 0, used, 0};
-    Info out;
-    out.bytes.resize(sizeof h + table.size() * 4);
-    std::memcpy(out.bytes.data(), &h, sizeof h);
-    if (!table.empty())
-        std::memcpy(out.bytes.data() + sizeof h, table.data(), table.size() * 4);
-    return out;
+    return dib_info(width, height, bits, compression, table);
 }
 
 class BitmapBits : public ::testing::Test {

@@ -523,22 +523,19 @@ TEST(DdiText, AStringsPositionsComeInBatches)
     EXPECT_EQ(pstro->pgp, nullptr);
     EXPECT_EQ(pstro->pwszOrg, nullptr) << "glyph indexes without text";
     EXPECT_EQ(pstro->ulCharInc, 10u);
-    std::vector<ULONG> counts;
+    std::vector<std::size_t> counts;
     std::vector<LONG> xs;
-    STROBJ_vEnumStart(pstro);
-    BOOL more = TRUE;
-    while (more) {
-        ULONG count = 0;
-        GLYPHPOS* batch = nullptr;
-        more = STROBJ_bEnum(pstro, &count, &batch);
-        counts.push_back(count);
-        for (ULONG i = 0; i < count; ++i) xs.push_back(batch[i].ptl.x);
+    for (const std::vector<GLYPHPOS>& batch : gdi::testing::enumerate(pstro)) {
+        counts.push_back(batch.size());
+        for (const GLYPHPOS& g : batch) xs.push_back(g.ptl.x);
     }
-    EXPECT_EQ(counts, (std::vector<ULONG>{2, 2, 1}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{2, 2, 1}));
     EXPECT_EQ(xs, (std::vector<LONG>{0, 10, 20, 30, 40}));
-    STROBJ_vEnumStart(pstro);
-    ULONG count = 0;
+    ULONG count = 1;
     GLYPHPOS* batch = nullptr;
+    EXPECT_FALSE(STROBJ_bEnum(pstro, &count, &batch));
+    EXPECT_EQ(count, 0u) << "after the last batch nothing is left";
+    STROBJ_vEnumStart(pstro);
     EXPECT_TRUE(STROBJ_bEnum(pstro, &count, &batch));
     EXPECT_EQ(batch[0].hg, 0u) << "a new enumeration starts from the first glyph";
     STROBJ foreign{};

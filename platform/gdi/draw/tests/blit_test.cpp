@@ -6,6 +6,7 @@
 
 #include "platform/gdi/ddi/surface_pixels.h"
 #include "platform/gdi/draw/tests/drawing_fixture.h"
+#include "platform/gdi/testing/dib_info.h"
 
 namespace {
 
@@ -13,21 +14,11 @@ using namespace drawing_test;
 
 constexpr FLONG kBlitHooks = HOOK_BITBLT | HOOK_FILLPATH | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_COPYBITS;
 
-// A header with its colour table behind it (listed colours only).
-struct Info {
-    std::vector<BYTE> bytes;
-    const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(bytes.data()); }
-};
+using Info = gdi_testing::DibInfo;
 
 Info info(LONG width, LONG height, WORD bits, const std::vector<DWORD>& table = {})
 {
-    BITMAPINFOHEADER h{sizeof h, width, height, 1, bits, BI_RGB, 0, 0, 0, static_cast<DWORD>(table.size()), 0};
-    Info out;
-    out.bytes.resize(sizeof h + table.size() * 4);
-    std::memcpy(out.bytes.data(), &h, sizeof h);
-    if (!table.empty())
-        std::memcpy(out.bytes.data() + sizeof h, table.data(), table.size() * 4);
-    return out;
+    return gdi_testing::dib_info(width, height, bits, BI_RGB, table);
 }
 
 // Puts a pixel value into the rows of a bitmap of `bits` a pixel at (x, y) of the picture.

@@ -198,13 +198,8 @@ TEST_F(Glyphs, ManyGlyphsComeInBatchesAtTheSamePositions)
     const std::string batched = text_out(u"ABCDEFGHIJ", [&](STROBJ* pstro, FONTOBJ*, RECTL*) {
         EXPECT_EQ(pstro->pgp, nullptr);
         EXPECT_EQ(pstro->cGlyphs, 10u);
-        STROBJ_vEnumStart(pstro);
-        ULONG count = 0;
-        GLYPHPOS* batch = nullptr;
-        while (STROBJ_bEnum(pstro, &count, &batch)) seen.push_back(std::to_string(count));
-        seen.push_back(std::to_string(count));
-        EXPECT_FALSE(STROBJ_bEnum(pstro, &count, &batch));
-        EXPECT_EQ(count, 0u) << "after the last batch nothing is left";
+        for (const std::vector<GLYPHPOS>& batch : gdi::testing::enumerate(pstro))
+            seen.push_back(std::to_string(batch.size()));
     });
     EXPECT_EQ(field(batched, "batches"), "4+4+2");
     EXPECT_EQ(seen, (std::vector<std::string>{"4", "4", "2"}));
