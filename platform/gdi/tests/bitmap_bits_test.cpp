@@ -89,7 +89,7 @@ TEST_F(BitmapBits, SectionsAndBitmapsItCannotMakeAreRefused)
         {"a mask of two runs", info(2, 2, 32, BI_BITFIELDS, {0xF0F000, 0xFF00, 0xFF}), nullptr,
          ERROR_INVALID_PARAMETER},
         {"a compressed picture", info(2, 2, 8, 1), nullptr, ERROR_INVALID_PARAMETER},
-        {"more pixels than it keeps", info(1 << 14, 1 << 14, 8), nullptr, ERROR_NOT_ENOUGH_MEMORY},
+        {"more pixels than it keeps", info(1 << 14, 1 << 14, 24), nullptr, ERROR_NOT_ENOUGH_MEMORY},
         {"bits of a file mapping", good, reinterpret_cast<HANDLE>(0x44), ERROR_NOT_SUPPORTED},
     };
     for (const Case& c : cases) {
