@@ -55,6 +55,14 @@ int bare(DeviceChannel* channel, Engine engine, const char (&opcode)[3])
     return apply(channel, engine, [&](CommandWriter& w) { w.opcode(opcode); });
 }
 
+// An operation of one byte operand that the engine takes as it is.
+template <typename Adapter>
+int byte_operand(DeviceChannel* channel, Adapter adapter, const char (&opcode)[3], BYTE value)
+{
+    return apply(
+        channel, [&] { return adapter(channel, value); }, [&](CommandWriter& w) { w.opcode(opcode).byte(value); });
+}
+
 bool known_kind(BYTE kind)
 {
     return cmd_ColourBytes(kind) != 0;
@@ -312,21 +320,17 @@ int dev_SetLineWidthF(DeviceChannel* channel, float width)
 
 int dev_SetLineCap(DeviceChannel* channel, BYTE cap)
 {
-    return apply(
-        channel, [&] { return hbl_SetLineCap(channel, cap); }, [&](CommandWriter& w) { w.opcode("AE").byte(cap); });
+    return byte_operand(channel, hbl_SetLineCap, "AE", cap);
 }
 
 int dev_SetLineJoin(DeviceChannel* channel, BYTE join)
 {
-    return apply(
-        channel, [&] { return hbl_SetLineJoin(channel, join); }, [&](CommandWriter& w) { w.opcode("AF").byte(join); });
+    return byte_operand(channel, hbl_SetLineJoin, "AF", join);
 }
 
 int dev_SetMiterLimit(DeviceChannel* channel, BYTE limit)
 {
-    return apply(
-        channel, [&] { return hbl_SetMiterLimitInt(channel, limit); },
-        [&](CommandWriter& w) { w.opcode("AG").byte(limit); });
+    return byte_operand(channel, hbl_SetMiterLimitInt, "AG", limit);
 }
 
 int dev_SetMiterLimitF(DeviceChannel* channel, float limit)
@@ -383,22 +387,19 @@ int dev_SetLineTypeF(DeviceChannel* channel, BYTE style, float base, BYTE count,
 
 int dev_AdjustStroke(DeviceChannel* channel, BYTE flag)
 {
-    return apply(
-        channel, [&] { return hbl_AdjustStroke(channel, flag); }, [&](CommandWriter& w) { w.opcode("AI").byte(flag); });
+    return byte_operand(channel, hbl_AdjustStroke, "AI", flag);
 }
 
 // ---- Fills and colours -------------------------------------------------------------------------
 
 int dev_SetFillMode(DeviceChannel* channel, BYTE mode)
 {
-    return apply(
-        channel, [&] { return hbl_SetFillMode(channel, mode); }, [&](CommandWriter& w) { w.opcode("AJ").byte(mode); });
+    return byte_operand(channel, hbl_SetFillMode, "AJ", mode);
 }
 
 int dev_SetDrawMode(DeviceChannel* channel, BYTE mode)
 {
-    return apply(
-        channel, [&] { return hbl_SetDrawMode(channel, mode); }, [&](CommandWriter& w) { w.opcode("AK").byte(mode); });
+    return byte_operand(channel, hbl_SetDrawMode, "AK", mode);
 }
 
 int dev_SetRopMode(DeviceChannel* channel, BYTE target, DWORD rop)

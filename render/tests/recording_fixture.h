@@ -111,7 +111,16 @@ protected:
     std::string calls_since(std::size_t from) const { return engine_calls().substr(from); }
 };
 
-// Big-endian operand bytes for hand-made streams.
+// Operand bytes for hand-made streams: bytes as they are, then big-endian words, dwords and
+// floats.
+inline std::string bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
 inline std::string be16(int value)
 {
     return {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};

@@ -12,15 +12,8 @@ namespace {
 using render_test::be16;
 using render_test::be32;
 using render_test::befloat;
+using render_test::bytes;
 using render_test::Recording;
-
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
 
 std::string floats(std::initializer_list<float> values)
 {
