@@ -13,6 +13,23 @@ namespace {
 
 enum class ArcKind { arc, chord, pie };
 
+// The radii of the arcs a call adds, in its own units; none for a call without arcs.
+struct Radii {
+    double x = 0, y = 0;
+};
+
+// Longer radii on the sheet are refused: no sheet is within a thousandth of them, and cairo
+// takes seconds to minutes to flatten arcs of 10^20 dots.
+constexpr double kLongestRadius = 2147483648.0;
+
+bool radii_fit(cairo_t* cr, Radii radii)
+{
+    double ax = radii.x, ay = 0, bx = 0, by = radii.y;
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    return std::hypot(ax, ay) <= kLongestRadius && std::hypot(bx, by) <= kLongestRadius;
+}
+
 bool finite(std::initializer_list<double> values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -63,14 +80,20 @@ bool add_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double
     return true;
 }
 
+// The radii of a round rectangle's corners: half their width and height, at most half its sides.
+Radii corner_radii(double left, double top, double right, double bottom, double width, double height)
+{
+    return {std::min(std::fabs(width), std::fabs(right - left)) / 2,
+            std::min(std::fabs(height), std::fabs(bottom - top)) / 2};
+}
+
 // A rectangle with elliptical corners of the given full width and height; always added.
 bool add_round_rectangle(cairo_t* cr, double left, double top, double right, double bottom, double width,
                          double height)
 {
+    const auto [rx, ry] = corner_radii(left, top, right, bottom, width, height);
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    const double rx = std::min(std::fabs(width) / 2, (right - left) / 2);
-    const double ry = std::min(std::fabs(height) / 2, (bottom - top) / 2);
     if (!(rx > 0 && ry > 0)) {
         cairo_rectangle(cr, left, top, right - left, bottom - top);
         return true;
@@ -124,9 +147,10 @@ int paint_path(Engine& engine, Page& page, WORD mode)
     return cairo_status(canvas.cr) == CAIRO_STATUS_SUCCESS ? kOk : refuse("cairo failed");
 }
 
-// Runs `body` on the open page once the arguments were found `valid`.
+// Runs `body` on the open page once the arguments were found `valid` and the `radii` of its
+// arcs fit on the sheet.
 template <typename Body>
-int page_call(const char* name, const std::string& arguments, void* h, bool valid, Body body)
+int page_call(const char* name, const std::string& arguments, void* h, bool valid, Body body, Radii radii = {})
 {
     return engine_call(name, arguments, h, [&](Engine& engine) {
         Page* page = open_page(engine);
@@ -134,6 +158,8 @@ int page_call(const char* name, const std::string& arguments, void* h, bool vali
             return kFailed;
         if (!valid)
             return refuse("a coordinate is not finite or a list is missing");
+        if (!radii_fit(page->canvas.cr, radii))
+            return refuse("a radius is longer than 2^31 dots on the sheet");
         return body(engine, *page);
     });
 }
@@ -141,9 +167,10 @@ int page_call(const char* name, const std::string& arguments, void* h, bool vali
 // Runs `build` on a path of its own and paints it by the draw mode, or strokes it; the
 // current path stays.
 template <typename Build>
-int draw_shape(const char* name, const std::string& arguments, void* h, bool valid, Build build, bool by_draw_mode = true)
+int draw_shape(const char* name, const std::string& arguments, void* h, bool valid, Build build, bool by_draw_mode = true,
+               Radii radii = {})
 {
-    return page_call(name, arguments, h, valid, [&](Engine& engine, Page& page) {
+    const auto paint = [&](Engine& engine, Page& page) {
         cairo_path_t* kept = canvas_take_path(page.canvas);
         int result = kOk;
         if (build(page.canvas.cr))
@@ -152,15 +179,16 @@ int draw_shape(const char* name, const std::string& arguments, void* h, bool val
             log_note("nothing to draw");
         canvas_restore_path(page.canvas, kept);
         return result;
-    });
+    };
+    return page_call(name, arguments, h, valid, paint, radii);
 }
 
 // Runs `build` on the current path.
 template <typename Build>
-int path_call(const char* name, const std::string& arguments, void* h, bool valid, Build build)
+int path_call(const char* name, const std::string& arguments, void* h, bool valid, Build build, Radii radii = {})
 {
-    return page_call(name, arguments, h, valid,
-                     [&](Engine&, Page& page) { return build(page.canvas.cr) ? kOk : kFailed; });
+    const auto add = [&](Engine&, Page& page) { return build(page.canvas.cr) ? kOk : kFailed; };
+    return page_call(name, arguments, h, valid, add, radii);
 }
 
 std::string six(float a, float b, float c, float d, float e, float f)
@@ -176,7 +204,8 @@ int ellipse_path(const char* name, void* h, float cx, float cy, float rx, float 
                      [&](cairo_t* cr) {
                          add_ellipse(cr, cx, cy, rx, ry, start, sweep, kind);
                          return true;
-                     });
+                     },
+                     Radii{rx, ry});
 }
 
 // An elliptical piece drawn by the draw mode; `arguments` as the entry point was called.
@@ -184,7 +213,8 @@ int ellipse_shape(const char* name, const std::string& arguments, void* h, float
                   float start, float sweep, ArcKind kind)
 {
     return draw_shape(name, arguments, h, finite({cx, cy, rx, ry, start, sweep}),
-                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, kind); });
+                      [&](cairo_t* cr) { return add_ellipse(cr, cx, cy, rx, ry, start, sweep, kind); }, true,
+                      Radii{rx, ry});
 }
 
 }  // namespace
@@ -304,7 +334,8 @@ HB_EXPORT int HB_AddRoundRectanglePath(void* h, float left, float top, float rig
 {
     return path_call("HB_AddRoundRectanglePath", six(left, top, right, bottom, width, height), h,
                      finite({left, top, right, bottom, width, height}),
-                     [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); });
+                     [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); },
+                     corner_radii(left, top, right, bottom, width, height));
 }
 
 HB_EXPORT int HB_ClosePath(void* h)
@@ -383,7 +414,8 @@ HB_EXPORT int HB_DrawRoundRectangle(void* h, float left, float top, float right,
 {
     return draw_shape("HB_DrawRoundRectangle", six(left, top, right, bottom, width, height), h,
                       finite({left, top, right, bottom, width, height}),
-                      [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); });
+                      [&](cairo_t* cr) { return add_round_rectangle(cr, left, top, right, bottom, width, height); },
+                      true, corner_radii(left, top, right, bottom, width, height));
 }
 
 HB_EXPORT int HB_DrawBezier(void* h, WORD count, float x, float y, const float* points)

@@ -579,6 +579,44 @@ TEST_F(EngineDrawing, ShapesAndPathPiecesTakeTheirAnglesCornersAndCurves)
     });
 }
 
+TEST_F(EngineDrawing, ArcsLongerThanAnySheetAreRefusedAndDrawNothing)
+{
+    // Radii of 2^31 dots and more on the sheet, as given or through the axis (cairo took half a
+    // minute to flatten the first).
+    open_small_page(400, 100);
+    ASSERT_EQ(brush(kRed), 0);
+    ASSERT_EQ(hb.SetDrawMode(engine_, 2), 0);
+    const std::pair<const char*, std::function<int()>> cases[] = {
+        {"round rectangle 10^22 dots tall with corners as tall",
+         [&] { return hb.DrawRoundRectangle(engine_, 40, 8, 48, 1.7e22f, 1.8e31f, 2.9e23f); }},
+        {"ellipse 10^30 dots tall", [&] { return hb.DrawEllipsePie(engine_, 50, 50, 10, 1e30f, 0, 360); }},
+        {"circle just past 2^31 dots", [&] { return hb.DrawCircleArc(engine_, 50, 50, 2.2e9f, 0, 90); }},
+        {"ellipse piece of a path", [&] { return hb.AddEllipsePiePath(engine_, 50, 50, 3e9f, 10, 0, 90); }},
+        {"round rectangle piece of a path",
+         [&] { return hb.AddRoundRectanglePath(engine_, 0, 0, 1e12f, 1e12f, 1e12f, 1e12f); }},
+        {"circle of 10 units on an axis of 10^20",
+         [&] {
+             if (hb.SetAxis(engine_, 1e20f, 0, 0, 1e20f, 0, 0) != 0)
+                 return 0;
+             const int result = hb.DrawCirclePie(engine_, 0, 0, 10, 0, 90);
+             return hb.SetAxis(engine_, 1, 0, 0, 1, 0, 0) == 0 ? result : 0;
+         }},
+    };
+    for (const auto& [what, call] : cases) {
+        EXPECT_EQ(call(), -1) << what;
+        EXPECT_EQ(hb.InitPath(engine_), 0);
+    }
+    // A radius of 2^31 dots is taken (a slice of the circle, its arc at x = 256), and the page
+    // still draws.
+    EXPECT_EQ(hb.DrawCirclePie(engine_, 2147483648.0f + 256, 50, 2147483648.0f, 179.9f, 0.2f), 0);
+    ASSERT_EQ(fill_rectangle(0, 90, 10, 100), 0);
+    const Picture page = shown();
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 250; ++x)
+            ASSERT_EQ(hex(page.at(x, y)), hex(kWhite)) << x << "," << y;
+    EXPECT_EQ(hex(page.at(5, 95)), hex(kRed));
+}
+
 TEST_F(EngineDrawing, EachHatchDrawsItsLinesInCellsOfEightDots)
 {
     struct Hatch {
