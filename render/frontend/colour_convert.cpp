@@ -9,7 +9,7 @@
 #include "render/frontend/colour_helpers.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/overlay_state.h"
+#include "render/job/overlay_queries.h"
 #include "render/setting_ids.h"
 
 namespace {

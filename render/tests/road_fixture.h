@@ -33,6 +33,7 @@ protected:
         printer_sim::Options options;
         options.manufacturer = "QUARN";
         options.model = "QX-M470";
+        options.kept_bytes = printer_sim::kKeepAll;
         sim_ = printer_sim::start(options);
         ASSERT_NE(sim_, nullptr);
         printer_sim::store_ports(sim_, state_ + "/job.prn");
