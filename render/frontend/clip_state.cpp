@@ -32,20 +32,17 @@ bool fill_copy(PATHOBJ* path, BYTE* block, DWORD size, DWORD subpaths)
     auto* points = reinterpret_cast<POINTFIX*>(block + subpaths * sizeof(PathCopyHeader));
     const POINTFIX* end = reinterpret_cast<const POINTFIX*>(block + size);
     DWORD run = 0;
-    PATHDATA data{};
-    PATHOBJ_vEnumStart(path);
-    BOOL more = TRUE;
-    while (more) {
-        more = PATHOBJ_bEnum(path, &data);
-        if (data.count == 0)
-            break;
-        if (run == subpaths || static_cast<std::size_t>(end - points) < data.count)
+    const bool filled = path_EachRun(path, [&](FLONG flags, const POINTFIX* from, ULONG count) {
+        if (run == subpaths || static_cast<std::size_t>(end - points) < count)
             return false;
-        headers[run] = PathCopyHeader{data.flags, data.count, points};
-        std::memcpy(points, data.pptfx, data.count * sizeof(POINTFIX));
-        points += data.count;
+        headers[run] = PathCopyHeader{flags, count, points};
+        std::memcpy(points, from, count * sizeof(POINTFIX));
+        points += count;
         ++run;
-    }
+        return true;
+    });
+    if (!filled)
+        return false;
     return run == subpaths && points == end;
 }
 
@@ -157,18 +154,12 @@ void path_CopySize(PATHOBJ* path, DWORD* size, DWORD* subpaths)
 {
     DWORD runs = 0;
     unsigned long long points = 0;
-    if (path) {
-        PATHDATA data{};
-        PATHOBJ_vEnumStart(path);
-        BOOL more = TRUE;
-        while (more) {
-            more = PATHOBJ_bEnum(path, &data);
-            if (data.count == 0)
-                break;
+    if (path)
+        path_EachRun(path, [&](FLONG, const POINTFIX*, ULONG count) {
             ++runs;
-            points += data.count;
-        }
-    }
+            points += count;
+            return true;
+        });
     const unsigned long long bytes = (2ull * runs + points) * kCopyUnit;
     // A path too large for a 32-bit size is no path to copy.
     *size = bytes <= 0xFFFFFFFFull ? static_cast<DWORD>(bytes) : 0;

@@ -58,6 +58,24 @@ constexpr int CLIP_PATH_NO_MEMORY = 3;
 constexpr DWORD kLineRunPoints = 65535;
 constexpr DWORD kBezierRunCurves = 21845;
 
+// Calls `run(flags, points, count)` for every run GDI hands out of `path`, from its start;
+// false as soon as `run` answers false.
+template <typename Run>
+bool path_EachRun(PATHOBJ* path, Run run)
+{
+    PATHDATA data{};
+    PATHOBJ_vEnumStart(path);
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(path, &data);
+        if (data.count == 0)
+            break;
+        if (!run(data.flags, data.pptfx, data.count))
+            return false;
+    }
+    return true;
+}
+
 // The size in bytes and the runs of a path's copy.
 void path_CopySize(PATHOBJ* path, DWORD* size, DWORD* subpaths);
 // A copy of the path in zero-filled global memory (GlobalFree frees it): PATH_COPY_MADE,

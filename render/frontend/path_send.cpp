@@ -72,17 +72,10 @@ int path_Send(GraphicsStateCache* cache, PATHOBJ* path, const BYTE* copy, DWORD 
     if (!path && (!copy || subpaths == 0))
         return 0;
     if (path) {
-        PATHDATA data{};
-        PATHOBJ_vEnumStart(path);
-        BOOL more = TRUE;
-        while (more) {
-            more = PATHOBJ_bEnum(path, &data);
-            if (data.count == 0)
-                break;
-            if (!send_run(cache, data.flags, data.pptfx, data.count))
-                return 0;
-        }
-        return 1;
+        const bool sent = path_EachRun(path, [cache](FLONG flags, const POINTFIX* points, ULONG count) {
+            return send_run(cache, flags, points, count);
+        });
+        return sent ? 1 : 0;
     }
     const auto* headers = reinterpret_cast<const PathCopyHeader*>(copy);
     for (DWORD i = 0; i < subpaths; ++i)

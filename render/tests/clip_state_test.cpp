@@ -8,7 +8,7 @@
 #include "platform/win32/last_error.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/graphics_state.h"
-#include "render/tests/recording_fixture.h"
+#include "render/tests/cached_recording.h"
 
 namespace {
 
@@ -23,26 +23,8 @@ std::string rect_clip(LONG l, LONG t, LONG r, LONG b)
 
 const std::string kReset = "AR";
 
-class PageClip : public render_test::Recording {
+class PageClip : public render_test::CachedRecording {
 protected:
-    void SetUp() override
-    {
-        Recording::SetUp();
-        if (HasFatalFailure())
-            return;
-        set_up_engine();
-        cache_ = gs_Create(pdev_, 1);
-        ASSERT_NE(cache_, nullptr);
-        pdev_->objects.graphics_state = cache_;
-        path_ResetClipState(pdev_);
-    }
-    void TearDown() override
-    {
-        path_ResetClipState(pdev_);
-        pdev_->objects.graphics_state = nullptr;
-        gs_Destroy(cache_);
-        Recording::TearDown();
-    }
     // What setting `clip` for a mark of `bounds` writes, and whether it succeeded.
     std::string clip(CLIPOBJ* clip, const RECTL* bounds = nullptr, int* result = nullptr, const PathCopy* saved = nullptr)
     {
@@ -59,8 +41,6 @@ protected:
     {
         return recorded([&] { *sent = path_Send(cache_, nullptr, copy.data(), subpaths); });
     }
-
-    GraphicsStateCache* cache_ = nullptr;
 };
 
 // A path copy of one run: its flags and `count` points along a line.

@@ -13,7 +13,7 @@
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_queue.h"
 #include "render/setting_ids.h"
-#include "render/tests/recording_fixture.h"
+#include "render/tests/cached_recording.h"
 
 namespace {
 
@@ -22,17 +22,13 @@ using render_test::be16;
 
 constexpr DWORD kWidth = 64;
 
-class QueuedStrips : public render_test::Recording {
+class QueuedStrips : public render_test::CachedRecording {
 protected:
     void SetUp() override
     {
-        Recording::SetUp();
+        CachedRecording::SetUp();
         if (HasFatalFailure())
             return;
-        set_up_engine();
-        cache_ = gs_Create(pdev_, 1);
-        ASSERT_NE(cache_, nullptr);
-        pdev_->objects.graphics_state = cache_;
         set(FUNC_COLOR_MATCHING, 2);
         set(FUNC_MATCHING_KIND, 0);
         set(FUNC_ADJUST_KINDS, 0);
@@ -48,17 +44,13 @@ protected:
         ASSERT_NE(calls_, nullptr);
         ASSERT_NE(set_answer_, nullptr);
         ASSERT_EQ(img_CreateQueue(pdev_), 0);
-        path_ResetClipState(pdev_);
     }
     void TearDown() override
     {
         img_DestroyQueue(pdev_);
         clr_CloseContext(pdev_->objects.colour);
         pdev_->objects.colour = nullptr;
-        path_ResetClipState(pdev_);
-        pdev_->objects.graphics_state = nullptr;
-        gs_Destroy(cache_);
-        Recording::TearDown();
+        CachedRecording::TearDown();
     }
     BlitBlockCache* list() const { return pdev_->objects.block_cache; }
     // The image-series decision for an image of this size and depth.
@@ -110,7 +102,6 @@ protected:
         ASSERT_EQ(list()->count, 3u);
     }
 
-    GraphicsStateCache* cache_ = nullptr;
     ColorContext* context_ = nullptr;
     const char* (*calls_)() = nullptr;
     void (*set_answer_)(const char*, int, long long) = nullptr;
