@@ -188,11 +188,8 @@ TEST_F(PhotoRoad, APhotoConvertedByTheColourLibraryReachesThePrinter)
     EXPECT_LE(worst, 2) << "the largest difference from LittleCMS's proof";
 
     // The printer decodes the page: the photo through the JPEG of its bands.
-    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
-    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
-    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
-        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
-    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(&pages);
     ASSERT_EQ(pages.size(), 1u);
     const printer_sim::DecodedPage& page = pages[0];
     ASSERT_EQ(page.colour, printer_sim::PageColour::rgb);

@@ -66,11 +66,8 @@ TEST_F(EngineRoad, APageDrawnThroughTheBindingReachesThePrinter)
     ASSERT_EQ(spool.rfind(kHeader + kStreamHeader, 0), 0u) << "the header block opens the job";
     EXPECT_EQ(spool.substr(spool.size() - kTrailer.size()), kTrailer);
 
-    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
-    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
-    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
-        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
-    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(&pages);
     ASSERT_EQ(pages.size(), 1u);
     const printer_sim::DecodedPage& page = pages[0];
     EXPECT_EQ(page.media_name, "A4");

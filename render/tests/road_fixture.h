@@ -23,6 +23,26 @@ inline const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
 inline const std::string kTrailer = kUel + "@PJL EOJ\n";
 inline constexpr int kBandRows = 128;
 
+inline std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
+{
+    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
+    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+inline bool near(std::uint32_t got, std::uint32_t want, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
 class RoadDocument : public EngineDocument {
 protected:
     void SetUp() override
@@ -92,27 +112,17 @@ protected:
         ASSERT_TRUE(EndDocPrinter(printer_));
     }
 
+    // The job sent to the printer and the pages it decoded, each decoding fault a failure.
+    void print_job(std::vector<printer_sim::DecodedPage>* pages)
+    {
+        ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
+        ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
+        for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
+            ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
+        *pages = printer_sim::pages(sim_);
+    }
+
     printer_sim::Printer* sim_ = nullptr;
 };
-
-inline std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
-{
-    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
-inline bool near(std::uint32_t got, std::uint32_t want, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
 
 }  // namespace render_test
