@@ -8,11 +8,12 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "render/graphics_steps.h"
 
 struct PDEV;
 
-constexpr int JOB_BLOCK_TRAILER = 0;
-constexpr int JOB_BLOCK_HEADER = 1;
+constexpr int JOB_BLOCK_TRAILER = GS_JOB_TRAILER;
+constexpr int JOB_BLOCK_HEADER = GS_JOB_HEADER;
 
 // The PCL XL stream header line ") HP-PCL XL;2;0;TQVGL2-a.b.c" LF with the protocol version of
 // setting 8205, written into `buffer` when one is given (at least 48 bytes); its length, or 0

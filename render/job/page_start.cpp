@@ -69,6 +69,17 @@ int store_block(PDEV* pdev, WORD kind, WORD length, const void* payload)
     return chan_WriteBlock(pdev->channel, kind, length, payload) < 0 ? -1 : 0;
 }
 
+// Show page or end page: a block without payload while the step is a recorded part of the page
+// being stored, else sent.
+int device_step(PDEV* pdev, DWORD storing, WORD block, int (*send)(GraphicsStateCache*))
+{
+    if (!pdev || !job_started(pdev))
+        return -1;
+    if (has(pdev->job.state.page_store, storing))
+        return store_block(pdev, block, 0, nullptr);
+    return send(pdev->objects.graphics_state) == 0 ? 0 : -1;
+}
+
 }  // namespace
 
 void job_EncodePageStart(const PageStartValues& v, BYTE payload[kPageStartPayloadBytes])
@@ -225,20 +236,12 @@ int job_SetAxisDirect(PDEV* pdev, const Transform& axis)
 
 int job_DeviceShowPage(PDEV* pdev)
 {
-    if (!pdev || !job_started(pdev))
-        return -1;
-    if (has(pdev->job.state.page_store, kStoringShowPage))
-        return store_block(pdev, BLOCK_SHOW_PAGE, 0, nullptr);
-    return gs_ShowPage(pdev->objects.graphics_state) == 0 ? 0 : -1;
+    return device_step(pdev, kStoringShowPage, BLOCK_SHOW_PAGE, gs_ShowPage);
 }
 
 int job_DeviceEndPage(PDEV* pdev)
 {
-    if (!pdev || !job_started(pdev))
-        return -1;
-    if (has(pdev->job.state.page_store, kStoringEndPage))
-        return store_block(pdev, BLOCK_END_PAGE, 0, nullptr);
-    return gs_EndPage(pdev->objects.graphics_state) == 0 ? 0 : -1;
+    return device_step(pdev, kStoringEndPage, BLOCK_END_PAGE, gs_EndPage);
 }
 
 int job_DeviceEndJob(PDEV* pdev)

@@ -1,8 +1,10 @@
 // Our printer's model data with a test's own changes: the sources of data/model compiled into a
-// directory of the test's, base file and string modules beside it, and opened as a model
-// context. For the decisions that read a model flag or record our printer does not have.
+// directory of the test's, base file and string modules beside it. For the decisions that read a
+// model flag or record our printer does not have, and for a model naming other files.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -15,9 +17,17 @@ namespace render_test {
 
 using ddd_writer::json;
 
+// The top of the source tree: from the environment, else the build's.
+inline std::filesystem::path source_dir()
+{
+    if (const char* dir = std::getenv("PACKAGE_SOURCE_DIR"))
+        return dir;
+    return RENDER_SOURCE_DIR;
+}
+
 inline json read_model_source(const std::string& name)
 {
-    std::ifstream in(std::string(RENDER_SOURCE_DIR) + "/data/model/" + name);
+    std::ifstream in(source_dir() / "data/model" / name);
     return json::parse(in, nullptr, true, true);
 }
 
@@ -37,9 +47,8 @@ inline void write_string_modules(const json& model, const std::string& dir)
     }
 }
 
-// Compiles our printer's model with `change` applied into `dir` and opens it; null when it
-// cannot be opened. The caller closes the context.
-inline DddContext* open_model_variant(const std::string& dir, const std::function<void(json&)>& change)
+// Compiles our printer's model with `change` applied into `dir`: the path of its file.
+inline std::string write_model_variant(const std::string& dir, const std::function<void(json&)>& change)
 {
     json model = read_model_source("dvc5200.json");
     const json base = read_model_source(model["base_source"].get<std::string>());
@@ -50,7 +59,13 @@ inline DddContext* open_model_variant(const std::string& dir, const std::functio
     const std::string path = dir + "/" + model["file"].get<std::string>();
     write_bytes(path, ddd_writer::compile(model, &compiled_base.offsets).file);
     write_string_modules(model, dir);
-    return ddd_OpenContextForFile(win32::windows_path(path).c_str());
+    return path;
+}
+
+// The same, opened; null when it cannot be opened. The caller closes the context.
+inline DddContext* open_model_variant(const std::string& dir, const std::function<void(json&)>& change)
+{
+    return ddd_OpenContextForFile(win32::windows_path(write_model_variant(dir, change)).c_str());
 }
 
 }  // namespace render_test

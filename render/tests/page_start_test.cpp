@@ -40,29 +40,46 @@ protected:
     }
 };
 
+// The records of a colour page from tray byte 7 with margins of 5 mm, byte for byte.
+struct ExpectedPage {
+    SHORT kind;
+    float printable_width, printable_height;
+    DWORD custom_width, custom_height;  // 0 for a paper of the model
+    SHORT width, height;                // the paper in dots, rounded
+    float width_dots, height_dots;
+};
+
+void expect_records(const HbEngineState* engine, const ExpectedPage& e)
+{
+    HbPageRecord r{};
+    r.size = 48;
+    r.paper_kind = e.kind;
+    r.left_margin = r.top_margin = 118.110236f;
+    r.custom_width = e.custom_width;
+    r.custom_height = e.custom_height;
+    r.custom = e.custom_width ? 2 : 0;
+    r.media = 7;
+    r.printable_width = e.printable_width;
+    r.printable_height = e.printable_height;
+    HbPageExtension x{};
+    x.size = 20;
+    x.colour = HB_PAGE_COLOUR;
+    x.paper_width = e.width;
+    x.paper_height = e.height;
+    x.turn = 1;
+    x.paper_width_dots = e.width_dots;
+    x.paper_height_dots = e.height_dots;
+    EXPECT_EQ(std::memcmp(&engine->page_record, &r, sizeof r), 0) << e.kind;
+    EXPECT_EQ(std::memcmp(&engine->page_extension, &x, sizeof x), 0) << e.kind;
+    EXPECT_EQ(engine->left_margin, 50);
+    EXPECT_EQ(engine->top_margin, 50);
+}
+
 TEST_F(PageStart, EnginePageRecordsOfA4)
 {
     const float no_size[2] = {0, 0};
     ASSERT_EQ(job_FillEnginePageRecord(pdev_, 2, 7, 9, no_size, 2), 0);
-    HbPageRecord r{};
-    r.size = 48;
-    r.paper_kind = 9;
-    r.left_margin = r.top_margin = 118.110236f;
-    r.media = 7;
-    r.printable_width = 4724.40945f;
-    r.printable_height = 6779.52756f;
-    HbPageExtension x{};
-    x.size = 20;
-    x.colour = HB_PAGE_COLOUR;
-    x.paper_width = 4961;
-    x.paper_height = 7016;
-    x.turn = 1;
-    x.paper_width_dots = 4960.62992f;
-    x.paper_height_dots = 7015.74803f;
-    EXPECT_EQ(std::memcmp(&engine()->page_record, &r, sizeof r), 0);
-    EXPECT_EQ(std::memcmp(&engine()->page_extension, &x, sizeof x), 0);
-    EXPECT_EQ(engine()->left_margin, 50);
-    EXPECT_EQ(engine()->top_margin, 50);
+    expect_records(engine(), {9, 4724.40945f, 6779.52756f, 0, 0, 4961, 7016, 4960.62992f, 7015.74803f});
 
     // A blank back side of a long-edge duplex in monochrome.
     pdev_->job.placement.duplex_kind = 2;
@@ -79,26 +96,7 @@ TEST_F(PageStart, EnginePageRecordsOfACustomSize)
     pdev_->job.placement.output_paper = OutputPaperRecord{256, 1000, 1480, 900, 1380, 50, 50, {}, 50, 50, 50, 50, 1};
     const float size[2] = {100.0f, 148.0f};
     ASSERT_EQ(job_FillEnginePageRecord(pdev_, 2, 7, 255, size, 2), 0);
-    HbPageRecord r{};
-    r.size = 48;
-    r.paper_kind = 255;
-    r.left_margin = r.top_margin = 118.110236f;
-    r.custom_width = 1000;
-    r.custom_height = 1480;
-    r.custom = 2;
-    r.media = 7;
-    r.printable_width = 2125.98425f;
-    r.printable_height = 3259.84252f;
-    HbPageExtension x{};
-    x.size = 20;
-    x.colour = HB_PAGE_COLOUR;
-    x.paper_width = 2362;
-    x.paper_height = 3496;
-    x.turn = 1;
-    x.paper_width_dots = 2362.20472f;
-    x.paper_height_dots = 3496.06299f;
-    EXPECT_EQ(std::memcmp(&engine()->page_record, &r, sizeof r), 0);
-    EXPECT_EQ(std::memcmp(&engine()->page_extension, &x, sizeof x), 0);
+    expect_records(engine(), {255, 2125.98425f, 3259.84252f, 1000, 1480, 2362, 3496, 2362.20472f, 3496.06299f});
 
     // Printed on the document's paper (267): its record gives the sizes.
     pdev_->job.placement.output_paper.paper_code = kOutputPaperOfDocument;
