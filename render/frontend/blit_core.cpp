@@ -56,9 +56,11 @@ BOOL hand_off(PDEV* pdev, const BlitCall& c)
 }
 
 // A filled rectangle: the clip (dropped when the rectangle can be cut to it here instead), the
-// paint `set_paint` sets, fill rule 1, and the rectangle.
+// paint `set_paint` sets, fill rule 1 (and the binary code `then_rop` when given), and the
+// rectangle.
 template <typename SetPaint>
-BOOL fill_rectangle(PDEV* pdev, const BlitCall& c, const RECTL& destination, SIZEL source_size, SetPaint set_paint)
+BOOL fill_rectangle(PDEV* pdev, const BlitCall& c, const RECTL& destination, SIZEL source_size, SetPaint set_paint,
+                    const DWORD* then_rop = nullptr)
 {
     const bool cut_here = source_size.cx == destination.right - destination.left &&
                           source_size.cy == destination.bottom - destination.top && c.clip &&
@@ -66,7 +68,8 @@ BOOL fill_rectangle(PDEV* pdev, const BlitCall& c, const RECTL& destination, SIZ
     if (!path_SetClipRect(pdev, cut_here ? nullptr : c.clip, &destination))
         return FALSE;
     GraphicsStateCache* cache = pdev->objects.graphics_state;
-    if (!set_paint() || gs_SetFillMode(cache, kFillAlternate) != 0)
+    if (!set_paint() || gs_SetFillMode(cache, kFillAlternate) != 0 ||
+        (then_rop && gs_SetRopMode(cache, ROP_KIND_BINARY, *then_rop) != 0))
         return FALSE;
     RECTL r = destination;
     if (cut_here) {
@@ -84,14 +87,16 @@ BOOL fill_rectangle(PDEV* pdev, const BlitCall& c, const RECTL& destination, SIZ
 // Black or white, converted as a graphics colour, drawn with copy pen.
 BOOL fill_solid(PDEV* pdev, const BlitCall& c, const RECTL& destination, SIZEL source_size, ULONG colour)
 {
-    return fill_rectangle(pdev, c, destination, source_size, [&] {
-        BYTE in[3], converted[3], kind = 0;
-        brush_ColourBytes(colour, in);
-        GraphicsStateCache* cache = pdev->objects.graphics_state;
-        return brush_ConvertColour(pdev, in, converted, &kind) == 0 &&
-               gs_SetSolidColor(cache, BRUSH_FILL, kind, converted) == 0 &&
-               gs_SetRopMode(cache, ROP_KIND_BINARY, kBinaryCopyPen) == 0;
-    });
+    const DWORD copy_pen = kBinaryCopyPen;
+    return fill_rectangle(
+        pdev, c, destination, source_size,
+        [&] {
+            BYTE in[3], converted[3], kind = 0;
+            brush_ColourBytes(colour, in);
+            return brush_ConvertColour(pdev, in, converted, &kind) == 0 &&
+                   gs_SetSolidColor(pdev->objects.graphics_state, BRUSH_FILL, kind, converted) == 0;
+        },
+        &copy_pen);
 }
 
 // An operation of brush and destination: the brush with the ROP's binary code, or an inversion
