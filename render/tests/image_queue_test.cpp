@@ -172,12 +172,16 @@ TEST_F(QueuedStrips, AFailingCallDropsEveryStrip)
                                 "VLX_ColorConvert32"}) {
         queue_picture();
         set_answer_(failing, failing == std::string("VLX_CreateParam32") ? 2 : 1, -1);
+        const std::size_t before = calls().size();
         int flushed = 0;
         const std::string drawn = recorded([&] { flushed = img_FlushQueue(pdev_, 1); });
         EXPECT_EQ(flushed, -1) << failing;
         EXPECT_EQ(list()->count, 0u) << failing;
         EXPECT_EQ(blk_First(list()), nullptr) << failing;
         EXPECT_EQ(count_of(drawn, "Cq"), 0u) << failing;
+        const bool begun = failing != std::string("VLX_CreateParam_Begin32");
+        EXPECT_EQ(count_of(calls().substr(before), "VLX_DeleteParam32"), begun ? 1u : 0u)
+            << failing << ": the picture's levels are dropped once begun";
     }
 }
 
