@@ -1,0 +1,2 @@
+package_add_fuzzer(NAME fuzz_private_escape SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_private_escape.cpp
+                   $<TARGET_OBJECTS:render_objects> LIBS driver_core_render platform_gdi platform_spooler platform_win32)
