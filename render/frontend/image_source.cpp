@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/ddi/surface_pixels.h"
 #include "platform/win32/global_memory.h"
 
 namespace {
@@ -13,32 +14,17 @@ constexpr ULONG kNotSolid = 0xFFFFFFFF;
 
 const BYTE* row_of(const SURFOBJ* so, LONG y)
 {
-    return static_cast<const BYTE*>(so->pvScan0) + static_cast<std::ptrdiff_t>(so->lDelta) * y;
+    return gdi::surface_row(*so, y);
 }
 
-// Pixel x of a row of `bits` bits a pixel: an index, or the pixel's value little-endian.
 ULONG pixel_at(const BYTE* row, LONG x, LONG bits)
 {
-    switch (bits) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return x & 1 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-    case 8: return row[x];
-    case 16: return row[2 * x] | ULONG{row[2 * x + 1]} << 8;
-    case 24: return row[3 * x] | ULONG{row[3 * x + 1]} << 8 | ULONG{row[3 * x + 2]} << 16;
-    default: {
-        ULONG v = 0;
-        std::memcpy(&v, row + 4 * x, 4);
-        return v;
-    }
-    }
+    return gdi::get_pixel(row, x, static_cast<ULONG>(bits));
 }
 
 void put_bits(BYTE* row, LONG x, LONG bits, ULONG value)
 {
-    const LONG bit = x * bits;
-    const int shift = 8 - bits - bit % 8;
-    const BYTE mask = static_cast<BYTE>(((1u << bits) - 1) << shift);
-    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((value << shift) & mask));
+    gdi::put_pixel(row, x, static_cast<ULONG>(bits), value);
 }
 
 // The colour of a pixel: through the palette for indices, by class for direct colours.
@@ -57,15 +43,7 @@ ULONG colour_of(ULONG pixel, LONG bits, XLATEOBJ* xlate, int xlate_class)
 
 LONG img_FormatBits(ULONG format)
 {
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
+    return static_cast<LONG>(gdi::format_bits(format));
 }
 
 int img_ClassifyXlate(XLATEOBJ* xlate, ULONG format)

@@ -48,17 +48,7 @@ protected:
     // Queues a 2 x 2 strip of triplets, as the colour library's batches wait.
     void queue_strip()
     {
-        ImageHeader header{};
-        const float identity[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(identity, identity + 6, header.matrix);
-        header.width = header.height = 2;
-        header.mask_presence = kImageAbsent;
-        header.data_presence = kImagePresent;
-        header.colour_kind = IMG_KIND_TRIPLETS;
-        header.one = 1;
-        header.bits = 8;
-        header.compression = kImageUncompressed;
-        header.data_size = 12;
+        const ImageHeader header = strip_header(0, 0, 1, 2, 2);
         HANDLE data = GlobalAlloc(GHND, 12);
         ASSERT_NE(data, nullptr);
         gdi::testing::TestClip clip = gdi::testing::TestClip::trivial({0, 0, 4961, 7016});
