@@ -75,10 +75,10 @@ protected:
         printer_sim::store_model_queue(kRoadQueue, u"USB001");
         devmode_ = application_devmode();
         ASSERT_FALSE(devmode_.empty());
-        // The model's default colour mode is automatic, decided from recorded pages, which the
-        // rendering module does not compose yet: the documents are colour.
-        set(FUNC_COLOR_MODE, kColourModeColour);
         set(FUNC_DM_PAPER_SIZE, kPaperA4);
+        // The DEVMODE the user-interface module hands out asks for automatic colour, decided from
+        // recorded pages, which the rendering module does not compose yet: the documents are colour.
+        set(FUNC_COLOR_MODE, kColourModeColour);
     }
     void TearDown() override
     {

@@ -28,9 +28,9 @@ namespace {
 
 constexpr char16_t kQueue[] = u"Colour Laser";
 constexpr int kPages = 3;
-// The settings the document asks for: colour (the model's automatic colour is decided from
-// recorded pages, which the rendering module does not compose yet), A4, two pages a side with
-// frames, one-sided.
+// The settings the document asks for: colour (the user-interface module's DEVMODE asks for
+// automatic colour, decided from recorded pages, which the rendering module does not compose
+// yet), A4, two pages a side with frames, one-sided.
 constexpr WORD kColourMode = 270, kPagesPerSheet = 295, kPageFrames = 1337, kPaperSize = 8, kDuplex = 16;
 const struct {
     WORD id;
