@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -27,6 +25,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "render/tests/spooler_host_run.h"
 
 namespace render_test {
 
@@ -37,12 +36,6 @@ inline constexpr short kPaperLetter = 1, kPaperA4 = 9;
 inline std::u16string road_bin_file(const char* name)
 {
     return win32::windows_path(std::string(RENDER_BIN_DIR) + "/" + name);
-}
-
-inline std::string road_file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A page the printer decoded is blank when every sample is white.
@@ -129,21 +122,14 @@ protected:
         }
     }
     std::vector<spooler::JobRecord> jobs() const { return spooler::store_jobs(kRoadQueue); }
-    std::string spooled(DWORD job) const { return road_file_bytes(spooler::store_spool_file(job)); }
+    std::string spooled(DWORD job) const { return file_bytes(spooler::store_spool_file(job)); }
 
     // The spooler host sends the job; its exit status.
-    int send_job(DWORD job)
-    {
-        const std::string command = "PACKAGE_STATE_DIR=" + state_ + " " + RENDER_BIN_DIR + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kRoadQueue) + "' " + std::to_string(job) + " > " + state_ +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int send_job(DWORD job) { return run_spooler_host(state_, kRoadQueue, job); }
     // The job sent to the printer and the pages it decoded, each decoding fault a failure.
     void print_job(DWORD job, std::vector<printer_sim::DecodedPage>* pages)
     {
-        ASSERT_EQ(send_job(job), 0) << road_file_bytes(state_ + "/host.out");
+        ASSERT_EQ(send_job(job), 0) << file_bytes(state_ + "/host.out");
         ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
         for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
             ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;

@@ -73,7 +73,7 @@ TEST_F(DocumentRoad, SkippedBlankPagesLeaveAnEmptyJobClosedWithSuccess)
     ASSERT_GT(EndDoc(dc_), 0) << GetLastError();
     ASSERT_EQ(jobs().size(), 1u) << "the job is queued, not deleted";
     EXPECT_EQ(spooled(static_cast<DWORD>(job)), "") << "no start-job, header or trailer";
-    EXPECT_EQ(send_job(static_cast<DWORD>(job)), 0) << road_file_bytes(state_ + "/host.out");
+    EXPECT_EQ(send_job(static_cast<DWORD>(job)), 0) << file_bytes(state_ + "/host.out");
     EXPECT_EQ(printer_sim::pages_decoded(sim_), 0u);
     EXPECT_FALSE(has_line(printer_sim::pjl_commands(sim_), "@PJL ENTER LANGUAGE=PCLXL"));
 }
@@ -119,7 +119,7 @@ TEST_F(DocumentRoad, TwoUpSheetSidesFrameTheSlotsOfTheirPages)
         DeleteDC(dc_);
         dc_ = nullptr;
         const std::size_t before = printer_sim::pages_decoded(sim_);
-        ASSERT_EQ(send_job(static_cast<DWORD>(job)), 0) << road_file_bytes(state_ + "/host.out");
+        ASSERT_EQ(send_job(static_cast<DWORD>(job)), 0) << file_bytes(state_ + "/host.out");
         ASSERT_TRUE(printer_sim::wait_streams(sim_, &c == cases ? 1 : 2, 60000));
         const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
         ASSERT_EQ(pages.size() - before, c.sides.size()) << "sheet sides";
