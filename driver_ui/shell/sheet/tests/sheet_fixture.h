@@ -125,6 +125,17 @@ protected:
         PSHNOTIFY n{{GetParent(page), 0, code}, param};
         return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     }
+    // A message context of a main-sheet page, as the dispatcher makes one for a message.
+    struct ContextFree {
+        void operator()(MsgContext* context) const { FreeMsgContext(context); }
+    };
+    using ContextPtr = std::unique_ptr<MsgContext, ContextFree>;
+    ContextPtr page_context(HWND page, int tab_id, UINT message = WM_COMMAND)
+    {
+        auto* context = static_cast<MsgContext*>(std::calloc(1, sizeof(MsgContext)));
+        InitMsgContext(context, message, page, GetParent(page), tab_id, WINDOW_MAIN_PAGE);
+        return ContextPtr(context);
+    }
     LONG current(WORD func_id)
     {
         LONG value = -1;
