@@ -31,8 +31,6 @@ constexpr WORD kRecheckedWhenEqual[] = {FUNC_SCALE, FUNC_OUTPUT_TRAY};
 constexpr UINT kStampLimitText = 427;
 constexpr int kBoxChars = 128;
 
-constexpr SHORT CTRL_KIND_EDIT = 4;
-
 // ---- The policy table ----------------------------------------------------------------------------
 
 struct PolicyRow {

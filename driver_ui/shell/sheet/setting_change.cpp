@@ -25,8 +25,6 @@ namespace {
 constexpr int RECORD_WHOLE_SETTING = 1;
 constexpr int RECORD_OPTION = 2;
 
-constexpr SHORT CTRL_KIND_COMBO = 1;
-
 // Option states a step may land on: available, or available with a note.
 bool steppable(SHORT state)
 {
@@ -161,7 +159,7 @@ int CycleCtrlOption(MsgContext* context, UINT, WPARAM, LPARAM, const CtrlInfo* c
     const OptionList* list = GetCtrlCurOptionList(window, ctrl);
     if (list == nullptr || (list->kind != LIST_ON_OFF && list->kind != LIST_TEXTS))
         return 0;
-    if (ctrl->kind == CTRL_KIND_COMBO && !EvalOptionStates(context, ctrl))
+    if (ctrl->kind == CTRL_KIND_ICON_COMBO && !EvalOptionStates(context, ctrl))
         return 0;
     const WORD func_id = GetCtrlCurFuncId(window, ctrl);
     SHORT setting_state = -1;
