@@ -37,6 +37,8 @@ const int kJobButtons[] = {1811, 1812, 1813};
 RadioDesc kJobGroup = {3, kJobButtons};
 StaticDesc kStaticMode = {STATIC_OPTION_NAME, kNoControl};
 OptionNoteDesc kFollowNothing = {kNoControl};
+// Flags that the read-only sheet's own pass leaves alone: the state-only controls keep their look.
+const DWORD kOwnLook = CTRL_FLAG_NO_DEFAULTS;
 
 enum Row { kCheck, kNormal, kSecure, kHold, kOther, kStatic, kNote, kAvailable, kDisabled, kHiddenRow, kNotAvailable };
 const CtrlInfo kCtrls[] = {
@@ -47,10 +49,10 @@ const CtrlInfo kCtrls[] = {
     {1814, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
     {1821, 1, kOrientation, CTRL_KIND_STATIC, nullptr, &kStaticMode, kNoControl, kNoControl, nullptr},
     {1822, 1, kOrientation, CTRL_KIND_OPTION_NOTE, nullptr, &kFollowNothing, kNoControl, kNoControl, nullptr},
-    {1841, 1, kCollate, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-    {1842, 1, kDuplex, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-    {1843, 1, kHidden, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-    {1844, 1, kJobStorage, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+    {1841, 1, kCollate, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
+    {1842, 1, kDuplex, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
+    {1843, 1, kHidden, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
+    {1844, 1, kJobStorage, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
 };
 const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
