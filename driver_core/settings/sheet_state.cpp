@@ -1,28 +1,17 @@
-// The sheet state of each page window, kept under one lock.
+// A page's sheet record and sheet state, read from the page window.
 #include "driver_core/settings/sheet_state.h"
 
-#include <map>
-#include <mutex>
+#include "platform/ui/dialog.h"
 
-namespace {
-
-std::mutex g_pages_mutex;
-std::map<HWND, SheetState*> g_pages;
-
-}  // namespace
+SheetRecord* GetPageData(HWND page)
+{
+    if (page == nullptr)
+        return nullptr;
+    return reinterpret_cast<SheetRecord*>(GetWindowLongPtrW(page, DWLP_USER));
+}
 
 SheetState* GetPageSheetState(HWND page)
 {
-    std::lock_guard<std::mutex> lock(g_pages_mutex);
-    auto it = g_pages.find(page);
-    return it != g_pages.end() ? it->second : nullptr;
-}
-
-void ui_SetPageSheetState(HWND page, SheetState* state)
-{
-    std::lock_guard<std::mutex> lock(g_pages_mutex);
-    if (state != nullptr)
-        g_pages[page] = state;
-    else
-        g_pages.erase(page);
+    SheetRecord* record = GetPageData(page);
+    return record != nullptr ? record->state : nullptr;
 }

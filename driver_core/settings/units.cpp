@@ -33,8 +33,8 @@ int GetUnitFlags(SheetState* state, DWORD flags[2])
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) <= 0)
         return 0;
     const bool us_units = measure[0] == u'1';
-    flags[0] = ddd_HasModelFlag(state->ddd, 0xFFFF0000u + 34) && us_units ? 1 : 0;
-    flags[1] = ddd_HasModelFlag(state->ddd, 0xFFFF0000u + 35) ? 1 : 0;
+    flags[0] = ddd_HasModelFlag(state->model, 0xFFFF0000u + 34) && us_units ? 1 : 0;
+    flags[1] = ddd_HasModelFlag(state->model, 0xFFFF0000u + 35) ? 1 : 0;
     return 1;
 }
 

@@ -14,6 +14,20 @@
 
 #include "outside/render_engine/hb_records.h"
 
+// The 59 entry points in the rendering module's slot order (slot 1 first), for tables that
+// bind them by name: X(name) for each HB_name.
+#define HB_ENTRY_POINTS(X)                                                                                            \
+    X(SetAxis) X(InitClip) X(SetRectangleClip) X(ClipPath) X(SetLineWidth) X(SetLineCap) X(SetLineJoin)             \
+    X(SetMiterLimit) X(SetLineType) X(AdjustStroke) X(SetFillMode) X(SetDrawMode) X(SetRopMode) X(SetSolidColor)    \
+    X(SetHatchPattern) X(SetMaskPattern) X(SetRasterPattern) X(SetGraphicsMode) X(InitPath) X(ClosePath)           \
+    X(DrawPath) X(AddLinePath) X(AddRectanglePath) X(DrawLine) X(DrawScanline) X(DrawRectangle) X(DrawImageMask)   \
+    X(DrawImage) X(DrawFont) X(StartJob) X(EndJob) X(StartPage) X(EndPage) X(ShowPage) X(SetPatternResolution)     \
+    X(SetColorParameter) X(MovePoint) X(Initialize) X(Finalize) X(GetMemSize) X(AddEllipseArcPath)                 \
+    X(AddEllipseChordPath) X(AddEllipsePiePath) X(AddBezierPath) X(AddRoundRectanglePath) X(DrawCircleArc)         \
+    X(DrawEllipseArc) X(DrawEllipseChord) X(DrawCirclePie) X(DrawEllipsePie) X(DrawBezier) X(DrawRoundRectangle)   \
+    X(SetLogFont) X(DrawCodeFont) X(DrawDataFont) X(SendJobHeader) X(SendJobTrailer) X(ErrorFinalize)              \
+    X(SetRasterSmoothingMode)
+
 extern "C" {
 
 // ---- Engine life ----------------------------------------------------------------------------

@@ -26,14 +26,6 @@ HandleTable& handle_table()
     return *table;
 }
 
-struct PRINTER_INFO_1W {
-    DWORD Flags;
-    LPWSTR pDescription;
-    LPWSTR pName;
-    LPWSTR pComment;
-};
-static_assert(sizeof(PRINTER_INFO_1W) == 32);
-
 constexpr DWORD PRINTER_ENUM_ICON8 = 0x00800000;
 // What the spooler reports for every local printer at level 5.
 constexpr DWORD kDeviceNotSelectedTimeoutMs = 15000;

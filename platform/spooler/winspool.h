@@ -13,6 +13,14 @@ struct PRINTER_DEFAULTSW {
 };
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
 
+struct PRINTER_INFO_1W {
+    DWORD Flags;
+    LPWSTR pDescription;
+    LPWSTR pName;
+    LPWSTR pComment;
+};
+static_assert(sizeof(PRINTER_INFO_1W) == 32);
+
 struct PRINTER_INFO_2W {
     LPWSTR pServerName;
     LPWSTR pPrinterName;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_table.h"
 
@@ -32,6 +34,26 @@ struct EditState : ControlState {
     bool modified = false;
     WCHAR password = 0;   // shown in place of each character; 0 shows the text
 };
+
+struct TabItem {
+    std::u16string text;
+    int image = -1;
+    LPARAM param = 0;
+    DWORD state = 0;
+};
+
+struct TabState : ControlState {
+    std::vector<TabItem> items;
+    int selected = -1;
+};
+
+struct TooltipState : ControlState {
+    int max_width = -1;
+    bool active = true;
+};
+
+// Where each item of a tab control lies, in its client coordinates.
+RECT tab_item_rect(HWND tab, int index);
 
 // A window's own text, read and written without messages.
 std::u16string raw_text(HWND window);

@@ -18,22 +18,6 @@ bool is_int_resource(LPCWSTR name)
     return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
 }
 
-// The template of the module's resource, parsed; false with the last error set.
-bool load_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
-{
-    HRSRC resource = FindResourceW(instance, name, RT_DIALOG);
-    if (resource == nullptr) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return false;
-    }
-    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
-    if (bytes == nullptr || !ui::dialog_template_parse(bytes, SizeofResource(instance, resource), out)) {
-        SetLastError(ERROR_INVALID_DATA);
-        return false;
-    }
-    return true;
-}
-
 RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
 {
     RECT r{x, y, x + cx, y + cy};
@@ -41,11 +25,44 @@ RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
     return r;
 }
 
+// Makes the dialog window of the template with its controls and sends WM_INITDIALOG; null
+// when anything fails.
+HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, DWORD style, HWND owner,
+                  POINT origin, SIZE size, DLGPROC procedure, LPARAM param, bool modal)
+{
+    HWND dialog = CreateWindowExW(t.ex_style, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE, origin.x, origin.y,
+                                  size.cx, size.cy, owner, nullptr, instance, nullptr);
+    if (dialog == nullptr)
+        return nullptr;
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+    DialogState* state = control_state<DialogState>(dialog);
+    state->modal = modal;
+    state->template_id = template_id;
+    for (const ui::DialogControlTemplate& c : t.controls) {
+        const RECT r = to_pixels(c.x, c.y, c.cx, c.cy);
+        HWND control = CreateWindowExW(c.ex_style, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, r.left,
+                                       r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(c.id)), instance, nullptr);
+        if (control == nullptr && !(t.style & DS_NOFAILCREATE)) {
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+    }
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first != nullptr &&
+        IsWindow(first)) {
+        SetFocus(first);
+        if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageW(first, EM_SETSEL, 0, -1);
+    }
+    return IsWindow(dialog) ? dialog : nullptr;
+}
+
 // Makes the dialog and its controls and sends WM_INITDIALOG; null when anything fails.
 HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
 {
     ui::DialogTemplate t;
-    if (!load_template(instance, name, t))
+    if (!load_dialog_template(instance, name, t))
         return nullptr;
     const bool child = (t.style & WS_CHILD) != 0;
     RECT client = to_pixels(t.x, t.y, t.cx, t.cy);
@@ -65,32 +82,10 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
         origin = {around.left + (around.right - around.left - width) / 2,
                   around.top + (around.bottom - around.top - height) / 2};
     }
-    HWND dialog = CreateWindowExW(t.ex_style, WC_DIALOG, t.caption.c_str(), t.style & ~WS_VISIBLE, origin.x,
-                                  origin.y, width, height, owner, nullptr, instance, nullptr);
+    const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    HWND dialog = build_dialog(instance, t, template_id, t.style, owner, origin, SIZE{width, height}, procedure,
+                               param, modal);
     if (dialog == nullptr)
-        return nullptr;
-    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
-    DialogState* state = control_state<DialogState>(dialog);
-    state->modal = modal;
-    state->template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
-    for (const ui::DialogControlTemplate& c : t.controls) {
-        const RECT r = to_pixels(c.x, c.y, c.cx, c.cy);
-        HWND control = CreateWindowExW(c.ex_style, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, r.left,
-                                       r.top, r.right - r.left, r.bottom - r.top, dialog,
-                                       reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(c.id)), instance, nullptr);
-        if (control == nullptr && !(t.style & DS_NOFAILCREATE)) {
-            DestroyWindow(dialog);
-            return nullptr;
-        }
-    }
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first != nullptr &&
-        IsWindow(first)) {
-        SetFocus(first);
-        if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-            SendMessageW(first, EM_SETSEL, 0, -1);
-    }
-    if (!IsWindow(dialog))
         return nullptr;
     if (!modal && (t.style & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOW);
@@ -100,6 +95,38 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
 }  // namespace
 
 namespace ui_internal {
+
+bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
+{
+    HRSRC resource = FindResourceW(instance, name, RT_DIALOG);
+    if (resource == nullptr) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return false;
+    }
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
+    if (bytes == nullptr || !ui::dialog_template_parse(bytes, SizeofResource(instance, resource), out)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    return true;
+}
+
+SIZE dialog_template_pixels(const ui::DialogTemplate& t)
+{
+    const RECT r = to_pixels(0, 0, t.cx, t.cy);
+    return SIZE{r.right, r.bottom};
+}
+
+HWND create_page_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND parent, POINT origin,
+                        DLGPROC procedure, LPARAM param)
+{
+    // A page is a plain child of the sheet, whatever frame its template asks for.
+    const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME |
+                        WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const DWORD style = (t.style & ~frame) | WS_CHILD | DS_CONTROL;
+    return build_dialog(instance, t, template_id, style, parent, origin, dialog_template_pixels(t), procedure, param,
+                        false);
+}
 
 INT_PTR run_modal_loop(HWND dialog, HWND owner)
 {

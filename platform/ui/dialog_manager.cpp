@@ -10,11 +10,6 @@ using namespace ui_internal;
 
 namespace {
 
-constexpr UINT WM_COMPAREITEM = 0x0039;
-constexpr UINT WM_VKEYTOITEM = 0x002E;
-constexpr UINT WM_CHARTOITEM = 0x002F;
-constexpr UINT WM_QUERYDRAGICON = 0x0037;
-
 // Messages whose answer is what the dialog procedure returns, not DWLP_MSGRESULT.
 bool answers_directly(UINT message)
 {

@@ -245,6 +245,35 @@ void draw_static(cairo_t* cr, const Window& w, double x, double y, double width,
     }
 }
 
+// The panel under the items, the items with their texts, the selected one joined to the panel.
+void draw_tabs(cairo_t* cr, HWND window, const Window& w, double x, double y, double width, double height)
+{
+    const TabState* state = dynamic_cast<const TabState*>(w.control.get());
+    fill_rect(cr, x, y + kTabItemHeight - 1, width, height - kTabItemHeight + 1, kFace);
+    frame_rect(cr, x, y + kTabItemHeight - 1, width, height - kTabItemHeight + 1, kBorder);
+    if (state == nullptr)
+        return;
+    const Colour ink = (w.style & WS_DISABLED) ? kGreyText : kBlack;
+    for (std::size_t i = 0; i < state->items.size(); ++i) {
+        const RECT r = tab_item_rect(window, static_cast<int>(i));
+        const bool selected = static_cast<int>(i) == state->selected;
+        const double top = y + r.top + (selected ? 0 : 2);
+        const double h = kTabItemHeight - (selected ? 0 : 2);
+        fill_rect(cr, x + r.left, top, r.right - r.left, h, selected ? kFace : kButtonFace);
+        set(cr, kBorder);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, x + r.left + 0.5, top + h);
+        cairo_line_to(cr, x + r.left + 0.5, top + 0.5);
+        cairo_line_to(cr, x + r.right - 0.5, top + 0.5);
+        cairo_line_to(cr, x + r.right - 0.5, top + h);
+        cairo_stroke(cr);
+        if (selected)
+            fill_rect(cr, x + r.left + 1, y + kTabItemHeight - 1, r.right - r.left - 2, 1, kFace);
+        draw_text(cr, shown_text(state->items[i].text, true), x + r.left + 4, top, r.right - r.left - 8, h,
+                  Align::centre, ink);
+    }
+}
+
 void draw_other(cairo_t* cr, const Window& w, double x, double y, double width, double height)
 {
     frame_rect(cr, x, y, width, height, kEtched);
@@ -285,6 +314,8 @@ void draw_window(cairo_t* cr, HWND window, double x, double y, bool top)
         draw_edit(cr, *w, x, y, width, height);
     } else if (kind == u"STATIC") {
         draw_static(cr, *w, x, y, width, height);
+    } else if (kind == u"SYSTABCONTROL32") {
+        draw_tabs(cr, window, *w, x, y, width, height);
     } else {
         draw_other(cr, *w, x, y, width, height);
     }

@@ -5,6 +5,8 @@
 //   messages.h         message numbers, SendMessageW, the per-thread queue
 //   dialog.h           dialogs from templates, the dialog manager, the modal loop
 //   controls.h         STATIC, BUTTON and EDIT: styles, messages, notifications
+//   common_controls.h  the notification header, the tab control and the tooltip window
+//   property_sheet.h   property pages and sheets, tabbed or as wizards
 //   dialog_template.h  the type-5 resource format that rescomp writes
 //   ui_script.h        the scripted user of tests
 //   draw_png.h         pictures of windows
@@ -12,7 +14,9 @@
 // MessageBoxW (platform/win32/message_box.h) is shown as a window while this library is loaded.
 #pragma once
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"

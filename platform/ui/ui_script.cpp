@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/control_state.h"
@@ -98,9 +99,38 @@ struct ScriptRunner {
 
 namespace {
 
+// The window's control of the id, or one inside a child dialog of it (a property sheet's shown
+// page); a visible one before a hidden one.
+HWND find_control(HWND window, int id)
+{
+    if (HWND direct = GetDlgItem(window, id))
+        return direct;
+    struct Search {
+        int id;
+        HWND visible = nullptr;
+        HWND hidden = nullptr;
+    } search{id};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (GetDlgCtrlID(child) != s->id || !(GetWindowLongW(GetParent(child), GWL_STYLE) & WS_CHILD))
+                return TRUE;
+            if (IsWindowVisible(child)) {
+                s->visible = child;
+                return FALSE;
+            }
+            if (s->hidden == nullptr)
+                s->hidden = child;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.visible != nullptr ? search.visible : search.hidden;
+}
+
 std::string control_fault(HWND window, int id, HWND* control)
 {
-    *control = GetDlgItem(window, id);
+    *control = find_control(window, id);
     if (*control == nullptr)
         return "no control " + std::to_string(id);
     if (!IsWindowEnabled(*control) || !IsWindowVisible(*control))
@@ -155,7 +185,7 @@ ScriptWindow& ScriptWindow::type(int control_id, const std::u16string& text)
 ScriptWindow& ScriptWindow::read(int control_id, std::u16string* text)
 {
     steps_.push_back({"read " + std::to_string(control_id), [control_id, text](HWND window) {
-                          HWND control = GetDlgItem(window, control_id);
+                          HWND control = find_control(window, control_id);
                           if (control == nullptr)
                               return "no control " + std::to_string(control_id);
                           std::u16string value(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
@@ -170,10 +200,39 @@ ScriptWindow& ScriptWindow::read(int control_id, std::u16string* text)
 ScriptWindow& ScriptWindow::read_check(int control_id, UINT* state)
 {
     steps_.push_back({"read check " + std::to_string(control_id), [control_id, state](HWND window) {
-                          HWND control = GetDlgItem(window, control_id);
+                          HWND control = find_control(window, control_id);
                           if (control == nullptr)
                               return "no control " + std::to_string(control_id);
                           *state = static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0));
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::pick_tab(int index)
+{
+    steps_.push_back({"pick tab " + std::to_string(index), [index](HWND window) {
+                          HWND tab = nullptr;
+                          EnumChildWindows(
+                              window,
+                              [](HWND child, LPARAM found) -> BOOL {
+                                  if (ui_internal::upper_class(child) != u"SYSTABCONTROL32")
+                                      return TRUE;
+                                  *reinterpret_cast<HWND*>(found) = child;
+                                  return FALSE;
+                              },
+                              reinterpret_cast<LPARAM>(&tab));
+                          if (tab == nullptr)
+                              return std::string("no tab control");
+                          if (!IsWindowEnabled(tab) || !IsWindowVisible(tab))
+                              return std::string("the tab control cannot be used (disabled or hidden)");
+                          RECT item{};
+                          if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                                            reinterpret_cast<LPARAM>(&item)))
+                              return "no tab " + std::to_string(index);
+                          const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+                          SendMessageW(tab, WM_LBUTTONDOWN, 0, at);
+                          SendMessageW(tab, WM_LBUTTONUP, 0, at);
                           return std::string();
                       }});
     return *this;

@@ -12,6 +12,9 @@
 // open after its last step, is ended with IDCANCEL and recorded as a fault, so a test never
 // waits on a window nobody answers.
 //
+// A property sheet is a window like any other, expected by its caption; its buttons are its
+// controls (IDOK, IDCANCEL, kSheetApplyId, IDHELP, kSheetBackId...).
+//
 // Message boxes are windows too (their text is the static control 65535, their buttons
 // carry the IDOK... ids). The answers given with win32::message_box_script come first;
 // then, while a Script lives, a box is answered by its expectation like any window; with no
@@ -32,8 +35,11 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 // The steps for one expected window, in order.
 class ScriptWindow {
 public:
-    // Presses the control as a mouse click does: the focus moves to it, then it acts.
+    // Presses the control as a mouse click does: the focus moves to it, then it acts. Controls
+    // are found in the window, else in its child dialogs (the shown page of a property sheet).
     ScriptWindow& click(int control_id);
+    // Clicks item `index` of the window's tab control (a property sheet's page).
+    ScriptWindow& pick_tab(int index);
     // Focuses the edit, selects its text and types the characters (each a posted WM_CHAR).
     ScriptWindow& type(int control_id, const std::u16string& text);
     // Copies what the control holds when the step runs: its text, or a button's check state.

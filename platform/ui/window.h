@@ -164,7 +164,8 @@ static_assert(sizeof(CREATESTRUCTW) == 80);
 extern "C" {
 
 // Classes. A class is found by name (any case) or atom; the built-in classes "STATIC",
-// "BUTTON", "EDIT" and the dialog class "#32770" always exist. A second class of the same
+// "BUTTON", "EDIT", the dialog class "#32770", the tab control "SysTabControl32" and the
+// tooltip window "tooltips_class32" always exist. A second class of the same
 // name and instance fails with ERROR_CLASS_ALREADY_EXISTS.
 ATOM RegisterClassW(const WNDCLASSW* window_class);
 ATOM RegisterClassExW(const WNDCLASSEXW* window_class);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
@@ -45,6 +46,8 @@ const SystemClass kSystemClasses[] = {
     {WC_BUTTON, button_proc, 0},
     {WC_EDIT, edit_proc, 0},
     {WC_DIALOG, dialog_proc, DLGWINDOWEXTRA},
+    {WC_TABCONTROLW, tab_proc, 0},
+    {TOOLTIPS_CLASSW, tooltip_proc, 0},
 };
 
 ATOM add_class(const WindowClass& wc)

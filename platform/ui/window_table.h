@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 
 namespace ui_internal {
 
@@ -109,6 +110,17 @@ LRESULT static_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT button_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT dialog_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tab_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tooltip_proc(HWND, UINT, WPARAM, LPARAM);
+
+// The dialog template of the module (type 5) parsed; false with the last error set.
+bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out);
+// The size of the template's client area in pixels.
+SIZE dialog_template_pixels(const ui::DialogTemplate& t);
+// A property page: the template as a hidden child dialog of the sheet at `origin` (client
+// coordinates), sent WM_INITDIALOG with `param`; null when anything fails.
+HWND create_page_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND parent, POINT origin,
+                        DLGPROC procedure, LPARAM param);
 
 // The modal loop of a made dialog: shows it, runs the thread's queue and the scripted user
 // until the dialog ends, then destroys it; the owner is disabled meanwhile.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -117,12 +118,24 @@ DWORD missing_error(const std::string& path)
                                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
+bool access_reads(DWORD access)
+{
+    return (access & (GENERIC_READ | GENERIC_ALL)) != 0;
+}
+bool access_writes(DWORD access)
+{
+    return (access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
+}
+
+// An open that neither reads nor writes takes part in no share check, as on Windows.
 bool shares_allow(const File& open, DWORD access, DWORD share)
 {
-    const bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
-    const bool writes = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
-    const bool open_reads = (open.access & (GENERIC_READ | GENERIC_ALL)) != 0;
-    const bool open_writes = (open.access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
+    const bool reads = access_reads(access);
+    const bool writes = access_writes(access);
+    const bool open_reads = access_reads(open.access);
+    const bool open_writes = access_writes(open.access);
+    if ((!reads && !writes) || (!open_reads && !open_writes))
+        return true;
     if (reads && (open.share & FILE_SHARE_READ) == 0)
         return false;
     if (writes && (open.share & FILE_SHARE_WRITE) == 0)
@@ -131,6 +144,66 @@ bool shares_allow(const File& open, DWORD access, DWORD share)
         return false;
     if (open_writes && (share & FILE_SHARE_WRITE) == 0)
         return false;
+    return true;
+}
+
+// Share modes between processes: every handle that reads or writes holds shared open-file
+// locks on bytes far past any data, one for each access it has and one for each access it
+// denies; an open conflicts with a handle of another process when one of them denies what
+// the other does. Locks are set before they are tested, so two racing opens can both fail
+// but never both succeed.
+// A build whose offsets are 32 bits (the x86 one) keeps its share checks within the process.
+constexpr bool kShareLocksBetweenProcesses = sizeof(off_t) >= 8;
+constexpr off_t kShareLockBase = kShareLocksBetweenProcesses ? static_cast<off_t>(std::int64_t{1} << 62) : 0;
+enum ShareLockByte : off_t { LOCK_READING = 0, LOCK_WRITING = 1, LOCK_DENIES_READING = 2, LOCK_DENIES_WRITING = 3 };
+
+struct flock share_lock_of(short type, ShareLockByte byte)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kShareLockBase + byte;
+    lock.l_len = 1;
+    return lock;
+}
+
+bool share_lock(int fd, ShareLockByte byte)
+{
+    struct flock lock = share_lock_of(F_RDLCK, byte);
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether a handle other than this one holds the byte.
+bool share_lock_held(int fd, ShareLockByte byte)
+{
+    struct flock lock = share_lock_of(F_WRLCK, byte);
+    return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Takes the open's share locks and answers false when another handle's locks conflict. An open
+// that cannot take locks (a descriptor not open for reading) is checked within the process only.
+bool claim_share_locks(int fd, DWORD access, DWORD share)
+{
+    const bool reads = access_reads(access);
+    const bool writes = access_writes(access);
+    if (!kShareLocksBetweenProcesses || (!reads && !writes))
+        return true;
+    const struct {
+        bool holds;
+        ShareLockByte byte;
+        ShareLockByte conflicting;
+    } claims[] = {
+        {reads, LOCK_READING, LOCK_DENIES_READING},
+        {writes, LOCK_WRITING, LOCK_DENIES_WRITING},
+        {(share & FILE_SHARE_READ) == 0, LOCK_DENIES_READING, LOCK_READING},
+        {(share & FILE_SHARE_WRITE) == 0, LOCK_DENIES_WRITING, LOCK_WRITING},
+    };
+    for (const auto& claim : claims)
+        if (claim.holds && !share_lock(fd, claim.byte))
+            return true;
+    for (const auto& claim : claims)
+        if (claim.holds && share_lock_held(fd, claim.conflicting))
+            return false;
     return true;
 }
 
@@ -185,9 +258,11 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
     if (path.empty())
         return INVALID_HANDLE_VALUE;
     int oflags = O_CLOEXEC;
-    const bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
-    const bool writes = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
-    oflags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    const bool reads = access_reads(access);
+    const bool writes = access_writes(access);
+    // A writer's descriptor is opened for reading too where it may be, so that it can hold
+    // the share locks; ReadFile still follows the access asked for.
+    oflags |= writes ? O_RDWR : O_RDONLY;
     const bool regular_only = (flags & FILE_FLAG_REGULAR_FILE_ONLY) != 0;
     if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 || regular_only)
         oflags |= O_NOFOLLOW;
@@ -213,17 +288,19 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
     }
     if (!writes && (oflags & O_TRUNC) != 0)
         oflags = (oflags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;  // truncation needs write access here
-    // A file that must prove itself regular is emptied only once it has.
-    const bool truncate_after_check = regular_only && (oflags & O_TRUNC) != 0;
-    if (truncate_after_check)
-        oflags &= ~O_TRUNC;
+    // A file is emptied only once it has proved regular when it must, and once no handle of
+    // another process holds it against this open.
+    const bool truncate_after_check = (oflags & O_TRUNC) != 0;
+    oflags &= ~O_TRUNC;
 
     std::lock_guard<std::mutex> lock(g_open_files_mutex);
     if (existed)
         for (const File* open : g_open_files)
             if (open->dev == before.st_dev && open->ino == before.st_ino && !shares_allow(*open, access, share))
                 return fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
-    const int fd = open(path.c_str(), oflags, 0600);
+    int fd = open(path.c_str(), oflags, 0600);
+    if (fd < 0 && errno == EACCES && writes && !reads)
+        fd = open(path.c_str(), (oflags & ~O_RDWR) | O_WRONLY, 0600);  // a file this user may only write
     if (fd < 0) {
         const int e = errno;
         return fail(e == ENOENT ? missing_error(path) : error_from_errno(e), INVALID_HANDLE_VALUE);
@@ -236,10 +313,14 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
             return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (truncate_after_check && ftruncate(fd, 0) != 0) {
-            close(fd);
-            return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
-        }
+    }
+    if (!claim_share_locks(fd, access, share)) {
+        close(fd);
+        return fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+    }
+    if (truncate_after_check && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     }
     auto* file = new File;
     file->ops = &kFileOps;
@@ -302,8 +383,12 @@ extern "C" BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD
         const ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, to_write - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, FALSE);
+        if (n <= 0) {
+            // What did reach the file is reported, so that a caller goes on with the rest.
+            if (written != nullptr)
+                *written = done;
+            return fail(errno == ENOSPC || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, FALSE);
+        }
         done += static_cast<DWORD>(n);
     }
     if (written != nullptr)
@@ -609,6 +694,67 @@ extern "C" UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWS
             return fail(errno == ENOENT ? ERROR_DIRECTORY : error_from_errno(errno), 0u);
     }
     return fail(ERROR_FILE_EXISTS, 0u);
+}
+
+namespace {
+
+// The process's current directory: a Windows path, so it lies below the state directory.
+std::mutex g_current_directory_mutex;
+std::u16string g_current_directory = u"c:\\";
+
+bool is_drive_path(LPCWSTR path)
+{
+    return path != nullptr && ((path[0] >= u'a' && path[0] <= u'z') || (path[0] >= u'A' && path[0] <= u'Z')) &&
+           path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
+}
+
+// Copies `text` into a caller's buffer of `size` characters: its length, or, when it does not
+// fit, the size needed with the terminator. The buffer may be the text itself.
+DWORD answer_path(const std::u16string& text, LPWSTR buffer, DWORD size)
+{
+    if (buffer == nullptr || size <= text.size())
+        return static_cast<DWORD>(text.size() + 1);
+    std::memmove(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+extern "C" DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
+{
+    std::lock_guard<std::mutex> lock(g_current_directory_mutex);
+    return answer_path(g_current_directory, buffer, size);
+}
+
+extern "C" BOOL SetCurrentDirectoryW(LPCWSTR path)
+{
+    if (!is_drive_path(path))
+        return fail(ERROR_INVALID_NAME, FALSE);
+    const std::string native = map(path);
+    if (native.empty())
+        return FALSE;
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : error_from_errno(errno), FALSE);
+    if (!S_ISDIR(st.st_mode))
+        return fail(ERROR_DIRECTORY, FALSE);
+    std::u16string kept = path;
+    while (kept.size() > 3 && (kept.back() == u'\\' || kept.back() == u'/'))
+        kept.pop_back();
+    std::lock_guard<std::mutex> lock(g_current_directory_mutex);
+    g_current_directory = kept;
+    return TRUE;
+}
+
+extern "C" DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD size)
+{
+    const std::string native = map(long_path);
+    if (native.empty())
+        return 0;
+    struct stat st {};
+    if (lstat(native.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? missing_error(native) : error_from_errno(errno), 0u);
+    return answer_path(long_path, short_path, size);
 }
 
 namespace win32 {

@@ -73,11 +73,14 @@ static_assert(sizeof(WIN32_FIND_DATAW) == 592);
 struct OVERLAPPED;
 
 extern "C" {
-// Share modes are kept between the handles of this process; a conflicting open fails with
-// ERROR_SHARING_VIOLATION. CloseHandle (platform/win32/handle.h) closes a file.
+// Share modes hold between all handles, those of other processes too (through open-file locks);
+// a conflicting open fails with ERROR_SHARING_VIOLATION before it empties or changes the file.
+// An open that neither reads nor writes takes part in no share check. CloseHandle
+// (platform/win32/handle.h) closes a file.
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read, OVERLAPPED* overlapped);
+// A write that fails part-way (a full disk, the file-size limit) reports the bytes it did write.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LPDWORD written, OVERLAPPED* overlapped);
 DWORD GetFileSize(HANDLE file, LPDWORD size_high);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
@@ -100,6 +103,13 @@ BOOL FindClose(HANDLE find);
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // With `unique` 0 creates a new empty file "<path>\<prefix up to 3><hex>.tmp" and answers its number.
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name);
+// The process's current directory, "c:\" until it is set: a drive path, so it lies below the
+// state directory. The answer is its length, or the size needed with the terminator.
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+// Only an existing directory given as a drive path becomes the current directory.
+BOOL SetCurrentDirectoryW(LPCWSTR path);
+// Names are never shortened here: an existing path answers itself (the buffer may be the path).
+DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD size);
 }
 
 namespace win32 {

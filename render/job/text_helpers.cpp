@@ -50,3 +50,22 @@ WCHAR* txt_AnsiToWide(WCHAR* destination, const char* source, int n)
     destination[kept] = 0;
     return destination;
 }
+
+bool txt_WideToAnsiField(char* field, DWORD capacity, const WCHAR* text)
+{
+    if (!field || capacity == 0)
+        return false;
+    field[0] = 0;
+    if (!text || capacity > 0x7FFFFFFF)
+        return false;
+    const UINT code_page = GetACP();
+    BOOL defaulted = FALSE;
+    const bool utf8 = code_page == CP_UTF8;
+    const int written = WideCharToMultiByte(code_page, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text, -1,
+                                            field, static_cast<int>(capacity), nullptr, utf8 ? nullptr : &defaulted);
+    if (written <= 0 || defaulted) {
+        field[0] = 0;
+        return false;
+    }
+    return true;
+}

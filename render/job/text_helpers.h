@@ -14,3 +14,7 @@ DWORD txt_AnsiToWideCP(WCHAR* destination, DWORD capacity_bytes, DWORD* out_byte
 // Converts an ANSI text into `destination` of n characters (n < 1: the source's length plus
 // one), at most n - 1 of them, always terminated. Answers `destination`.
 WCHAR* txt_AnsiToWide(WCHAR* destination, const char* source, int n);
+// Converts wide text exactly (no best-fit or default characters) into an ANSI field of
+// `capacity` bytes: at most capacity - 1 bytes and the terminator. False, with the field empty,
+// when the text does not convert exactly or does not fit.
+bool txt_WideToAnsiField(char* field, DWORD capacity, const WCHAR* text);

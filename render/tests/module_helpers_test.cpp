@@ -93,17 +93,25 @@ TEST_F(Helpers, ReleasingAJobsClientAndTheExtensionStubAnswerTheirCodes)
     EXPECT_EQ(ext_Unavailable3(&held, 2, &record), -9);
 }
 
-TEST_F(Helpers, TheRegisterBaseTakesTheModelsKeyWithinItsLimit)
+TEST_F(Helpers, TheRegisterBaseTakesTheModelsKeyWithItsBackslashWithinItsLimit)
 {
     WCHAR base[200];
     tmpf_SetRegistryBase(u"Software\\QUARN\\QX-M470");
     tmpf_GetRegistryBase(base, 200);
-    EXPECT_EQ(std::u16string(base), u"Software\\QUARN\\QX-M470");
-    tmpf_SetRegistryBase(std::u16string(128, u'k').c_str());
+    EXPECT_EQ(std::u16string(base), u"Software\\QUARN\\QX-M470\\") << "the key of a file follows the base directly";
+    tmpf_SetRegistryBase(u"Software\\QUARN\\QX-M471\\");
     tmpf_GetRegistryBase(base, 200);
-    EXPECT_EQ(std::u16string(base), u"Software\\QUARN\\QX-M470") << "a longer path leaves the base as it was";
-    tmpf_GetRegistryBase(base, 9);
-    EXPECT_EQ(std::u16string(base), u"Software");
+    EXPECT_EQ(std::u16string(base), u"Software\\QUARN\\QX-M471\\");
+    tmpf_SetRegistryBase(std::u16string(128, u'k').c_str());
+    tmpf_SetRegistryBase(std::u16string(127, u'k').c_str());
+    tmpf_GetRegistryBase(base, 200);
+    EXPECT_EQ(std::u16string(base), u"Software\\QUARN\\QX-M471\\") << "a longer path leaves the base as it was";
+    tmpf_SetRegistryBase((std::u16string(126, u'k') + u"\\").c_str());
+    tmpf_GetRegistryBase(base, 200);
+    EXPECT_EQ(std::u16string(base).size(), 127u);
+    tmpf_GetRegistryBase(base, 4);
+    EXPECT_EQ(std::u16string(base), u"kkk");
+    tmpf_SetRegistryBase(kTempRegisterDefaultBase);
 }
 
 TEST_F(Helpers, ThisBuildAnswersAsTheRenderingModule)

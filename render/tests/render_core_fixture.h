@@ -44,6 +44,14 @@ inline std::string library_file(Library library)
     }
 }
 
+// The resource module's texts (dorvkzir.xrs of the build) as a data module; null when it cannot
+// be loaded. The caller frees it.
+inline HMODULE load_resource_texts()
+{
+    return LoadLibraryExW(win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzir.xrs").c_str(), nullptr,
+                          LOAD_LIBRARY_AS_DATAFILE);
+}
+
 // A state directory and a driver directory of the test's own. The module handle the rendering
 // code uses is the strings file in the driver directory, so its directory is the driver's.
 class DriverDirectory : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver_core/rules/rule_reactions.h"
-#include "driver_core/settings/sheet_state.h"
+#include "driver_core/tests/settings/sheet_page.h"
 #include "driver_core/tests/rules/rule_test_support.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
@@ -64,7 +64,7 @@ class RuleReactions : public rule_test::OnResources {
 protected:
     void TearDown() override
     {
-        ui_SetPageSheetState(page, nullptr);
+        sheet_page.open(nullptr);
         OnResources::TearDown();
     }
     std::u16string text_of(WORD id)
@@ -84,10 +84,11 @@ protected:
     }
     void open_page()
     {
-        state.ddd = context;
-        ui_SetPageSheetState(page, &state);
+        state.model = context;
+        sheet_page.open(&state);
     }
-    HWND page = reinterpret_cast<HWND>(static_cast<intptr_t>(0x778));
+    sheet_test::SheetPage sheet_page;
+    HWND page = sheet_page.window;
     SheetState state{};
 };
 
@@ -232,7 +233,7 @@ TEST_F(RuleReactions, OutcomesMapToBoxesAndResults)
         if (c.with_page)
             open_page();
         else
-            ui_SetPageSheetState(page, nullptr);
+            sheet_page.open(nullptr);
         if (c.answer)
             win32::message_box_script({c.answer});
         EXPECT_EQ(rule_RunAction(page, resources, &ctx, &ref, nullptr, nullptr, list), c.expected)

@@ -10,6 +10,7 @@
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/tests/rules/rule_test_support.h"
+#include "driver_core/tests/settings/sheet_page.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 
@@ -154,10 +155,11 @@ TEST_F(RuleTexts, BoxesNeedAPageAndNeverWaitWithoutOne)
     EXPECT_EQ(rule_AskConflict(nullptr, resources, &ctx, &ref, list, nullptr, nullptr), 1);
     EXPECT_TRUE(win32::message_box_take().empty());
 
-    HWND page = reinterpret_cast<HWND>(static_cast<intptr_t>(0x777));
+    sheet_test::SheetPage sheet_page;
+    HWND page = sheet_page.window;
     SheetState state{};
-    state.ddd = context;
-    ui_SetPageSheetState(page, &state);
+    state.model = context;
+    sheet_page.open(&state);
     EXPECT_EQ(rule_ShowConflictWarning(page, resources, &ctx, &ref, list, nullptr, nullptr), 0);
     win32::message_box_script({IDCANCEL});
     EXPECT_EQ(rule_AskConflict(page, resources, &ctx, &ref, list, nullptr, nullptr), 1);
@@ -169,7 +171,6 @@ TEST_F(RuleTexts, BoxesNeedAPageAndNeverWaitWithoutOne)
     EXPECT_EQ(boxes[1].style & 0xF, MB_OKCANCEL);
     EXPECT_NE(boxes[1].text.find(u"These settings will change:\n2-sided Printing: "), std::u16string::npos)
         << win32::wide_to_utf8(boxes[1].text);
-    ui_SetPageSheetState(page, nullptr);
     rule_FreeChangeList(list);
 }
 

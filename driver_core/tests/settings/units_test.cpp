@@ -3,6 +3,7 @@
 
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/settings/units.h"
+#include "driver_core/tests/settings/sheet_page.h"
 
 namespace {
 
@@ -35,11 +36,17 @@ TEST(Units, ConversionsClampFlagsAndSheetState)
     EXPECT_EQ(GetUnitFlags(&state, nullptr), 0);
     EXPECT_EQ(GetUnitFlags(&state, flags), 1);
     EXPECT_EQ(flags[0], 0u);
-    int page = 0;
-    ui_SetPageSheetState(&page, &state);
-    EXPECT_EQ(GetPageSheetState(&page), &state);
-    ui_SetPageSheetState(&page, nullptr);
-    EXPECT_EQ(GetPageSheetState(&page), nullptr);
+    sheet_test::SheetPage page;
+    page.open(&state);
+    EXPECT_EQ(GetPageData(page.window), &page.record);
+    EXPECT_EQ(GetPageSheetState(page.window), &state);
+    page.open(nullptr);
+    EXPECT_EQ(GetPageSheetState(page.window), nullptr);
+    EXPECT_EQ(GetPageSheetState(nullptr), nullptr);
+    // A window that is no dialog carries no record.
+    HWND plain = CreateWindowExW(0, WC_STATIC, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetPageSheetState(plain), nullptr);
+    DestroyWindow(plain);
 }
 
 TEST(Units, ConversionsOfEachKind)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "outside/printer_sim/sim_ports.h"
 #include "outside/render_engine/tests/scene.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
@@ -176,12 +177,7 @@ void EngineTest::SetUp()
     const std::vector<std::string> missing = load_engine(&hb);
     ASSERT_TRUE(missing.empty()) << missing.front();
     hb.reset();
-    spooler::PrinterRecord queue;
-    queue.name = kPrinter;
-    queue.port = u"USB001";
-    queue.driver = u"QUARN QX-M470";
-    queue.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    spooler::store_put_printer(queue);
+    printer_sim::store_model_queue(kPrinter, u"USB001");
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
     DOC_INFO_1W info{const_cast<LPWSTR>(u"engine test"), nullptr, const_cast<LPWSTR>(u"RAW")};
     job_id_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));

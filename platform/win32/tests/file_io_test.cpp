@@ -1,9 +1,11 @@
 // Files with drive paths: dispositions, sharing, pointers, links, searches and temporary names.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/tests/held_elsewhere.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -94,6 +97,29 @@ TEST_F(Files, WritesAppendAtTheEndAndReadBack)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Files, AWriteThatFailsPartWayReportsWhatItWrote)
+{
+    HANDLE h = open(u"c:\\work\\limited.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string bytes(150, 'x');
+    DWORD n = 7;
+    SetLastError(0);
+    const BOOL wrote = WriteFile(h, bytes.data(), 150, &n, nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(n, 100u) << "the bytes that reached the file";
+    EXPECT_EQ(GetFileSize(h, nullptr), 100u);
+    CloseHandle(h);
+}
+
 TEST_F(Files, ShareModesAndAccessAreEnforced)
 {
     HANDLE exclusive = open(u"c:\\work\\x.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
@@ -111,6 +137,92 @@ TEST_F(Files, ShareModesAndAccessAreEnforced)
     EXPECT_FALSE(WriteFile(reader, "x", 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(reader);
+}
+
+TEST_F(Files, ShareModesHoldAgainstHandlesOfOtherProcesses)
+{
+    constexpr DWORD kRead = FILE_SHARE_READ;
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    struct Case {
+        const char* what;
+        DWORD held_access, held_share;
+        DWORD access, share, disposition;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a writer sharing nothing keeps a reader out", GENERIC_WRITE, 0, GENERIC_READ, kAll, OPEN_EXISTING, false},
+        {"and a creator, before it empties the file", GENERIC_WRITE, 0, GENERIC_WRITE, kAll, CREATE_ALWAYS, false},
+        {"readers sharing reading meet", GENERIC_READ, kRead, GENERIC_READ, kRead, OPEN_EXISTING, true},
+        {"a reader sharing reading keeps a writer out", GENERIC_READ, kRead, GENERIC_WRITE, kAll, OPEN_EXISTING,
+         false},
+        {"a reader is kept out by a writer it does not share with", GENERIC_READ | GENERIC_WRITE, kAll, GENERIC_READ,
+         kRead, OPEN_EXISTING, false},
+        {"writers sharing everything meet", GENERIC_READ | GENERIC_WRITE, kAll, GENERIC_WRITE, kAll, OPEN_EXISTING,
+         true},
+        {"an open without access is no party to sharing", GENERIC_WRITE, 0, 0, 0, OPEN_EXISTING, true},
+    };
+    for (const Case& c : cases) {
+        HANDLE made = open(u"c:\\work\\held.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(made, "kept", 4, &n, nullptr));
+        CloseHandle(made);
+        {
+            win32_testing::HeldElsewhere other(u"c:\\work\\held.bin", c.held_access, c.held_share);
+            ASSERT_TRUE(other.held()) << c.what;
+            SetLastError(0);
+            HANDLE h = open(u"c:\\work\\held.bin", c.access, c.share, c.disposition);
+            EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.what;
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+            else
+                EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << c.what;
+            struct stat st {};
+            ASSERT_EQ(stat(win32::native_path(u"c:\\work\\held.bin").c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, c.opens && c.disposition == CREATE_ALWAYS ? 0 : 4) << c.what;
+        }
+        // The other process has closed its handle: nothing holds the file any more.
+        HANDLE after = open(u"c:\\work\\held.bin", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+        EXPECT_NE(after, INVALID_HANDLE_VALUE) << c.what;
+        CloseHandle(after);
+    }
+}
+
+TEST_F(Files, TheCurrentDirectoryAndShortNamesAreDrivePaths)
+{
+    WCHAR buffer[MAX_PATH];
+    ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"c:\\");
+    EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), 4u) << "the size needed, with the terminator";
+
+    SetLastError(0);
+    EXPECT_FALSE(SetCurrentDirectoryW(u"c:\\nowhere"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryW(u"work"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    CloseHandle(open(u"c:\\work\\file.txt", GENERIC_WRITE, 0, CREATE_ALWAYS));
+    EXPECT_FALSE(SetCurrentDirectoryW(u"c:\\work\\file.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"c:\\work\\"));
+    ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"c:\\work");
+    WCHAR name[MAX_PATH];
+    ASSERT_NE(GetTempFileNameW(buffer, u"TQP", 0, name), 0u);
+    EXPECT_EQ(std::u16string(name).rfind(u"c:\\work\\TQP", 0), 0u);
+    EXPECT_EQ(access(win32::native_path(name).c_str(), F_OK), 0) << "the name lies below the state directory";
+    ASSERT_TRUE(SetCurrentDirectoryW(u"c:\\"));
+
+    const std::u16string long_name = u"c:\\work\\A rather long folder name";
+    ASSERT_TRUE(CreateDirectoryW(long_name.c_str(), nullptr));
+    EXPECT_EQ(GetShortPathNameW(long_name.c_str(), buffer, MAX_PATH), long_name.size());
+    EXPECT_EQ(std::u16string(buffer), long_name);
+    EXPECT_EQ(GetShortPathNameW(long_name.c_str(), buffer, 5), long_name.size() + 1);
+    std::u16string in_place = long_name;
+    in_place.resize(MAX_PATH);
+    EXPECT_EQ(GetShortPathNameW(in_place.c_str(), in_place.data(), MAX_PATH), long_name.size());
+    SetLastError(0);
+    EXPECT_EQ(GetShortPathNameW(u"c:\\work\\missing", buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Files, ALinkIsRefusedWhenAsked)

@@ -1,0 +1,111 @@
+// The tab and sub-dialog records: template, procedure, tab id, title and sub-dialogs of each.
+#include "driver_ui/shell/sheet/tab_records.h"
+
+#include "driver_ui/shell/sheet/msg_dispatch.h"
+
+namespace {
+
+const int kNoHelpPairs[] = {0, 0};
+
+// A sub-dialog's record and its (empty) control table, by tab id.
+#define SUB_DIALOG(n)                                                                  \
+    const CtrlTable kSubTable##n = {nullptr, 0, 0, kNoHelpPairs, nullptr, 0};          \
+    const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
+
+SUB_DIALOG(4)
+SUB_DIALOG(8)
+SUB_DIALOG(10)
+SUB_DIALOG(11)
+SUB_DIALOG(14)
+SUB_DIALOG(16)
+SUB_DIALOG(20)
+SUB_DIALOG(21)
+SUB_DIALOG(22)
+SUB_DIALOG(23)
+SUB_DIALOG(24)
+SUB_DIALOG(26)
+SUB_DIALOG(27)
+SUB_DIALOG(28)
+SUB_DIALOG(29)
+SUB_DIALOG(35)
+SUB_DIALOG(36)
+SUB_DIALOG(37)
+SUB_DIALOG(39)
+SUB_DIALOG(40)
+SUB_DIALOG(41)
+SUB_DIALOG(42)
+SUB_DIALOG(43)
+SUB_DIALOG(44)
+SUB_DIALOG(47)
+SUB_DIALOG(48)
+SUB_DIALOG(53)
+SUB_DIALOG(54)
+SUB_DIALOG(55)
+SUB_DIALOG(56)
+SUB_DIALOG(57)
+SUB_DIALOG(58)
+#undef SUB_DIALOG
+
+// The tabs' control tables; a variant shares the table of its tab.
+const CtrlTable kMainTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kPaperTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kQualityTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kOtherTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kDeviceTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kDeviceOptionsTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kFaxTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+
+// The sub-dialogs of each tab, in their order.
+const WndInfo* const kMainSubs[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,
+                                    &kSub10, &kSub41, &kSub22, &kSub42, &kSub44, &kSub43, &kSub55};
+const WndInfo* const kMainSubs2[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,
+                                     &kSub10, &kSub41, &kSub22, &kSub42, &kSub44, &kSub43, &kSub54, &kSub55};
+const WndInfo* const kMainSubs3[] = {&kSub35, &kSub36, &kSub21, &kSub37, &kSub48, &kSub10, &kSub41, &kSub22,
+                                     &kSub42, &kSub44, &kSub43, &kSub55, &kSub56, &kSub57, &kSub58};
+const WndInfo* const kPaperSubs[] = {&kSub16, &kSub14, &kSub29, &kSub28, &kSub39};
+const WndInfo* const kQualitySubs[] = {&kSub11, &kSub26, &kSub27};
+const WndInfo* const kOtherSubs[] = {&kSub4, &kSub8};
+const WndInfo* const kDeviceSubs[] = {&kSub23, &kSub24};
+const WndInfo* const kDeviceOptionsSubs[] = {&kSub47, &kSub23, &kSub24};
+
+template <std::size_t N>
+constexpr DWORD count_of(const WndInfo* const (&)[N])
+{
+    return static_cast<DWORD>(N);
+}
+
+// Until a tab has a page procedure of its own, the framework's dispatcher serves it.
+template <int Tab>
+constexpr DLGPROC kDispatch = FrameworkDialogProc<Tab, WINDOW_MAIN_PAGE>;
+
+// template, procedure, tab id, title, title setting; sub-dialogs
+const PageInfo kMainPage = {{518, kDispatch<1>, 1, kNoControl, 0}, kMainSubs, count_of(kMainSubs)};
+const PageInfo kMainPage2 = {{3856, kDispatch<1>, 1, kNoControl, 0}, kMainSubs2, count_of(kMainSubs2)};
+const PageInfo kMainPage3 = {{580, kDispatch<1>, 1, kNoControl, 0}, kMainSubs3, count_of(kMainSubs3)};
+const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, count_of(kPaperSubs)};
+const PageInfo kQualityPage = {{2231, kDispatch<3>, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
+const PageInfo kQualityMetricPage = {{2561, kDispatch<3>, 3, kNoControl, 0}, nullptr, 0};
+const PageInfo kOtherPage = {{504, kDispatch<13>, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
+const PageInfo kDevicePage = {{501, kDispatch<5>, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
+const PageInfo kDeviceOptionsPage = {{3580, kDispatch<46>, 46, kNoControl, 0}, kDeviceOptionsSubs,
+                                     count_of(kDeviceOptionsSubs)};
+const PageInfo kFaxPage = {{517, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
+const PageInfo kFaxVariantPage = {{6011, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
+
+}  // namespace
+
+const WndInfo kTabMain = {1, &kMainTable, &kMainPage};
+const WndInfo kTabMainVariant2 = {1, &kMainTable, &kMainPage2};
+const WndInfo kTabMainVariant3 = {1, &kMainTable, &kMainPage3};
+const WndInfo kTabPaper = {2, &kPaperTable, &kPaperPage};
+const WndInfo kTabQuality = {3, &kQualityTable, &kQualityPage};
+const WndInfo kTabQualityMetric = {3, &kQualityTable, &kQualityMetricPage};
+const WndInfo kTabOther = {13, &kOtherTable, &kOtherPage};
+const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
+const WndInfo kTabFaxVariant = {52, &kFaxTable, &kFaxVariantPage};
+const WndInfo kTabDevice = {5, &kDeviceTable, &kDevicePage};
+const WndInfo kTabDeviceOptions = {46, &kDeviceOptionsTable, &kDeviceOptionsPage};
+
+const PageInfoHead kNestedPage39 = {3430, FrameworkDialogProc<39, WINDOW_NESTED_PAGE>, 39, kNoControl, 0};
+const PageInfoHead kSubDialog40 = {3460, FrameworkDialogProc<40, WINDOW_SUB_DIALOG>, 40, kNoControl, 0};
+const PageInfoHead kSubDialog41 = {3490, FrameworkDialogProc<41, WINDOW_SUB_DIALOG>, 41, kNoControl, 0};

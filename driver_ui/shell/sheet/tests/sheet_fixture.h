@@ -1,0 +1,149 @@
+// Fixture of the property-sheet framework's tests: our printer's settings in a sheet record
+// with its sheet state, a host that records what the framework tells it, and page windows made
+// from the tests' own templates.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/shell/sheet/setting_ids.h"
+#include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/shell/sheet/sheet_record.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/shell/tests/services_fixture.h"
+#include "platform/ui/ui.h"
+
+namespace sheet_test {
+
+// What the host was told through its callback.
+struct HostCall {
+    UINT function;
+    LPARAM first;
+    LPARAM second;
+};
+
+inline std::vector<HostCall>& host_calls()
+{
+    static std::vector<HostCall> calls;
+    return calls;
+}
+
+inline LONG_PTR record_host_call(HANDLE, UINT function, LPARAM first, LPARAM second)
+{
+    host_calls().push_back({function, first, second});
+    return 1;
+}
+
+inline int set_result_calls()
+{
+    int n = 0;
+    for (const HostCall& call : host_calls())
+        n += call.function == CPSFUNC_SET_RESULT;
+    return n;
+}
+
+// The template of the tests' pages.
+constexpr int kLayoutPage = 9001;
+constexpr int kFinishingPage = 9002;
+constexpr int kThirdPage = 9003;
+
+class SheetFixture : public shell_test::ShellServices {
+protected:
+    void SetUp() override
+    {
+        ShellServices::SetUp();
+        if (HasFatalFailure())
+            return;
+        load_settings(printer, context, devmode, settings);
+        state = static_cast<SheetState*>(std::calloc(1, sizeof(SheetState)));
+        state->printer = printer;
+        state->model = context;
+        state->editable = 1;
+        state->host_callback = record_host_call;
+        state->page_handles = page_handles;
+        state->page_count = 1;
+        static const char16_t kName[] = u"Office Colour";
+        state->printer_name = static_cast<WCHAR*>(std::malloc(sizeof kName));
+        std::memcpy(state->printer_name, kName, sizeof kName);
+        ASSERT_TRUE(LoadSheetModelFlags(state));
+        SettingsCopy copy{devmode.data(), settings.data(), 0, nullptr};
+        record = CreateSheetRecord(nullptr, state, &copy, nullptr);
+        ASSERT_NE(record, nullptr);
+        dialogs = LoadLibraryExW(win32::windows_path(SHEET_TEST_DIALOGS_FILE).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(dialogs, nullptr);
+        host_calls().clear();
+    }
+    void TearDown() override
+    {
+        for (HWND window : windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        FreeSheetRecord(&record);
+        if (state != nullptr) {
+            FreeSheetFramework(state->framework);
+            FreePageTitles(state);
+            std::free(state->printer_name);
+            std::free(state);
+        }
+        if (dialogs != nullptr)
+            FreeLibrary(dialogs);
+        host_calls().clear();
+        ShellServices::TearDown();
+    }
+    // The framework of a page list.
+    void use_pages(std::vector<const WndInfo*> pages)
+    {
+        FreeSheetFramework(state->framework);
+        state->framework = CreateSheetFramework(pages.data(), static_cast<int>(pages.size()));
+        ASSERT_NE(state->framework, nullptr);
+    }
+    // A main-sheet page made from a template inside a window that stands for the sheet; it is
+    // sent WM_INITDIALOG with its page record, as a sheet sends it.
+    HWND open_page(int template_id, DLGPROC procedure)
+    {
+        if (sheet_window == nullptr) {
+            sheet_window = CreateWindowExW(0, WC_DIALOG, u"sheet", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                           nullptr, nullptr);
+            windows.push_back(sheet_window);
+        }
+        page_record = PROPSHEETPAGEW{};
+        page_record.dwSize = sizeof page_record;
+        page_record.lParam = reinterpret_cast<LPARAM>(record);
+        HWND page = CreateDialogParamW(dialogs, MAKEINTRESOURCEW(template_id), sheet_window, procedure,
+                                       reinterpret_cast<LPARAM>(&page_record));
+        windows.push_back(page);
+        return page;
+    }
+    // The sheet's notification, as the page's dialog procedure gets it.
+    static LRESULT notify(HWND page, UINT code, LPARAM param = 0)
+    {
+        PSHNOTIFY n{{GetParent(page), 0, code}, param};
+        return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    }
+    LONG current(WORD func_id)
+    {
+        LONG value = -1;
+        EXPECT_TRUE(dm_ReadNumber(func_id, record->current.devmode, record->current.settings, &value)) << func_id;
+        return value;
+    }
+    void set_current(WORD func_id, LONG value)
+    {
+        ASSERT_TRUE(dm_WriteNumber(func_id, record->current.devmode, record->current.settings, value)) << func_id;
+    }
+
+    std::vector<BYTE> devmode, settings;
+    SheetState* state = nullptr;
+    SheetRecord* record = nullptr;
+    HMODULE dialogs = nullptr;
+    HANDLE page_handles[1] = {reinterpret_cast<HANDLE>(0x5150)};
+    PROPSHEETPAGEW page_record{};
+    HWND sheet_window = nullptr;
+    std::vector<HWND> windows;
+};
+
+}  // namespace sheet_test

@@ -1,0 +1,181 @@
+// The print road of one document through the engine binding: the engine set up for a PDEV of
+// our printer, the job's header, one page with a rectangle and an image, shown and ended, the
+// trailer, the teardown; the spooler host sends the job through the language monitor and the
+// USB-style port, and the simulated printer decodes the page that was drawn.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "outside/printer_sim/printer_sim.h"
+#include "outside/printer_sim/sim_ports.h"
+#include "render/job/engine_adapters.h"
+#include "render/tests/engine_fixture.h"
+
+namespace {
+
+constexpr char16_t kQueue[] = u"Colour Laser";
+const std::string kUel = "\x1b%-12345X";
+const std::string kHeader = kUel + "@PJL JOB NAME=\"render road\"\n@PJL ENTER LANGUAGE=PCLXL\n";
+const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
+const std::string kTrailer = kUel + "@PJL EOJ\n";
+constexpr int kBandRows = 128;
+
+// The rectangle, in dots of the 600 dpi page, and its colour as 0x00RRGGBB.
+constexpr float kLeft = 600, kTop = 600, kRight = 1800, kBottom = 1400;
+constexpr std::uint32_t kRectangle = 0x2040C0;
+// The image: 4 by 2 pixels of 200 dots each, its top-left corner at (600, 3000).
+constexpr float kImageLeft = 600, kImageTop = 3000;
+constexpr int kImagePixelDots = 200;
+const std::uint32_t kImage[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x808080},
+                                    {0x102030, 0xC0A080, 0x00FFFF, 0x000000}};
+
+class EngineRoad : public render_test::EngineDocument {
+protected:
+    void SetUp() override
+    {
+        EngineDocument::SetUp();
+        if (HasFatalFailure())
+            return;
+        printer_sim::Options options;
+        options.manufacturer = "QUARN";
+        options.model = "QX-M470";
+        sim_ = printer_sim::start(options);
+        ASSERT_NE(sim_, nullptr);
+        printer_sim::store_ports(sim_, state_ + "/job.prn");
+        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
+        gdi_testing::install_driver(u"QUARN QX-M470",
+                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
+                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
+        printer_sim::store_model_queue(kQueue, u"USB001");
+        move_to_printer(kQueue);
+    }
+    void TearDown() override
+    {
+        if (sim_)
+            printer_sim::stop(sim_);
+        EngineDocument::TearDown();
+    }
+    int send_job()
+    {
+        const std::string command = "PACKAGE_STATE_DIR=" + state_ + " " + RENDER_BIN_DIR + "/spooler_host --job '" +
+                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job_) + " > " + state_ +
+                                    "/host.out 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A job block of the job-block builder: a counted block the engine state keeps.
+    BYTE* job_block(const std::string& text)
+    {
+        auto* block = static_cast<BYTE*>(CD_MALLOC(channel(), static_cast<DWORD>(8 + text.size())));
+        const HbJobBlockHead head{static_cast<DWORD>(8 + text.size()), static_cast<DWORD>(text.size())};
+        std::memcpy(block, &head, sizeof head);
+        std::memcpy(block + 8, text.data(), text.size());
+        return block;
+    }
+    // Draws the page's two marks through the adapters.
+    void draw_marks()
+    {
+        ASSERT_EQ(hbl_SetAxis(channel(), 1, 0, 0, 1, 0, 0), 0);
+        ASSERT_EQ(hbl_SetRopMode(channel(), 1, 13), 0);
+        const BYTE blue_green_red[3] = {kRectangle & 0xFF, (kRectangle >> 8) & 0xFF, kRectangle >> 16};
+        ASSERT_EQ(hbl_SetSolidColor(channel(), 2, 4, blue_green_red), 0);
+        ASSERT_EQ(hbl_SetDrawMode(channel(), 2), 0);
+        ASSERT_EQ(hbl_DrawRectangle(channel(), kLeft, kTop, kRight, kBottom), 0) << engine_calls();
+
+        BYTE pixels[2][4][3];
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                for (int c = 0; c < 3; ++c)
+                    pixels[y][x][c] = static_cast<BYTE>(kImage[y][x] >> (8 * c));
+        const ImageCommandRecord image =
+            colour_image(kImageLeft, kImageTop, 1.0f / kImagePixelDots, 4, 2, sizeof pixels);
+        ASSERT_EQ(hbl_SetRopMode(channel(), 2, 0xCC), 0);
+        ASSERT_EQ(hbl_BeginImage(channel(), &image), 0);
+        ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0], 10), 0);
+        ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0] + 10, sizeof pixels - 10), 0) << engine_calls();
+    }
+
+    printer_sim::Printer* sim_ = nullptr;
+};
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
+{
+    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
+    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+bool near(std::uint32_t got, std::uint32_t want, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST_F(EngineRoad, APageDrawnThroughTheBindingReachesThePrinter)
+{
+    ASSERT_EQ(hbl_Setup(pdev_), 0) << engine_calls();
+    HbEngineState* state = engine();
+    const bool pclxl = state->int_block->words[HB_OUTPUT_KIND_WORD] == HB_OUTPUT_KIND_PCLXL;
+    EXPECT_TRUE(pclxl);
+    state->job_header = job_block(kHeader + (pclxl ? kStreamHeader : ""));
+    state->job_trailer = job_block(kTrailer);
+
+    ASSERT_EQ(hbl_StartJob(channel(), 2, 1, 1), 0);
+    ASSERT_EQ(hbl_SendJobHeader(channel(), state->job_header), 0) << engine_calls();
+    open_page();
+    draw_marks();
+    ASSERT_EQ(hbl_ShowPage(channel()), 0) << engine_calls();
+    ASSERT_EQ(hbl_EndPage(channel()), 0);
+    ASSERT_EQ(hbl_SendJobTrailer(channel(), state->job_trailer), 0);
+    ASSERT_EQ(hbl_EndJob(channel()), 0);
+    EXPECT_EQ(hbl_Teardown(channel()), 0);
+    EXPECT_EQ(channel()->allocations, 0) << "the job blocks are given back with the rest";
+    ASSERT_EQ(job_CloseChannel(pdev_, 1), 0);
+    ASSERT_TRUE(EndDocPrinter(printer_));
+    const std::string spool = spooled();
+    ASSERT_EQ(spool.rfind(kHeader + kStreamHeader, 0), 0u) << "the header block opens the job";
+    EXPECT_EQ(spool.substr(spool.size() - kTrailer.size()), kTrailer);
+
+    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
+    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
+    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
+        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    ASSERT_EQ(pages.size(), 1u);
+    const printer_sim::DecodedPage& page = pages[0];
+    EXPECT_EQ(page.media_name, "A4");
+    ASSERT_EQ(page.colour, printer_sim::PageColour::rgb);
+    EXPECT_EQ(page.x_dpi, 600);
+    ASSERT_EQ(page.width, 4961);
+    ASSERT_EQ(page.height, 7016);
+
+    // The rectangle exactly, with white around it.
+    for (int y = static_cast<int>(kTop); y < kBottom; y += 97)
+        for (int x = static_cast<int>(kLeft); x < kRight; x += 101)
+            ASSERT_EQ(pixel(page, x, y), kRectangle) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{599, 1000}, std::pair{1800, 1000}, std::pair{1000, 599},
+                               std::pair{1000, 1400}, std::pair{3000, 5000}})
+        EXPECT_EQ(pixel(page, x, y), 0xFFFFFFu) << x << "," << y;
+    // The image's pixels, through the JPEG of their bands.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const int px = static_cast<int>(kImageLeft) + kImagePixelDots * x + kImagePixelDots / 2;
+            const int py = static_cast<int>(kImageTop) + kImagePixelDots * y + kImagePixelDots / 2;
+            EXPECT_TRUE(near(pixel(page, px, py), kImage[y][x], 12))
+                << "image pixel " << x << "," << y << ": " << std::hex << pixel(page, px, py);
+        }
+    // Bands without the image are exact: the white below it.
+    const int below = (static_cast<int>(kImageTop) + 2 * kImagePixelDots + kBandRows) / kBandRows * kBandRows + 1;
+    EXPECT_EQ(pixel(page, 1000, below), 0xFFFFFFu);
+}
+
+}  // namespace
