@@ -6,6 +6,7 @@
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -70,6 +71,14 @@ bool remove(void* handle, Kind kind)
         g_objects.erase(it);
     }
     return true;
+}
+
+void for_each_object(Kind kind, const std::function<void(Object&)>& use)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    for (auto& entry : g_objects)
+        if (entry.second->kind == kind)
+            use(*entry.second);
 }
 
 void* default_palette()
@@ -146,7 +155,7 @@ DWORD GetObjectType(HGDIOBJ object)
         return 0;
     }
     switch (it->second->kind) {
-    case Kind::Dc: return OBJ_DC;
+    case Kind::Dc: return static_cast<const Dc&>(*it->second).memory ? OBJ_MEMDC : OBJ_DC;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Palette: return OBJ_PAL;
     case Kind::Pen:
@@ -163,7 +172,8 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
     DWORD type = GetObjectType(object);
     if (type == OBJ_BITMAP) {
         with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) {
-            written = write_object(out, size, BITMAP{0, b.width, b.height, b.width * 4, 1, 32, nullptr});
+            const LONG row = b.bits_per_pixel == 1 ? (b.width + 15) / 16 * 2 : b.width * 4;
+            written = write_object(out, size, BITMAP{0, b.width, b.height, row, 1, b.bits_per_pixel, nullptr});
         });
     } else if (type == OBJ_PAL) {
         with<Palette>(object, Kind::Palette,
@@ -192,7 +202,7 @@ BOOL DeleteObject(HGDIOBJ object)
         if (entry.second->kind != Kind::Dc)
             continue;
         const auto& dc = static_cast<const Dc&>(*entry.second);
-        if (dc.palette == object || drawing_selects(dc, object))
+        if (dc.palette == object || drawing_selects(dc, object) || memory_selects(dc, object))
             return FALSE;
     }
     g_objects.erase(it);

@@ -1,6 +1,7 @@
 // The objects behind GDI handles and the process-wide table that hands them out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Bitmap : Object {
     LONG width = 0;
     LONG height = 0;
     std::vector<COLORREF> pixels;  // rows top-down
+    WORD bits_per_pixel = 32;      // 1: monochrome, each pixel black or white
 };
 
 // A logical palette of an application, or an engine palette of a driver (mode not 0), whose
@@ -45,6 +47,7 @@ struct Icon : Object {
 
 struct DcDrawing;
 struct PrinterDevice;
+struct MemoryDc;
 
 // A device context. A DC is used by one thread at a time, as on Windows: its drawing state and
 // its printer device are reached without the table lock once the DC is found.
@@ -56,6 +59,7 @@ struct Dc : Object {
     bool realized = false;
     std::unique_ptr<DcDrawing> drawing;    // pens, brushes, modes, clip and path (draw/)
     std::unique_ptr<PrinterDevice> printer;  // the driver behind a printer DC (printer/)
+    std::unique_ptr<MemoryDc> memory;        // the bitmap behind a memory DC (memory/)
 };
 
 // The DC of a handle, found under the lock and used without it; NULL for another handle.
@@ -72,6 +76,8 @@ void lock();
 void unlock();
 // Removes and destroys the object of a handle of that kind; false when there is none.
 bool remove(void* handle, Kind kind);
+// Runs `use` on every object of the kind, under the table lock.
+void for_each_object(Kind kind, const std::function<void(Object&)>& use);
 // The stock default palette.
 void* default_palette();
 

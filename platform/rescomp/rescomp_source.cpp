@@ -7,6 +7,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/win32/icon_resource.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -271,9 +272,27 @@ bool parse_control(Cursor& c, ui::DialogControlTemplate& control, std::string& e
     return true;
 }
 
+// The bytes of a file named by a source: in its folder, else in the first search folder that has it.
+bool read_named_file(const std::u16string& name, const std::string& base_dir, const std::vector<std::string>& search_dirs,
+                     std::vector<BYTE>& out, std::string& error)
+{
+    std::vector<std::string> folders{base_dir};
+    folders.insert(folders.end(), search_dirs.begin(), search_dirs.end());
+    for (const std::string& folder : folders) {
+        std::ifstream in(folder + "/" + win32::wide_to_utf8(name), std::ios::binary);
+        if (!in)
+            continue;
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return true;
+    }
+    error = "cannot read " + base_dir + "/" + win32::wide_to_utf8(name);
+    return false;
+}
+
 }  // namespace
 
-RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir)
+RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir,
+                            const std::vector<std::string>& search_dirs)
 {
     RescompResult result;
     std::istringstream lines(text);
@@ -287,6 +306,7 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
     };
     bool in_dialog = false;
     int dialog_line = 0;
+    DWORD next_picture = 1;
     unsigned long dialog_name = 0;
     ui::DialogTemplate dialog;
     while (std::getline(lines, line)) {
@@ -350,13 +370,30 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                 if (!hex_bytes(value, item.data))
                     return fail("bad hexadecimal bytes");
             } else if (how == "file") {
-                const std::string path = base_dir + "/" + win32::wide_to_utf8(value);
-                std::ifstream in(path, std::ios::binary);
-                if (!in)
-                    return fail("cannot read " + path);
-                item.data.assign(std::istreambuf_iterator<char>(in), {});
+                if (!read_named_file(value, base_dir, search_dirs, item.data, error))
+                    return fail(error);
             } else {
                 return fail("expected hex or file");
+            }
+        } else if (kind == "icon") {
+            std::u16string path;
+            std::vector<BYTE> file;
+            std::vector<win32::ResourceItem> made;
+            if (!c.number(name, 0xFFFF))
+                return fail("expected an icon id from 0 to 65535");
+            if (!c.quoted(path, error) || !read_named_file(path, base_dir, search_dirs, file, error) ||
+                !win32::icon_file_resources(file, static_cast<DWORD>(name), next_picture, made, error))
+                return fail(error);
+            if (!c.done())
+                return fail("unexpected text after the item");
+            // The pictures first, then the directory: the last one is this item.
+            item = std::move(made.back());
+            made.pop_back();
+            for (win32::ResourceItem& picture : made) {
+                for (const win32::ResourceItem& seen : result.items)
+                    if (seen.type == picture.type && seen.name == picture.name)
+                        return fail("icon picture " + std::to_string(picture.name) + " is given twice");
+                result.items.push_back(std::move(picture));
             }
         } else {
             return fail("unknown item kind '" + kind + "'");

@@ -162,6 +162,9 @@ extern "C" BOOL TranslateMessage(const MSG* msg)
 {
     if (msg == nullptr || msg->message != WM_KEYDOWN)
         return FALSE;
+    // F1 asks the focused window for help, as the keyboard's F1 does.
+    if (msg->wParam == VK_F1)
+        return PostMessageW(msg->hwnd, WM_KEYF1, 0, 0);
     const WCHAR c = character_of(msg->wParam);
     if (c == 0)
         return FALSE;
@@ -225,9 +228,19 @@ extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_KEYF1:
+        send_help(window);
+        return 0;
+    case WM_RBUTTONUP:
+        send_context_menu(window, lparam);
+        return 0;
     case WM_HELP:
+        // A child passes help up to its parent, a top-level window to its owner.
+        if (HWND up = GetParent(window))
+            return SendMessageW(up, message, wparam, lparam);
+        return 0;
     case WM_CONTEXTMENU:
-        // A child passes these up to its parent.
+        // A child passes the menu up to its parent.
         if (window_style(window) & WS_CHILD)
             return SendMessageW(GetParent(window), message, wparam, lparam);
         return 0;

@@ -5,6 +5,8 @@
 //   messages.h         message numbers, SendMessageW, the per-thread queue
 //   dialog.h           dialogs from templates, the dialog manager, the modal loop
 //   controls.h         STATIC, BUTTON and EDIT: styles, messages, notifications
+//   scroll_controls.h  the scroll bar, the trackbar and the up-down control
+//   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
 //   dialog_template.h  the type-5 resource format that rescomp writes
@@ -17,6 +19,8 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/scroll_controls.h"
 #include "platform/ui/window.h"

@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/control_state.h"
+#include "platform/ui/scroll_state.h"
 #include "platform/win32/wide_string.h"
 
 namespace ui {
@@ -145,6 +146,25 @@ HWND key_target(HWND window)
     return focus != nullptr && (focus == window || IsChild(window, focus)) ? focus : window;
 }
 
+// The centre of a control's client area.
+POINT centre_of(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    return POINT{client.right / 2, client.bottom / 2};
+}
+
+// The mouse moves to the point of the control and its button goes down and up there.
+void mouse_click(HWND control, POINT at, UINT down, UINT up, WPARAM keys)
+{
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    SendMessageW(control, down, keys, where);
+    SendMessageW(control, up, 0, where);
+}
+
 std::string text_of(const std::u16string& text)
 {
     return "\"" + win32::wide_to_utf8(text) + "\"";
@@ -159,8 +179,118 @@ ScriptWindow& ScriptWindow::click(int control_id)
                           std::string fault = control_fault(window, control_id, &control);
                           if (!fault.empty())
                               return fault;
-                          SendMessageW(control, WM_LBUTTONDOWN, 0, 0);
-                          SendMessageW(control, WM_LBUTTONUP, 0, 0);
+                          mouse_click(control, centre_of(control), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::click_at(int control_id, int x, int y)
+{
+    steps_.push_back({"click " + std::to_string(control_id) + " at " + std::to_string(x) + "," + std::to_string(y),
+                      [control_id, x, y](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          mouse_click(control, POINT{x, y}, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::press(int control_id, WPARAM key)
+{
+    steps_.push_back({"press key " + std::to_string(key) + " in " + std::to_string(control_id),
+                      [control_id, key](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          SetFocus(control);
+                          PostMessageW(control, WM_KEYDOWN, key, 0);
+                          PostMessageW(control, WM_KEYUP, key, 0);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::drag(int control_id, int position)
+{
+    steps_.push_back({"drag the thumb of " + std::to_string(control_id) + " to " + std::to_string(position),
+                      [control_id, position](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          const std::u16string kind = ui_internal::upper_class(control);
+                          if (kind != u"SCROLLBAR" && kind != u"MSCTLS_TRACKBAR32")
+                              return "control " + std::to_string(control_id) + " has no thumb";
+                          SendMessageW(control, ui_internal::kDragMessage, static_cast<WPARAM>(position), 0);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::spin(int control_id, bool up)
+{
+    steps_.push_back({std::string(up ? "spin up " : "spin down ") + std::to_string(control_id),
+                      [control_id, up](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          if (ui_internal::upper_class(control) != u"MSCTLS_UPDOWN32")
+                              return "control " + std::to_string(control_id) + " is no up-down control";
+                          RECT client{};
+                          GetClientRect(control, &client);
+                          const bool horizontal = (GetWindowLongW(control, GWL_STYLE) & UDS_HORZ) != 0;
+                          // A quarter in from the end of the arrow's half.
+                          POINT at = horizontal ? POINT{up ? client.right * 3 / 4 : client.right / 4, client.bottom / 2}
+                                                : POINT{client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
+                          mouse_click(control, at, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::press_f1(int control_id)
+{
+    steps_.push_back({"press F1 on " + std::to_string(control_id), [control_id](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          SetFocus(control);
+                          POINT screen = centre_of(control);
+                          ClientToScreen(control, &screen);
+                          SetCursorPos(screen.x, screen.y);
+                          PostMessageW(control, WM_KEYDOWN, VK_F1, 0);
+                          PostMessageW(control, WM_KEYUP, VK_F1, 0);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::right_click(int control_id)
+{
+    steps_.push_back({"right-click " + std::to_string(control_id), [control_id](HWND window) {
+                          HWND control = find_control(window, control_id);
+                          if (control == nullptr)
+                              return "no control " + std::to_string(control_id);
+                          if (!IsWindowVisible(control))
+                              return "control " + std::to_string(control_id) + " is hidden";
+                          // A disabled control, and a static one that does not notify, take no
+                          // mouse: the window beneath it gets the click at that point.
+                          POINT at = centre_of(control);
+                          const bool passes = !IsWindowEnabled(control) ||
+                                              (ui_internal::upper_class(control) == u"STATIC" &&
+                                               !(GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY));
+                          if (passes) {
+                              MapWindowPoints(control, GetParent(control), &at, 1);
+                              control = GetParent(control);
+                          }
+                          mouse_click(control, at, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
                           return std::string();
                       }});
     return *this;

@@ -35,9 +35,22 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 // The steps for one expected window, in order.
 class ScriptWindow {
 public:
-    // Presses the control as a mouse click does: the focus moves to it, then it acts. Controls
-    // are found in the window, else in its child dialogs (the shown page of a property sheet).
+    // Presses the control as a mouse click at its centre does: the focus moves to it, then it
+    // acts. Controls are found in the window, else in its child dialogs (the shown page of a
+    // property sheet).
     ScriptWindow& click(int control_id);
+    // A click at a point of the control (its client coordinates): a scroll bar's arrow or page,
+    // the side of a trackbar's thumb.
+    ScriptWindow& click_at(int control_id, int x, int y);
+    // Focuses the control and presses the key (VK_*) and lets it go, through the window's queue.
+    ScriptWindow& press(int control_id, WPARAM key);
+    // Drags the thumb of a scroll bar or a trackbar to the position and lets it go there.
+    ScriptWindow& drag(int control_id, int position);
+    // Clicks an arrow of an up-down control: the up (or right) arrow, else the down one.
+    ScriptWindow& spin(int control_id, bool up);
+    // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
+    ScriptWindow& press_f1(int control_id);
+    ScriptWindow& right_click(int control_id);
     // Clicks item `index` of the window's tab control (a property sheet's page).
     ScriptWindow& pick_tab(int index);
     // Focuses the edit, selects its text and types the characters (each a posted WM_CHAR).

@@ -55,6 +55,7 @@ struct Window {
     std::thread::id thread;
     std::unique_ptr<ControlState> control;
     bool destroying = false;
+    DWORD help_context = 0;  // SetWindowContextHelpId
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed
@@ -100,6 +101,11 @@ struct DialogState : ControlState {
     std::deque<std::function<void(HWND)>> own_steps;  // a message box's scripted answer
     WORD default_id = 0;                  // DM_SETDEFID, 0 when not set
 };
+
+// What the default window procedure sends for F1 (WM_HELP with the window's HELPINFO) and
+// for a right-click let go at a point of the client area (WM_CONTEXTMENU).
+void send_help(HWND window);
+void send_context_menu(HWND window, LPARAM client_point);
 
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);

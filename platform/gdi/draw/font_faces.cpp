@@ -121,17 +121,15 @@ double advance_of(cairo_scaled_font_t* font, const std::string& utf8)
     return extents.x_advance;
 }
 
-}  // namespace
-
-bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out)
+// Under the table lock: the font of a LOGFONT at its pixel size, unturned; null when no face
+// can be found for it.
+cairo_scaled_font_t* sized_font(FaceTable& table, const LOGFONTW& font)
 {
-    FaceTable& table = face_table();
-    std::lock_guard<std::mutex> guard(table.lock);
     g_measured = true;
     const LONG weight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
     cairo_font_face_t* face = face_for(table, FaceKey{face_name(font), weight, font.lfItalic != 0});
     if (!face)
-        return false;
+        return nullptr;
     // The em size in pixels: asked for directly, or the share of the cell the face gives it.
     double em = -static_cast<double>(font.lfHeight);
     if (font.lfHeight >= 0) {
@@ -150,6 +148,18 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
     cairo_scaled_font_t* sized = x_size == em ? upright : scaled(face, x_size, em);
     if (sized != upright)
         cairo_scaled_font_destroy(upright);
+    return sized;
+}
+
+}  // namespace
+
+bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out)
+{
+    FaceTable& table = face_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    cairo_scaled_font_t* sized = sized_font(table, font);
+    if (!sized)
+        return false;
     bool ok = cairo_scaled_font_status(sized) == CAIRO_STATUS_SUCCESS;
     if (ok) {
         cairo_font_extents_t e{};
@@ -165,6 +175,38 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
             if (pair)
                 out->advances.push_back(0), ++i;
         }
+    }
+    cairo_scaled_font_destroy(sized);
+    return ok;
+}
+
+bool draw_text_glyphs(const LOGFONTW& font, std::u16string_view text, const std::vector<LONG>& advances, cairo_t* cr)
+{
+    FaceTable& table = face_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    cairo_scaled_font_t* sized = sized_font(table, font);
+    if (!sized)
+        return false;
+    bool ok = cairo_scaled_font_status(sized) == CAIRO_STATUS_SUCCESS;
+    std::vector<cairo_glyph_t> placed;
+    double x = 0.0;
+    for (std::size_t i = 0; ok && i < text.size(); ++i) {
+        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
+        const std::string utf8 = win32::wide_to_utf8(text.substr(i, pair ? 2 : 1));
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(sized, x, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+            for (int g = 0; g < count; ++g) placed.push_back(cairo_glyph_t{glyphs[g].index, x, 0.0});
+            cairo_glyph_free(glyphs);
+        }
+        x += i < advances.size() ? static_cast<double>(advances[i]) : 0.0;
+        if (pair)
+            x += i + 1 < advances.size() ? static_cast<double>(advances[i + 1]) : 0.0, ++i;
+    }
+    if (ok && !placed.empty()) {
+        cairo_set_scaled_font(cr, sized);
+        cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
     }
     cairo_scaled_font_destroy(sized);
     return ok;

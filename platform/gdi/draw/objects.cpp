@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -224,6 +225,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     Dc* d = find_dc(dc);
+    if (d && GetObjectType(object) == OBJ_BITMAP)
+        return memory_select_bitmap(*d, object);
     lock();
     Object* found = nullptr;
     for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font})
@@ -255,6 +258,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     case OBJ_BRUSH: return d->drawing->brush;
     case OBJ_FONT: return d->drawing->font;
     case OBJ_PAL: return d->palette;
+    case OBJ_BITMAP: return d->memory ? d->memory->bitmap : nullptr;
     default: return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/draw/paint.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -181,6 +182,8 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count)
         SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (d->memory)
+        return memory_text_out(*d, x, y, std::u16string_view(text ? text : u"", static_cast<std::size_t>(count)));
     DrawTarget t;
     if (!printer_draw_target(*d, &t))
         return FALSE;

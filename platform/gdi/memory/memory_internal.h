@@ -1,0 +1,45 @@
+// Inside GDI: the state of a memory DC and the drawing calls that reach it, called from the
+// entries of draw/ where they find a memory DC. Not for callers of platform/gdi.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/memory/memory.h"
+
+namespace gdi {
+
+struct MemoryDc {
+    void* bitmap = nullptr;  // the selected bitmap: the stock one until another is selected
+    DWORD layout = 0;
+};
+
+// The stock monochrome bitmap of 1 x 1 pixel a memory DC starts with.
+void* stock_bitmap();
+
+// The rectangle of the selected bitmap, in device units.
+RECTL memory_area(const Dc& dc);
+// Selects a bitmap into a memory DC: the previous one, or null (a bitmap selected elsewhere,
+// a DC of another kind, a handle that is no bitmap).
+HGDIOBJ memory_select_bitmap(Dc& dc, void* bitmap);
+// Whether a memory DC has the bitmap selected.
+bool memory_selects(const Dc& dc, void* object);
+
+// Figures in device units (FIX) stroked with the DC's pen and/or filled with its brush.
+BOOL memory_paint_figures(Dc& dc, const std::vector<Figure>& figures, int parts);
+// A rectangle painted with a brush and a ROP3 of pattern and destination.
+BOOL memory_paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3);
+// TextOutW on a memory DC.
+BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text);
+// DrawIconEx on a memory DC, the size already resolved.
+BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, HBRUSH background, UINT flags);
+
+// A colour as a monochrome bitmap keeps it: black or white by its brightness.
+COLORREF monochrome(COLORREF colour);
+
+// The pixels the DC's clip leaves of its bitmap, one byte each (1: drawn), or none when
+// nothing is clipped; `area` is the bitmap's rectangle.
+std::vector<BYTE> memory_clip_mask(const Dc& dc, const RECTL& area);
+
+}  // namespace gdi
