@@ -79,6 +79,10 @@ LONG_PTR StateItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                           void* descriptor);
 LONG_PTR StaticItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor);
+LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                              void* descriptor);
+LONG_PTR SliderItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                           void* descriptor);
 LONG_PTR OptionNoteItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                void* descriptor);
 
