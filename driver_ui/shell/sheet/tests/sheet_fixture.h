@@ -12,6 +12,7 @@
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/setting_ids.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/shell/sheet/sheet_pages.h"
 #include "driver_ui/shell/sheet/sheet_record.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/tests/services_fixture.h"
@@ -125,6 +126,33 @@ protected:
         PSHNOTIFY n{{GetParent(page), 0, code}, param};
         return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     }
+    // The pages of the list made as the sheet session makes them, shown in a sheet with the
+    // caption "<caption> Properties"; answers PropertySheetW's answer.
+    INT_PTR show_sheet(std::vector<const WndInfo*> list, const std::u16string& caption)
+    {
+        use_pages(list);
+        int count = 0;
+        PROPSHEETPAGEW* records = BuildPropSheetPages(list.data(), state, static_cast<int>(list.size()), &count);
+        EXPECT_EQ(count, static_cast<int>(list.size()));
+        std::vector<HPROPSHEETPAGE> pages;
+        for (int i = 0; i < count; ++i) {
+            records[i].dwFlags |= PSP_USECALLBACK;
+            records[i].hInstance = dialogs;
+            records[i].lParam = reinterpret_cast<LPARAM>(record);
+            records[i].pfnCallback = allow_page;
+            pages.push_back(CreatePropertySheetPageW(&records[i]));
+            EXPECT_NE(pages.back(), nullptr);
+        }
+        std::free(records);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPTITLE;
+        header.pszCaption = caption.c_str();
+        header.nPages = static_cast<UINT>(pages.size());
+        header.phpage = pages.data();
+        return PropertySheetW(&header);
+    }
+    static UINT allow_page(HWND, UINT, PROPSHEETPAGEW*) { return 1; }
     // A message context of a main-sheet page, as the dispatcher makes one for a message.
     struct ContextFree {
         void operator()(MsgContext* context) const { FreeMsgContext(context); }
