@@ -154,15 +154,50 @@ POINT centre_of(HWND control)
     return POINT{client.right / 2, client.bottom / 2};
 }
 
+// The window that has the mouse at a point of the control: the control, unless it is disabled
+// or lets the mouse through (WM_NCHITTEST answers HTTRANSPARENT); then the window beneath it.
+// The point moves into the window's client coordinates.
+HWND mouse_window(HWND control, POINT* at)
+{
+    while (control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_CHILD)) {
+        POINT screen = *at;
+        ClientToScreen(control, &screen);
+        if (IsWindowEnabled(control) &&
+            SendMessageW(control, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))) !=
+                HTTRANSPARENT)
+            return control;
+        HWND parent = GetParent(control);
+        MapWindowPoints(control, parent, at, 1);
+        control = parent;
+    }
+    return control;
+}
+
+// The mouse moves to the point of the control, which is told to set the cursor; the window
+// that has the mouse there.
+HWND mouse_move(HWND control, POINT* at)
+{
+    POINT screen = *at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    HWND target = mouse_window(control, at);
+    if (target == nullptr)
+        return nullptr;
+    SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(at->x), static_cast<WORD>(at->y)));
+    return target;
+}
+
 // The mouse moves to the point of the control and its button goes down and up there.
 void mouse_click(HWND control, POINT at, UINT down, UINT up, WPARAM keys)
 {
-    POINT screen = at;
-    ClientToScreen(control, &screen);
-    SetCursorPos(screen.x, screen.y);
+    HWND target = mouse_move(control, &at);
+    if (target == nullptr)
+        return;
     const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
-    SendMessageW(control, down, keys, where);
-    SendMessageW(control, up, 0, where);
+    SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, down));
+    SendMessageW(target, down, keys, where);
+    SendMessageW(target, up, 0, where);
 }
 
 std::string text_of(const std::u16string& text)
@@ -282,15 +317,7 @@ ScriptWindow& ScriptWindow::right_click(int control_id)
                               return "control " + std::to_string(control_id) + " is hidden";
                           // A disabled control, and a static one that does not notify, take no
                           // mouse: the window beneath it gets the click at that point.
-                          POINT at = centre_of(control);
-                          const bool passes = !IsWindowEnabled(control) ||
-                                              (ui_internal::upper_class(control) == u"STATIC" &&
-                                               !(GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY));
-                          if (passes) {
-                              MapWindowPoints(control, GetParent(control), &at, 1);
-                              control = GetParent(control);
-                          }
-                          mouse_click(control, at, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+                          mouse_click(control, centre_of(control), WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
                           return std::string();
                       }});
     return *this;
