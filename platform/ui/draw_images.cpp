@@ -100,6 +100,7 @@ void owner_draw(HWND window, UINT type, UINT state)
 
 void draw_through_dc(PictureTarget& t)
 {
+    draw_list_owner_items(t);
     HANDLE image = nullptr;
     WPARAM type = IMAGE_BITMAP;
     bool centre = false;

@@ -9,6 +9,7 @@
 
 #include "platform/ui/control_state.h"
 #include "platform/ui/draw_kit.h"
+#include "platform/ui/list_state.h"
 #include "platform/ui/paint_state.h"
 #include "platform/win32/wide_string.h"
 
@@ -135,6 +136,10 @@ void draw_plain_look(PictureTarget& t)
         draw_trackbar(cr, t.window, *w, box);
     } else if (kind == u"MSCTLS_UPDOWN32") {
         draw_updown(cr, *w, box);
+    } else if (kind == u"LISTBOX") {
+        draw_listbox(cr, *w, box);
+    } else if (kind == u"COMBOBOX") {
+        draw_combo(cr, t.window, *w, box);
     } else {
         // A window of another class shows its class brush; without one, where it is.
         const WindowClass* c = find_class(w->class_name.c_str(), w->instance);
@@ -189,6 +194,21 @@ bool draw_png(HWND window, const std::string& path)
         InvalidateRect(piece.window, nullptr, TRUE);
         SendMessageW(piece.window, WM_PAINT, 0, 0);
         ValidateRect(piece.window, nullptr);
+        pop_picture_target();
+        cairo_restore(cr);
+    }
+    // Dropped lists lie above everything, under their fields, inside the picture.
+    for (const Piece& piece : pieces) {
+        if (upper_class(piece.window) != u"COMBOBOX" || !SendMessageW(piece.window, CB_GETDROPPEDSTATE, 0, 0))
+            continue;
+        const double list_height = combo_list_height(piece.window);
+        PictureTarget target{piece.window, surface, cr,
+                             Box{piece.frame.x, piece.frame.y + piece.frame.height, piece.frame.width, list_height},
+                             RECT{0, 0, width, height}};
+        cairo_save(cr);
+        clip_to(cr, target.clip);
+        push_picture_target(&target);
+        draw_dropped_list(target);
         pop_picture_target();
         cairo_restore(cr);
     }

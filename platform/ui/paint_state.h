@@ -33,6 +33,11 @@ void draw_plain_look(PictureTarget& target);
 // Then what the kind draws through a DC: pictures of statics and buttons, owner drawing
 // (draw_images.cpp); the caller holds no lock.
 void draw_through_dc(PictureTarget& target);
+// The entries of an owner-drawn list box, or the field of an owner-drawn combo box, drawn by
+// the owner (draw_lists.cpp); the caller holds no lock.
+void draw_list_owner_items(PictureTarget& target);
+// A combo box's dropped list, the target's client box being where the list lies.
+void draw_dropped_list(PictureTarget& target);
 
 // A window's WM_PAINT in the standard procedures: the window becomes valid and, when it was
 // invalid and is being painted into a picture, its plain look is drawn there (owner-drawn

@@ -5,6 +5,7 @@
 //   messages.h         message numbers, SendMessageW, the per-thread queue
 //   dialog.h           dialogs from templates, the dialog manager, the modal loop
 //   controls.h         STATIC, BUTTON and EDIT: styles, messages, notifications
+//   list_controls.h    the list box and the combo box, plain or owner-drawn
 //   scroll_controls.h  the scroll bar, the trackbar and the up-down control
 //   paint.h            BeginPaint and EndPaint, invalid windows, owner drawing
 //   images.h           icons, bitmaps and cursors of modules and of the system
@@ -23,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/images.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
