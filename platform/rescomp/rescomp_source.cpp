@@ -289,6 +289,35 @@ bool read_named_file(const std::u16string& name, const std::string& base_dir, co
     return false;
 }
 
+// The packed DIB of a .bmp file: its info header and colour table, then its rows, which the
+// file may place further on. False, with the reason, for a file that is not a whole bitmap.
+bool bitmap_file_dib(const std::vector<BYTE>& file, std::vector<BYTE>& out, std::string& error)
+{
+    constexpr std::size_t kFileHead = 14;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<DWORD>(file[at]) | static_cast<DWORD>(file[at + 1]) << 8 |
+               static_cast<DWORD>(file[at + 2]) << 16 | static_cast<DWORD>(file[at + 3]) << 24;
+    };
+    if (file.size() < kFileHead + 40 || file[0] != 'B' || file[1] != 'M') {
+        error = "not a bitmap file";
+        return false;
+    }
+    const DWORD bits_at = u32(10), header = u32(kFileHead);
+    const WORD bit_count = static_cast<WORD>(file[kFileHead + 14] | file[kFileHead + 15] << 8);
+    const DWORD compression = u32(kFileHead + 16), used = u32(kFileHead + 32);
+    std::size_t colours = used;
+    if (colours == 0 && bit_count <= 8)
+        colours = std::size_t{1} << bit_count;
+    std::size_t table = colours * 4 + (compression == 3 && header == 40 ? 12 : 0);
+    if (header < 40 || colours > 256 || kFileHead + header + table > bits_at || bits_at >= file.size()) {
+        error = "the bitmap file's header, colours or rows lie outside it";
+        return false;
+    }
+    out.assign(file.begin() + kFileHead, file.begin() + static_cast<long>(kFileHead + header + table));
+    out.insert(out.end(), file.begin() + bits_at, file.end());
+    return true;
+}
+
 }  // namespace
 
 RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir,
@@ -395,6 +424,16 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                         return fail("icon picture " + std::to_string(picture.name) + " is given twice");
                 result.items.push_back(std::move(picture));
             }
+        } else if (kind == "bitmap") {
+            std::u16string path;
+            std::vector<BYTE> file;
+            if (!c.number(name, 0xFFFF))
+                return fail("expected a bitmap id from 0 to 65535");
+            if (!c.quoted(path, error) || !read_named_file(path, base_dir, search_dirs, file, error) ||
+                !bitmap_file_dib(file, item.data, error))
+                return fail(error);
+            item.type = 2;
+            item.name = static_cast<DWORD>(name);
         } else {
             return fail("unknown item kind '" + kind + "'");
         }

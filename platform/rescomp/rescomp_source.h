@@ -12,6 +12,7 @@
 //   binary <type> <name> file "path"        bytes of a file, relative to the source's folder
 //   icon <id> "path"                        an icon from an .ico file: its directory (type 14)
 //                                           and a picture resource (type 3) for each picture
+//   bitmap <id> "path"                      a bitmap from a .bmp file: its packed DIB (type 2)
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end

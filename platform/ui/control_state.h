@@ -55,6 +55,9 @@ struct TooltipState : ControlState {
 // Where each item of a tab control lies, in its client coordinates.
 RECT tab_item_rect(HWND tab, int index);
 
+// The size of an icon's or a bitmap's picture (IMAGE_ICON, IMAGE_BITMAP); 0 x 0 for none.
+SIZE image_size(HANDLE image, WPARAM type);
+
 // A window's own text, read and written without messages.
 std::u16string raw_text(HWND window);
 void set_raw_text(HWND window, const std::u16string& text);

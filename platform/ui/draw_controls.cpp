@@ -115,15 +115,8 @@ void draw_static(cairo_t* cr, const Window& w, Box box)
     case SS_ETCHEDVERT: fill_rect(cr, x, y, 1, height, kEtched); return;
     case SS_ICON:
     case SS_BITMAP:
-    case SS_OWNERDRAW: {
-        // Pictures come with the issues that draw them; their place is shown.
-        cairo_save(cr);
-        const double dash[] = {2, 2};
-        cairo_set_dash(cr, dash, 2, 0);
-        frame_rect(cr, x, y, width, height, kEtched);
-        cairo_restore(cr);
-        return;
-    }
+    case SS_OWNERDRAW:
+        return;  // pictures and owner drawing go through a DC (draw_images.cpp)
     default: {
         const Align align = type == SS_CENTER ? Align::centre : type == SS_RIGHT ? Align::right : Align::left;
         draw_lines(cr, shown_text(w.text, !(w.style & SS_NOPREFIX)), x, y, width, height, align, ink);

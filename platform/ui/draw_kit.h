@@ -59,5 +59,7 @@ void draw_tabs(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_scroll_bar(cairo_t* cr, const Window& w, Box box);
 void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_updown(cairo_t* cr, const Window& w, Box box);
+void draw_listbox(cairo_t* cr, const Window& w, Box box);
+void draw_combo(cairo_t* cr, HWND window, const Window& w, Box box);
 
 }  // namespace ui_internal

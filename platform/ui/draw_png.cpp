@@ -3,10 +3,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/ui/control_state.h"
 #include "platform/ui/draw_kit.h"
+#include "platform/ui/list_state.h"
+#include "platform/ui/paint_state.h"
 #include "platform/win32/wide_string.h"
 
 using namespace ui_internal;
@@ -26,15 +30,35 @@ struct FontCaches {
     }
 } g_font_caches;
 
-void draw_other(cairo_t* cr, const Window& w, double x, double y, double width, double height)
+void draw_other(cairo_t* cr, const Window& w, Box b)
 {
-    frame_rect(cr, x, y, width, height, kEtched);
-    draw_text(cr, win32::wide_to_utf8(w.class_name), x + 2, y, width - 4, std::min(height, 14.0), Align::left,
+    frame_rect(cr, b.x, b.y, b.width, b.height, kEtched);
+    draw_text(cr, win32::wide_to_utf8(w.class_name), b.x + 2, b.y, b.width - 4, std::min(b.height, 14.0), Align::left,
               kGreyText);
 }
 
-// The window at (x, y) of the picture, then its visible children; the caller holds the lock.
-void draw_window(cairo_t* cr, HWND window, double x, double y, bool top)
+// One window of the picture: where it lies and the part of the picture it may paint.
+struct Piece {
+    HWND window;
+    Box frame;   // the whole window
+    Box client;  // its client area
+    RECT clip;   // the visible part: inside every ancestor's client area
+    bool framed; // a top-level window or a dialog: its frame and caption are drawn first
+};
+
+RECT intersect(RECT a, RECT b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
+
+// The window at (x, y) of the picture, then its visible children, parents first; the caller
+// holds the lock.
+void collect(HWND window, double x, double y, RECT clip, bool top, std::vector<Piece>& out)
 {
     const Window* w = find_window(window);
     if (w == nullptr || (!top && !(w->style & WS_VISIBLE)))
@@ -43,24 +67,61 @@ void draw_window(cairo_t* cr, HWND window, double x, double y, bool top)
     const double height = w->rect.bottom - w->rect.top;
     if (width <= 0 || height <= 0)
         return;
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_clip(cr);
-    const std::u16string kind = upper_class(window);
-    const Box box{x, y, width, height};
     const POINT offset = client_offset(*w);
+    RECT client_rect{};
+    GetClientRect(window, &client_rect);
+    const Box client{x + offset.x, y + offset.y, static_cast<double>(client_rect.right),
+                     static_cast<double>(client_rect.bottom)};
+    const RECT whole = intersect(clip, RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width),
+                                            static_cast<LONG>(y + height)});
+    const bool framed = !(w->style & WS_CHILD) || upper_class(window) == WC_DIALOG;
+    out.push_back(Piece{window, Box{x, y, width, height}, client, whole, framed});
+    const RECT inside = intersect(whole, RECT{static_cast<LONG>(client.x), static_cast<LONG>(client.y),
+                                              static_cast<LONG>(client.x + client.width),
+                                              static_cast<LONG>(client.y + client.height)});
+    for (HWND child : w->children)
+        if (const Window* c = find_window(child))
+            collect(child, client.x + c->rect.left, client.y + c->rect.top, inside, false, out);
+}
+
+// A top-level window's frame and caption, and the face of a dialog.
+void draw_frame(cairo_t* cr, const Window& w, Box b)
+{
+    const POINT offset = client_offset(w);
+    fill_rect(cr, b.x, b.y, b.width, b.height, kFace);
+    if (offset.x > 0)
+        frame_rect(cr, b.x, b.y, b.width, b.height, kBorder);
+    if (offset.y > offset.x) {
+        fill_rect(cr, b.x + offset.x, b.y + offset.x, b.width - 2 * offset.x, offset.y - offset.x, kCaption);
+        cairo_save(cr);
+        cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        draw_text(cr, win32::wide_to_utf8(w.text), b.x + offset.x + 6, b.y + offset.x, b.width - 2 * offset.x - 12,
+                  offset.y - offset.x, Align::left, kWhite);
+        cairo_restore(cr);
+    }
+}
+
+void clip_to(cairo_t* cr, RECT r)
+{
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr);
+}
+
+}  // namespace
+
+namespace ui_internal {
+
+void draw_plain_look(PictureTarget& t)
+{
+    std::unique_lock<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(t.window);
+    if (w == nullptr)
+        return;
+    const std::u16string kind = upper_class(t.window);
+    const Box box = t.client;
+    cairo_t* cr = t.cr;
     if (!(w->style & WS_CHILD) || kind == WC_DIALOG) {
-        fill_rect(cr, x, y, width, height, kFace);
-        if (offset.x > 0)
-            frame_rect(cr, x, y, width, height, kBorder);
-        if (offset.y > offset.x) {
-            fill_rect(cr, x + offset.x, y + offset.x, width - 2 * offset.x, offset.y - offset.x, kCaption);
-            cairo_save(cr);
-            cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-            draw_text(cr, win32::wide_to_utf8(w->text), x + offset.x + 6, y + offset.x, width - 2 * offset.x - 12,
-                      offset.y - offset.x, Align::left, kWhite);
-            cairo_restore(cr);
-        }
+        return;  // the frame and the face are drawn already
     } else if (kind == u"BUTTON") {
         draw_button(cr, *w, box);
     } else if (kind == u"EDIT") {
@@ -68,36 +129,44 @@ void draw_window(cairo_t* cr, HWND window, double x, double y, bool top)
     } else if (kind == u"STATIC") {
         draw_static(cr, *w, box);
     } else if (kind == u"SYSTABCONTROL32") {
-        draw_tabs(cr, window, *w, box);
+        draw_tabs(cr, t.window, *w, box);
     } else if (kind == u"SCROLLBAR") {
         draw_scroll_bar(cr, *w, box);
     } else if (kind == u"MSCTLS_TRACKBAR32") {
-        draw_trackbar(cr, window, *w, box);
+        draw_trackbar(cr, t.window, *w, box);
     } else if (kind == u"MSCTLS_UPDOWN32") {
         draw_updown(cr, *w, box);
+    } else if (kind == u"LISTBOX") {
+        draw_listbox(cr, *w, box);
+    } else if (kind == u"COMBOBOX") {
+        draw_combo(cr, t.window, *w, box);
     } else {
-        draw_other(cr, *w, x, y, width, height);
+        // A window of another class shows its class brush; without one, where it is.
+        const WindowClass* c = find_class(w->class_name.c_str(), w->instance);
+        if (c == nullptr || c->background == nullptr)
+            draw_other(cr, *w, box);
     }
-    for (HWND child : w->children)
-        if (const Window* c = find_window(child))
-            draw_window(cr, child, x + offset.x + c->rect.left, y + offset.y + c->rect.top, false);
-    cairo_restore(cr);
 }
 
-}  // namespace
+}  // namespace ui_internal
 
 namespace ui {
 
 bool draw_png(HWND window, const std::string& path)
 {
-    std::lock_guard<std::recursive_mutex> guard(table_lock());
-    const Window* w = find_window(window);
-    if (w == nullptr)
-        return false;
-    const int width = w->rect.right - w->rect.left;
-    const int height = w->rect.bottom - w->rect.top;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
-        return false;
+    std::vector<Piece> pieces;
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        if (w == nullptr)
+            return false;
+        width = w->rect.right - w->rect.left;
+        height = w->rect.bottom - w->rect.top;
+        if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+            return false;
+        collect(window, 0, 0, RECT{0, 0, width, height}, true, pieces);
+    }
     g_drew = true;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -111,7 +180,38 @@ bool draw_png(HWND window, const std::string& path)
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
-    draw_window(cr, window, 0, 0, true);
+    // Each window in turn, parents first: its frame, then what it paints of its client area.
+    for (const Piece& piece : pieces) {
+        cairo_save(cr);
+        clip_to(cr, piece.clip);
+        if (piece.framed) {
+            std::lock_guard<std::recursive_mutex> guard(table_lock());
+            if (const Window* w = find_window(piece.window))
+                draw_frame(cr, *w, piece.frame);
+        }
+        PictureTarget target{piece.window, surface, cr, piece.client, piece.clip};
+        push_picture_target(&target);
+        InvalidateRect(piece.window, nullptr, TRUE);
+        SendMessageW(piece.window, WM_PAINT, 0, 0);
+        ValidateRect(piece.window, nullptr);
+        pop_picture_target();
+        cairo_restore(cr);
+    }
+    // Dropped lists lie above everything, under their fields, inside the picture.
+    for (const Piece& piece : pieces) {
+        if (upper_class(piece.window) != u"COMBOBOX" || !SendMessageW(piece.window, CB_GETDROPPEDSTATE, 0, 0))
+            continue;
+        const double list_height = combo_list_height(piece.window);
+        PictureTarget target{piece.window, surface, cr,
+                             Box{piece.frame.x, piece.frame.y + piece.frame.height, piece.frame.width, list_height},
+                             RECT{0, 0, width, height}};
+        cairo_save(cr);
+        clip_to(cr, target.clip);
+        push_picture_target(&target);
+        draw_dropped_list(target);
+        pop_picture_target();
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);

@@ -48,6 +48,18 @@ public:
     ScriptWindow& drag(int control_id, int position);
     // Clicks an arrow of an up-down control: the up (or right) arrow, else the down one.
     ScriptWindow& spin(int control_id, bool up);
+    // Chooses the entry of a list box or a combo box whose text is the text (else the first
+    // that begins with it), or the entry of the number, as a person does: a list box's entry
+    // is clicked (scrolled to first), a combo box's list is dropped and the entry clicked.
+    ScriptWindow& choose(int control_id, const std::u16string& text);
+    ScriptWindow& choose_index(int control_id, int index);
+    // Drops a combo box's list by a click on its field; a second click closes it unchosen.
+    ScriptWindow& drop_down(int control_id);
+    ScriptWindow& close_up(int control_id);
+    // Double-clicks the entry of the number of a list box.
+    ScriptWindow& double_click(int control_id, int index);
+    // Copies a list box's or a combo box's entries and its selection (-1: none).
+    ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);
     // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
     ScriptWindow& press_f1(int control_id);
     ScriptWindow& right_click(int control_id);

@@ -252,8 +252,6 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND window);
 
 // Enabled and visible state (WS_DISABLED, WS_VISIBLE), with WM_ENABLE and WM_SHOWWINDOW.
 BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled before

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/dialog_template.h"
 
 namespace ui_internal {
@@ -56,6 +57,8 @@ struct Window {
     std::unique_ptr<ControlState> control;
     bool destroying = false;
     DWORD help_context = 0;  // SetWindowContextHelpId
+    bool invalid = false;    // InvalidateRect: to be painted
+    bool erase = false;      // and its background erased first
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed
@@ -106,6 +109,8 @@ struct DialogState : ControlState {
 // for a right-click let go at a point of the client area (WM_CONTEXTMENU).
 void send_help(HWND window);
 void send_context_menu(HWND window, LPARAM client_point);
+// WM_SETCURSOR by default: the parent first, then the class cursor in the client area.
+LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam);
 
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);

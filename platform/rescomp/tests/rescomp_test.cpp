@@ -188,6 +188,46 @@ TEST(RescompSource, IconFilesBecomeADirectoryAndItsPictures)
     }
 }
 
+TEST(RescompSource, BitmapFilesBecomePackedDibs)
+{
+    const std::string folder = ::testing::TempDir() + "rescomp_bitmaps";
+    ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+    // 2 x 1 pixels of 24 bits, the rows 2 bytes after the header as some writers leave them.
+    std::vector<BYTE> header = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    header.resize(40, 0);
+    const std::vector<BYTE> row = {0, 0, 255, 255, 255, 255, 0, 0};
+    std::vector<BYTE> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 2, 0, 0, 0};
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), {0xEE, 0xEE});
+    file.insert(file.end(), row.begin(), row.end());
+    auto write = [](const std::string& path, const std::vector<BYTE>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(folder + "/a.bmp", file);
+    const RescompResult r = rescomp_parse("bitmap 5350 \"a.bmp\"\n", "x.rsrc", folder);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].type, 2u);
+    EXPECT_EQ(r.items[0].name, 5350u);
+    std::vector<BYTE> packed = header;
+    packed.insert(packed.end(), row.begin(), row.end());
+    EXPECT_EQ(r.items[0].data, packed) << "the header, then the rows";
+
+    std::vector<BYTE> past = file;
+    past[10] = 200;  // rows beyond the end
+    write(folder + "/past.bmp", past);
+    std::vector<BYTE> eight = file;
+    eight[14 + 14] = 8;  // 256 colours would lie over the rows
+    write(folder + "/eight.bmp", eight);
+    write(folder + "/text.bmp", {'h', 'e', 'l', 'l', 'o'});
+    for (const char* bad : {"past.bmp", "eight.bmp"}) {
+        const RescompResult e = rescomp_parse(std::string("bitmap 1 \"") + bad + "\"\n", "x.rsrc", folder);
+        EXPECT_EQ(e.error, "x.rsrc:1: the bitmap file's header, colours or rows lie outside it") << bad;
+    }
+    EXPECT_EQ(rescomp_parse("bitmap 1 \"text.bmp\"\n", "x.rsrc", folder).error, "x.rsrc:1: not a bitmap file");
+}
+
 TEST(ResourceTable, BuiltContainerParsesAndDamageIsRefused)
 {
     const std::string bytes = win32::resource_table_build({{6, 1, {'a', 0}}, {10, 2, {1, 2, 3}}});
