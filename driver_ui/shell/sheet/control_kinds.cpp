@@ -8,8 +8,8 @@ struct KindRow {
     ItemHandler handler;
 };
 
-// Kinds 0 and 3 never have a row. The lists, edits, push buttons, up-down controls, icon views
-// and bitmaps have their rows here and get their handlers with their kinds.
+// Kinds 0 and 3 never have a row. The lists, edits, push buttons, up-down controls and bitmaps
+// have their rows here and get their handlers with their kinds.
 //  kind                   default item handler
 const KindRow kCtrlKindTable[] = {
     {CTRL_KIND_ICON_COMBO, nullptr},
@@ -23,7 +23,7 @@ const KindRow kCtrlKindTable[] = {
     {CTRL_KIND_STATIC, StaticItemHandler},
     {CTRL_KIND_OPTION_NOTE, OptionNoteItemHandler},
     {CTRL_KIND_SLIDER, SliderItemHandler},
-    {CTRL_KIND_ICON_VIEW, nullptr},
+    {CTRL_KIND_ICON_VIEW, IconViewItemHandler},
     {CTRL_KIND_BITMAP, nullptr},
     {CTRL_KIND_STATE_ONLY, StateItemHandler},
     {0, nullptr},

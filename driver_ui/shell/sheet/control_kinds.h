@@ -83,8 +83,17 @@ LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, 
                               void* descriptor);
 LONG_PTR SliderItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor);
+LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                             void* descriptor);
 LONG_PTR OptionNoteItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                void* descriptor);
+
+// The icon a page shows for a setting: 0 with the resource icon's id, anything else for none.
+using IconFunction = int (*)(MsgContext* context, WORD func_id, int ctrl_id, int* icon_id);
+// For page handlers: on activation and refresh the static icon control shows the resource
+// icon that `icon_function` (passed as the descriptor) picks for its current setting. 0.
+LONG_PTR IconItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* icon_function);
 
 // ---- The look of a control by its state code -----------------------------------------------------
 
