@@ -96,8 +96,9 @@ protected:
         for (const WORD* id = made; id != nullptr && *id != 0; ++id)
             if (changed != nullptr)
                 changed->push_back(*id);
-        if (answer != CHANGE_MADE)
+        if (answer != CHANGE_MADE) {
             EXPECT_EQ(made, nullptr) << "a list only with a change";
+        }
         std::free(made);
         return answer;
     }
