@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/tests/sheet_fixture.h"
+#include "platform/ui/help.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -27,8 +29,8 @@ const CtrlInfo kCtrls[] = {
     {1912, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
     {1913, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
 };
-const int kNoPairs[] = {0, 0};
-const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, kNoPairs, nullptr, 0};
+const int kHelpPairs[] = {1901, 7001, 1912, 7002, 0, 0};
+const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, kHelpPairs, nullptr, 0};
 const PageInfo kInfo = {{kJobPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>, 1, kNoControl, 0}, nullptr, 0};
 const WndInfo kJob = {1, &kTable, &kInfo};
 
@@ -44,6 +46,9 @@ TEST_F(JobSheet, ASampleJobIsCollatedAgainAfterTheUserUntickedIt)
     std::filesystem::remove(after);
     ASSERT_EQ(current(FUNC_JOB_TYPE), 0) << "a normal job, which has no button here";
     ASSERT_EQ(current(FUNC_DM_COLLATE), 1);
+    static const char16_t kHelp[] = u"c:\\driver\\printer.hlp";
+    std::memcpy(state->help_path, kHelp, sizeof kHelp);
+    ui::help_calls_take();
 
     std::u16string collate_label, job_label, box_text;
     UINT collate_before = 99, collate_unticked = 99, collate_after = 99, secure = 99, normal = 99;
@@ -61,6 +66,8 @@ TEST_F(JobSheet, ASampleJobIsCollatedAgainAfterTheUserUntickedIt)
             .read_check(1901, &collate_after)
             .read_check(1912, &secure)
             .png(after)
+            .press_f1(1912)
+            .right_click(1901)
             .ok();
         // The rule's note, answered as the box appears.
         user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &box_text).ok();
@@ -77,6 +84,12 @@ TEST_F(JobSheet, ASampleJobIsCollatedAgainAfterTheUserUntickedIt)
     EXPECT_EQ(secure, BST_CHECKED);
     EXPECT_EQ(current(FUNC_JOB_TYPE), 2);
     EXPECT_EQ(current(FUNC_DM_COLLATE), 1);
+    // F1 on a job type's button and a right-click on collate asked for their help.
+    const auto help = ui::help_calls_take();
+    ASSERT_GE(help.size(), 2u);
+    EXPECT_EQ(help[0].command, HELP_WM_HELP);
+    EXPECT_EQ(help[0].pairs.size(), 2u);
+    EXPECT_EQ(help[1].command, HELP_CONTEXTMENU);
     EXPECT_TRUE(std::filesystem::exists(before));
     EXPECT_TRUE(std::filesystem::exists(after));
 }

@@ -15,6 +15,7 @@
 #include "driver_core/rules/setting_ids.h"
 #include "driver_ui/shell/sheet/conflict_policy.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/shell/sheet/option_states.h"
 #include "driver_ui/shell/sheet/setting_change.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/tests/recording_handlers.h"
@@ -358,6 +359,24 @@ TEST_F(SettingChange, ALinkClickStepsToTheNextAvailableOption)
     SendMessageW(page, UIM_LINKCLICK, 1506, 0);
     EXPECT_EQ(current(FUNC_DM_ORIENTATION), 1);
     EXPECT_THAT(Recorder::get().log, ::testing::Contains("1:1506 message 2524"));
+}
+
+TEST_F(SettingChange, EveryOptionOfAListIsEvaluatedByTheRules)
+{
+    // Secure print is the option of job type whose rule fires while collate is off.
+    set_current(FUNC_DM_COLLATE, 0);
+    activate();
+    ChangeList* normal = option_record(FUNC_JOB_TYPE, 1);
+    ChangeList* secure = option_record(FUNC_JOB_TYPE, 2);
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(secure, nullptr);
+    normal->outcome = secure->outcome = 77;
+    auto ctx = page_context(page, 1);
+    ASSERT_EQ(EvalOptionStates(ctx.get(), &kCtrls[kJobTypeRow]), 1);
+    EXPECT_EQ(normal->outcome, 0);
+    EXPECT_EQ(secure->outcome, RULE_GO_AHEAD) << "the rule's note";
+    EXPECT_EQ(secure->count1, 1);
+    EXPECT_EQ(EvalOptionStates(ctx.get(), nullptr), 0);
 }
 
 TEST_F(SettingChange, AControlsLinkFollowsAnother)
