@@ -496,6 +496,16 @@ ScriptWindow& ScriptWindow::read_tip(std::u16string* text)
     return *this;
 }
 
+ScriptWindow& ScriptWindow::end_with_error(DWORD error)
+{
+    steps_.push_back({"end with error " + std::to_string(error), [error](HWND window) {
+                          return SendMessageW(window, ui_internal::kCommonDialogErrorMessage, error, 0)
+                                     ? std::string()
+                                     : std::string("not a common dialog");
+                      }});
+    return *this;
+}
+
 ScriptWindow& ScriptWindow::press_f1(int control_id)
 {
     steps_.push_back({"press F1 on " + std::to_string(control_id), [control_id](HWND window) {

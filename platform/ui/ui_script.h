@@ -65,6 +65,8 @@ public:
     // when none is).
     ScriptWindow& hover(int x, int y);
     ScriptWindow& read_tip(std::u16string* text);
+    // Ends a common dialog (the file dialogs) as failing with the error (CommDlgExtendedError).
+    ScriptWindow& end_with_error(DWORD error);
     // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
     ScriptWindow& press_f1(int control_id);
     ScriptWindow& right_click(int control_id);
