@@ -10,6 +10,7 @@
 //   paint.h            BeginPaint and EndPaint, invalid windows, owner drawing
 //   images.h           icons, bitmaps and cursors of modules and of the system
 //   common_dialogs.h   the open and save file dialogs
+//   shell.h            ShellExecuteW (recorded)
 //   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
@@ -31,4 +32,5 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/scroll_controls.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/window.h"
