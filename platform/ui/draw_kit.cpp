@@ -85,6 +85,19 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
     }
 }
 
+double text_width(const std::string& text)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e.x_advance;
+}
+
 void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour)
 {
     const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;

@@ -24,7 +24,7 @@ constexpr Colour kCaption{0.169, 0.341, 0.604};
 constexpr Colour kGreyText{0.427, 0.427, 0.427};
 constexpr Colour kEtched{0.627, 0.627, 0.627};
 constexpr Colour kHighlight{0, 120 / 255.0, 215 / 255.0};
-constexpr Colour kTipBack{1, 1, 0.882};
+constexpr Colour kTipBack{1, 1, 225 / 255.0};
 
 constexpr const char* kFontFace = "DejaVu Sans";
 constexpr double kFontSize = 11.0;  // 8 points at 96 dpi
@@ -47,6 +47,9 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
 // Lines of text from the top of the box, each as draw_text draws it.
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
                 Colour colour);
+// The width of a line of text as draw_text draws it, in pixels.
+double text_width(const std::string& text);
+
 // A small filled triangle pointing up, down, left or right, centred in the box.
 enum class Arrow { up, down, left, right };
 void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour);
@@ -61,5 +64,6 @@ void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_updown(cairo_t* cr, const Window& w, Box box);
 void draw_listbox(cairo_t* cr, const Window& w, Box box);
 void draw_combo(cairo_t* cr, HWND window, const Window& w, Box box);
+void draw_tooltip(cairo_t* cr, HWND window, const Window& w, Box box);
 
 }  // namespace ui_internal

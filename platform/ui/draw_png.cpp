@@ -120,7 +120,9 @@ void draw_plain_look(PictureTarget& t)
     const std::u16string kind = upper_class(t.window);
     const Box box = t.client;
     cairo_t* cr = t.cr;
-    if (!(w->style & WS_CHILD) || kind == WC_DIALOG) {
+    if (kind == u"TOOLTIPS_CLASS32") {
+        draw_tooltip(cr, t.window, *w, box);
+    } else if (!(w->style & WS_CHILD) || kind == WC_DIALOG) {
         return;  // the frame and the face are drawn already
     } else if (kind == u"BUTTON") {
         draw_button(cr, *w, box);
@@ -194,6 +196,25 @@ bool draw_png(HWND window, const std::string& path)
         InvalidateRect(piece.window, nullptr, TRUE);
         SendMessageW(piece.window, WM_PAINT, 0, 0);
         ValidateRect(piece.window, nullptr);
+        pop_picture_target();
+        cairo_restore(cr);
+    }
+    // Tips shown over the window lie above it, where they are on the screen.
+    RECT picture_at{};
+    GetWindowRect(window, &picture_at);
+    for (HWND tip : shown_tooltips()) {
+        RECT r{};
+        GetWindowRect(tip, &r);
+        if (tip == window || GetAncestor(GetWindow(tip, GW_OWNER), GA_ROOT) != GetAncestor(window, GA_ROOT))
+            continue;
+        PictureTarget target{tip, surface, cr,
+                             Box{static_cast<double>(r.left - picture_at.left), static_cast<double>(r.top - picture_at.top),
+                                 static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top)},
+                             RECT{0, 0, width, height}};
+        cairo_save(cr);
+        clip_to(cr, target.clip);
+        push_picture_target(&target);
+        draw_plain_look(target);
         pop_picture_target();
         cairo_restore(cr);
     }

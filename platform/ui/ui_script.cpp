@@ -188,6 +188,7 @@ HWND mouse_move(HWND control, POINT* at)
         return nullptr;
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     SendMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(at->x), static_cast<WORD>(at->y)));
+    ui_internal::tooltips_mouse_moved(target, *at);
     return target;
 }
 
@@ -456,6 +457,51 @@ ScriptWindow& ScriptWindow::read_entries(int control_id, std::vector<std::u16str
                           if (selected != nullptr)
                               *selected = static_cast<int>(SendMessageW(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
                           return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::hover(int x, int y)
+{
+    steps_.push_back({"hover at " + std::to_string(x) + "," + std::to_string(y), [x, y](HWND window) {
+                          // The innermost visible window at the point.
+                          HWND at = window;
+                          POINT p{x, y};
+                          for (;;) {
+                              HWND child = ChildWindowFromPointEx(at, p, CWP_SKIPINVISIBLE);
+                              if (child == nullptr || child == at)
+                                  break;
+                              MapWindowPoints(at, child, &p, 1);
+                              at = child;
+                          }
+                          mouse_move(at, &p);
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::read_tip(std::u16string* text)
+{
+    steps_.push_back({"read the tip", [text](HWND window) {
+                          text->clear();
+                          for (HWND tip : ui_internal::shown_tooltips()) {
+                              if (GetAncestor(GetWindow(tip, GW_OWNER), GA_ROOT) != GetAncestor(window, GA_ROOT))
+                                  continue;
+                              auto* s = ui_internal::control_state<ui_internal::TooltipState>(tip);
+                              if (s != nullptr && s->shown >= 0)
+                                  *text = s->tools[static_cast<std::size_t>(s->shown)].text;
+                          }
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::end_with_error(DWORD error)
+{
+    steps_.push_back({"end with error " + std::to_string(error), [error](HWND window) {
+                          return SendMessageW(window, ui_internal::kCommonDialogErrorMessage, error, 0)
+                                     ? std::string()
+                                     : std::string("not a common dialog");
                       }});
     return *this;
 }

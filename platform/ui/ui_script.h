@@ -60,6 +60,13 @@ public:
     ScriptWindow& double_click(int control_id, int index);
     // Copies a list box's or a combo box's entries and its selection (-1: none).
     ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);
+    // Moves the mouse to a point of the window's client area, over whatever window lies there
+    // (tooltips show their tips), and copies the text of the tip shown over the window (empty
+    // when none is).
+    ScriptWindow& hover(int x, int y);
+    ScriptWindow& read_tip(std::u16string* text);
+    // Ends a common dialog (the file dialogs) as failing with the error (CommDlgExtendedError).
+    ScriptWindow& end_with_error(DWORD error);
     // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
     ScriptWindow& press_f1(int control_id);
     ScriptWindow& right_click(int control_id);

@@ -112,6 +112,9 @@ void send_context_menu(HWND window, LPARAM client_point);
 // WM_SETCURSOR by default: the parent first, then the class cursor in the client area.
 LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam);
 
+// The scripted user's end of a common dialog with the error in wParam; TRUE when it is one.
+constexpr UINT kCommonDialogErrorMessage = WM_USER + 0x7F2;
+
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);
 

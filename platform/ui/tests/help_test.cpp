@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/help.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/last_error.h"
@@ -181,6 +182,24 @@ TEST(Help, TheViewersRecordEachCallAndOpenNothing)
     EXPECT_EQ(calls[3].command, HELP_QUIT);
     EXPECT_THAT(calls[4].pairs, IsEmpty());
     EXPECT_THAT(ui::help_calls_take(), IsEmpty()) << "taken once";
+}
+
+TEST(Shell, ShellExecuteRecordsEachCallAndAnswersAsSet)
+{
+    ui::shell_calls_take();
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"c:\\driver\\readme.htm", nullptr, nullptr, SW_SHOW)),
+              kShellExecuteDone);
+    ui::shell_execute_answer(SE_ERR_NOASSOC);
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, u"x.pdf", u"-a", u"c:\\", SW_HIDE)), SE_ERR_NOASSOC);
+    ui::shell_execute_answer(kShellExecuteDone);
+    const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].verb, u"open");
+    EXPECT_EQ(calls[0].file, u"c:\\driver\\readme.htm");
+    EXPECT_EQ(calls[0].show, SW_SHOW);
+    EXPECT_EQ(calls[1].verb, u"") << "the default verb";
+    EXPECT_EQ(calls[1].parameters, u"-a");
+    EXPECT_EQ(calls[1].directory, u"c:\\");
 }
 
 }  // namespace
