@@ -14,6 +14,7 @@
 #include "driver_ui/shell/sheet/setting_ids.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "platform/ui/common_controls.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 
@@ -46,6 +47,22 @@ bool option_name(const MsgContext* context, WORD func_id, bool strip, WCHAR* out
     out[0] = 0;
     AppendTextLimited(out, name, kPaperSummaryChars);
     return !strip || StripNameDecoration(out, STRIP_AND_SEPARATOR);
+}
+
+// The summary control's tool in the tooltip window of the page's kind: its rectangle and text.
+TOOLINFOW summary_tool(HWND page, int ctrl_id, const WCHAR* text)
+{
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = page;
+    tool.uId = static_cast<UINT_PTR>(ctrl_id);
+    tool.lpszText = const_cast<WCHAR*>(text);
+    if (HWND control = GetDlgItem(page, ctrl_id)) {
+        GetWindowRect(control, &tool.rect);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&tool.rect), 2);
+    }
+    return tool;
 }
 
 }  // namespace
@@ -112,11 +129,16 @@ LONG_PTR PaperSummaryItemHandler(MsgContext* context, UINT message, WPARAM wpara
     if (state == nullptr || ctrl == nullptr)
         return answer;
     HWND page = context->window;
+    HWND tips = GetSheetWindow(state, context->window_type);
     if (message == WM_INITDIALOG) {
-        if (state->model != nullptr && ddd_IsModelClass34(&state->model->primary))
+        if (state->model != nullptr && ddd_IsModelClass34(&state->model->primary)) {
             ShowWindow(GetDlgItem(page, ctrl->ctrl_id), SW_HIDE);
-        else
-            state->text_buffer[0] = 0;
+            return answer;
+        }
+        state->text_buffer[0] = 0;
+        TOOLINFOW tool = summary_tool(page, ctrl->ctrl_id, u"");
+        tool.rect = RECT{};
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         return answer;
     }
     if (!IsShowMessage(message, lparam) || (state->model != nullptr && ddd_IsModelClass34(&state->model->primary)))
@@ -125,6 +147,10 @@ LONG_PTR PaperSummaryItemHandler(MsgContext* context, UINT message, WPARAM wpara
     if (BuildPaperSummary(context, summary)) {
         SetDlgItemTextW(page, ctrl->ctrl_id, summary);
         SetSheetTextBuffer(state, summary);
+        // The tip shows the whole line, which the control may cut.
+        TOOLINFOW tool = summary_tool(page, ctrl->ctrl_id, GetSheetTextBuffer(state));
+        SendMessageW(tips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     return answer;
 }

@@ -16,7 +16,7 @@ int GetStaticValue(const MsgContext* context, LONG* percent);
 int BuildPaperSummary(const MsgContext* context, WCHAR* text);
 
 // The summary control's handler: its static text's default handling, then on activation and
-// refresh the summary as its text, kept in the sheet's text buffer; hidden for models of
-// class 3 or 4.
+// refresh the summary as its text and its tooltip's, kept in the sheet's text buffer; hidden
+// for models of class 3 or 4.
 LONG_PTR PaperSummaryItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                  const CtrlInfo* ctrl, void* descriptor);

@@ -167,11 +167,23 @@ TEST_F(PageUtilities, TheStaticZoomAndThePaperSummary)
     set_current(FUNC_OUTPUT_PAPER, 267);
     CreateWindowExW(0, WC_STATIC, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10, page,
                     reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kPaperSummaryCtrlId)), nullptr, nullptr);
+    PaperSummaryItemHandler(ctx.get(), WM_INITDIALOG, 0, 0, &kCtrls[0], &kSummaryMode);
+    HWND tips = GetSheetWindow(state, WINDOW_MAIN_PAGE);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
     notify(page, PSN_SETACTIVE);
     WCHAR shown[kPaperSummaryChars] = {};
     GetDlgItemTextW(page, kPaperSummaryCtrlId, shown, kPaperSummaryChars);
     EXPECT_EQ(std::u16string(shown), u"A4 (100%)");
     EXPECT_EQ(std::u16string(GetSheetTextBuffer(state)), u"A4 (100%)");
+    WCHAR tip[kToolTipTextCopied] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = page;
+    tool.uId = kPaperSummaryCtrlId;
+    tool.lpszText = tip;
+    SendMessageW(tips, TTM_GETTEXTW, kToolTipTextCopied, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::u16string(tip), u"A4 (100%)") << "the tooltip shows the line";
 }
 
 TEST(NameTexts, DecorationsAndLimitedAppends)
