@@ -25,10 +25,11 @@ namespace {
 constexpr int kKindsPage = 9004;
 constexpr int kTab = 4;
 
-constexpr WORD kBoth = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-const CtrlLink kCollate[] = {{FUNC_DM_COLLATE, kBoth}};
-const CtrlLink kJobType[] = {{FUNC_JOB_TYPE, kBoth}};
-const CtrlLink kOrientation[] = {{FUNC_DM_ORIENTATION, kBoth}};
+using sheet_test::kBothPasses;
+using sheet_test::kCollateLink;
+using sheet_test::kJobTypeLink;
+using sheet_test::kOrientationLink;
+constexpr WORD kBoth = kBothPasses;
 const CtrlLink kDuplex[] = {{FUNC_DM_DUPLEX, kBoth}};
 const CtrlLink kHidden[] = {{FUNC_ALWAYS_HIDDEN, kBoth}};
 const CtrlLink kJobStorage[] = {{FUNC_JOB_STORAGE, kBoth}};
@@ -42,14 +43,14 @@ const DWORD kOwnLook = CTRL_FLAG_NO_DEFAULTS;
 
 enum Row { kCheck, kNormal, kSecure, kHold, kOther, kStatic, kNote, kAvailable, kDisabled, kHiddenRow, kNotAvailable };
 const CtrlInfo kCtrls[] = {
-    {1801, 1, kCollate, CTRL_KIND_CHECK, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-    {1811, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
-    {1812, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
-    {1813, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
-    {1814, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
-    {1821, 1, kOrientation, CTRL_KIND_STATIC, nullptr, &kStaticMode, kNoControl, kNoControl, nullptr},
-    {1822, 1, kOrientation, CTRL_KIND_OPTION_NOTE, nullptr, &kFollowNothing, kNoControl, kNoControl, nullptr},
-    {1841, 1, kCollate, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
+    {1801, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+    {1811, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
+    {1812, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
+    {1813, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
+    {1814, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, nullptr},
+    {1821, 1, kOrientationLink, CTRL_KIND_STATIC, nullptr, &kStaticMode, kNoControl, kNoControl, nullptr},
+    {1822, 1, kOrientationLink, CTRL_KIND_OPTION_NOTE, nullptr, &kFollowNothing, kNoControl, kNoControl, nullptr},
+    {1841, 1, kCollateLink, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
     {1842, 1, kDuplex, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
     {1843, 1, kHidden, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
     {1844, 1, kJobStorage, CTRL_KIND_STATE_ONLY, nullptr, nullptr, kNoControl, kNoControl, &kOwnLook},
@@ -57,50 +58,17 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
 
-class ControlKinds : public sheet_test::SheetFixture {
+class ControlKinds : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         kStaticMode = {STATIC_OPTION_NAME, kNoControl};
-        use_pages({&kPage});
-        page = open_page(kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
+        if (!set_up_page(&kPage, kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>))
+            return;
         win32::message_box_take();
     }
-    void TearDown() override
-    {
-        if (context != nullptr && saved_overrides_set)
-            context->overrides = saved_overrides;
-        SheetFixture::TearDown();
-    }
-    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
     void click(int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
     UINT check_of(int id) { return static_cast<UINT>(SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0)); }
-    std::u16string text_of(int id)
-    {
-        WCHAR text[128] = {};
-        GetDlgItemTextW(page, id, text, 128);
-        return text;
-    }
-    bool shown(int id) { return (GetWindowLongW(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
-    bool enabled(int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
-    void enforce(WORD func_id, LONG value = 0)
-    {
-        enforced = {func_id, value, DME_ENFORCED};
-        overrides = {1, &enforced, 0, nullptr};
-        saved_overrides = context->overrides;
-        saved_overrides_set = true;
-        context->overrides = &overrides;
-    }
-
-    HWND page = nullptr;
-    ItemOverride enforced{};
-    OverrideSet overrides{};
-    OverrideSet* saved_overrides = nullptr;
-    bool saved_overrides_set = false;
 };
 
 TEST(ControlKindTable, EachKindHasItsDefaultHandler)
@@ -247,12 +215,16 @@ TEST_F(ControlKinds, StateOnlyControlsOnEditableAndReadOnlySheets)
 {
     set_current(FUNC_OPTION_DUPLEX_UNIT, 0);  // 2-sided is disabled without its unit
     enforce(FUNC_JOB_TYPE, 2);                // job storage is not available with an enforced job type
+    // Available (0), disabled (1), hidden (6), not available (15): alike on both sheets.
+    const auto expect_looks = [this](const char* sheet) {
+        EXPECT_TRUE(enabled(1841)) << sheet;
+        EXPECT_FALSE(enabled(1842)) << sheet;
+        EXPECT_FALSE(shown(1843)) << sheet;
+        EXPECT_FALSE(enabled(1844)) << sheet;
+        EXPECT_TRUE(shown(1844)) << sheet;
+    };
     activate();
-    EXPECT_TRUE(enabled(1841));
-    EXPECT_FALSE(enabled(1842));
-    EXPECT_FALSE(shown(1843));
-    EXPECT_FALSE(enabled(1844));
-    EXPECT_TRUE(shown(1844));
+    expect_looks("editable");
 
     // Read-only: what is neither available nor hidden is disabled.
     struct Case {
@@ -267,11 +239,7 @@ TEST_F(ControlKinds, StateOnlyControlsOnEditableAndReadOnlySheets)
     for (int id : {1841, 1842, 1843, 1844})
         ShowWindow(GetDlgItem(page, id), SW_SHOW);
     activate();
-    EXPECT_TRUE(enabled(1841));
-    EXPECT_FALSE(enabled(1842));
-    EXPECT_FALSE(shown(1843));
-    EXPECT_FALSE(enabled(1844));
-    EXPECT_TRUE(shown(1844));
+    expect_looks("read-only");
 }
 
 TEST_F(ControlKinds, TheServicesOfThePageHandlers)
@@ -288,21 +256,23 @@ TEST_F(ControlKinds, TheServicesOfThePageHandlers)
     // Conditions on a control's current setting and value.
     set_current(FUNC_DM_ORIENTATION, 2);
     activate();
-    int result = -1;
-    const CtrlCondition same_setting{1821, FUNC_DM_ORIENTATION, 0, 1};
-    EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &same_setting, &result), 1);
-    EXPECT_EQ(result, 1);
-    const CtrlCondition other_value{1821, FUNC_DM_ORIENTATION, 1, 1};
-    EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &other_value, &result), 1);
-    EXPECT_EQ(result, 0);
-    const CtrlCondition same_value{1821, FUNC_DM_ORIENTATION, 1, 2};
-    EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &same_value, &result), 1);
-    EXPECT_EQ(result, 1);
-    const CtrlCondition other_setting{1821, FUNC_DM_PAPER_SIZE, 0, 0};
-    EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &other_setting, &result), 1);
-    EXPECT_EQ(result, 0);
-    const CtrlCondition unknown{4242, FUNC_DM_ORIENTATION, 0, 0};
-    EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &unknown, &result), 0);
+    struct Case {
+        const char* what;
+        CtrlCondition condition;
+        int answer, result;
+    };
+    const Case cases[] = {
+        {"the same setting", {1821, FUNC_DM_ORIENTATION, 0, 1}, 1, 1},
+        {"another value", {1821, FUNC_DM_ORIENTATION, 1, 1}, 1, 0},
+        {"the same value", {1821, FUNC_DM_ORIENTATION, 1, 2}, 1, 1},
+        {"another setting", {1821, FUNC_DM_PAPER_SIZE, 0, 0}, 1, 0},
+        {"an unknown control", {4242, FUNC_DM_ORIENTATION, 0, 0}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        EXPECT_EQ(EvalCtrlCondition(ctx.get(), page, nullptr, &c.condition, &result), c.answer) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+    }
 
     // Paper sizes in millimetres and in inches.
     LONG decimals = -1;

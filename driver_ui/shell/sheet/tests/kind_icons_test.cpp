@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kIconsPage = 9007;
 constexpr int kTab = 8;
-constexpr WORD kBoth = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-const CtrlLink kOrientation[] = {{FUNC_DM_ORIENTATION, kBoth}};
+using sheet_test::kOrientationLink;
 IconViewDesc kView = {1, 0, 0, 0, {}};
 
 // The page's routine: icon 253 for landscape, 252 otherwise; none without a setting.
@@ -40,23 +39,19 @@ LONG_PTR icon_item(MsgContext* context, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 const CtrlInfo kCtrls[] = {
-    {1861, 1, kOrientation, CTRL_KIND_ICON_VIEW, nullptr, &kView, kNoControl, kNoControl, nullptr},
-    {1862, 1, kOrientation, CTRL_KIND_OWN, icon_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1861, 1, kOrientationLink, CTRL_KIND_ICON_VIEW, nullptr, &kView, kNoControl, kNoControl, nullptr},
+    {1862, 1, kOrientationLink, CTRL_KIND_OWN, icon_item, nullptr, kNoControl, kNoControl, nullptr},
 };
 const CtrlTable kTable = {kCtrls, 2, kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
 
-class IconKinds : public sheet_test::SheetFixture {
+class IconKinds : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         kView = {1, 0, 0, 0, {}};
-        use_pages({&kPage});
-        page = open_page(kIconsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
+        if (!set_up_page(&kPage, kIconsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>))
+            return;
         original = GetWindowLongPtrW(view(), GWLP_WNDPROC);
         // Orientation's options get icons of their own, which the list owns.
         OptionList* list = CtxFindOptionList(page_context(page, kTab).get(), FUNC_DM_ORIENTATION);
@@ -73,9 +68,7 @@ protected:
     {
         return reinterpret_cast<HANDLE>(SendMessageW(control, STM_GETICON, 0, 0));
     }
-    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
 
-    HWND page = nullptr;
     LONG_PTR original = 0;
     HANDLE icons[2] = {};
 };

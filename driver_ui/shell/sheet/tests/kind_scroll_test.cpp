@@ -27,17 +27,13 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, 2, kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
 
-class MovingKinds : public sheet_test::SheetFixture {
+class MovingKinds : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         kScroll = {0, 4};
-        use_pages({&kPage});
-        page = open_page(kMovingPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
+        if (!set_up_page(&kPage, kMovingPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>))
+            return;
         ASSERT_NE(bar(), nullptr);
         ASSERT_NE(slider(), nullptr);
         ASSERT_NE(FindCtrlState(page, &kCtrls[0]), nullptr);
@@ -54,15 +50,12 @@ protected:
         list->items[0].value = static_cast<ULONG_PTR>(static_cast<ULONG>(low));
         list->items[1].value = static_cast<ULONG_PTR>(static_cast<ULONG>(high));
     }
-    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
     void scroll(WORD code, int position = 0)
     {
         SendMessageW(page, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar()));
     }
     HWND bar() { return GetDlgItem(page, 1851); }
     HWND slider() { return GetDlgItem(page, 1852); }
-
-    HWND page = nullptr;
 };
 
 TEST_F(MovingKinds, AScrollBarOfANegativeRangeStartsAtZero)

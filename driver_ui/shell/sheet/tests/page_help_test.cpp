@@ -23,16 +23,12 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, 1, kTabHelpId, kPairs, nullptr, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
 
-class PageHelp : public sheet_test::SheetFixture {
+class PageHelp : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
+        if (!set_up_page(&kPage, kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>))
             return;
-        use_pages({&kPage});
-        page = open_page(kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
         ui::help_calls_take();
     }
     void use_help_file(const std::u16string& path)
@@ -53,8 +49,6 @@ protected:
         const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), at);
     }
-
-    HWND page = nullptr;
 };
 
 TEST_F(PageHelp, WinHelpForThePageAndItsControls)

@@ -16,21 +16,16 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, 1, kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {1, &kTable, nullptr};
 
-class PageMargins : public sheet_test::SheetFixture {
+class PageMargins : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
+        if (!set_up_page(&kPage, sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>))
             return;
-        use_pages({&kPage});
-        page = open_page(sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
         set_current(FUNC_SLOT_WIDTH_FIRST, 2100);
         set_current(FUNC_SLOT_LENGTH_FIRST, 2970);
         set_current(FUNC_DM_ORIENTATION, 1);
     }
-    HWND page = nullptr;
 };
 
 TEST_F(PageMargins, AMarginOrASizeMustLeaveRoomOnThePaper)

@@ -19,10 +19,10 @@ namespace {
 constexpr int kKindsPage = 9004;
 constexpr int kTab = 5;
 
-constexpr WORD kBoth = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-const CtrlLink kCollate[] = {{FUNC_DM_COLLATE, kBoth}};
-const CtrlLink kJobType[] = {{FUNC_JOB_TYPE, kBoth}};
-const CtrlLink kOrientation[] = {{FUNC_DM_ORIENTATION, kBoth}};
+using sheet_test::kCollateLink;
+using sheet_test::kJobTypeLink;
+using sheet_test::kOrientationLink;
+constexpr WORD kBoth = sheet_test::kBothPasses;
 const CtrlLink kPaperOrSource[] = {{FUNC_DM_PAPER_SIZE, kBoth}, {FUNC_DM_DEFAULT_SOURCE, kBoth}};
 
 const int kJobButtons[] = {1811, 1812, 1813};
@@ -34,47 +34,32 @@ const DWORD kNoDefaults = CTRL_FLAG_NO_DEFAULTS;
 const int kLocked[] = {1831, kNoControl};
 
 const CtrlInfo kCtrls[] = {
-    {1801, 1, kCollate, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, nullptr},
-    {1811, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, 1815, kNoControl, &kTextFollows},
-    {1812, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, &kTextFollows},
-    {1813, 1, kJobType, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, &kTextFollows},
+    {1801, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, nullptr},
+    {1811, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, 1815, kNoControl, &kTextFollows},
+    {1812, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, &kTextFollows},
+    {1813, 1, kJobTypeLink, CTRL_KIND_RADIO, nullptr, &kJobGroup, kNoControl, kNoControl, &kTextFollows},
     {1821, 2, kPaperOrSource, CTRL_KIND_STATIC, nullptr, &kStateOnly, 1822, kNoControl, nullptr},
-    {1841, 1, kOrientation, CTRL_KIND_STATE_ONLY, nullptr, nullptr, 1842, kNoControl, &kKeepEnabled},
+    {1841, 1, kOrientationLink, CTRL_KIND_STATE_ONLY, nullptr, nullptr, 1842, kNoControl, &kKeepEnabled},
 };
 const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, nullptr, kLocked, 0};
 const WndInfo kPage = {kTab, &kTable, nullptr};
 
-class PagePresentation : public sheet_test::SheetFixture {
+class PagePresentation : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
+        PageFixture::SetUp();
         if (HasFatalFailure())
             return;
-        use_pages({&kPage});
         win32::message_box_take();
     }
-    void open()
-    {
-        page = open_page(kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
-    }
-    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
-    std::u16string text_of(int id)
-    {
-        WCHAR text[128] = {};
-        GetDlgItemTextW(page, id, text, 128);
-        return text;
-    }
-    bool shown(int id) { return (GetWindowLongW(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
-    bool enabled(int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+    // Opened by each test, after it set the settings the sheet opens with.
+    void open() { open_one(&kPage, kKindsPage, FrameworkDialogProc<kTab, WINDOW_MAIN_PAGE>); }
     bool warning_posted()
     {
         MSG message{};
         return PeekMessageW(&message, page, UIM_WARN, UIM_WARN, PM_REMOVE) != FALSE;
     }
-
-    HWND page = nullptr;
 };
 
 TEST_F(PagePresentation, EachValueTextIsItsSettingsLabel)
@@ -152,7 +137,7 @@ TEST_F(PagePresentation, AValueTextTakesItsControlsState)
     };
     for (const Case& c : cases) {
         EnableWindow(GetDlgItem(page, 1801), c.owner_enabled);
-        const CtrlInfo ctrl{1801, 1, kCollate, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, c.flags};
+        const CtrlInfo ctrl{1801, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, c.flags};
         ApplyValueTextState(text, &ctrl, c.editable, c.state);
         EXPECT_EQ(shown(1802), c.shown) << c.editable << " " << c.state;
         EXPECT_EQ(enabled(1802), c.enabled) << c.editable << " " << c.state;
@@ -160,7 +145,7 @@ TEST_F(PagePresentation, AValueTextTakesItsControlsState)
     // Flags that keep the text, or do not make it follow, leave it as it is.
     for (const DWORD* flags : {&kKeepEnabled, &kNoDefaults}) {
         ShowWindow(text, SW_HIDE);
-        const CtrlInfo ctrl{1801, 1, kCollate, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, flags};
+        const CtrlInfo ctrl{1801, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1802, kNoControl, flags};
         ApplyValueTextState(text, &ctrl, 0, 0);
         EXPECT_FALSE(shown(1802));
     }

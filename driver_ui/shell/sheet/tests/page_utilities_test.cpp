@@ -39,16 +39,12 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, 1, kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {1, &kTable, nullptr};
 
-class PageUtilities : public sheet_test::SheetFixture {
+class PageUtilities : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
+        if (!set_up_page(&kPage, sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>))
             return;
-        use_pages({&kPage});
-        page = open_page(sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
         set_current(FUNC_ZOOM_WHOLE_PAPERS, 1);
         set_current(FUNC_BINDING, 0);
         set_current(FUNC_SPECIAL_LAYOUT, 0);
@@ -60,7 +56,7 @@ protected:
             state->fonts = nullptr;
         }
         gdi::use_system_fonts();
-        SheetFixture::TearDown();
+        PageFixture::TearDown();
     }
     LONG zoom(WORD from, WORD to)
     {
@@ -83,8 +79,6 @@ protected:
                               static_cast<LONG>((text.size() + 1) * sizeof(WCHAR)), &value),
                   0);
     }
-
-    HWND page = nullptr;
 };
 
 TEST_F(PageUtilities, TheZoomThatFitsOnePaperOnAnother)

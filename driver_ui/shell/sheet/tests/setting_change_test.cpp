@@ -29,10 +29,10 @@ using sheet_test::record_item;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr WORD kBoth = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-const CtrlLink kCollate[] = {{FUNC_DM_COLLATE, kBoth}};
-const CtrlLink kJobType[] = {{FUNC_JOB_TYPE, kBoth}};
-const CtrlLink kOrientation[] = {{FUNC_DM_ORIENTATION, kBoth}};
+using sheet_test::kCollateLink;
+using sheet_test::kJobTypeLink;
+using sheet_test::kOrientationLink;
+constexpr WORD kBoth = sheet_test::kBothPasses;
 const CtrlLink kPoster[] = {{FUNC_POSTER_SIZE, kBoth}};
 const CtrlLink kCopies[] = {{FUNC_DM_COPIES, kBoth}};
 const CtrlLink kOrientationOrSource[] = {{FUNC_DM_ORIENTATION, kBoth}, {FUNC_DM_DEFAULT_SOURCE, kBoth}};
@@ -48,9 +48,9 @@ EditRef kCopiesEditRef = {&kCopiesEdit};
 enum Row { kRecorder, kCollateRow, kJobTypeRow, kOrientationRow, kPosterRow, kCopiesRow, kTwoLinksRow, kSourceRow };
 const CtrlInfo kCtrls[] = {
     {kNoControl, 0, nullptr, CTRL_KIND_NONE, record_item, nullptr, kNoControl, kNoControl, nullptr},
-    {1501, 1, kCollate, 7, record_item, nullptr, kNoControl, kNoControl, nullptr},
-    {1502, 1, kJobType, 5, record_item, nullptr, kNoControl, kNoControl, nullptr},
-    {1503, 1, kOrientation, 1, record_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1501, 1, kCollateLink, 7, record_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1502, 1, kJobTypeLink, 5, record_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1503, 1, kOrientationLink, 1, record_item, nullptr, kNoControl, kNoControl, nullptr},
     {1504, 1, kPoster, 1, record_item, nullptr, kNoControl, kNoControl, nullptr},
     {1505, 1, kCopies, 4, record_item, &kCopiesEditRef, kNoControl, kNoControl, nullptr},
     {1506, 2, kOrientationOrSource, 2, record_item, nullptr, kNoControl, kNoControl, nullptr},
@@ -59,27 +59,16 @@ const CtrlInfo kCtrls[] = {
 const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {1, &kTable, nullptr};
 
-class SettingChange : public sheet_test::SheetFixture {
+class SettingChange : public sheet_test::PageFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        if (HasFatalFailure())
+        if (!set_up_page(&kPage, sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>))
             return;
-        use_pages({&kPage});
-        page = open_page(sheet_test::kLayoutPage, FrameworkDialogProc<1, WINDOW_MAIN_PAGE>);
-        ASSERT_NE(page, nullptr);
         activate();
         win32::message_box_take();
         Recorder::get().clear();
     }
-    void TearDown() override
-    {
-        if (context != nullptr)
-            context->overrides = saved_overrides;
-        SheetFixture::TearDown();
-    }
-    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
 
     // ApplyCtrlValue of the row's current link with a number.
     int apply(Row row, LONG number, std::vector<WORD>* changed = nullptr)
@@ -108,18 +97,6 @@ protected:
         const LONG index = FindOptionIndex(CtxFindOptionList(page_context(page, 1).get(), func_id), &value, 3);
         return GetOptionState(page, func_id, index);
     }
-    void enforce(WORD func_id)
-    {
-        enforced = {func_id, 0, DME_ENFORCED};
-        overrides = {1, &enforced, 0, nullptr};
-        saved_overrides = context->overrides;
-        context->overrides = &overrides;
-    }
-
-    HWND page = nullptr;
-    ItemOverride enforced{};
-    OverrideSet overrides{};
-    OverrideSet* saved_overrides = nullptr;
 };
 
 TEST(ConflictPolicy, TheTableGivesEachChangeItsFlagWord)
@@ -165,7 +142,7 @@ TEST_F(SettingChange, ARefusedOrEqualChangeNeverBlocksTheNext)
     enforce(FUNC_DM_COLLATE);
     EXPECT_EQ(apply(kCollateRow, 0), CHANGE_LEFT);
     EXPECT_EQ(state->change_busy, 0);
-    context->overrides = saved_overrides;
+    stop_enforcing();
     EXPECT_EQ(apply(kCollateRow, current(FUNC_DM_COLLATE)), CHANGE_EQUAL);
     EXPECT_EQ(state->change_busy, 0);
     std::vector<WORD> changed;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/setting_ids.h"
@@ -183,6 +185,69 @@ protected:
     PROPSHEETPAGEW page_record{};
     HWND sheet_window = nullptr;
     std::vector<HWND> windows;
+};
+
+// The links of the tests' controls: settings evaluated at activation and refresh.
+constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
+inline const CtrlLink kCollateLink[] = {{FUNC_DM_COLLATE, kBothPasses}};
+inline const CtrlLink kJobTypeLink[] = {{FUNC_JOB_TYPE, kBothPasses}};
+inline const CtrlLink kOrientationLink[] = {{FUNC_DM_ORIENTATION, kBothPasses}};
+
+// The fixture of one page: the framework of a test's table and its page opened on a template,
+// with what the tests look at on it.
+class PageFixture : public SheetFixture {
+protected:
+    void TearDown() override
+    {
+        if (context != nullptr && overrides_replaced)
+            context->overrides = saved_overrides;
+        SheetFixture::TearDown();
+    }
+    void open_one(const WndInfo* info, int template_id, DLGPROC procedure)
+    {
+        use_pages({info});
+        page = open_page(template_id, procedure);
+        ASSERT_NE(page, nullptr);
+    }
+    // The sheet's set-up and the page opened: false when either failed.
+    bool set_up_page(const WndInfo* info, int template_id, DLGPROC procedure)
+    {
+        SheetFixture::SetUp();
+        if (!HasFatalFailure())
+            open_one(info, template_id, procedure);
+        return !HasFatalFailure();
+    }
+    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
+    std::u16string text_of(int id) const
+    {
+        WCHAR text[128] = {};
+        GetDlgItemTextW(page, id, text, 128);
+        return text;
+    }
+    bool shown(int id) const { return (GetWindowLongW(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+    bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+    // The model configuration enforces the setting (with the value) until the test ends.
+    void enforce(WORD func_id, LONG value = 0)
+    {
+        enforced = {func_id, value, DME_ENFORCED};
+        overrides = {1, &enforced, 0, nullptr};
+        if (!overrides_replaced)
+            saved_overrides = context->overrides;
+        overrides_replaced = true;
+        context->overrides = &overrides;
+    }
+    void stop_enforcing()
+    {
+        if (overrides_replaced)
+            context->overrides = saved_overrides;
+        overrides_replaced = false;
+    }
+
+    HWND page = nullptr;
+    ItemOverride enforced{};
+    OverrideSet overrides{};
+    OverrideSet* saved_overrides = nullptr;
+    bool overrides_replaced = false;
 };
 
 }  // namespace sheet_test
