@@ -19,9 +19,6 @@
 constexpr DWORD LAYOUT_RTL = 0x00000001;
 constexpr DWORD LAYOUT_BITMAPORIENTATIONPRESERVED = 0x00000008;
 
-// GetObjectType of a memory DC.
-constexpr DWORD OBJ_MEMDC = 10;
-
 // GetPixel's answer for a point outside the bitmap or a DC that has none.
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
@@ -72,16 +69,11 @@ constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 
 extern "C" {
-// A memory DC for drawing like the given DC (any, or null for the display's).
-HDC CreateCompatibleDC(HDC dc);
 // A bitmap of the size like the bitmap selected into the DC: monochrome for a memory DC that
 // still has its stock bitmap, else 32 bits a pixel; its pixels are black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// A bitmap of 1 or 32 bits a pixel, one plane; `bits` (or none: black) in the device's order:
-// rows top-down, each padded to a 16-bit boundary; monochrome bits the leftmost pixel first,
-// 1 for white; 32-bit pixels blue, green, red and a byte left alone.
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
-// The bitmap's pixels in CreateBitmap's order: the bytes copied, at most `size`.
+// The bitmap's pixels in CreateBitmap's order (gdi.h; a DIB section's of other depths as 32
+// bits): the bytes copied, at most `size`.
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 // Rows of the bitmap as a DIB of 1, 24 or 32 bits a pixel (DIB_RGB_COLORS), `first` and
