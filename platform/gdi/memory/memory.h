@@ -6,7 +6,10 @@
 // so that a bitmap compatible with it is monochrome too. Lines, shapes, paths, pattern blits
 // (draw.h) and text (text.h) draw into the selected bitmap under the DC's clip and modes, all
 // without antialiasing, as GDI's plain drawing is: each covered pixel takes the pen's, brush's
-// or text colour through the binary raster operation (text: copied). Solid and hatched brushes
+// or text colour through the binary raster operation (text: copied). BitBlt and StretchBlt
+// from another memory DC combine its bitmap's nearest pixels with the brush and the
+// destination through the ROP3 (a monochrome source in the text and background colours, a
+// monochrome destination white where the source has its DC's background colour). Solid and hatched brushes
 // paint; pattern brushes do not. A monochrome bitmap takes every colour as black or white by
 // its brightness. Pictures are not mirrored in a right-to-left layout; the layout is only kept
 // and answered.

@@ -28,6 +28,11 @@ BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text);
 // DrawIconEx on a memory DC, the size already resolved.
 BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, HBRUSH background, UINT flags);
 
+// BitBlt and StretchBlt onto a memory DC, from a memory DC's bitmap: each destination pixel
+// takes the ROP3 of the brush, the nearest source pixel and itself (memory_blit.cpp).
+BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
+                 int height_src, DWORD rop, bool cut_to_source);
+
 // A colour as a monochrome bitmap keeps it: black or white by its brightness.
 COLORREF monochrome(COLORREF colour);
 

@@ -21,6 +21,8 @@ static const DashStyle kDashStyles[] = {
     {PS_ALTERNATE, {1, 1}},
 };
 
+}  // namespace
+
 Ink brush_ink(void* handle, const DcDrawing& s)
 {
     Ink ink;
@@ -39,6 +41,8 @@ Ink brush_ink(void* handle, const DcDrawing& s)
     ink.table = table_of_rop2(s.rop2);
     return ink;
 }
+
+namespace {
 
 // The pen as cairo's line: width, ends, joins and dashes; false for a pen that draws nothing.
 bool pen_line(void* handle, const DcDrawing& s, cairo_t* cr, Ink* ink)
