@@ -24,6 +24,9 @@
 namespace printer_sim {
 namespace {
 
+constexpr std::size_t kStatusRecordBytes = 60;  // what the 82-character field carries
+constexpr std::size_t kManualFeedTrayWord = 30;
+
 struct ConditionRow {
     Condition condition;
     PjlStatus status;
@@ -73,6 +76,7 @@ struct Printer {
     std::mutex lock;
     std::condition_variable changed;
     Condition condition = Condition::ready;
+    std::vector<std::uint8_t> status_record = std::vector<std::uint8_t>(kStatusRecordBytes, 0);
     std::string status_field;
     std::string received;  // the kept part
     std::size_t received_count = 0;
@@ -269,7 +273,7 @@ Printer* start(const Options& options)
 {
     auto printer = std::make_unique<Printer>();
     printer->options = options;
-    printer->status_field = status_field_from_record({});
+    printer->status_field = status_field_from_record(printer->status_record);
     if (::pipe2(printer->wake_pipe, O_CLOEXEC) != 0) return nullptr;
     printer->tcp_listener = listen_loopback(printer->tcp_port);
     printer->usb_listener = listen_loopback(printer->usb_port);
@@ -327,10 +331,29 @@ void set_status_field(Printer* printer, const std::string& field)
     printer->status_field = field;
 }
 
+void set_status_record(Printer* printer, const std::vector<std::uint8_t>& record)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    printer->status_record.assign(record.begin(), record.begin() + std::min(record.size(), kStatusRecordBytes));
+    printer->status_record.resize(kStatusRecordBytes, 0);
+    printer->status_field = status_field_from_record(printer->status_record);
+}
+
+void set_input_trays(Printer* printer, const InputTrays& trays)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    // Bits 14 and 15 the class index, bit 12 paper loaded.
+    const unsigned word = ((static_cast<unsigned>(trays.manual_feed_class) & 0x3) << 14) |
+                          (trays.manual_feed_class != 0 && trays.manual_feed_paper ? 0x1000u : 0u);
+    printer->status_record[kManualFeedTrayWord] = static_cast<std::uint8_t>(word >> 8);
+    printer->status_record[kManualFeedTrayWord + 1] = static_cast<std::uint8_t>(word & 0xff);
+    printer->status_field = status_field_from_record(printer->status_record);
+}
+
 std::string status_field_from_record(const std::vector<std::uint8_t>& record)
 {
-    std::vector<std::uint8_t> bytes(record.begin(), record.end());
-    bytes.resize(60, 0);
+    std::vector<std::uint8_t> bytes(record.begin(), record.begin() + std::min(record.size(), kStatusRecordBytes));
+    bytes.resize(kStatusRecordBytes, 0);
     std::string field;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];

@@ -14,6 +14,14 @@ namespace printer_sim {
 
 enum class Condition { ready, paper_out, cover_open, toner_low, offline, busy, slow };
 
+// The input trays the printer reports in the status record of its device id. The record has
+// room for the manual-feed tray alone: its class index (1 to 3; 0 when there is none) and
+// whether paper is loaded in it.
+struct InputTrays {
+    int manual_feed_class = 0;
+    bool manual_feed_paper = false;
+};
+
 // Keeps all of what it names: received bytes or decoded pages.
 constexpr std::size_t kKeepAll = SIZE_MAX;
 
@@ -45,6 +53,12 @@ void set_condition(Printer* printer, Condition condition);
 // The "STS:" field of the device id, used as given (its length is not checked, so tests
 // can send a broken one).
 void set_status_field(Printer* printer, const std::string& field);
+// The status record (at most 60 bytes, zero-filled) the "STS:" field carries; all zero at
+// the start.
+void set_status_record(Printer* printer, const std::vector<std::uint8_t>& record);
+// Writes the trays into the status record (its manual-feed tray word at byte 30, big-endian)
+// and reports them from then on.
+void set_input_trays(Printer* printer, const InputTrays& trays);
 // The 82-character field that carries `record` (at most 60 bytes) in base64.
 std::string status_field_from_record(const std::vector<std::uint8_t>& record);
 std::string device_id(Printer* printer);

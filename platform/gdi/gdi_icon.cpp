@@ -76,7 +76,7 @@ bool decode_dib(const BYTE* bytes, DWORD size, IconPicture* out)
         return false;
     out->width = width;
     out->height = height;
-    with<Bitmap>(image, Kind::Bitmap, [&](Bitmap& b) { out->pixels = b.pixels; });
+    with<Bitmap>(image, Kind::Bitmap, [&](Bitmap& b) { out->pixels = bitmap_pixels(b); });
     DeleteObject(image);
     // The mask: bottom-up rows of one bit a pixel, a set bit transparent.
     const BYTE* mask = bytes + table + image_stride * static_cast<std::size_t>(height);
@@ -170,20 +170,22 @@ HICON CreateIconIndirect(const ICONINFO* info)
         if (mask && colour && mask->width == colour->width && mask->height == colour->height) {
             icon->width = colour->width;
             icon->height = colour->height;
-            icon->pixels = colour->pixels;
+            icon->pixels = bitmap_pixels(*colour);
             ok = true;
         } else if (mask && !info->hbmColor && mask->height % 2 == 0) {
             // A monochrome icon: the upper half is the mask, the lower half the image.
             icon->width = mask->width;
             icon->height = mask->height / 2;
-            icon->pixels.assign(mask->pixels.begin() + static_cast<long>(mask->pixels.size() / 2), mask->pixels.end());
+            const std::vector<COLORREF> both = bitmap_pixels(*mask);
+            icon->pixels.assign(both.begin() + static_cast<long>(both.size() / 2), both.end());
             ok = true;
         }
         if (ok) {
+            const std::vector<COLORREF> bits = bitmap_pixels(*mask);
             size_t n = static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height);
             icon->mask.resize(n);
             for (size_t i = 0; i < n; ++i)
-                icon->mask[i] = (mask->pixels[i] & 0xFFFFFF) != 0 ? 1 : 0;
+                icon->mask[i] = (bits[i] & 0xFFFFFF) != 0 ? 1 : 0;
         }
         unlock();
     }
@@ -236,9 +238,14 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     HBITMAP mask = CreateBitmap(copy.width, copy.height, 1, 1, nullptr);
     HBITMAP colour = CreateBitmap(copy.width, copy.height, 1, 32, nullptr);
     with<Bitmap>(mask, Kind::Bitmap, [&](Bitmap& b) {
-        for (std::size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = copy.mask[i] ? RGB(255, 255, 255) : 0;
+        for (LONG y = 0; y < b.height; ++y)
+            for (LONG x = 0; x < b.width; ++x)
+                set_bitmap_pixel(b, x, y, copy.mask[static_cast<std::size_t>(y * b.width + x)] ? RGB(255, 255, 255) : 0);
     });
-    with<Bitmap>(colour, Kind::Bitmap, [&](Bitmap& b) { b.pixels = copy.pixels; });
+    with<Bitmap>(colour, Kind::Bitmap, [&](Bitmap& b) {
+        for (LONG y = 0; y < b.height; ++y)
+            for (LONG x = 0; x < b.width; ++x) set_bitmap_pixel(b, x, y, copy.pixels[static_cast<std::size_t>(y * b.width + x)]);
+    });
     *info = ICONINFO{TRUE, static_cast<DWORD>(copy.width / 2), static_cast<DWORD>(copy.height / 2), mask, colour};
     return TRUE;
 }

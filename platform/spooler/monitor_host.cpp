@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/spooler/driver_ui.h"
+#include "platform/spooler/port_requests.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/clock.h"
@@ -220,12 +221,15 @@ bool port_stack_open(LoadedMonitor* language, LoadedMonitor& port_monitor, const
     } else {
         opened = port_monitor.table->pfnOpenPort(port_monitor.handle, port.data(), &stack.port);
     }
-    return opened != FALSE;
+    if (opened == FALSE) return false;
+    served_port_add(port_name, stack.calls(), stack.port);
+    return true;
 }
 
 BOOL port_stack_close(PortStack& stack)
 {
     if (stack.port == nullptr) return TRUE;
+    served_port_remove(stack.port);
     const BOOL closed = stack.calls()->pfnClosePort(stack.port);
     stack.port = nullptr;
     return closed;

@@ -33,6 +33,8 @@ struct PortStack {
     LPMONITOR2 calls() const { return language != nullptr ? language->table : port_monitor->table; }
 };
 
+// Opens the port; while it is open, requests for its monitor made in this process
+// (port_requests.h) go to it.
 bool port_stack_open(LoadedMonitor* language, LoadedMonitor& port_monitor, const std::u16string& port_name,
                      const std::u16string& printer_name, PortStack& stack);
 BOOL port_stack_close(PortStack& stack);

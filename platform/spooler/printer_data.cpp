@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spooler/port_requests.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/state_file.h"
 #include "platform/spooler/winspool.h"
@@ -433,12 +434,35 @@ DWORD set_value(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, 
     return change(hPrinter, op);
 }
 
+// A value the printer's data lacks is asked of the monitor of its port, whose failure, last
+// error and returned size the caller gets as the monitor gave them. The type is left as it was.
+DWORD value_from_port(HANDLE hPrinter, LPWSTR pValueName, LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded)
+{
+    PrinterHandle printer;
+    if (!printer_of(hPrinter, &printer))
+        return ERROR_INVALID_HANDLE;
+    PortDataCall call;
+    call.value_name = pValueName;
+    call.out = pData;
+    call.out_size = nSize;
+    call.returned = pcbNeeded;
+    const PortRoute route = port_request(printer.name, call);
+    if (route == PortRoute::not_served)
+        return ERROR_FILE_NOT_FOUND;
+    const DWORD error = call.result ? ERROR_SUCCESS : call.last_error;
+    SetLastError(error);
+    return error;
+}
+
 }  // namespace
 
 extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                                  LPDWORD pcbNeeded)
 {
-    return get_value(hPrinter, u"", pValueName, pType, pData, nSize, pcbNeeded);
+    const DWORD stored = get_value(hPrinter, u"", pValueName, pType, pData, nSize, pcbNeeded);
+    if (stored != ERROR_FILE_NOT_FOUND)
+        return stored;
+    return value_from_port(hPrinter, pValueName, pData, nSize, pcbNeeded);
 }
 
 extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)

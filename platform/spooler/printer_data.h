@@ -5,6 +5,11 @@
 #include "platform/win32/types.h"
 
 extern "C" {
+// A value the printer's data lacks is asked of the monitor of the printer's port (its
+// GetPrinterDataFromPort), in this process when it holds the port open, else through the
+// spooler host: the answer is the monitor's last error (ERROR_SUCCESS when it succeeded), with
+// the buffer and *pcbNeeded as the monitor left them and *pType untouched. ERROR_FILE_NOT_FOUND
+// when no monitor serves the port; RPC_S_SERVER_UNAVAILABLE when the host broke off.
 DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                       LPDWORD pcbNeeded);
 DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);

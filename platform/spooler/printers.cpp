@@ -199,7 +199,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (Level != 1 && Level != 2 && Level != 8 && Level != 9) {
+    if (Level != 1 && Level != 2 && Level != 5 && Level != 8 && Level != 9) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -208,7 +208,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    if (Level != 1)
+    if (Level != 1 && Level != 5)
         give_default_devmode(*printer);
     RecordPacker packer(pPrinter, cbBuf, fixed_size(Level));
     pack_printer(packer, Level, 0, *printer);

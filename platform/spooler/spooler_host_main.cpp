@@ -1,9 +1,12 @@
 // The spooler host: sends jobs of a printer through the language monitor and the port
-// monitor of the printer's port, as the spooler does.
+// monitor of the printer's port, as the spooler does, and serves the requests applications
+// make of those monitors.
 //   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
 //   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
 //   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
+//   spooler_host [--no-language-monitor] --serve                             the service, until SIGTERM or SIGINT
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/spooler/host_channel.h"
+#include "platform/spooler/host_ports.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -20,25 +25,6 @@
 #include "platform/win32/wide_string.h"
 
 namespace {
-
-struct MonitorModule {
-    const char16_t* monitor_name;
-    const char* module;
-};
-
-// The port monitor module of each monitor name the spooler knows.
-static const MonitorModule kPortMonitors[] = {
-    {u"TCPMON.DLL", "tcpmon.so"},
-    {u"USB Monitor", "usbmon.so"},
-    {u"Local Port", "localmon.so"},
-};
-
-const char* port_monitor_module(const std::u16string& monitor)
-{
-    for (const MonitorModule& m : kPortMonitors)
-        if (lstrcmpiW(m.monitor_name, monitor.c_str()) == 0) return m.module;
-    return nullptr;
-}
 
 int fail(const char* what)
 {
@@ -51,7 +37,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: spooler_host [--no-language-monitor] <printer> <file> [document]\n"
                  "       spooler_host [--no-language-monitor] --job <printer> <id>\n"
-                 "       spooler_host [--no-language-monitor] --queue <printer>\n");
+                 "       spooler_host [--no-language-monitor] --queue <printer>\n"
+                 "       spooler_host [--no-language-monitor] --serve\n");
     return 2;
 }
 
@@ -59,47 +46,33 @@ int usage()
 struct Road {
     spooler::PrinterRecord printer;
     spooler::PortRecord port;
-    spooler::LoadedMonitor below;
-    spooler::LoadedMonitor language;
-    bool with_language_monitor = true;
-    spooler::PortStack stack;
+    spooler::HostPorts* ports = nullptr;
+    spooler::PortStack* stack = nullptr;
 };
 
 // 0 with the port open, else the exit code after saying why.
-int open_road(const std::u16string& printer_name, Road& road)
+int open_road(const std::u16string& printer_name, bool with_language_monitor, Road& road)
 {
-    std::optional<spooler::PrinterRecord> printer = spooler::store_find_printer(printer_name);
-    if (!printer) return fail("no such printer");
-    road.printer = *printer;
-    std::optional<spooler::PortRecord> port = spooler::store_find_port(printer->port);
-    if (!port) return fail("the printer's port is unknown");
-    road.port = *port;
-    const char* module = port_monitor_module(port->monitor);
-    if (module == nullptr) return fail("no port monitor for the port");
-    const std::string dir = spooler::module_directory();
-    if (!spooler::monitor_load(dir + "/" + module, road.below)) return fail("cannot load the port monitor");
-    if (road.with_language_monitor && !spooler::monitor_load(dir + "/dorvkzil.so", road.language)) {
+    road.ports = spooler::host_ports_new(with_language_monitor);
+    const char* why = nullptr;
+    road.stack = spooler::host_ports_open(road.ports, printer_name, &why);
+    if (road.stack == nullptr) {
         const DWORD error = GetLastError();
-        spooler::monitor_unload(road.below);
+        spooler::host_ports_free(road.ports);
+        road.ports = nullptr;
         SetLastError(error);
-        return fail("cannot load the language monitor");
+        return fail(why);
     }
-    if (!spooler::port_stack_open(road.with_language_monitor ? &road.language : nullptr, road.below, port->name,
-                                  printer->name, road.stack)) {
-        const DWORD error = GetLastError();
-        if (road.with_language_monitor) spooler::monitor_unload(road.language);
-        spooler::monitor_unload(road.below);
-        SetLastError(error);
-        return fail("cannot open the port");
-    }
+    road.printer = *spooler::store_find_printer(printer_name);
+    road.port = *spooler::store_find_port(road.printer.port);
     return 0;
 }
 
 void close_road(Road& road)
 {
-    spooler::port_stack_close(road.stack);
-    if (road.with_language_monitor) spooler::monitor_unload(road.language);
-    spooler::monitor_unload(road.below);
+    spooler::host_ports_free(road.ports);
+    road.ports = nullptr;
+    road.stack = nullptr;
 }
 
 void report_sent(const Road& road, DWORD job_id, std::size_t bytes)
@@ -112,7 +85,7 @@ bool send_spooled(Road& road, DWORD id)
 {
     const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
     spooler::JobRun run;
-    if (!spooler::send_queued_job(road.stack, road.printer.name, id, run)) {
+    if (!spooler::send_queued_job(*road.stack, road.printer.name, id, run)) {
         const std::optional<spooler::JobRecord> held = spooler::store_find_job(road.printer.name, id);
         char what[600];
         if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0)
@@ -140,17 +113,53 @@ int check_job(const std::u16string& printer_name, DWORD id)
     return fail((job->status & JOB_STATUS_SPOOLING) != 0 ? "the job is still spooling" : "the job is not waiting to be sent");
 }
 
+// The service: the ports of the printers applications ask about are opened on their first
+// request and held; each request goes to the monitor of its printer's port.
+int serve(bool with_language_monitor)
+{
+    // Blocked before any thread starts, so that only the wait below takes them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    spooler::HostPorts* ports = spooler::host_ports_new(with_language_monitor);
+    spooler::HostServer* server =
+        spooler::host_server_start([ports](const std::u16string& printer, spooler::PortDataCall& call) {
+            const spooler::PortStack* stack = spooler::host_ports_open(ports, printer);
+            const std::optional<spooler::PrinterRecord> record = spooler::store_find_printer(printer);
+            if (stack == nullptr || !record || !spooler::served_port_call(record->port, call))
+                return spooler::HostStatus::not_served;
+            return spooler::HostStatus::answered;
+        });
+    if (server == nullptr) {
+        spooler::host_ports_free(ports);
+        return fail(GetLastError() == spooler::ERROR_SERVICE_ALREADY_RUNNING ? "another spooler host serves"
+                                                                             : "cannot make the host's socket");
+    }
+    std::printf("serving %s\n", spooler::host_socket_path().c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    while (sigwait(&stop_signals, &signal) != 0) {
+    }
+    spooler::host_server_stop(server);
+    spooler::host_ports_free(ports);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int first = 1;
     Road road;
+    bool with_language_monitor = true;
     if (argc > first && std::strcmp(argv[first], "--no-language-monitor") == 0) {
-        road.with_language_monitor = false;
+        with_language_monitor = false;
         ++first;
     }
     const int left = argc - first;
+    if (left == 1 && std::strcmp(argv[first], "--serve") == 0) return serve(with_language_monitor);
     if (left < 2) return usage();
     const bool one_job = std::strcmp(argv[first], "--job") == 0;
     const bool whole_queue = std::strcmp(argv[first], "--queue") == 0;
@@ -172,7 +181,7 @@ int main(int argc, char** argv)
                 return 0;
             }
         }
-        if (const int failed = open_road(printer_name, road)) return failed;
+        if (const int failed = open_road(printer_name, with_language_monitor, road)) return failed;
         int failures = 0;
         for (DWORD id : ids) failures += send_spooled(road, id) ? 0 : 1;
         close_road(road);
@@ -187,12 +196,12 @@ int main(int argc, char** argv)
         return fail("cannot read the job file");
     }
     const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
-    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), road)) {
+    if (const int failed = open_road(win32::utf8_to_wide(argv[first]), with_language_monitor, road)) {
         ::close(fd);
         return failed;
     }
     spooler::JobRun run;
-    const BOOL sent = spooler::run_file_job(road.stack, road.printer.name, document, fd, run);
+    const BOOL sent = spooler::run_file_job(*road.stack, road.printer.name, document, fd, run);
     const DWORD error = GetLastError();
     ::close(fd);
     close_road(road);

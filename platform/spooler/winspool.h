@@ -240,7 +240,8 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
 BOOL AddPrinterConnectionW(LPWSTR pName);
 // Levels 2, 8 and 9 hand their DEVMODE to the driver's DrvConvertDevMode before it is kept;
 // GetPrinterW of a printer that has none asks the driver for its default (and keeps it).
-// Level 9 (the user's DEVMODE) is the printer's own here.
+// Level 9 (the user's DEVMODE) is the printer's own here. GetPrinterW answers levels 1, 2, 5,
+// 8 and 9.
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,

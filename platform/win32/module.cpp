@@ -44,7 +44,30 @@ struct Loader {
     std::vector<HMODULE> modules;
     BuiltinTable builtins;
     HINSTANCE__ program{HINSTANCE__::Kind::program};
+    HINSTANCE__ kernel32{HINSTANCE__::Kind::builtin};
+    // Directories of the modules loaded with an altered search path whose DllMain runs now.
+    std::vector<std::string> altered_dirs;
 };
+
+FARPROC as_proc(auto* function) { return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function)); }
+
+// The module functions as kernel32 exports them.
+const win32::BuiltinExport* kernel32_exports()
+{
+    static const win32::BuiltinExport exports[] = {
+        {"LoadLibraryA", as_proc(&LoadLibraryA)},
+        {"LoadLibraryW", as_proc(&LoadLibraryW)},
+        {"LoadLibraryExA", as_proc(&LoadLibraryExA)},
+        {"LoadLibraryExW", as_proc(&LoadLibraryExW)},
+        {"FreeLibrary", as_proc(&FreeLibrary)},
+        {"GetProcAddress", as_proc(&GetProcAddress)},
+        {"GetModuleHandleW", as_proc(&GetModuleHandleW)},
+        {"GetModuleHandleExW", as_proc(&GetModuleHandleExW)},
+        {"GetModuleFileNameW", as_proc(&GetModuleFileNameW)},
+        {nullptr, nullptr},
+    };
+    return exports;
+}
 
 Loader& loader()
 {
@@ -57,6 +80,13 @@ Loader& loader()
             made->program.native.assign(buf, static_cast<std::size_t>(n));
         made->program.references = 1;
         made->program.pinned = true;
+        // Loaded in every process, as on Windows.
+        made->kernel32.exports = kernel32_exports();
+        made->kernel32.base_name = u"kernel32.dll";
+        made->kernel32.references = 1;
+        made->kernel32.pinned = true;
+        made->builtins.emplace_back(made->kernel32.base_name, made->kernel32.exports);
+        made->modules.push_back(&made->kernel32);
         return made;
     }();
     return *l;
@@ -103,9 +133,13 @@ std::vector<std::string> candidates(const std::u16string& name, bool as_data)
     if (native.empty())
         return {};
     if (name.find_first_of(u"\\/") == std::u16string::npos && name.find(u':') == std::u16string::npos) {
-        // A bare name: the program's directory, then the build's module directory, then here.
-        const std::string& program = loader().program.native;
-        dirs.push_back(program.substr(0, program.find_last_of('/') + 1));
+        // A bare name: the program's directory (or that of the module being attached with an
+        // altered search path), then the build's module directory, then here.
+        const Loader& l = loader();
+        if (!l.altered_dirs.empty())
+            dirs.push_back(l.altered_dirs.back());
+        else
+            dirs.push_back(l.program.native.substr(0, l.program.native.find_last_of('/') + 1));
         if (const char* bin = std::getenv("PACKAGE_BIN_DIR"); bin != nullptr && *bin != 0)
             dirs.push_back(std::string(bin) + "/");
         dirs.push_back("./");
@@ -170,7 +204,7 @@ HMODULE load_data(Loader& l, const std::string& path, const std::u16string& base
     return l.modules.back();
 }
 
-HMODULE load_code(Loader& l, const std::string& path, const std::u16string& base)
+HMODULE load_code(Loader& l, const std::string& path, const std::u16string& base, bool altered_search)
 {
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (dl == nullptr) {
@@ -184,7 +218,12 @@ HMODULE load_code(Loader& l, const std::string& path, const std::u16string& base
     module->references = 1;
     l.modules.push_back(module);
     if (auto entry = reinterpret_cast<DllMainFunction>(dlsym(dl, "DllMain"))) {
-        if (!entry(module, DLL_PROCESS_ATTACH, nullptr)) {
+        if (altered_search)
+            l.altered_dirs.push_back(path.substr(0, path.find_last_of('/') + 1));
+        const BOOL attached = entry(module, DLL_PROCESS_ATTACH, nullptr);
+        if (altered_search)
+            l.altered_dirs.pop_back();
+        if (!attached) {
             std::erase(l.modules, module);
             dlclose(dl);
             delete module;
@@ -220,6 +259,7 @@ extern "C" HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flag
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
     const std::u16string name(file_name);
     const std::u16string base = base_name_of(name);
+    const bool altered_search = (flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0 && base.size() != name.size();
 
     for (const auto& [builtin_name, exports] : l.builtins) {
         if (win32::wide_compare_nocase(builtin_name, base) != 0)
@@ -246,7 +286,7 @@ extern "C" HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flag
             ++loaded->references;
             return loaded;
         }
-        HMODULE module = as_data ? load_data(l, path, base) : load_code(l, path, base);
+        HMODULE module = as_data ? load_data(l, path, base) : load_code(l, path, base, altered_search);
         if (module == reinterpret_cast<HMODULE>(-1))
             return nullptr;  // the file is there but cannot serve; its reason is set
         if (module != nullptr)
@@ -261,7 +301,7 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR file_name)
     return LoadLibraryExW(file_name, nullptr, 0);
 }
 
-extern "C" HMODULE LoadLibraryA(LPCSTR file_name)
+extern "C" HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE reserved, DWORD flags)
 {
     if (file_name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -272,7 +312,12 @@ extern "C" HMODULE LoadLibraryA(LPCSTR file_name)
         return nullptr;
     std::u16string wide(static_cast<std::size_t>(n), u'\0');
     MultiByteToWideChar(CP_ACP, 0, file_name, -1, wide.data(), n);
-    return LoadLibraryExW(wide.c_str(), nullptr, 0);
+    return LoadLibraryExW(wide.c_str(), reserved, flags);
+}
+
+extern "C" HMODULE LoadLibraryA(LPCSTR file_name)
+{
+    return LoadLibraryExA(file_name, nullptr, 0);
 }
 
 extern "C" BOOL FreeLibrary(HMODULE module)

@@ -34,8 +34,12 @@ HMODULE LoadLibraryW(LPCWSTR file_name);
 HMODULE LoadLibraryA(LPCSTR file_name);
 // DONT_RESOLVE_DLL_REFERENCES and the LOAD_LIBRARY_AS_* flags load the file as data: its
 // code is never run and only its resources are used. A data module must be a resource
-// container (ERROR_BAD_FORMAT otherwise).
+// container (ERROR_BAD_FORMAT otherwise). With LOAD_WITH_ALTERED_SEARCH_PATH and a path
+// that names a directory, the bare names the module loads while its DllMain attaches are
+// looked for in that directory first, in place of the program's.
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flags);
+// The same with an ANSI name (CP_ACP).
+HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE reserved, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
 // A name that no ELF symbol can carry (a decorated C++ name holds '@', which the linker
 // reads as a symbol version) is found in the code module's exported table
@@ -64,6 +68,9 @@ struct BuiltinExport {
     const char* name;
     FARPROC function;
 };
+
+// "kernel32.dll" is always there as a built-in module (GetModuleHandleW(u"KERNEL32")) whose
+// exports are the module functions above, so that code may look them up by name.
 
 // A module provided inside the process under a Windows file name ("ws2_32.dll"): LoadLibraryW
 // of that name (any case, any directory) finds it before the file system. `exports` ends

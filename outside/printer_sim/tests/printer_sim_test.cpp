@@ -170,6 +170,58 @@ TEST_F(SimulatedPrinter, UsbLinkGivesDeviceIdWithItsLengthAndLimitsWrites)
     ::close(fd);
 }
 
+namespace {
+
+// The status record the "STS:" field of the device id carries, decoded from its base64.
+std::vector<std::uint8_t> status_record_of(const std::string& id)
+{
+    const std::size_t at = id.find("STS:");
+    const std::string field = at == std::string::npos ? std::string() : id.substr(at + 4, id.find(';', at) - at - 4);
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t group = 0;
+    int count = 0;
+    for (char c : field) {
+        const std::size_t value = kAlphabet.find(c);
+        if (value == std::string::npos) continue;
+        group = (group << 6) | static_cast<std::uint32_t>(value);
+        if (++count == 4) {
+            bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(group));
+            group = 0;
+            count = 0;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The trays the test sets reach the status record's manual-feed tray word (class index in
+// bits 14 and 15, paper in bit 12, big-endian at byte 30), beside what the record held.
+TEST_F(SimulatedPrinter, ReportsItsTraysInTheStatusRecordOfItsDeviceId)
+{
+    struct Case {
+        printer_sim::InputTrays trays;
+        std::uint8_t high;
+    };
+    const Case cases[] = {{{0, true}, 0x00}, {{1, true}, 0x50}, {{2, false}, 0x80}, {{3, true}, 0xD0}};
+    std::vector<std::uint8_t> record(60, 0);
+    record[13] = 4;
+    record[31] = 0x07;  // bits of the word the trays leave alone are replaced, not kept
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trays.manual_feed_class);
+        printer_sim::set_status_record(printer_, record);
+        printer_sim::set_input_trays(printer_, c.trays);
+        const std::vector<std::uint8_t> got = status_record_of(printer_sim::device_id(printer_));
+        ASSERT_EQ(got.size(), 60u);
+        EXPECT_EQ(got[30], c.high);
+        EXPECT_EQ(got[31], 0);
+        EXPECT_EQ(got[13], 4);
+    }
+}
+
 TEST_F(SimulatedPrinter, UsbRepliesWaitForAReadAndDroppedLinksReconnect)
 {
     int fd = connect_loopback(printer_sim::usb_port(printer_));

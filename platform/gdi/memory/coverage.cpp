@@ -91,9 +91,8 @@ void put(Bitmap& b, const std::vector<BYTE>& clip, const Ink& ink, LONG x, LONG 
     COLORREF colour = 0;
     if ((!clip.empty() && !clip[i]) || !ink.at(x, y, &colour))
         return;
-    const bool mono = b.bits_per_pixel == 1;
-    const COLORREF result = apply_table(ink.table, mono ? monochrome(colour) : colour, b.pixels[i]);
-    b.pixels[i] = mono ? monochrome(result) : result;
+    const bool mono = bitmap_depth(b) == 1;
+    set_bitmap_pixel(b, x, y, apply_table(ink.table, mono ? monochrome(colour) : colour, bitmap_pixel(b, x, y)));
 }
 
 void lay(Bitmap& b, Coverage& coverage, const std::vector<BYTE>& clip, const Ink& ink)

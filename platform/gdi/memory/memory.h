@@ -6,7 +6,10 @@
 // so that a bitmap compatible with it is monochrome too. Lines, shapes, paths, pattern blits
 // (draw.h) and text (text.h) draw into the selected bitmap under the DC's clip and modes, all
 // without antialiasing, as GDI's plain drawing is: each covered pixel takes the pen's, brush's
-// or text colour through the binary raster operation (text: copied). Solid and hatched brushes
+// or text colour through the binary raster operation (text: copied). BitBlt and StretchBlt
+// from another memory DC combine its bitmap's nearest pixels with the brush and the
+// destination through the ROP3 (a monochrome source in the text and background colours, a
+// monochrome destination white where the source has its DC's background colour). Solid and hatched brushes
 // paint; pattern brushes do not. A monochrome bitmap takes every colour as black or white by
 // its brightness. Pictures are not mirrored in a right-to-left layout; the layout is only kept
 // and answered.
@@ -18,9 +21,6 @@
 // GetLayout and SetLayout.
 constexpr DWORD LAYOUT_RTL = 0x00000001;
 constexpr DWORD LAYOUT_BITMAPORIENTATIONPRESERVED = 0x00000008;
-
-// GetObjectType of a memory DC.
-constexpr DWORD OBJ_MEMDC = 10;
 
 // GetPixel's answer for a point outside the bitmap or a DC that has none.
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
@@ -72,16 +72,11 @@ constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 
 extern "C" {
-// A memory DC for drawing like the given DC (any, or null for the display's).
-HDC CreateCompatibleDC(HDC dc);
 // A bitmap of the size like the bitmap selected into the DC: monochrome for a memory DC that
 // still has its stock bitmap, else 32 bits a pixel; its pixels are black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// A bitmap of 1 or 32 bits a pixel, one plane; `bits` (or none: black) in the device's order:
-// rows top-down, each padded to a 16-bit boundary; monochrome bits the leftmost pixel first,
-// 1 for white; 32-bit pixels blue, green, red and a byte left alone.
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
-// The bitmap's pixels in CreateBitmap's order: the bytes copied, at most `size`.
+// The bitmap's pixels in CreateBitmap's order (gdi.h; a DIB section's of other depths as 32
+// bits): the bytes copied, at most `size`.
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 // Rows of the bitmap as a DIB of 1, 24 or 32 bits a pixel (DIB_RGB_COLORS), `first` and

@@ -23,7 +23,7 @@ std::size_t dib_stride(LONG width, WORD bits)
 void fill_header(const Bitmap& b, BITMAPINFOHEADER* h)
 {
     if (h->biBitCount == 0)
-        h->biBitCount = b.bits_per_pixel;
+        h->biBitCount = bitmap_depth(b);
     h->biWidth = b.width;
     h->biHeight = h->biHeight < 0 ? -b.height : b.height;
     h->biPlanes = 1;
@@ -75,8 +75,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT first, UINT count, void* bits, BITMAP
             BYTE* line = out + stride * (row - first);
             std::memset(line, 0, stride);
             for (LONG x = 0; x < b.width; ++x) {
-                const COLORREF c = b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) +
-                                            static_cast<std::size_t>(x)];
+                const COLORREF c = bitmap_pixel(b, x, y);
                 if (depth == 1) {
                     if (monochrome(c))
                         line[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
@@ -136,8 +135,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT first, UINT count, const void* bits, 
             for (LONG x = 0; x < width; ++x) {
                 const COLORREF c = pixels[static_cast<std::size_t>(from) * static_cast<std::size_t>(info->bmiHeader.biWidth) +
                                           static_cast<std::size_t>(x)];
-                b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) + static_cast<std::size_t>(x)] =
-                    b.bits_per_pixel == 1 ? monochrome(c) : c;
+                set_bitmap_pixel(b, x, y, c);
             }
             ++copied;
         }

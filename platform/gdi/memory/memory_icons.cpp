@@ -29,7 +29,7 @@ BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, H
     if (width <= 0 || height <= 0 || copy.width <= 0 || copy.height <= 0 || !(flags & DI_NORMAL))
         return TRUE;
     lock();
-    if (auto* b = static_cast<Bitmap*>(find_locked(dc.memory->bitmap, Kind::Bitmap))) {
+    if (auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap))) {
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         for (int dy = 0; dy < height; ++dy) {
             const LONG py = at.y + dy;
@@ -47,12 +47,12 @@ BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, H
                 const LONG sx = static_cast<LONG>(static_cast<long long>(dx) * copy.width / width);
                 const std::size_t s = static_cast<std::size_t>(sy) * static_cast<std::size_t>(copy.width) +
                                       static_cast<std::size_t>(sx);
-                COLORREF pixel = b->pixels[i];
+                COLORREF pixel = bitmap_pixel(*b, px, py);
                 if (flags & DI_MASK)
                     pixel &= copy.mask[s] ? 0xFFFFFF : 0;
                 if (flags & DI_IMAGE)
                     pixel = (flags & DI_MASK) ? (pixel ^ (copy.pixels[s] & 0xFFFFFF)) : (copy.pixels[s] & 0xFFFFFF);
-                b->pixels[i] = b->bits_per_pixel == 1 ? monochrome(pixel) : pixel;
+                set_bitmap_pixel(*b, px, py, pixel);
             }
         }
     }

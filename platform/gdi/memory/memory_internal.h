@@ -10,21 +10,14 @@
 
 namespace gdi {
 
-struct MemoryDc {
-    void* bitmap = nullptr;  // the selected bitmap: the stock one until another is selected
-    DWORD layout = 0;
-};
-
-// The stock monochrome bitmap of 1 x 1 pixel a memory DC starts with.
-void* stock_bitmap();
-
 // The rectangle of the selected bitmap, in device units.
 RECTL memory_area(const Dc& dc);
-// Selects a bitmap into a memory DC: the previous one, or null (a bitmap selected elsewhere,
-// a DC of another kind, a handle that is no bitmap).
-HGDIOBJ memory_select_bitmap(Dc& dc, void* bitmap);
-// Whether a memory DC has the bitmap selected.
-bool memory_selects(const Dc& dc, void* object);
+
+// A bitmap's bits a pixel (32 for a display bitmap), the colour of a pixel, and a colour stored
+// into a pixel as the bitmap can hold it (memory_pixels.cpp); the caller holds the table's lock.
+WORD bitmap_depth(const Bitmap& b);
+COLORREF bitmap_pixel(const Bitmap& b, LONG x, LONG y);
+void set_bitmap_pixel(Bitmap& b, LONG x, LONG y, COLORREF colour);
 
 // Figures in device units (FIX) stroked with the DC's pen and/or filled with its brush.
 BOOL memory_paint_figures(Dc& dc, const std::vector<Figure>& figures, int parts);
@@ -34,6 +27,11 @@ BOOL memory_paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3);
 BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text);
 // DrawIconEx on a memory DC, the size already resolved.
 BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, HBRUSH background, UINT flags);
+
+// BitBlt and StretchBlt onto a memory DC, from a memory DC's bitmap: each destination pixel
+// takes the ROP3 of the brush, the nearest source pixel and itself (memory_blit.cpp).
+BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
+                 int height_src, DWORD rop, bool cut_to_source);
 
 // A colour as a monochrome bitmap keeps it: black or white by its brightness.
 COLORREF monochrome(COLORREF colour);

@@ -21,6 +21,8 @@ static const DashStyle kDashStyles[] = {
     {PS_ALTERNATE, {1, 1}},
 };
 
+}  // namespace
+
 Ink brush_ink(void* handle, const DcDrawing& s)
 {
     Ink ink;
@@ -39,6 +41,8 @@ Ink brush_ink(void* handle, const DcDrawing& s)
     ink.table = table_of_rop2(s.rop2);
     return ink;
 }
+
+namespace {
 
 // The pen as cairo's line: width, ends, joins and dashes; false for a pen that draws nothing.
 bool pen_line(void* handle, const DcDrawing& s, cairo_t* cr, Ink* ink)
@@ -92,7 +96,7 @@ BOOL memory_paint_figures(Dc& dc, const std::vector<Figure>& figures, int parts)
 {
     DcDrawing& s = *dc.drawing;
     lock();
-    auto* b = static_cast<Bitmap*>(find_locked(dc.memory->bitmap, Kind::Bitmap));
+    auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap));
     if (b && !figures.empty()) {
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         // The inside first: the edges of the figures, corners at pixel corners.
@@ -130,7 +134,7 @@ BOOL memory_paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     ink.draws = true;
     ink.table = table_of_rop3(rop3);
     lock();
-    if (auto* b = static_cast<Bitmap*>(find_locked(dc.memory->bitmap, Kind::Bitmap))) {
+    if (auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap))) {
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         for (LONG y = std::max<LONG>(rect.top, 0); y < std::min(rect.bottom, b->height); ++y)
             for (LONG x = std::max<LONG>(rect.left, 0); x < std::min(rect.right, b->width); ++x)

@@ -44,7 +44,7 @@ BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text)
 
     BOOL drawn = TRUE;
     lock();
-    if (auto* b = static_cast<Bitmap*>(find_locked(dc.memory->bitmap, Kind::Bitmap))) {
+    if (auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap))) {
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         // An opaque background is the text's cell; turned text has none, as on a printer.
         if (s.background_mode == OPAQUE && font.lfEscapement == 0) {

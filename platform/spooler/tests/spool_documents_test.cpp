@@ -12,22 +12,16 @@
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/state_dir_fixture.h"
+#include "platform/spooler/tests/test_files.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 
 using namespace spooler;
+using namespace spooler_testing;
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Colour Laser";
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class SpoolDocuments : public FreshStateDir {
 protected:

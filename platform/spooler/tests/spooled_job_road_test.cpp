@@ -13,6 +13,7 @@
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/printer_road_fixture.h"
+#include "platform/spooler/tests/test_files.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -20,31 +21,12 @@
 extern char** environ;
 
 using namespace spooler;
+using namespace spooler_testing;
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Colour Laser";
 constexpr char kUel[] = "\x1b%-12345X";
-
-std::string bin_dir()
-{
-    const char* dir = std::getenv("PACKAGE_BIN_DIR");
-    return dir != nullptr ? dir : ".";
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Job bytes that do not repeat (so one job is never found inside another) and hold no
 // escape (so nothing in them reads as PJL of their own).

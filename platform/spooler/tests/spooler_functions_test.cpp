@@ -80,6 +80,35 @@ TEST_F(SpoolerFunctions, GetPrinterLevel2AfterASizeQuery)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// Level 5 is the store's name, port and attributes, and asks the driver for nothing.
+TEST_F(SpoolerFunctions, GetPrinterLevel5GivesThePortAndAttributesOfTheStore)
+{
+    struct Case {
+        const char16_t* name;
+        const char16_t* port;
+        DWORD attributes;
+    };
+    for (const Case& c : {Case{u"Colour Laser", u"IP_127.0.0.1", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI},
+                          Case{u"Back Office", u"USB001", PRINTER_ATTRIBUTE_LOCAL}}) {
+        PrinterRecord record;
+        record.name = c.name;
+        record.port = c.port;
+        record.driver = u"Colour Laser Driver";
+        record.attributes = c.attributes;
+        store_put_printer(record);
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(c.name), &printer, nullptr));
+        std::vector<BYTE> buffer = two_calls([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 5, b, n, need); });
+        const auto* info = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
+        EXPECT_EQ(std::u16string(info->pPrinterName), c.name);
+        EXPECT_EQ(std::u16string(info->pPortName), c.port);
+        EXPECT_EQ(info->Attributes, c.attributes);
+        EXPECT_EQ(info->DeviceNotSelectedTimeout, 15000u);
+        EXPECT_TRUE(store_find_printer(c.name)->devmode.empty());
+        EXPECT_TRUE(ClosePrinter(printer));
+    }
+}
+
 TEST_F(SpoolerFunctions, UnknownPrinterIsRefused)
 {
     HANDLE printer = reinterpret_cast<HANDLE>(1);

@@ -403,4 +403,58 @@ TEST_F(MemoryDc, SystemColoursComeFromAFixedTableWithStockBrushes)
     EXPECT_EQ(GetSysColorBrush(25), nullptr);
 }
 
+TEST_F(MemoryDc, BlitsCombineSourceBrushAndDestinationByTheirRasterOperation)
+{
+    // A source of 4 x 1: red, blue, black, white.
+    HDC source = CreateCompatibleDC(dc);
+    const DWORD pixels[4] = {0x00FF0000, 0x000000FF, 0, 0x00FFFFFF};
+    HBITMAP picture = CreateBitmap(4, 1, 1, 32, pixels);
+    HGDIOBJ old = SelectObject(source, picture);
+    struct Case {
+        DWORD rop;
+        const char* row;  // over white, then over the row "rbrb"
+        const char* over_colours;
+    };
+    const Case cases[] = {
+        {SRCCOPY, "rb#.", "rb#."},
+        {SRCAND, "rb#.", "rb#b"},     // black AND anything is black; white AND a colour the colour
+        {SRCPAINT, "....", "rbr."},   // white OR anything is white
+        {SRCINVERT, "??.#", "##r?"},  // a colour XOR itself is black
+        {DSTINVERT, "####", "????"},
+        {NOTSRCCOPY, "??.#", "??.#"},
+    };
+    for (const Case& c : cases) {
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ASSERT_TRUE(BitBlt(dc, 1, 1, 4, 1, source, 0, 0, c.rop)) << c.rop;
+        EXPECT_EQ(row(1, 1, 5), std::string(c.row)) << std::hex << c.rop;
+        SetPixel(dc, 1, 2, kRed), SetPixel(dc, 2, 2, kBlue), SetPixel(dc, 3, 2, kRed), SetPixel(dc, 4, 2, kBlue);
+        ASSERT_TRUE(BitBlt(dc, 1, 2, 4, 1, source, 0, 0, c.rop));
+        EXPECT_EQ(row(2, 1, 5), std::string(c.over_colours)) << std::hex << c.rop;
+    }
+    EXPECT_EQ(GetPixel(dc, 0, 1), kWhite) << "nothing outside the destination";
+
+    // Stretched: each source pixel twice; cut where the source ends.
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 1, source, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(row(0, 0, 8), "rrbb##..");
+    ASSERT_TRUE(BitBlt(dc, 0, 1, 6, 1, source, 2, 0, SRCCOPY));
+    EXPECT_EQ(row(1, 0, 6), "#.....") << "a source past its bitmap is cut";
+
+    // A monochrome source takes the destination's text and background colours.
+    const BYTE mono[2] = {0xA0, 0};  // white, black, white, black
+    HBITMAP bits = CreateBitmap(4, 1, 1, 1, mono);
+    SelectObject(source, bits);
+    SetTextColor(dc, kRed);
+    SetBkColor(dc, kBlue);
+    ASSERT_TRUE(BitBlt(dc, 0, 3, 4, 1, source, 0, 0, SRCCOPY));
+    EXPECT_EQ(row(3, 0, 4), "brbr");
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+    SelectObject(source, old);
+    DeleteObject(bits);
+    DeleteObject(picture);
+    DeleteDC(source);
+}
+
 }  // namespace
