@@ -13,6 +13,23 @@ constexpr WORD FUNC_USER_MARGINS = 387;        // 1: the DEVMODE's trailer carri
 // Colour.
 constexpr WORD FUNC_FULL_COLOR = 464;  // 1: the device announces true colour
 
+// The colour context of a document.
+constexpr WORD FUNC_ADJUST_KINDS = 273;             // bit 1 text, bit 2 graphics, bit 4 images
+constexpr WORD FUNC_COMMON_BRIGHTNESS = 274;        // then text, graphics, image at +1, +2, +3
+constexpr WORD FUNC_COMMON_SATURATION = 278;
+constexpr WORD FUNC_COMMON_CONTRAST = 282;
+constexpr WORD FUNC_MATCHING_KIND = 286;            // 1 white point, 2 ICC profiles
+constexpr WORD FUNC_LIBRARY_MODE = 291;             // the colour library: 0 off, else its mode
+constexpr WORD FUNC_FORCED_BLACK = 454;             // 1 text, 2 graphics, 3 both
+constexpr WORD FUNC_GRAY_DETECTION = 455;           // 1 text, 2 graphics, 3 both
+constexpr WORD FUNC_PROFILE_1_ON = 1303;
+constexpr WORD FUNC_PROFILE_2_ON = 1304;
+constexpr WORD FUNC_PROFILE_2_SHARED = 1305;        // profile 2 is profile 1
+constexpr WORD FUNC_TEXT_GRAY_ADJUST = 1326;
+constexpr WORD FUNC_GRAPHICS_GRAY_ADJUST = 1327;
+constexpr WORD FUNC_PROFILE_1_PATH = 1832;
+constexpr WORD FUNC_PROFILE_2_PATH = 1833;
+
 // The page-mark escapes.
 constexpr WORD FUNC_PAGE_MARK_PROTOCOL = 1332;  // on: they speak the job's protocol version
 constexpr WORD FUNC_OPTION_DUPLEX = 4103;       // the duplex unit ("Option_Duplex")
