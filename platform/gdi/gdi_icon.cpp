@@ -157,6 +157,16 @@ HICON enter(const IconPicture& picture)
 
 }  // namespace
 
+bool gdi::copy_icon(void* handle, Icon* out)
+{
+    return with<Icon>(handle, Kind::Icon, [&](Icon& i) {
+        out->width = i.width;
+        out->height = i.height;
+        out->pixels = i.pixels;
+        out->mask = i.mask;
+    });
+}
+
 extern "C" {
 
 HICON CreateIconIndirect(const ICONINFO* info)
@@ -226,12 +236,7 @@ HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD, i
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
     Icon copy;
-    if (!info || !with<Icon>(icon, Kind::Icon, [&](Icon& i) {
-            copy.width = i.width;
-            copy.height = i.height;
-            copy.pixels = i.pixels;
-            copy.mask = i.mask;
-        })) {
+    if (!info || !copy_icon(icon, &copy)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -52,6 +52,9 @@ struct Icon : Object {
     std::vector<BYTE> mask;
 };
 
+// A copy of an icon's size, pixels and mask; false for a handle that is no icon.
+bool copy_icon(void* handle, Icon* out);
+
 struct DcDrawing;
 struct PrinterDevice;
 

@@ -152,14 +152,6 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_GETDLGCODE:
         // A dropped list takes Enter and Esc itself.
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-        const LRESULT at = list_insert(window, list, message == CB_ADDSTRING ? -1 : index, lparam, kCombo);
-        InvalidateRect(window, nullptr, TRUE);
-        return at;
-    }
-    case CB_DELETESTRING:
-        return list_delete(list, index);
     case CB_RESETCONTENT:
         list.items.clear();
         list.selected = -1;
@@ -168,22 +160,6 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             SetWindowTextW(s->edit, u"");
         InvalidateRect(window, nullptr, TRUE);
         return CB_OKAY;
-    case CB_INITSTORAGE:
-        return count + index;
-    case CB_GETCOUNT:
-        return count;
-    case CB_GETLBTEXT:
-        return list_text(window, list, index, reinterpret_cast<LPWSTR>(lparam), kCombo);
-    case CB_GETLBTEXTLEN:
-        return list_text_length(window, list, index, kCombo);
-    case CB_GETITEMDATA:
-        return index >= 0 && index < count ? static_cast<LRESULT>(list.items[static_cast<std::size_t>(index)].data)
-                                           : CB_ERR;
-    case CB_SETITEMDATA:
-        if (index < 0 || index >= count)
-            return CB_ERR;
-        list.items[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
-        return TRUE;
     case CB_SETCURSEL:
         return set_selection(window, *s, index);
     case CB_GETCURSEL:
@@ -194,16 +170,11 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             set_selection(window, *s, static_cast<int>(found));
         return found;
     }
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-        return list_find(window, list, index, lparam, message == CB_FINDSTRINGEXACT, kCombo);
     case CB_SETTOPINDEX:
         if (index < 0 || (index >= count && count > 0))
             return CB_ERR;
         list.top = index;
         return CB_OKAY;
-    case CB_GETTOPINDEX:
-        return list.top;
     case CB_SETITEMHEIGHT: {
         const UINT height = LOWORD(lparam);
         if (height == 0 || height > 255)
@@ -367,8 +338,12 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             EnableWindow(s->edit, wparam ? TRUE : FALSE);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    default:
+    default: {
+        LRESULT answer = 0;
+        if (list_common_message(window, list, message, wparam, lparam, kCombo, &answer))
+            return answer;
         return DefWindowProcW(window, message, wparam, lparam);
+    }
     }
 }
 

@@ -120,39 +120,12 @@ LRESULT listbox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
-        const LRESULT at = list_insert(window, list, message == LB_ADDSTRING ? -1 : index, lparam, kList);
-        InvalidateRect(window, nullptr, TRUE);
-        return at;
-    }
-    case LB_DELETESTRING: {
-        const LRESULT left = list_delete(list, index);
-        InvalidateRect(window, nullptr, TRUE);
-        return left;
-    }
     case LB_RESETCONTENT:
         list.items.clear();
         list.selected = list.caret = -1;
         list.top = 0;
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case LB_INITSTORAGE:
-        return count + index;
-    case LB_GETCOUNT:
-        return count;
-    case LB_GETTEXT:
-        return list_text(window, list, index, reinterpret_cast<LPWSTR>(lparam), kList);
-    case LB_GETTEXTLEN:
-        return list_text_length(window, list, index, kList);
-    case LB_GETITEMDATA:
-        return index >= 0 && index < count ? static_cast<LRESULT>(list.items[static_cast<std::size_t>(index)].data)
-                                           : LB_ERR;
-    case LB_SETITEMDATA:
-        if (index < 0 || index >= count)
-            return LB_ERR;
-        list.items[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
-        return TRUE;
     case LB_SETCURSEL:
         // -1 clears the selection and answers LB_ERR, as any number outside the list does.
         InvalidateRect(window, nullptr, TRUE);
@@ -179,17 +152,12 @@ LRESULT listbox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         }
         return found;
     }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-        return list_find(window, list, index, lparam, message == LB_FINDSTRINGEXACT, kList);
     case LB_SETTOPINDEX:
         if (index < 0 || (index >= count && count > 0))
             return LB_ERR;
         list.top = index;
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case LB_GETTOPINDEX:
-        return list.top;
     case LB_SETTABSTOPS: {
         const auto* stops = reinterpret_cast<const int*>(lparam);
         if (wparam > 0 && stops == nullptr)
@@ -285,8 +253,12 @@ LRESULT listbox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             notify_parent(window, LBN_KILLFOCUS);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    default:
+    default: {
+        LRESULT answer = 0;
+        if (list_common_message(window, list, message, wparam, lparam, kList, &answer))
+            return answer;
         return DefWindowProcW(window, message, wparam, lparam);
+    }
     }
 }
 

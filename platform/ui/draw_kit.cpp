@@ -1,11 +1,35 @@
 // What the pictures of windows draw with: colours, rectangles, texts and arrows (cairo).
 #include "platform/ui/draw_kit.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <atomic>
 #include <cmath>
 
 #include "platform/win32/wide_string.h"
 
 namespace ui_internal {
+namespace {
+
+// cairo and fontconfig keep their font caches to the end; they are let go when this library
+// is, so that a sanitizer build reports only what is ours.
+std::atomic<bool> g_fonts_used{false};
+struct FontCaches {
+    ~FontCaches()
+    {
+        if (g_fonts_used) {
+            cairo_debug_reset_static_data();
+            FcFini();
+        }
+    }
+} g_font_caches;
+
+}  // namespace
+
+void fonts_used()
+{
+    g_fonts_used = true;
+}
 
 void set_colour(cairo_t* cr, Colour c)
 {
@@ -87,6 +111,7 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
 
 double text_width(const std::string& text)
 {
+    fonts_used();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

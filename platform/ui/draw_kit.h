@@ -47,6 +47,9 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
 // Lines of text from the top of the box, each as draw_text draws it.
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
                 Colour colour);
+// Whatever draws text with cairo says so, so that the font caches are let go at the end.
+void fonts_used();
+
 // The width of a line of text as draw_text draws it, in pixels.
 double text_width(const std::string& text);
 

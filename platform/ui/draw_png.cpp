@@ -1,8 +1,6 @@
 // Drawing windows into PNG files with cairo.
 #include "platform/ui/draw_png.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -17,18 +15,6 @@ using namespace ui_internal;
 
 namespace {
 
-// cairo and fontconfig keep their font caches to the end; they are let go when this library
-// is, so that a sanitizer build reports only what is ours.
-std::atomic<bool> g_drew{false};
-struct FontCaches {
-    ~FontCaches()
-    {
-        if (g_drew) {
-            cairo_debug_reset_static_data();
-            FcFini();
-        }
-    }
-} g_font_caches;
 
 void draw_other(cairo_t* cr, const Window& w, Box b)
 {
@@ -169,7 +155,7 @@ bool draw_png(HWND window, const std::string& path)
             return false;
         collect(window, 0, 0, RECT{0, 0, width, height}, true, pieces);
     }
-    g_drew = true;
+    fonts_used();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     fill_rect(cr, 0, 0, width, height, kFace);

@@ -33,7 +33,55 @@ int owner_compare(HWND window, int first, ULONG_PTR first_data, int second, ULON
         SendMessageW(parent, WM_COMPAREITEM, static_cast<WPARAM>(GetDlgCtrlID(window)), reinterpret_cast<LPARAM>(&c)));
 }
 
+// The messages each kind answers alike, by role: the list box's, then the combo box's.
+struct ListMessages {
+    UINT add, insert, remove, count, text, text_length, get_data, set_data, find, find_exact, get_top, init_storage;
+};
+static const ListMessages kListBoxMessages = {LB_ADDSTRING,     LB_INSERTSTRING, LB_DELETESTRING, LB_GETCOUNT,
+                                              LB_GETTEXT,       LB_GETTEXTLEN,   LB_GETITEMDATA,  LB_SETITEMDATA,
+                                              LB_FINDSTRING,    LB_FINDSTRINGEXACT, LB_GETTOPINDEX, LB_INITSTORAGE};
+static const ListMessages kComboBoxMessages = {CB_ADDSTRING,     CB_INSERTSTRING, CB_DELETESTRING, CB_GETCOUNT,
+                                               CB_GETLBTEXT,     CB_GETLBTEXTLEN, CB_GETITEMDATA,  CB_SETITEMDATA,
+                                               CB_FINDSTRING,    CB_FINDSTRINGEXACT, CB_GETTOPINDEX, CB_INITSTORAGE};
+
 }  // namespace
+
+bool list_common_message(HWND window, ListModel& list, UINT message, WPARAM wparam, LPARAM lparam, bool combo,
+                         LRESULT* answer)
+{
+    const ListMessages& m = combo ? kComboBoxMessages : kListBoxMessages;
+    const int count = static_cast<int>(list.items.size());
+    const int index = static_cast<int>(static_cast<LONG>(wparam));
+    const bool valid = index >= 0 && index < count;
+    if (message == m.add || message == m.insert) {
+        *answer = list_insert(window, list, message == m.add ? -1 : index, lparam, combo);
+        InvalidateRect(window, nullptr, TRUE);
+    } else if (message == m.remove) {
+        *answer = list_delete(list, index);
+        InvalidateRect(window, nullptr, TRUE);
+    } else if (message == m.count) {
+        *answer = count;
+    } else if (message == m.init_storage) {
+        *answer = count + index;
+    } else if (message == m.text) {
+        *answer = list_text(window, list, index, reinterpret_cast<LPWSTR>(lparam), combo);
+    } else if (message == m.text_length) {
+        *answer = list_text_length(window, list, index, combo);
+    } else if (message == m.get_data) {
+        *answer = valid ? static_cast<LRESULT>(list.items[static_cast<std::size_t>(index)].data) : LB_ERR;
+    } else if (message == m.set_data) {
+        if (valid)
+            list.items[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lparam);
+        *answer = valid ? TRUE : LB_ERR;
+    } else if (message == m.find || message == m.find_exact) {
+        *answer = list_find(window, list, index, lparam, message == m.find_exact, combo);
+    } else if (message == m.get_top) {
+        *answer = list.top;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 bool list_owner_drawn(DWORD style, bool combo)
 {

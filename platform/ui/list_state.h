@@ -42,6 +42,11 @@ struct ComboState : ControlState {
     bool extended_ui = false;
 };
 
+// Answers a message both kinds answer alike (adding, deleting, counting, texts, item data,
+// finding, the top entry), by its role in the kind's table; false for another message.
+bool list_common_message(HWND window, ListModel& list, UINT message, WPARAM wparam, LPARAM lparam, bool combo,
+                         LRESULT* answer);
+
 // The drop arrow at the right of a combo box's field.
 constexpr int kComboArrowWidth = 17;
 // The scripted user's click on entry wParam of a combo box's dropped list.

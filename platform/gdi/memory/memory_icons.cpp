@@ -8,12 +8,7 @@ namespace gdi {
 BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, HBRUSH background, UINT flags)
 {
     Icon copy;
-    if (!with<Icon>(icon, Kind::Icon, [&](Icon& i) {
-            copy.width = i.width;
-            copy.height = i.height;
-            copy.pixels = i.pixels;
-            copy.mask = i.mask;
-        })) {
+    if (!copy_icon(icon, &copy)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
