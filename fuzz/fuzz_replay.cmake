@@ -1,4 +1,4 @@
-# The rendering module's objects bring their JPEG coder, which the objects alone do not link.
+# The module's objects hold the image stage's JPEG coder.
 find_package(JPEG REQUIRED)
 package_add_fuzzer(NAME fuzz_replay SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_replay.cpp $<TARGET_OBJECTS:render_objects>
                    LIBS driver_core_render platform_gdi platform_spooler platform_win32 JPEG::JPEG)

@@ -13,6 +13,23 @@ constexpr WORD FUNC_USER_MARGINS = 387;        // 1: the DEVMODE's trailer carri
 // Colour.
 constexpr WORD FUNC_FULL_COLOR = 464;  // 1: the device announces true colour
 
+// The colour context of a document.
+constexpr WORD FUNC_ADJUST_KINDS = 273;             // bit 1 text, bit 2 graphics, bit 4 images
+constexpr WORD FUNC_COMMON_BRIGHTNESS = 274;        // then text, graphics, image at +1, +2, +3
+constexpr WORD FUNC_COMMON_SATURATION = 278;
+constexpr WORD FUNC_COMMON_CONTRAST = 282;
+constexpr WORD FUNC_MATCHING_KIND = 286;            // 1 white point, 2 ICC profiles
+constexpr WORD FUNC_LIBRARY_MODE = 291;             // the colour library: 0 off, else its mode
+constexpr WORD FUNC_FORCED_BLACK = 454;             // 1 text, 2 graphics, 3 both
+constexpr WORD FUNC_GRAY_DETECTION = 455;           // 1 text, 2 graphics, 3 both
+constexpr WORD FUNC_PROFILE_1_ON = 1303;
+constexpr WORD FUNC_PROFILE_2_ON = 1304;
+constexpr WORD FUNC_PROFILE_2_SHARED = 1305;        // profile 2 is profile 1
+constexpr WORD FUNC_TEXT_GRAY_ADJUST = 1326;
+constexpr WORD FUNC_GRAPHICS_GRAY_ADJUST = 1327;
+constexpr WORD FUNC_PROFILE_1_PATH = 1832;
+constexpr WORD FUNC_PROFILE_2_PATH = 1833;
+
 // The page-mark escapes.
 constexpr WORD FUNC_PAGE_MARK_PROTOCOL = 1332;  // on: they speak the job's protocol version
 constexpr WORD FUNC_OPTION_DUPLEX = 4103;       // the duplex unit ("Option_Duplex")
@@ -72,3 +89,16 @@ constexpr WORD FUNC_PAGE_ORDER = 264;              // class C, 0 to 6
 constexpr WORD FUNC_NUP_ORIENTATION = 294;         // 0: the document's orientation
 constexpr WORD FUNC_ALIGNMENT = 382;               // class D, 1 to 4
 constexpr WORD FUNC_PAPER_FEED_TURNED = 1352;      // u32: the paper comes turned from any tray but manual feed
+
+// Document and page sequencing.
+constexpr WORD FUNC_PAGE_FRAMES = 1337;            // frames drawn round the pages of a sheet side
+constexpr WORD FUNC_START_JOB_OPTION = 1316;       // on: the engine job starts with option 2
+constexpr WORD FUNC_PATTERN_FROM_RESOLUTION = 386; // 1: the pattern resolution is dmPrintQuality's
+constexpr WORD FUNC_PATTERN_RESOLUTION = 348;      // else this one; 200 when 0
+constexpr WORD FUNC_SHARED_BLOCK_HELD = 1339;      // 1 while a caller's data block is held
+constexpr WORD FUNC_RESET_KEEPS_DUPLEX = 1350;     // settings block: a reset in a page takes dmDuplex too
+constexpr WORD FUNC_FAX_FILE = 375;                // the fax's one-time file, deleted at the end
+
+// The second job text, replaced by a settings-block text in account and owner modes.
+constexpr WORD FUNC_OWNER_TEXT_IN_OWNER_MODE = 5164;    // 1: the owner text while 5163 is 0
+constexpr WORD FUNC_OWNER_TEXT_IN_ACCOUNT_MODE = 5165;  // 1: the owner text while 5163 is not 0

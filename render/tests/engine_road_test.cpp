@@ -3,18 +3,12 @@
 // trailer, the teardown; the spooler host sends the job through the language monitor and the
 // USB-style port, and the simulated printer decodes the page that was drawn. Then a job whose
 // plan, paper, tray, page start, header and trailer are the job composition's own.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver_core/model/model_flags.h"
-#include "outside/printer_sim/printer_sim.h"
-#include "outside/printer_sim/sim_ports.h"
 #include "render/frontend/graphics_state.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/engine_adapters.h"
 #include "render/job/imposition.h"
 #include "render/job/job_blocks.h"
 #include "render/job/job_info_comment.h"
@@ -22,16 +16,11 @@
 #include "render/job/job_versions.h"
 #include "render/job/page_start.h"
 #include "render/job/paper_decisions.h"
-#include "render/tests/engine_fixture.h"
+#include "render/tests/road_fixture.h"
 
 namespace {
 
-constexpr char16_t kQueue[] = u"Colour Laser";
-const std::string kUel = "\x1b%-12345X";
-const std::string kHeader = kUel + "@PJL JOB NAME=\"render road\"\n@PJL ENTER LANGUAGE=PCLXL\n";
-const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
-const std::string kTrailer = kUel + "@PJL EOJ\n";
-constexpr int kBandRows = 128;
+using namespace render_test;
 
 // The rectangle, in dots of the 600 dpi page, and its colour as 0x00RRGGBB.
 constexpr float kLeft = 600, kTop = 600, kRight = 1800, kBottom = 1400;
@@ -42,50 +31,8 @@ constexpr int kImagePixelDots = 200;
 const std::uint32_t kImage[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x808080},
                                     {0x102030, 0xC0A080, 0x00FFFF, 0x000000}};
 
-class EngineRoad : public render_test::EngineDocument {
+class EngineRoad : public RoadDocument {
 protected:
-    void SetUp() override
-    {
-        EngineDocument::SetUp();
-        if (HasFatalFailure())
-            return;
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        options.kept_bytes = printer_sim::kKeepAll;
-        sim_ = printer_sim::start(options);
-        ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
-        gdi_testing::install_driver(u"QUARN QX-M470",
-                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
-                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
-        printer_sim::store_model_queue(kQueue, u"USB001");
-        move_to_printer(kQueue);
-    }
-    void TearDown() override
-    {
-        if (sim_)
-            printer_sim::stop(sim_);
-        EngineDocument::TearDown();
-    }
-    int send_job()
-    {
-        const std::string command = "PACKAGE_STATE_DIR=" + state_ + " " + RENDER_BIN_DIR + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job_) + " > " + state_ +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // A job block of the job-block builder: a counted block the engine state keeps.
-    BYTE* job_block(const std::string& text)
-    {
-        auto* block = static_cast<BYTE*>(CD_MALLOC(channel(), static_cast<DWORD>(8 + text.size())));
-        const HbJobBlockHead head{static_cast<DWORD>(8 + text.size()), static_cast<DWORD>(text.size())};
-        std::memcpy(block, &head, sizeof head);
-        std::memcpy(block + 8, text.data(), text.size());
-        return block;
-    }
     // Draws the page's two marks through the adapters.
     void draw_marks()
     {
@@ -108,60 +55,19 @@ protected:
         ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0], 10), 0);
         ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0] + 10, sizeof pixels - 10), 0) << engine_calls();
     }
-
-    printer_sim::Printer* sim_ = nullptr;
 };
-
-std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
-{
-    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
-bool near(std::uint32_t got, std::uint32_t want, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
 
 TEST_F(EngineRoad, APageDrawnThroughTheBindingReachesThePrinter)
 {
-    ASSERT_EQ(hbl_Setup(pdev_), 0) << engine_calls();
-    HbEngineState* state = engine();
-    const bool pclxl = state->int_block->words[HB_OUTPUT_KIND_WORD] == HB_OUTPUT_KIND_PCLXL;
-    EXPECT_TRUE(pclxl);
-    state->job_header = job_block(kHeader + (pclxl ? kStreamHeader : ""));
-    state->job_trailer = job_block(kTrailer);
-
-    ASSERT_EQ(hbl_StartJob(channel(), 2, 1, 1), 0);
-    ASSERT_EQ(hbl_SendJobHeader(channel(), state->job_header), 0) << engine_calls();
-    open_page();
+    start_job();
     draw_marks();
-    ASSERT_EQ(hbl_ShowPage(channel()), 0) << engine_calls();
-    ASSERT_EQ(hbl_EndPage(channel()), 0);
-    ASSERT_EQ(hbl_SendJobTrailer(channel(), state->job_trailer), 0);
-    ASSERT_EQ(hbl_EndJob(channel()), 0);
-    EXPECT_EQ(hbl_Teardown(channel()), 0);
-    EXPECT_EQ(channel()->allocations, 0) << "the job blocks are given back with the rest";
-    ASSERT_EQ(job_CloseChannel(pdev_, 1), 0);
-    ASSERT_TRUE(EndDocPrinter(printer_));
+    end_job();
     const std::string spool = spooled();
     ASSERT_EQ(spool.rfind(kHeader + kStreamHeader, 0), 0u) << "the header block opens the job";
     EXPECT_EQ(spool.substr(spool.size() - kTrailer.size()), kTrailer);
 
-    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
-    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
-    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
-        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
-    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(&pages);
     ASSERT_EQ(pages.size(), 1u);
     const printer_sim::DecodedPage& page = pages[0];
     EXPECT_EQ(page.media_name, "A4");
