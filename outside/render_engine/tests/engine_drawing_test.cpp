@@ -119,6 +119,17 @@ protected:
             return -1;
         return hb.DrawRectangle(engine_, x0, y0, x1, y1, 1);
     }
+    // Fills the lower left corner with the brush, red, and shows the page: the page still
+    // draws, and nothing else is on its top 90 rows left of x = `width`.
+    void expect_blank_but_a_corner_mark(int width)
+    {
+        ASSERT_EQ(fill_rectangle(0, 90, 10, 100), 0);
+        const Picture page = shown();
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(hex(page.at(x, y)), hex(kWhite)) << x << "," << y;
+        EXPECT_EQ(hex(page.at(5, 95)), hex(kRed));
+    }
     int brush(std::uint32_t rgb)
     {
         const Bgr bgr(rgb);
@@ -215,12 +226,7 @@ TEST_F(EngineDrawing, RecordsWhoseLengthsDoNotAddUpFailAndDrawNothing)
         // The brush is still red: a refused pattern changes nothing.
         EXPECT_EQ(hb.InitPath(engine_), 0);
     }
-    ASSERT_EQ(fill_rectangle(0, 90, 10, 100), 0);
-    const Picture page = shown();
-    for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 200; ++x)
-            ASSERT_EQ(hex(page.at(x, y)), hex(kWhite)) << x << "," << y;
-    EXPECT_EQ(hex(page.at(5, 95)), hex(kRed));
+    expect_blank_but_a_corner_mark(200);
 }
 
 TEST_F(EngineDrawing, RasterOperationsCombineTheMarkWithWhatIsThere)
@@ -609,12 +615,7 @@ TEST_F(EngineDrawing, ArcsLongerThanAnySheetAreRefusedAndDrawNothing)
     // A radius of 2^31 dots is taken (a slice of the circle, its arc at x = 256), and the page
     // still draws.
     EXPECT_EQ(hb.DrawCirclePie(engine_, 2147483648.0f + 256, 50, 2147483648.0f, 179.9f, 0.2f), 0);
-    ASSERT_EQ(fill_rectangle(0, 90, 10, 100), 0);
-    const Picture page = shown();
-    for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 250; ++x)
-            ASSERT_EQ(hex(page.at(x, y)), hex(kWhite)) << x << "," << y;
-    EXPECT_EQ(hex(page.at(5, 95)), hex(kRed));
+    expect_blank_but_a_corner_mark(250);
 }
 
 TEST_F(EngineDrawing, EachHatchDrawsItsLinesInCellsOfEightDots)
