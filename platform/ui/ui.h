@@ -7,6 +7,9 @@
 //   controls.h         STATIC, BUTTON and EDIT: styles, messages, notifications
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
+//   common_property_sheet.h  the common property-sheet host "compstui.dll" of drivers' sheets
+//   common_dialogs.h   the open, save and colour dialogs, answered by the scripted user
+//   shell_execute.h    ShellExecuteW: programs started, everything recorded
 //   dialog_template.h  the type-5 resource format that rescomp writes
 //   ui_script.h        the scripted user of tests
 //   draw_png.h         pictures of windows

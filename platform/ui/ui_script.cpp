@@ -81,6 +81,27 @@ struct ScriptRunner {
         return true;
     }
 
+    bool common_answer(const std::string& what, CommonDialogAnswer::Kind takes, CommonDialogAnswer& answer)
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (active == nullptr) {
+            orphans.push_back("unexpected common dialog: " + what);
+            return false;
+        }
+        if (active->common_answers_.empty()) {
+            active->faults_.push_back("unexpected common dialog: " + what);
+            return false;
+        }
+        answer = active->common_answers_.front();
+        active->common_answers_.pop_front();
+        using Kind = CommonDialogAnswer::Kind;
+        if (answer.kind != takes && answer.kind != Kind::cancel && answer.kind != Kind::failure) {
+            active->faults_.push_back(what + ": the answer is for another kind of dialog");
+            return false;
+        }
+        return true;
+    }
+
     void report_unfinished(HWND dialog)
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
@@ -301,10 +322,50 @@ ScriptWindow& Script::expect_caption(const std::u16string& caption)
     return *windows_.back();
 }
 
+Script& Script::answer_file(const std::u16string& path, DWORD filter_index)
+{
+    CommonDialogAnswer a;
+    a.kind = CommonDialogAnswer::Kind::file;
+    a.path = path;
+    a.filter_index = filter_index;
+    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
+    common_answers_.push_back(a);
+    return *this;
+}
+
+Script& Script::answer_colour(DWORD colour)
+{
+    CommonDialogAnswer a;
+    a.kind = CommonDialogAnswer::Kind::colour;
+    a.colour = colour;
+    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
+    common_answers_.push_back(a);
+    return *this;
+}
+
+Script& Script::cancel_common_dialog()
+{
+    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
+    common_answers_.push_back(CommonDialogAnswer{});
+    return *this;
+}
+
+Script& Script::fail_common_dialog(DWORD error)
+{
+    CommonDialogAnswer a;
+    a.kind = CommonDialogAnswer::Kind::failure;
+    a.error = error;
+    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
+    common_answers_.push_back(a);
+    return *this;
+}
+
 std::vector<std::string> Script::faults() const
 {
     std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
     std::vector<std::string> out = faults_;
+    if (!common_answers_.empty())
+        out.push_back(std::to_string(common_answers_.size()) + " common dialog answer(s) never asked for");
     for (const auto& w : windows_)
         if (!w->used_)
             out.push_back("expected window never appeared: " +
@@ -347,6 +408,12 @@ bool script_step(HWND dialog)
 void script_report_unfinished(HWND dialog)
 {
     ui::ScriptRunner::get().report_unfinished(dialog);
+}
+
+bool script_common_answer(const std::string& what, ui::CommonDialogAnswer::Kind takes,
+                          ui::CommonDialogAnswer& answer)
+{
+    return ui::ScriptRunner::get().common_answer(what, takes, answer);
 }
 
 }  // namespace ui_internal

@@ -21,6 +21,7 @@
 // Script, by its default button, as before there were windows.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,16 @@ private:
     bool used_ = false;
 };
 
+// The scripted user's answer to one common dialog (common_dialogs.h).
+struct CommonDialogAnswer {
+    enum class Kind { file, colour, cancel, failure };
+    Kind kind = Kind::cancel;
+    std::u16string path;
+    DWORD filter_index = 0;  // 0 keeps the caller's
+    DWORD colour = 0;        // a COLORREF
+    DWORD error = 0;         // the CommDlgExtendedError code of a failure
+};
+
 class Script {
 public:
     // Becomes the process's scripted user until destroyed; one at a time.
@@ -80,14 +91,24 @@ public:
     ScriptWindow& expect_dialog(int template_id);
     ScriptWindow& expect_caption(const std::u16string& caption);
 
+    // The answers of the common dialogs, one a call in the order given: a file dialog chooses
+    // the path (and the filter), the colour dialog the colour; either may be cancelled or fail
+    // with a CommDlgExtendedError code. A dialog shown again is answered by the next one.
+    Script& answer_file(const std::u16string& path, DWORD filter_index = 0);
+    Script& answer_colour(DWORD colour);
+    Script& cancel_common_dialog();
+    Script& fail_common_dialog(DWORD error);
+
     // One line per fault: an unexpected window, a window left open after its last step, a
-    // step that found no control or failed, an expected window that never appeared.
+    // step that found no control or failed, an expected window that never appeared, a common
+    // dialog without an answer of its kind, an answer no dialog asked for.
     std::vector<std::string> faults() const;
 
 private:
     friend struct ScriptRunner;
     std::vector<std::unique_ptr<ScriptWindow>> windows_;
     std::vector<std::string> faults_;
+    std::deque<CommonDialogAnswer> common_answers_;
 };
 
 // Windows the modal loop ended for want of a step while no Script lived, since the last call.

@@ -14,6 +14,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/ui_script.h"
 
 namespace ui_internal {
 
@@ -132,6 +133,11 @@ bool script_active();
 bool script_step(HWND dialog);
 // Records the window the modal loop ended with IDCANCEL for want of a step.
 void script_report_unfinished(HWND dialog);
+// The scripted user's next answer of a common dialog (`what` describes the call) that is of the
+// kind it takes, Cancel or a failure; false, with the fault recorded, when there is none or it
+// is of another kind (then it is used up).
+bool script_common_answer(const std::string& what, ui::CommonDialogAnswer::Kind takes,
+                          ui::CommonDialogAnswer& answer);
 
 // Presents a message box as a window (message_box_window.cpp), installed into MessageBoxW
 // when the library is loaded.
