@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/message_box.h"
+#include "platform/win32/module.h"  // HINSTANCE
 #include "platform/win32/types.h"
 
 struct HDC__;
@@ -140,6 +141,10 @@ UINT RealizePalette(HDC dc);
 // Bitmaps (gdi_bitmap.cpp): a device bitmap of the display, 32 bits a pixel.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
+// The bitmap resource (RT_BITMAP, a packed DIB) of the module as a device bitmap; null with
+// ERROR_RESOURCE_NAME_NOT_FOUND when the module has none of the name, ERROR_INVALID_DATA when
+// its header, colours or rows do not fit in the resource or its format is not read here.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
 // Icons (gdi_icon.cpp): the icon copies both bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);

@@ -1,9 +1,10 @@
-// Device bitmaps of the display made from device-independent bitmaps.
+// Device bitmaps of the display made from device-independent bitmaps and bitmap resources.
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/resource.h"
 
 using namespace gdi;
 
@@ -95,6 +96,18 @@ COLORREF pixel_at(const DibFormat& f, const std::vector<COLORREF>& colours, cons
     return index < colours.size() ? colours[index] : 0;
 }
 
+// The bytes a packed DIB of this format needs: header, colour table and rows; 0 when they
+// overflow or the format is too large.
+size_t packed_dib_size(const void* header, const DibFormat& f)
+{
+    DWORD header_size = 0;
+    std::memcpy(&header_size, header, sizeof header_size);
+    if (f.width > kMaxPixels / f.height)
+        return 0;
+    const size_t stride = ((static_cast<size_t>(f.width) * f.bits + 31) / 32) * 4;
+    return header_size + static_cast<size_t>(f.colours) * f.entry_size + stride * static_cast<size_t>(f.height);
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,6 +147,38 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
         }
     }
     return static_cast<HBITMAP>(add(std::move(bitmap)));
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    HRSRC found = FindResourceW(instance, name, RT_BITMAP);
+    HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
+    const auto* bytes = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    if (bytes == nullptr) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const DWORD size = SizeofResource(instance, found);
+    DibFormat f;
+    DWORD header_size = 0;
+    if (size >= sizeof header_size)
+        std::memcpy(&header_size, bytes, sizeof header_size);
+    // The header is read only once the resource is known to hold it.
+    const size_t needed = header_size >= sizeof(BITMAPCOREHEADER) && header_size <= size && read_format(bytes, &f)
+                              ? packed_dib_size(bytes, f)
+                              : 0;
+    if (needed == 0 || needed > size) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    const BYTE* rows = bytes + header_size + static_cast<size_t>(f.colours) * f.entry_size;
+    BITMAPINFOHEADER shape{};
+    shape.biSize = sizeof shape;
+    shape.biWidth = f.width;
+    shape.biHeight = f.height;
+    shape.biPlanes = 1;
+    shape.biBitCount = 32;
+    return CreateDIBitmap(nullptr, &shape, CBM_INIT, rows, reinterpret_cast<const BITMAPINFO*>(bytes), DIB_RGB_COLORS);
 }
 
 }  // extern "C"

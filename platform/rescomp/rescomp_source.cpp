@@ -271,6 +271,29 @@ bool parse_control(Cursor& c, ui::DialogControlTemplate& control, std::string& e
     return true;
 }
 
+// A bitmap resource is the file's DIB without the file header: its header, colours and rows.
+bool bitmap_file_dib(const std::vector<BYTE>& file, std::vector<BYTE>& dib, std::string& error)
+{
+    constexpr std::size_t kFileHeader = 14;
+    auto u32 = [&file](std::size_t at) {
+        return static_cast<DWORD>(file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
+                                  (static_cast<DWORD>(file[at + 3]) << 24));
+    };
+    if (file.size() < kFileHeader + 12 || file[0] != 'B' || file[1] != 'M') {
+        error = "not a bitmap file";
+        return false;
+    }
+    const DWORD header = u32(kFileHeader);
+    const DWORD bits_at = u32(10);
+    if ((header != 12 && header < 40) || kFileHeader + header > file.size() || bits_at < kFileHeader + header ||
+        bits_at > file.size()) {
+        error = "a bitmap file whose header or rows lie outside it";
+        return false;
+    }
+    dib.assign(file.begin() + kFileHeader, file.end());
+    return true;
+}
+
 }  // namespace
 
 RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir)
@@ -333,6 +356,21 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
             if (!c.quoted(value, error))
                 return fail(error);
             item = win32::resource_string_item(static_cast<DWORD>(name), value);
+        } else if (kind == "bitmap") {
+            std::u16string value;
+            if (!c.number(name, 0xFFFF))
+                return fail("expected a bitmap id from 0 to 65535");
+            if (!c.quoted(value, error))
+                return fail(error);
+            const std::string path = base_dir + "/" + win32::wide_to_utf8(value);
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+                return fail("cannot read " + path);
+            const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), {}};
+            item.type = win32::kResourceTypeBitmap;
+            item.name = static_cast<DWORD>(name);
+            if (!bitmap_file_dib(file, item.data, error))
+                return fail(path + ": " + error);
         } else if (kind == "binary") {
             if (!c.number(type, 0xFFFF) || !c.number(name, 0xFFFF))
                 return fail("expected a type and a name from 0 to 65535");

@@ -10,6 +10,8 @@
 //   string <id> "text"                      a string resource (UTF-8; \\ \" \n \r \t \uXXXX)
 //   binary <type> <name> hex "0a 0b ..."    bytes given in hexadecimal
 //   binary <type> <name> file "path"        bytes of a file, relative to the source's folder
+//   bitmap <id> "path"                      a bitmap (type 2) from a .bmp file: its DIB without
+//                                           the file header
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end

@@ -1,6 +1,8 @@
 // The resource source reader and the container it builds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/rescomp/rescomp_source.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/win32/resource_table.h"
+#include "platform/win32/state_dir.h"
 
 namespace {
 
@@ -56,6 +59,50 @@ TEST(RescompSource, ErrorsNameTheLine)
         EXPECT_FALSE(r.ok) << c.source;
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+TEST(RescompSource, BitmapFilesBecomePackedDibs)
+{
+    const std::string dir = win32::create_temporary_directory("rescomp_bitmaps");
+    ASSERT_FALSE(dir.empty());
+    // A 1 x 1 bitmap at 24 bits: the file header, the info header and one padded row.
+    std::vector<BYTE> file = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
+    const BYTE info[40] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    file.insert(file.end(), info, info + sizeof info);
+    file.insert(file.end(), {0x10, 0x20, 0x30, 0});
+    auto write = [&dir](const std::string& name, const std::vector<BYTE>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write("logo.bmp", file);
+    std::vector<BYTE> outside = file;
+    outside[10] = 200;  // rows past the end of the file
+    write("outside.bmp", outside);
+    write("text.bmp", {'h', 'e', 'l', 'l', 'o'});
+
+    const RescompResult r = rescomp_parse("bitmap 374 \"logo.bmp\"\n", "x.rsrc", dir);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].type, 2u);
+    EXPECT_EQ(r.items[0].name, 374u);
+    EXPECT_EQ(r.items[0].data, std::vector<BYTE>(file.begin() + 14, file.end()));
+
+    const struct {
+        std::string source;
+        std::string error;
+    } cases[] = {
+        {"bitmap 1 \"text.bmp\"\n", "x.rsrc:1: " + dir + "/text.bmp: not a bitmap file"},
+        {"bitmap 1 \"outside.bmp\"\n", "x.rsrc:1: " + dir + "/outside.bmp: a bitmap file whose header or rows lie outside it"},
+        {"bitmap 1 \"missing.bmp\"\n", "x.rsrc:1: cannot read " + dir + "/missing.bmp"},
+        {"bitmap 70000 \"logo.bmp\"\n", "x.rsrc:1: expected a bitmap id from 0 to 65535"},
+        {"bitmap 1 \"logo.bmp\"\nbitmap 1 \"logo.bmp\"\n", "x.rsrc:2: type 2 name 1 is given twice"},
+    };
+    for (const auto& c : cases) {
+        const RescompResult bad = rescomp_parse(c.source, "x.rsrc", dir);
+        EXPECT_FALSE(bad.ok) << c.source;
+        EXPECT_EQ(bad.error, c.error);
+    }
+    win32::remove_directory_tree(dir);
 }
 
 TEST(RescompSource, DialogsBecomeTemplates)
