@@ -5,6 +5,7 @@
 
 #include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/control_state.h"
 #include "platform/win32/wide_string.h"
@@ -225,6 +226,22 @@ ScriptWindow& ScriptWindow::read_check(int control_id, UINT* state)
                           if (control == nullptr)
                               return "no control " + std::to_string(control_id);
                           *state = static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0));
+                          return std::string();
+                      }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::hover(int control_id)
+{
+    steps_.push_back({"hover over " + std::to_string(control_id), [control_id](HWND window) {
+                          HWND control = find_control(window, control_id);
+                          if (control == nullptr || !IsWindowVisible(control))
+                              return "no visible control " + std::to_string(control_id);
+                          RECT r{};
+                          GetClientRect(control, &r);
+                          SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+                                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                          SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(r.right / 2, r.bottom / 2));
                           return std::string();
                       }});
     return *this;

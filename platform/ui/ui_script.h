@@ -46,6 +46,8 @@ public:
     // Copies what the control holds when the step runs: its text, or a button's check state.
     ScriptWindow& read(int control_id, std::u16string* text);
     ScriptWindow& read_check(int control_id, UINT* state);
+    // Moves the mouse over the control: WM_SETCURSOR (in its client area) and WM_MOUSEMOVE.
+    ScriptWindow& hover(int control_id);
     // Enter and Esc, through the dialog manager.
     ScriptWindow& ok();
     ScriptWindow& cancel();
