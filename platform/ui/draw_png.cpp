@@ -12,6 +12,10 @@
 
 using namespace ui_internal;
 
+namespace ui_internal {
+void draw_tree_view(cairo_t* cr, HWND window, double x, double y, double width, double height);  // tree_view.cpp
+}
+
 namespace {
 
 constexpr const char* kFontFace = "DejaVu Sans";
@@ -316,6 +320,8 @@ void draw_window(cairo_t* cr, HWND window, double x, double y, bool top)
         draw_static(cr, *w, x, y, width, height);
     } else if (kind == u"SYSTABCONTROL32") {
         draw_tabs(cr, window, *w, x, y, width, height);
+    } else if (kind == u"SYSTREEVIEW32") {
+        draw_tree_view(cr, window, x, y, width, height);
     } else {
         draw_other(cr, *w, x, y, width, height);
     }

@@ -11,6 +11,7 @@
 //   common_dialogs.h   the open, save and colour dialogs, answered by the scripted user
 //   shell_execute.h    ShellExecuteW: programs started, everything recorded
 //   cursor.h           the system's cursors, SetCursor's record, WM_SETCURSOR
+//   tree_view.h        the tree view: nested items, expanded or not, and their picture
 //   dialog_template.h  the type-5 resource format that rescomp writes
 //   ui_script.h        the scripted user of tests
 //   draw_png.h         pictures of windows

@@ -113,6 +113,7 @@ LRESULT edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT dialog_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tab_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tooltip_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tree_view_proc(HWND, UINT, WPARAM, LPARAM);
 
 // The dialog template of the module (type 5) parsed; false with the last error set.
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out);
