@@ -59,15 +59,6 @@ struct ClipState {
     DWORD subpaths;
 };
 
-// The colour set of the image analysis: the distinct colours a page uses, at most 15.
-struct ColourSet {
-    LONG active;
-    LONG count;
-    LONG capacity;
-    LONG mode;
-    DWORD slots[kColourSlots];
-};
-
 // The page-mark escapes' state: what an application switched on, overrode or sent.
 struct PageMarkState {
     DWORD enabled;
@@ -175,7 +166,6 @@ struct PDEV {
     DWORD fax_active;                         // the model's class is 2
     DWORD document_state;                     // the user-interface module runs the document events
     DocumentObjects objects;
-    ColourSet colour_set;
     LONG image_rotation;                      // images are turned while set
     LONG rotation_value;
     BYTE saved_image[kDevmodeBufferSize];     // carried over by DrvResetPDEV

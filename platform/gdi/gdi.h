@@ -32,6 +32,7 @@ constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 constexpr DWORD OBJ_DC = 3;
 constexpr DWORD OBJ_PAL = 5;
 constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_MEMDC = 10;
 
 // Stock objects (GetStockObject).
 constexpr int DEFAULT_PALETTE = 15;
@@ -101,6 +102,16 @@ struct BITMAP {
 };
 static_assert(sizeof(BITMAP) == 32);
 
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+static_assert(sizeof(DIBSECTION) == 104);
+static_assert(offsetof(DIBSECTION, dshSection) == 88);
+
 struct PALETTEENTRY {
     BYTE peRed;
     BYTE peGreen;
@@ -145,6 +156,17 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
 // ERROR_RESOURCE_NAME_NOT_FOUND when the module has none of the name, ERROR_INVALID_DATA when
 // its header, colours or rows do not fit in the resource or its format is not read here.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// Bitmaps of bits (gdi_dib_section.cpp). A DIB section of 1 to 32 bits, BI_RGB or BI_BITFIELDS,
+// zeroed, its colours from the table (DIB_PAL_COLORS: from the DC's palette); `*bits` receives
+// its rows, laid out as the header says. Sections of a file mapping are not made.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// A device bitmap of 1 (monochrome), 24 or 32 bits; `bits` (or none: zeroed) holds its rows
+// top-down, each a whole number of 16-bit words.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
+
+// Memory DCs (gdi_memory_dc.cpp): a DC whose surface is the bitmap selected into it (SelectObject),
+// a 1 x 1 monochrome one at first. A bitmap is selected into one memory DC at a time.
+HDC CreateCompatibleDC(HDC dc);
 
 // Icons (gdi_icon.cpp): the icon copies both bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);

@@ -68,6 +68,8 @@ BOOL DeleteDC(HDC dc)
     Dc* d = find_dc(dc);
     if (d && !d->from_get_dc && d->printer)
         delete_printer_dc(dc, *d);
+    if (d && d->memory)
+        release_memory_dc(*d);
     if (remove_dc(dc, false))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);

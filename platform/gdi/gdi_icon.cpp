@@ -17,20 +17,22 @@ HICON CreateIconIndirect(const ICONINFO* info)
         if (mask && colour && mask->width == colour->width && mask->height == colour->height) {
             icon->width = colour->width;
             icon->height = colour->height;
-            icon->pixels = colour->pixels;
+            icon->pixels = bitmap_pixels(*colour);
             ok = true;
         } else if (mask && !info->hbmColor && mask->height % 2 == 0) {
             // A monochrome icon: the upper half is the mask, the lower half the image.
             icon->width = mask->width;
             icon->height = mask->height / 2;
-            icon->pixels.assign(mask->pixels.begin() + static_cast<long>(mask->pixels.size() / 2), mask->pixels.end());
+            const std::vector<COLORREF> both = bitmap_pixels(*mask);
+            icon->pixels.assign(both.begin() + static_cast<long>(both.size() / 2), both.end());
             ok = true;
         }
         if (ok) {
+            const std::vector<COLORREF> bits = bitmap_pixels(*mask);
             size_t n = static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height);
             icon->mask.resize(n);
             for (size_t i = 0; i < n; ++i)
-                icon->mask[i] = (mask->pixels[i] & 0xFFFFFF) != 0 ? 1 : 0;
+                icon->mask[i] = (bits[i] & 0xFFFFFF) != 0 ? 1 : 0;
         }
         unlock();
     }

@@ -24,19 +24,17 @@ const PALETTEENTRY kDefaultColours[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
-// GetObjectW's answer: the size without a buffer, nothing into one too small.
-template <typename T>
-int write_object(void* out, int size, const T& value)
+}  // namespace
+
+int write_object_bytes(void* out, int size, const void* value, int value_size)
 {
     if (!out)
-        return sizeof value;
-    if (size < static_cast<int>(sizeof value))
+        return value_size;
+    if (size < value_size)
         return 0;
-    std::memcpy(out, &value, sizeof value);
-    return sizeof value;
+    std::memcpy(out, value, static_cast<std::size_t>(value_size));
+    return value_size;
 }
-
-}  // namespace
 
 void lock() { g_lock.lock(); }
 void unlock() { g_lock.unlock(); }
@@ -89,7 +87,7 @@ bool view_bitmap(HBITMAP bitmap, ImageView* out)
     return out && with<Bitmap>(bitmap, Kind::Bitmap, [&](Bitmap& b) {
                out->width = b.width;
                out->height = b.height;
-               out->pixels = b.pixels;
+               out->pixels = bitmap_pixels(b);
                out->mask.clear();
            });
 }
@@ -146,7 +144,7 @@ DWORD GetObjectType(HGDIOBJ object)
         return 0;
     }
     switch (it->second->kind) {
-    case Kind::Dc: return OBJ_DC;
+    case Kind::Dc: return static_cast<const Dc&>(*it->second).memory ? OBJ_MEMDC : OBJ_DC;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Palette: return OBJ_PAL;
     case Kind::Pen:
@@ -162,12 +160,12 @@ int GetObjectW(HGDIOBJ object, int size, void* out)
     int written = 0;
     DWORD type = GetObjectType(object);
     if (type == OBJ_BITMAP) {
-        with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) {
-            written = write_object(out, size, BITMAP{0, b.width, b.height, b.width * 4, 1, 32, nullptr});
-        });
+        with<Bitmap>(object, Kind::Bitmap, [&](Bitmap& b) { written = bitmap_object_info(b, size, out); });
     } else if (type == OBJ_PAL) {
         with<Palette>(object, Kind::Palette,
-                      [&](Palette& p) { written = write_object(out, size, static_cast<WORD>(p.entries.size())); });
+                      [&](Palette& p) { const WORD entries = static_cast<WORD>(p.entries.size());
+                          written = write_object_bytes(out, size, &entries, sizeof entries);
+                      });
     } else if (type != 0) {
         std::lock_guard<std::recursive_mutex> guard(g_lock);
         auto it = g_objects.find(reinterpret_cast<ULONG_PTR>(object));
@@ -192,7 +190,7 @@ BOOL DeleteObject(HGDIOBJ object)
         if (entry.second->kind != Kind::Dc)
             continue;
         const auto& dc = static_cast<const Dc&>(*entry.second);
-        if (dc.palette == object || drawing_selects(dc, object))
+        if (dc.palette == object || dc.bitmap == object || drawing_selects(dc, object))
             return FALSE;
     }
     g_objects.erase(it);

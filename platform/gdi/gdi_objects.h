@@ -19,11 +19,19 @@ struct Object {
     bool stock = false;
 };
 
+struct BitmapBits;
+
+// A bitmap: a display bitmap of COLORREF pixels, or the bits of a DIB section or of a bitmap
+// made from bits.
 struct Bitmap : Object {
-    Bitmap() : Object(Kind::Bitmap) {}
+    Bitmap();
+    ~Bitmap() override;
     LONG width = 0;
     LONG height = 0;
-    std::vector<COLORREF> pixels;  // rows top-down
+    std::vector<COLORREF> pixels;  // rows top-down (a display bitmap)
+    std::unique_ptr<BitmapBits> bits;
+    bool section = false;          // made by CreateDIBSection
+    void* selected_in = nullptr;   // the memory DC it is selected into
 };
 
 // A logical palette of an application, or an engine palette of a driver (mode not 0), whose
@@ -52,6 +60,8 @@ struct Dc : Object {
     Dc();
     ~Dc() override;
     bool from_get_dc = false;  // given by GetDC, given back by ReleaseDC
+    bool memory = false;       // made by CreateCompatibleDC
+    void* bitmap = nullptr;    // the bitmap selected into a memory DC
     void* palette = nullptr;   // handle of the selected palette
     bool realized = false;
     std::unique_ptr<DcDrawing> drawing;    // pens, brushes, modes, clip and path (draw/)
@@ -60,6 +70,19 @@ struct Dc : Object {
 
 // The DC of a handle, found under the lock and used without it; NULL for another handle.
 Dc* find_dc(void* handle);
+
+// A bitmap's pixels rows top-down, whatever it holds them in.
+std::vector<COLORREF> bitmap_pixels(const Bitmap& bitmap);
+// GetObjectW's answer of a record: its size without a buffer, nothing into one too small, else
+// the bytes copied.
+int write_object_bytes(void* out, int size, const void* value, int value_size);
+// GetObjectW of a bitmap: BITMAP, or DIBSECTION for a DIB section given room for one.
+int bitmap_object_info(const Bitmap& bitmap, int size, void* out);
+// Selects a bitmap into a memory DC: the bitmap it replaces, NULL (with the error) when the DC
+// is none or the bitmap is selected into another DC.
+void* select_bitmap(Dc& dc, void* bitmap);
+// Lets go of the bitmap of a memory DC that is deleted.
+void release_memory_dc(Dc& dc);
 
 // Enters a new object; the handle is a number, never a pointer into the process.
 void* add(std::unique_ptr<Object> object);

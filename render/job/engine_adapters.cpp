@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "render/job/counted_block.h"
 #include "render/job/device_channel.h"
 #include "render/job/engine_binding.h"
 
@@ -39,24 +40,6 @@ int forward(DeviceChannel* channel, Args... args)
     return state ? (state->table->*Slot)(state->engine, args...) : -1;
 }
 
-// A counted block for the length of one call.
-template <typename T>
-class CountedBlock {
-public:
-    CountedBlock(DeviceChannel* channel, DWORD count)
-        : channel_(channel), block_(static_cast<T*>(CD_MALLOC(channel, count * sizeof(T))))
-    {
-    }
-    ~CountedBlock() { CD_FREE(channel_, block_); }
-    CountedBlock(const CountedBlock&) = delete;
-    CountedBlock& operator=(const CountedBlock&) = delete;
-    T* get() const { return block_; }
-
-private:
-    DeviceChannel* channel_;
-    T* block_;
-};
-
 // The bytes of one colour of a kind: 1 for gray (3), 3 for colour (4), 0 for any other kind.
 DWORD colour_bytes(WORD kind)
 {
@@ -91,11 +74,16 @@ int draw_mask(const HbFunctionTable& t, void* h, const ImageMaskCommandRecord& m
                            m.transform[4], m.transform[5], m.width, m.height, m.polarity ? 1 : 0, m.data_length, data);
 }
 
-// The presences become flags: 1 when the run is there, as the engine counts them.
+// The presences become flags: 1 when the run is there, as the engine counts them. An image
+// without pixels has no tail, so a recorded one and its replay call the engine alike.
 int draw_image(const HbFunctionTable& t, void* h, const ImageCommandRecord& c, const BYTE* palette, const BYTE* mask,
                const BYTE* image)
 {
     const float* p = c.placement;
+    if (c.image_presence == 1)
+        return t.DrawImage(h, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], c.width, c.height,
+                           c.mask_presence != 1 ? 1 : 0, c.mask_option != 0 ? 1 : 0, c.mask_length, 0, 0, 0, 0, 0,
+                           nullptr, 0, 0, 0, 0, mask, nullptr, 0);
     return t.DrawImage(h, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], c.width, c.height,
                        c.mask_presence != 1 ? 1 : 0, c.mask_option != 0 ? 1 : 0, c.mask_length,
                        c.image_presence != 1 ? 1 : 0, c.pixel_format, c.palette_entry_size, c.palette_entries,
@@ -353,6 +341,13 @@ int hbl_AddBezierPath(DeviceChannel* channel, WORD count, const LONG* points)
     });
 }
 
+int hbl_AddBezierPathF(DeviceChannel* channel, WORD count, const float* points)
+{
+    if (count == 0)
+        return engine_of(channel) ? 0 : -1;
+    return forward<&HbFunctionTable::AddBezierPath>(channel, count, points);
+}
+
 int hbl_AddEllipseArcPath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
     return forward<&HbFunctionTable::AddEllipseArcPath>(channel, cx, cy, rx, ry, start, sweep);
@@ -500,6 +495,22 @@ int hbl_AddImageData(DeviceChannel* channel, const BYTE* bytes, DWORD length)
     return draw_pending(channel, state);
 }
 
+int hbl_DrawImage(DeviceChannel* channel, const ImageCommandRecord* command, const BYTE* mask, const BYTE* image)
+{
+    if (!command)
+        return -1;
+    return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
+        return draw_image(t, h, *command, command->palette, mask, image);
+    });
+}
+
+int hbl_DrawImageMask(DeviceChannel* channel, const ImageMaskCommandRecord* command, const BYTE* data)
+{
+    if (!command)
+        return -1;
+    return with_engine(channel, [&](const HbFunctionTable& t, void* h) { return draw_mask(t, h, *command, data); });
+}
+
 // ---- Job and pages ---------------------------------------------------------------------------
 
 int hbl_StartJob(DeviceChannel* channel, WORD mode, WORD smoothing1, WORD smoothing2)
@@ -517,13 +528,22 @@ int hbl_EndJob(DeviceChannel* channel)
 
 int hbl_StartPage(DeviceChannel* channel)
 {
+    HbEngineState* state = engine_of(channel);
+    if (!state)
+        return -1;
+    return hbl_StartPageWith(channel, &state->page_record, state->engine_path, &state->page_extension);
+}
+
+int hbl_StartPageWith(DeviceChannel* channel, const HbPageRecord* page_record, const HbEnginePath* engine_path,
+                      const HbPageExtension* page_extension)
+{
     return with_engine(channel, [&](const HbFunctionTable& t, void* h) {
-        HbEngineState* state = channel->engine;
-        if (!state->engine_path || !state->color_block)
+        const HbColorBlock* colours = channel->engine->color_block;
+        if (!page_record || !engine_path || !page_extension || !colours)
             return -1;
-        if (t.StartPage(h, &state->page_extension, state->engine_path, &state->page_record) == -1)
+        if (t.StartPage(h, page_extension, engine_path, page_record) == -1)
             return -1;
-        return t.SetColorParameter(h, state->color_block) == -1 ? -1 : 0;
+        return t.SetColorParameter(h, colours) == -1 ? -1 : 0;
     });
 }
 

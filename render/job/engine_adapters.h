@@ -8,6 +8,9 @@
 #include "platform/win32/types.h"
 
 struct DeviceChannel;
+struct HbEnginePath;
+struct HbPageExtension;
+struct HbPageRecord;
 
 // What the device layer hands over for an image: the placement, the sizes, which runs follow
 // and how the data is coded. The presences are 2 when the run follows, 1 when it does not.
@@ -83,6 +86,8 @@ int hbl_AddLinePathInt(DeviceChannel* channel, WORD count, const SHORT* points);
 int hbl_AddRectanglePath(DeviceChannel* channel, float x, float y);
 // Points in 28.4 fixed point, three per curve; no curves calls nothing and answers 0.
 int hbl_AddBezierPath(DeviceChannel* channel, WORD count, const LONG* points);
+// The same with the points as floats.
+int hbl_AddBezierPathF(DeviceChannel* channel, WORD count, const float* points);
 int hbl_AddEllipseArcPath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep);
 int hbl_AddEllipseChordPath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep);
 int hbl_AddEllipsePiePath(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep);
@@ -109,6 +114,10 @@ int hbl_BeginImage(DeviceChannel* channel, const ImageCommandRecord* command);
 int hbl_BeginImageMask(DeviceChannel* channel, const ImageMaskCommandRecord* command);
 // -1 without a pending image, and for a run past the announced bytes, which drops the image.
 int hbl_AddImageData(DeviceChannel* channel, const BYTE* bytes, DWORD length);
+// The direct forms, for data that is all there: the image with the command's palette, its
+// mask bytes and its image bytes; the image mask with its data.
+int hbl_DrawImage(DeviceChannel* channel, const ImageCommandRecord* command, const BYTE* mask, const BYTE* image);
+int hbl_DrawImageMask(DeviceChannel* channel, const ImageMaskCommandRecord* command, const BYTE* data);
 
 // Job and pages.
 // HB_StartJob; on 0 HB_SetRasterSmoothingMode follows and its result is the answer.
@@ -117,6 +126,9 @@ int hbl_EndJob(DeviceChannel* channel);
 // The page with the engine state's page record and extension and the engine path; its colour
 // parameters follow unless the start answers -1. Only -1 from either fails.
 int hbl_StartPage(DeviceChannel* channel);
+// The same with the page's own records, as a recorded page carries them.
+int hbl_StartPageWith(DeviceChannel* channel, const HbPageRecord* page_record, const HbEnginePath* engine_path,
+                      const HbPageExtension* page_extension);
 int hbl_EndPage(DeviceChannel* channel);
 int hbl_ShowPage(DeviceChannel* channel);
 // A JobBlock: HbJobBlockHead and its data.

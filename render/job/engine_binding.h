@@ -70,6 +70,10 @@ struct HbEngineState {
     WCHAR engine_file[MAX_PATH];  // the file made for the engine's own use, deleted at teardown
 };
 
+// The module's debug-trace hook: what went wrong inside, with a caption, for the diagnostics
+// trace only.
+void hbl_DebugTrace(LPCWSTR caption, LPCWSTR text);
+
 // A zero-filled block of `size` bytes counted in the channel; none (and nothing counted) for a
 // size of 0 or when it cannot be had.
 void* CD_MALLOC(DeviceChannel* channel, DWORD size);

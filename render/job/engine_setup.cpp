@@ -19,12 +19,6 @@ namespace {
 constexpr WORD kEngineFileNumber = 12;
 constexpr WCHAR kEngineTitle[] = u"QMRTDecmp.DLL Load Error!";
 
-// The module's debug-trace hook: what went wrong inside, for the diagnostics trace only.
-void debug_trace(LPCWSTR caption, LPCWSTR text)
-{
-    log_Print(u"%s: %s", caption, text);
-}
-
 // The engine's name as the model data gives it: scanning back from the fourth character from
 // the end (the last one for names of at most three) to the second, the first "?" found before
 // an "S" or "s" turns the two into "zd"; a "?" before anything else leaves the name as it is.
@@ -41,7 +35,7 @@ void derive_engine_name(std::u16string* name)
         if (next == u'S' || next == u's')
             name->replace(at, 2, u"zd");
         else
-            debug_trace(u"ddd_GetDLLName Error", u"QMRTDecmp.DLL Name missing Error!");
+            hbl_DebugTrace(u"ddd_GetDLLName Error", u"QMRTDecmp.DLL Name missing Error!");
         return;
     }
 }
@@ -58,6 +52,11 @@ bool resolve_entry_points(HbFunctionTable* table)
 }
 
 }  // namespace
+
+void hbl_DebugTrace(LPCWSTR caption, LPCWSTR text)
+{
+    log_Print(u"%s: %s", caption, text);
+}
 
 void hbl_DropPendingImage(DeviceChannel* channel, HbPendingImage* pending)
 {
@@ -112,7 +111,7 @@ int hbl_LoadEngine(PDEV* pdev, HbEngineState* state)
         return -1;
     WCHAR* given = ddd_GetDLLName(pdev->printer, kEngineFileNumber);
     if (!given) {
-        debug_trace(u"ddd_GetDLLName Error", kEngineTitle);
+        hbl_DebugTrace(u"ddd_GetDLLName Error", kEngineTitle);
         return -1;
     }
     std::u16string name = given;
@@ -120,18 +119,18 @@ int hbl_LoadEngine(PDEV* pdev, HbEngineState* state)
     derive_engine_name(&name);
     auto* table = static_cast<HbFunctionTable*>(CD_MALLOC(pdev->channel, sizeof(HbFunctionTable)));
     if (!table) {
-        debug_trace(u"CD_MALLOC Error", kEngineTitle);
+        hbl_DebugTrace(u"CD_MALLOC Error", kEngineTitle);
         return -1;
     }
     table->module = LoadLibraryW(name.c_str());
     if (!table->module) {
-        debug_trace(u"LoadLibrary Error", kEngineTitle);
+        hbl_DebugTrace(u"LoadLibrary Error", kEngineTitle);
         CD_FREE(pdev->channel, table);
         return -1;
     }
     if (!resolve_entry_points(table)) {
         // An engine that cannot serve every call is not kept loaded.
-        debug_trace(u"GetProcAddress Error", kEngineTitle);
+        hbl_DebugTrace(u"GetProcAddress Error", kEngineTitle);
         FreeLibrary(table->module);
         CD_FREE(pdev->channel, table);
         return -1;
@@ -186,6 +185,6 @@ int hbl_Teardown(DeviceChannel* channel)
     CD_FREE(channel, state);
     channel->engine = nullptr;
     if (channel->allocations > 0)
-        debug_trace(u"Memory Error", u"Global memory is left over.");
+        hbl_DebugTrace(u"Memory Error", u"Global memory is left over.");
     return result;
 }

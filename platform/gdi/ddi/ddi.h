@@ -170,6 +170,12 @@ constexpr ULONG GX_OFFSET = 1;
 constexpr ULONG GX_SCALE = 2;
 constexpr ULONG GX_GENERAL = 3;
 
+// XFORMOBJ_bApplyXform modes: whole units to whole units, or to 28.4 device units, and back.
+constexpr ULONG XF_LTOL = 0;
+constexpr ULONG XF_INV_LTOL = 1;
+constexpr ULONG XF_LTOFX = 2;
+constexpr ULONG XF_INV_FXTOL = 3;
+
 // Glyph sets.
 constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
 constexpr FLONG GS_8BIT_HANDLES = 0x00000002;
@@ -450,8 +456,8 @@ struct COLORADJUSTMENT {
 };
 static_assert(sizeof(COLORADJUSTMENT) == 24);
 
-// One glyph of a string: its handle (the character for GDI's fonts) and its origin on the
-// baseline, in device pixels.
+// One glyph of a string: its handle (the glyph's index in the face for GDI's fonts) and its
+// origin on the baseline, in device pixels.
 struct GLYPHPOS {
     HGLYPH hg;
     PVOID pgdf;
@@ -558,6 +564,22 @@ void EngUnlockSurface(SURFOBJ* pso);
 // Fills a rectangle of an engine bitmap with a colour of its format; FALSE for a device surface.
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 
+// GDI's own blits, for what a driver does not draw itself. The ROP4's low byte is the ROP3
+// where the mask's bit is 1, its high byte where it is 0; source pixels go through the
+// translation, the pattern is the brush's (a solid colour or its pattern from the brush
+// origin). On an engine bitmap the pixels are combined in place under the clip; a device
+// surface that hooks DrvCopyBits has the rectangle read into an engine bitmap of its format
+// with DrvCopyBits, combined there, and written back with DrvCopyBits under the clip (in bands
+// of rows for a large one). FALSE with ERROR_NOT_SUPPORTED for a device surface it cannot read.
+BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+// The same with the source rectangle (and the mask from its point with it) stretched to the
+// destination by nearest pixels; a rectangle given right to left or bottom to top mirrors. The
+// halftone origin is the brush origin; the mode and colour adjustment change nothing.
+BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
+
 // Palettes: PAL_INDEXED takes `cColors` entries (red in the low byte), PAL_BITFIELDS the masks.
 HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue);
 BOOL EngDeletePalette(HPALETTE hpal);
@@ -584,6 +606,10 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
 // Transforms: the complexity (GX_*) and the matrix; DDI_ERROR for a bad object.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo);
+// `cPoints` points through the transform (XF_LTOL, XF_LTOFX) or its inverse (XF_INV_LTOL,
+// XF_INV_FXTOL), each rounded to the nearest unit; FALSE for a bad object or mode, or a matrix
+// without an inverse.
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
 
 // The Unicode glyph set of `cChars` characters from `nFirstChar` of a code page (0: the ANSI
 // code page); the glyph handles are the character codes. Freed with EngFreeMem.

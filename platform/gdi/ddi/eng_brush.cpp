@@ -1,5 +1,5 @@
-// Brushes of the driver interface: solid colours handed over as they are, and hatches the
-// driver realises once through DrvRealizeBrush into memory GDI keeps with the brush.
+// Brushes of the driver interface: solid colours handed over as they are, and hatches and
+// patterns the driver realises once through DrvRealizeBrush into memory GDI keeps with the brush.
 #include <cstring>
 #include <new>
 
@@ -44,9 +44,7 @@ void brush_set_hatch(EngineBrush& brush, ULONG hatch, ULONG background, ULONG fo
     brush.obj.pvRbrush = nullptr;
     brush.realization.reset();
     brush.hatch = hatch;
-    brush.colours[0] = background;
-    brush.colours[1] = foreground;
-    brush.colour_type = colour_type;
+    xlate_set(brush.translation, {background, foreground}, colour_type);
     brush.target = target;
     brush.realize = realize;
     if (brush.owns_pattern && brush.pattern)
@@ -59,6 +57,20 @@ void brush_set_hatch(EngineBrush& brush, ULONG hatch, ULONG background, ULONG fo
         if (SURFOBJ* so = surface_object(brush.pattern))
             hatch_pattern_rows(hatch, static_cast<BYTE*>(so->pvBits));
     }
+}
+
+void brush_set_pattern(EngineBrush& brush, HSURF pattern, SURFOBJ* target, PFN_DrvRealizeBrush realize)
+{
+    brush.obj.iSolidColor = 0xFFFFFFFF;
+    brush.obj.pvRbrush = nullptr;
+    brush.realization.reset();
+    brush.hatch = kPatternHatch;
+    if (brush.owns_pattern && brush.pattern)
+        EngDeleteSurface(brush.pattern);
+    brush.pattern = pattern;
+    brush.owns_pattern = true;
+    brush.target = target;
+    brush.realize = realize;
 }
 
 EngineBrush* engine_brush(BRUSHOBJ* pbo)
@@ -93,10 +105,8 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo)
     if (pbo->pvRbrush || !brush->realize || !brush->pattern)
         return pbo->pvRbrush;
     SURFOBJ* pattern = surface_object(brush->pattern);
-    EngineXlate xlate;
-    xlate_set(xlate, {brush->colours[0], brush->colours[1]}, brush->colour_type);
     brush->realization.reset();
-    const BOOL made = brush->realize(pbo, brush->target, pattern, nullptr, &xlate.obj, brush->hatch);
+    const BOOL made = brush->realize(pbo, brush->target, pattern, nullptr, &brush->translation.obj, brush->hatch);
     if (made && brush->realization)
         pbo->pvRbrush = brush->realization.get();
     else

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "platform/gdi/ddi/ddi_objects.h"
+#include "platform/gdi/dib_layout.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -60,6 +61,23 @@ ULONG device_colour(const ColourFormat& format, COLORREF colour)
         return best;
     }
     default: return colour & 0x00FFFFFF;
+    }
+}
+
+COLORREF colour_of_pixel(const ColourFormat& format, ULONG value)
+{
+    switch (format.mode) {
+    case PAL_BGR: return RGB(static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value));
+    case PAL_BITFIELDS:
+        return RGB(mask_component(value, format.masks[0]), mask_component(value, format.masks[1]),
+                   mask_component(value, format.masks[2]));
+    case PAL_INDEXED: {
+        if (value >= format.entries.size())
+            return 0;
+        const PALETTEENTRY& e = format.entries[value];
+        return RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+    default: return value & 0x00FFFFFF;
     }
 }
 

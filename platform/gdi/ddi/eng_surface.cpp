@@ -5,25 +5,13 @@
 #include <cstring>
 
 #include "platform/gdi/ddi/ddi_objects.h"
+#include "platform/gdi/ddi/surface_pixels.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
 namespace {
 
 constexpr LONG kMaxPixels = 1 << 26;  // a larger bitmap is refused as out of memory
-
-ULONG bits_per_pixel(ULONG format)
-{
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
-}
 
 // The pixman format that holds a depth's bits unchanged; 0 for the depths pixman cannot fill.
 pixman_format_code_t pixman_format_of(ULONG bits)
@@ -49,26 +37,6 @@ HSURF enter(std::unique_ptr<Surface> surface)
 LONG memory_row(const SURFOBJ& so, LONG y)
 {
     return so.lDelta < 0 ? so.sizlBitmap.cy - 1 - y : y;
-}
-
-void put_pixel(BYTE* row, LONG x, ULONG bits, ULONG colour)
-{
-    switch (bits) {
-    case 1: {
-        const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-        row[x / 8] = static_cast<BYTE>((colour & 1) ? row[x / 8] | bit : row[x / 8] & ~bit);
-        break;
-    }
-    case 4: {
-        const int shift = x % 2 ? 0 : 4;
-        row[x / 2] = static_cast<BYTE>((row[x / 2] & ~(0xF << shift)) | ((colour & 0xF) << shift));
-        break;
-    }
-    case 8: row[x] = static_cast<BYTE>(colour); break;
-    case 16: std::memcpy(row + 2 * x, &colour, 2); break;
-    case 24: std::memcpy(row + 3 * x, &colour, 3); break;
-    default: std::memcpy(row + 4 * x, &colour, 4); break;
-    }
 }
 
 }  // namespace
@@ -101,6 +69,24 @@ Surface* bitmap_surface_locked(SURFOBJ* pso)
     return s && &s->so == pso && s->so.iType == STYPE_BITMAP ? s : nullptr;
 }
 
+PFN_DrvCopyBits device_copy_bits(SURFOBJ* pso, ULONG* palette_mode)
+{
+    if (!pso)
+        return nullptr;
+    PFN_DrvCopyBits copy = nullptr;
+    lock();
+    auto* s = static_cast<Surface*>(find_locked(pso->hsurf, Kind::Surface));
+    auto* device = s && &s->so == pso && s->so.iType == STYPE_DEVICE && (s->hooks & HOOK_COPYBITS)
+                       ? static_cast<Device*>(find_locked(s->so.hdev, Kind::Device))
+                       : nullptr;
+    if (device) {
+        copy = device->copy_bits;
+        *palette_mode = device->colours.mode;
+    }
+    unlock();
+    return copy;
+}
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -109,7 +95,7 @@ extern "C" {
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat)
 {
-    if (sizl.cx <= 0 || sizl.cy <= 0 || bits_per_pixel(iFormatCompat) == 0) {
+    if (sizl.cx <= 0 || sizl.cy <= 0 || format_bits(iFormatCompat) == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -124,7 +110,7 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat)
 
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits)
 {
-    const ULONG bits = bits_per_pixel(iFormat);
+    const ULONG bits = format_bits(iFormat);
     if (sizl.cx <= 0 || sizl.cy <= 0 || bits == 0 || lWidth < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -213,7 +199,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
     const SURFOBJ& so = s->so;
     const LONG left = std::max<LONG>(prcl->left, 0), right = std::min<LONG>(prcl->right, so.sizlBitmap.cx);
     const LONG top = std::max<LONG>(prcl->top, 0), bottom = std::min<LONG>(prcl->bottom, so.sizlBitmap.cy);
-    const ULONG bits = bits_per_pixel(so.iBitmapFormat);
+    const ULONG bits = format_bits(so.iBitmapFormat);
     if (left < right && top < bottom) {
         const LONG stride = so.lDelta < 0 ? -so.lDelta : so.lDelta;
         // The picture's rows top..bottom are one block of memory rows either way round.

@@ -7,12 +7,30 @@ namespace gdi {
 void xlate_set(EngineXlate& xlate, std::vector<ULONG> table, USHORT destination_type)
 {
     xlate.table = std::move(table);
+    xlate.source = ColourFormat{};
+    xlate.source.mode = destination_type;
+    xlate.destination = xlate.source;
     xlate.obj.iUniq = 1;
     xlate.obj.flXlate = xlate.table.empty() ? XO_TRIVIAL : XO_TABLE;
     xlate.obj.iSrcType = xlate.table.empty() ? destination_type : static_cast<USHORT>(PAL_INDEXED);
     xlate.obj.iDstType = destination_type;
     xlate.obj.cEntries = static_cast<ULONG>(xlate.table.size());
     xlate.obj.pulXlate = xlate.table.empty() ? nullptr : xlate.table.data();
+}
+
+void xlate_set_direct(EngineXlate& xlate, const ColourFormat& source, const ColourFormat& destination)
+{
+    xlate.table.clear();
+    xlate.source = source;
+    xlate.destination = destination;
+    bool same = source.mode == destination.mode && source.mode != PAL_INDEXED;
+    for (int i = 0; same && source.mode == PAL_BITFIELDS && i < 3; ++i) same = source.masks[i] == destination.masks[i];
+    xlate.obj.iUniq = 1;
+    xlate.obj.flXlate = same ? XO_TRIVIAL : 0;
+    xlate.obj.iSrcType = static_cast<USHORT>(source.mode);
+    xlate.obj.iDstType = static_cast<USHORT>(destination.mode);
+    xlate.obj.cEntries = 0;
+    xlate.obj.pulXlate = nullptr;
 }
 
 EngineXlate* engine_xlate(XLATEOBJ* pxlo)
@@ -44,11 +62,13 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor)
 {
     EngineXlate* xlate = engine_xlate(pxlo);
     // No translation object at all is the identity, as for a trivial one.
-    if (!pxlo || (xlate && xlate->table.empty()))
+    if (!pxlo || (xlate && (xlate->obj.flXlate & XO_TRIVIAL)))
         return iColor;
     if (!xlate)
         return 0xFFFFFFFF;
-    return iColor < xlate->table.size() ? xlate->table[iColor] : 0;
+    if (xlate->obj.flXlate & XO_TABLE)
+        return iColor < xlate->table.size() ? xlate->table[iColor] : 0;
+    return device_colour(xlate->destination, colour_of_pixel(xlate->source, iColor));
 }
 
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform)

@@ -58,6 +58,17 @@ int GetPolyFillMode(HDC dc)
     return read_field(dc, [](DcDrawing& s) { return s.fill_mode; }, 0);
 }
 
+int SetStretchBltMode(HDC dc, int mode)
+{
+    return swap_field(dc, mode, [](DcDrawing& s) -> int& { return s.stretch_mode; },
+                      mode >= STRETCH_ANDSCANS && mode <= STRETCH_HALFTONE, 0);
+}
+
+int GetStretchBltMode(HDC dc)
+{
+    return read_field(dc, [](DcDrawing& s) { return s.stretch_mode; }, 0);
+}
+
 int SetBkMode(HDC dc, int mode)
 {
     return swap_field(dc, mode, [](DcDrawing& s) -> int& { return s.background_mode; },

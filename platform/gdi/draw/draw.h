@@ -107,6 +107,21 @@ constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCERASE = 0x00440328;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD NOTSRCERASE = 0x001100A6;
+constexpr DWORD MERGECOPY = 0x00C000CA;
+constexpr DWORD MERGEPAINT = 0x00BB0226;
+constexpr DWORD PATPAINT = 0x00FB0A09;
+
+// MaskBlt's pair of raster operations: `fore` where the mask is 1, `back` where it is 0.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
+
+// Stretching modes (SetStretchBltMode).
+constexpr int STRETCH_ANDSCANS = 1;
+constexpr int STRETCH_ORSCANS = 2;
+constexpr int STRETCH_DELETESCANS = 3;
+constexpr int STRETCH_HALFTONE = 4;
 
 // Region combinations and the kinds of region a call answers.
 constexpr int RGN_AND = 1;
@@ -207,17 +222,46 @@ BOOL StrokePath(HDC dc);
 BOOL FillPath(HDC dc);
 BOOL StrokeAndFillPath(HDC dc);
 
+// Pattern brushes: the brush keeps its own copy of the picture. A 1-bit bitmap's brush draws its
+// 0 bits in the DC's text colour and its 1 bits in its background colour; a packed bitmap's
+// (header, colour table, rows) draws in its own colours.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HBRUSH CreateDIBPatternBrushPt(const void* packed, UINT usage);
+
 // Pattern blits: the ROP3 may use the brush and the destination, not a source.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
+// Blits from the bitmap selected into a memory DC (its logical units moved by its own origins)
+// through a ROP3 of source, brush and destination. On a printer DC a blit of the same size
+// reaches the driver as DrvCopyBits (SRCCOPY, when hooked) or DrvBitBlt, a stretched or mirrored
+// one (negative extents mirror) as DrvStretchBlt (SRCCOPY) or DrvStretchBltROP, and one the
+// surface does not hook as GDI's own EngBitBlt or EngStretchBltROP. BitBlt cuts the source to
+// its bitmap and the destination with it; StretchBlt's source must lie inside its bitmap. An
+// operation without a source is a PatBlt. Only printer DCs are drawn on here.
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
+                int height_src, DWORD rop);
+// BitBlt through a monochrome mask: MAKEROP4's foreground operation where the mask's bit is 1,
+// its background operation where it is 0; without a mask, the foreground operation alone.
+BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, HBITMAP mask,
+             int x_mask, int y_mask, DWORD rop);
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
+
 // A rectangle of a device-independent bitmap (1, 4, 8, 16, 24 or 32 bits, BI_RGB or
-// BI_BITFIELDS, colours from its table) to a rectangle of the DC through a ROP3 of source and
-// destination: DrvBitBlt at the same size, DrvStretchBlt (SRCCOPY) or DrvStretchBltROP when
-// stretched. The source rectangle counts rows from the picture's bottom for a bottom-up bitmap
-// and must lie inside the picture; the extents must be positive. The rows copied, 0 on failure.
+// BI_BITFIELDS, colours from its table) to a rectangle of the DC through a ROP3 of source,
+// brush and destination, reaching the driver as StretchBlt does. The source rectangle counts
+// rows from the picture's bottom for a bottom-up bitmap and must lie inside the picture;
+// negative extents mirror. The rows copied, 0 on failure.
 int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int height_dest, int x_src, int y_src,
                   int width_src, int height_src, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// A rectangle of a device-independent bitmap copied at its size (SRCCOPY), from scans of it: the
+// caller's bits hold `scans` rows from `first_scan` on, counted as the picture lies in memory
+// (from the bottom for a bottom-up bitmap), and so is `y_src`; what the rectangle has outside
+// those scans is not drawn. The scans given, 0 on failure.
+int SetDIBitsToDevice(HDC dc, int x_dest, int y_dest, DWORD width, DWORD height, int x_src, int y_src,
+                      UINT first_scan, UINT scans, const void* bits, const BITMAPINFO* info, UINT usage);
 
 // Regions and the clip of a DC (device units, right and bottom edges outside).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

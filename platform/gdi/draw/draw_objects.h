@@ -9,6 +9,7 @@
 
 #include "platform/gdi/ddi/ddi_objects.h"
 #include "platform/gdi/draw/draw.h"
+#include "platform/gdi/dib_layout.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi_objects.h"
 
@@ -52,6 +53,7 @@ struct Pen : Object {
 struct Brush : Object {
     Brush() : Object(Kind::Brush) {}
     LOGBRUSH logbrush{BS_SOLID, 0, 0};
+    std::shared_ptr<const BitmapBits> pattern;  // a pattern brush's own copy of its picture
 };
 
 struct Font : Object {
@@ -63,6 +65,7 @@ struct Font : Object {
 // that the driver realises it once.
 struct CachedBrush {
     void* handle = nullptr;
+    COLORREF text = 0;
     COLORREF background = 0;
     int background_mode = 0;
     HSURF surface = nullptr;
@@ -85,6 +88,7 @@ struct DcModes {
     POINT brush_origin{0, 0};
     FLOAT miter_limit = 10.0f;
     int map_mode = MM_TEXT;
+    int stretch_mode = BLACKONWHITE;
     UINT text_align = TA_LEFT | TA_TOP;
     POINT viewport_origin{0, 0};
     POINT window_origin{0, 0};
@@ -121,6 +125,7 @@ struct DrawTarget {
     PFN_DrvFillPath fill = nullptr;
     PFN_DrvStrokeAndFillPath stroke_and_fill = nullptr;
     PFN_DrvBitBlt bit_blt = nullptr;
+    PFN_DrvCopyBits copy_bits = nullptr;
     PFN_DrvRealizeBrush realize = nullptr;
     PFN_DrvTextOut text_out = nullptr;
     PFN_DrvStretchBlt stretch_blt = nullptr;
@@ -138,6 +143,8 @@ bool printer_draw_target(Dc& dc, DrawTarget* target);
 // The rectangles a DC's clip leaves of its surface and whether they leave a mark with these
 // bounds whole (always, without a clip); false when the mark lies wholly outside the clip.
 bool dc_clip_rects(const Dc& dc, const RECTL& bounds, std::vector<RECTL>* rects, bool* trivial);
+// The CLIPOBJ of those rectangles for a mark of these bounds; false when it is wholly clipped away.
+bool dc_clip_object(const Dc& dc, const RECTL& bounds, EngineClip* clip);
 
 // Drops the brushes realised for the DC's driver (a reset makes a new PDEV).
 void drawing_forget_realizations(DcDrawing& drawing);

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/gdi/draw/font_glyphs.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/win32/wide_string.h"
 
@@ -25,6 +26,7 @@ using FaceKey = std::tuple<std::string, LONG, bool>;  // family, weight, italic
 struct FaceTable {
     std::mutex lock;
     std::map<FaceKey, cairo_font_face_t*> faces;
+    std::map<FaceKey, MatchedFace> matched;  // what fontconfig found for each key
 };
 
 FaceTable& face_table()
@@ -79,6 +81,21 @@ cairo_font_face_t* face_for(FaceTable& table, const FaceKey& key)
     FcPatternDestroy(pattern);
     if (!match)
         return nullptr;
+    // fontconfig's configuration may ask for a bold or slanted face it lacks to be made up
+    // (emboldened, sheared); the face is taken plain, and what it lacks is said.
+    MatchedFace matched;
+    int weight = 0, slant = 0, spacing = 0;
+    FcBool embolden = FcFalse;
+    FcMatrix* shear = nullptr;
+    const bool made_bold = FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+    const bool made_slanted = FcPatternGetMatrix(match, FC_MATRIX, 0, &shear) == FcResultMatch;
+    matched.bold = !made_bold && FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                   weight >= FC_WEIGHT_DEMIBOLD;
+    matched.italic = !made_slanted && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch &&
+                     slant != FC_SLANT_ROMAN;
+    matched.fixed_pitch = FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+    FcPatternDel(match, FC_EMBOLDEN);
+    FcPatternDel(match, FC_MATRIX);
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
     if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
@@ -87,9 +104,11 @@ cairo_font_face_t* face_for(FaceTable& table, const FaceKey& key)
     }
     if (table.faces.size() >= kMaxFaces) {
         cairo_font_face_destroy(table.faces.begin()->second);
+        table.matched.erase(table.faces.begin()->first);
         table.faces.erase(table.faces.begin());
     }
     table.faces.emplace(key, face);
+    table.matched[key] = matched;
     return face;
 }
 
@@ -121,17 +140,15 @@ double advance_of(cairo_scaled_font_t* font, const std::string& utf8)
     return extents.x_advance;
 }
 
-}  // namespace
-
-bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out)
+// Under the table lock: the font of a LOGFONT at its pixel size, unturned; null when no face
+// can be found for it.
+cairo_scaled_font_t* sized_font(FaceTable& table, const LOGFONTW& font)
 {
-    FaceTable& table = face_table();
-    std::lock_guard<std::mutex> guard(table.lock);
     g_measured = true;
     const LONG weight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
     cairo_font_face_t* face = face_for(table, FaceKey{face_name(font), weight, font.lfItalic != 0});
     if (!face)
-        return false;
+        return nullptr;
     // The em size in pixels: asked for directly, or the share of the cell the face gives it.
     double em = -static_cast<double>(font.lfHeight);
     if (font.lfHeight >= 0) {
@@ -150,6 +167,18 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
     cairo_scaled_font_t* sized = x_size == em ? upright : scaled(face, x_size, em);
     if (sized != upright)
         cairo_scaled_font_destroy(upright);
+    return sized;
+}
+
+}  // namespace
+
+bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out)
+{
+    FaceTable& table = face_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    cairo_scaled_font_t* sized = sized_font(table, font);
+    if (!sized)
+        return false;
     bool ok = cairo_scaled_font_status(sized) == CAIRO_STATUS_SUCCESS;
     if (ok) {
         cairo_font_extents_t e{};
@@ -168,6 +197,37 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
     }
     cairo_scaled_font_destroy(sized);
     return ok;
+}
+
+bool face_at_size(const LOGFONTW& font, double radians, FaceAtSize* out)
+{
+    FaceTable& table = face_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    cairo_scaled_font_t* sized = sized_font(table, font);
+    if (!sized)
+        return false;
+    const LONG weight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
+    const FaceKey key{face_name(font), weight, font.lfItalic != 0};
+    out->matched = table.matched[key];
+    cairo_matrix_t size, turn, matrix, identity;
+    cairo_scaled_font_get_font_matrix(sized, &size);
+    out->em = size.yy;
+    out->x_size = size.xx;
+    // Counter-clockwise on the page is clockwise in cairo's space, whose y runs down.
+    cairo_matrix_init_rotate(&turn, -radians);
+    cairo_matrix_multiply(&matrix, &size, &turn);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_get_font_options(sized, options);
+    out->font = cairo_scaled_font_create(cairo_scaled_font_get_font_face(sized), &matrix, &identity, options);
+    cairo_font_options_destroy(options);
+    cairo_scaled_font_destroy(sized);
+    if (cairo_scaled_font_status(out->font) != CAIRO_STATUS_SUCCESS) {
+        cairo_scaled_font_destroy(out->font);
+        out->font = nullptr;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace gdi

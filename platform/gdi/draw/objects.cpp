@@ -102,14 +102,7 @@ DWORD drawing_object_type(const Object& object)
 
 int drawing_object_info(const Object& object, int size, void* out)
 {
-    auto write = [&](const void* value, int value_size) {
-        if (!out)
-            return value_size;
-        if (size < value_size)
-            return 0;
-        std::memcpy(out, value, static_cast<std::size_t>(value_size));
-        return value_size;
-    };
+    auto write = [&](const void* value, int value_size) { return write_object_bytes(out, size, value, value_size); };
     if (object.kind == Kind::Brush) {
         const LOGBRUSH& lb = static_cast<const Brush&>(object).logbrush;
         return write(&lb, sizeof lb);
@@ -212,7 +205,10 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
 {
-    // Pattern brushes come with bitmaps on printer DCs.
+    if (brush && brush->lbStyle == BS_PATTERN)
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    if (brush && brush->lbStyle == BS_DIBPATTERNPT)
+        return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(brush->lbHatch), brush->lbColor);
     if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL && brush->lbStyle != BS_HATCHED) ||
         (brush->lbStyle == BS_HATCHED && !valid_hatch(brush->lbHatch))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -226,7 +222,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     Dc* d = find_dc(dc);
     lock();
     Object* found = nullptr;
-    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font})
+    for (Kind kind : {Kind::Pen, Kind::Brush, Kind::Region, Kind::Font, Kind::Bitmap})
         if (!found)
             found = find_locked(object, kind);
     unlock();
@@ -234,6 +230,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (found->kind == Kind::Bitmap)
+        return select_bitmap(*d, object);
     if (found->kind == Kind::Region) {
         const int kind = SelectClipRgn(dc, static_cast<HRGN>(object));
         return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
@@ -255,6 +253,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     case OBJ_BRUSH: return d->drawing->brush;
     case OBJ_FONT: return d->drawing->font;
     case OBJ_PAL: return d->palette;
+    case OBJ_BITMAP: return d->bitmap;
     default: return nullptr;
     }
 }

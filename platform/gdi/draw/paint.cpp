@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/ddi/raster_ops.h"
 #include "platform/gdi/draw/paint.h"
+#include "platform/gdi/draw/picture_sources.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -38,20 +40,6 @@ ULONG join_or_cap(const JoinCap* table, std::size_t n, DWORD bits)
             return table[i].value;
     return table[0].value;
 }
-
-// The binary raster code of a ROP3 that uses only pattern and destination; 0 for another.
-int rop2_of(BYTE rop3)
-{
-    static const BYTE kRop3OfRop2[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                         0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-    for (int i = 0; i < 16; ++i)
-        if (kRop3OfRop2[i] == rop3)
-            return R2_BLACK + i;
-    return 0;
-}
-
-bool uses_pattern(BYTE rop3) { return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F); }
-bool uses_source(BYTE rop3) { return ((rop3 >> 2) & 0x33) != (rop3 & 0x33); }
 
 // What the driver gets of a pen.
 struct PenAttributes {
@@ -111,22 +99,32 @@ PenAttributes pen_attributes(void* handle, FLOAT miter_limit)
     return out;
 }
 
-bool brush_of(void* handle, LOGBRUSH* out)
+bool brush_of(void* handle, LOGBRUSH* out, std::shared_ptr<const BitmapBits>* pattern = nullptr)
 {
-    return with<Brush>(handle, Kind::Brush, [&](Brush& b) { *out = b.logbrush; });
+    return with<Brush>(handle, Kind::Brush, [&](Brush& b) {
+        *out = b.logbrush;
+        if (pattern)
+            *pattern = b.pattern;
+    });
 }
 
 // The BRUSHOBJ of a brush for the driver, kept in the DC's cache so that a brush used again
-// keeps its realisation.
+// keeps its realisation; NULL for a pattern that cannot be copied.
 BRUSHOBJ* brush_object(CachedBrush& cache, void* handle, const LOGBRUSH& lb, const DcDrawing& s,
                        const DrawTarget& t)
 {
     const HSURF surface = t.surface->hsurf;
     if (cache.brush && cache.handle == handle && cache.surface == surface && cache.background == s.background &&
-        cache.background_mode == s.background_mode)
+        cache.background_mode == s.background_mode && cache.text == s.text_colour)
         return &cache.brush->obj;
     auto brush = std::make_unique<EngineBrush>();
-    if (lb.lbStyle == BS_HATCHED) {
+    std::shared_ptr<const BitmapBits> pattern;
+    LOGBRUSH held{};
+    if (lb.lbStyle == BS_PATTERN || lb.lbStyle == BS_DIBPATTERNPT) {
+        if (!brush_of(handle, &held, &pattern) || !pattern ||
+            !brush_set_picture(*brush, *pattern, *t.colours, s.text_colour, s.background, t.surface, t.realize))
+            return nullptr;
+    } else if (lb.lbStyle == BS_HATCHED) {
         const ULONG hatch = static_cast<ULONG>(lb.lbHatch);
         brush_set_hatch(*brush, hatch, device_colour(*t.colours, s.background), device_colour(*t.colours, lb.lbColor),
                         static_cast<USHORT>(t.colours->mode), hatch < HS_DDI_MAX ? t.hatch_patterns[hatch] : nullptr,
@@ -136,6 +134,7 @@ BRUSHOBJ* brush_object(CachedBrush& cache, void* handle, const LOGBRUSH& lb, con
     }
     cache.handle = handle;
     cache.surface = surface;
+    cache.text = s.text_colour;
     cache.background = s.background;
     cache.background_mode = s.background_mode;
     cache.brush = std::move(brush);
@@ -200,11 +199,8 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
     RECTFX fix_bounds;
     PATHOBJ_vGetBounds(&path.obj, &fix_bounds);
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(dc, pixel_bounds(fix_bounds, stroke ? pen.extent : 0), &rects, &trivial))
+    if (!dc_clip_object(dc, pixel_bounds(fix_bounds, stroke ? pen.extent : 0), &clip))
         return TRUE;  // wholly clipped away
-    clip_set(clip, std::move(rects), trivial);
 
     EngineXform xform;
     POINTL origin = s.brush_origin;
@@ -212,6 +208,10 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
     const FLONG options = s.fill_mode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
     BRUSHOBJ* stroke_object = stroke ? brush_object(s.stroke_brush, s.pen, pen.brush, s, t) : nullptr;
     BRUSHOBJ* fill_object = fill ? brush_object(s.fill_brush, s.brush, fill_brush, s, t) : nullptr;
+    if (fill && !fill_object) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 
     const bool can_stroke = (t.hooks & HOOK_STROKEPATH) && t.stroke;
     const bool can_fill = (t.hooks & HOOK_FILLPATH) && t.fill;
@@ -229,9 +229,20 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
     return TRUE;
 }
 
+BRUSHOBJ* fill_brush_object(Dc& dc, const DrawTarget& t, void* brush)
+{
+    LOGBRUSH lb{BS_NULL, 0, 0};
+    if (!brush_of(brush, &lb) || lb.lbStyle == BS_NULL)
+        return nullptr;
+    BRUSHOBJ* object = brush_object(dc.drawing->fill_brush, brush, lb, *dc.drawing, t);
+    if (!object)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return object;
+}
+
 BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
 {
-    if (uses_source(rop3)) {
+    if (rop3_uses_source(rop3)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -240,21 +251,22 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
         return FALSE;
     DcDrawing& s = *dc.drawing;
     LOGBRUSH lb{BS_SOLID, 0, 0};
-    if (uses_pattern(rop3) && (!brush_of(brush, &lb) || lb.lbStyle == BS_NULL))
+    if (rop3_uses_pattern(rop3) && (!brush_of(brush, &lb) || lb.lbStyle == BS_NULL))
         return TRUE;  // a pattern of no brush paints nothing
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return TRUE;
     EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(dc, rect, &rects, &trivial))
+    if (!dc_clip_object(dc, rect, &clip))
         return TRUE;
-    clip_set(clip, std::move(rects), trivial);
     POINTL origin = s.brush_origin;
     RECTL target = rect;
     SetLastError(ERROR_SUCCESS);
+    BRUSHOBJ* pattern = rop3_uses_pattern(rop3) ? brush_object(s.fill_brush, brush, lb, s, t) : nullptr;
+    if (rop3_uses_pattern(rop3) && !pattern) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
     if ((t.hooks & HOOK_BITBLT) && t.bit_blt) {
-        BRUSHOBJ* pattern = uses_pattern(rop3) ? brush_object(s.fill_brush, brush, lb, s, t) : nullptr;
         return driver_answer(t.bit_blt(t.surface, nullptr, nullptr, &clip.obj, nullptr, &target, nullptr, nullptr, pattern,
                                 &origin, static_cast<ROP4>(rop3 | (rop3 << 8))));
     }
@@ -268,8 +280,9 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     box.closed = true;
     EnginePath path;
     path_set(path, {box}, 0);
-    BRUSHOBJ* pattern = brush_object(s.fill_brush, brush, lb, s, t);
-    const int rop2 = rop2_of(rop3);
+    if (!pattern)
+        pattern = brush_object(s.fill_brush, brush, lb, s, t);
+    const int rop2 = rop2_of_rop3(rop3);
     return driver_answer(t.fill(t.surface, &path.obj, &clip.obj, pattern, &origin, mix_of(s, rop2), FP_ALTERNATEMODE));
 }
 

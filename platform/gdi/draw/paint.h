@@ -19,6 +19,10 @@ BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags);
 // destination.
 BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3);
 
+// The BRUSHOBJ of a brush (by handle) for the DC's driver, kept with its realisation while the DC
+// uses it; NULL for no brush or a null one, or (with the last error) a pattern it cannot copy.
+BRUSHOBJ* fill_brush_object(Dc& dc, const DrawTarget& t, void* brush);
+
 // A driver call's answer as the drawing call's: TRUE, or FALSE with the driver's error (or a
 // general one) for FALSE or DDI_ERROR.
 BOOL driver_answer(BOOL driver);

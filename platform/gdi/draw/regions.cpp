@@ -128,6 +128,16 @@ bool dc_clip_rects(const Dc& dc, const RECTL& bounds, std::vector<RECTL>* rects,
     return true;
 }
 
+bool dc_clip_object(const Dc& dc, const RECTL& bounds, EngineClip* clip)
+{
+    std::vector<RECTL> rects;
+    bool trivial = false;
+    if (!dc_clip_rects(dc, bounds, &rects, &trivial))
+        return false;
+    clip_set(*clip, std::move(rects), trivial);
+    return true;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

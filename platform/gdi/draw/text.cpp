@@ -1,5 +1,6 @@
-// Fonts and text: font objects, text measured in the selected font, and TextOutW handed to a
-// printer DC's driver as one DrvTextOut of glyph positions along the font's turned baseline.
+// Fonts and text: font objects, text measured in the selected font, and TextOutW and
+// ExtTextOutW handed to a printer DC's driver as one DrvTextOut of glyph positions along the
+// font's turned baseline, with the opaque rectangle and the underline and strike-out bars.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <mutex>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/draw/font_glyphs.h"
 #include "platform/gdi/draw/paint.h"
 #include "platform/win32/last_error.h"
 
@@ -14,6 +16,7 @@ namespace gdi {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr UINT kTextOptions = ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX | ETO_PDY;  // ETO_PDY refused
 
 std::u16string text_of(LPCWSTR text, int count)
 {
@@ -83,8 +86,6 @@ std::vector<std::u16string> lines_of(const std::u16string& text, bool single)
 
 }  // namespace
 
-EngineFont* engine_font(FONTOBJ* pfo) { return engine_of<EngineFont>(pfo, kFontTag); }
-
 void* stock_font()
 {
     static std::once_flag made;
@@ -106,6 +107,174 @@ bool font_of(void* handle, LOGFONTW* out)
     return with<Font>(handle, Kind::Font, [&](Font& f) { *out = f.logfont; });
 }
 
+namespace {
+
+// A text laid out for the driver: its font realised, its glyphs at their positions along the
+// turned baseline, and the turned cell of the whole text.
+struct TextPlacement {
+    RealisedFont realised;
+    EngineFont font;
+    EngineString string;
+    RECTL box{};
+    double start = 0.0;  // the first glyph's origin along the baseline from the reference point
+    LONG width = 0;
+    POINT reference{};
+    double ux = 1.0, uy = 0.0, vx = 0.0, vy = 1.0;  // along the baseline, and down the cell
+    double baseline = 0.0;                           // down the cell from the reference point
+    POINTL at(double along, double down) const
+    {
+        return POINTL{static_cast<LONG>(std::lround(reference.x + along * ux + down * vx)),
+                      static_cast<LONG>(std::lround(reference.y + along * uy + down * vy))};
+    }
+};
+
+// The advance of a glyph given by its index, in whole pixels; 0 for an index the face lacks.
+LONG glyph_advance(const RealisedFont& font, HGLYPH glyph)
+{
+    GlyphShape shape;
+    if (!realised_glyph_shape(&font, glyph, FO_HGLYPHS, &shape))
+        return 0;
+    return std::lround(std::hypot(static_cast<double>(shape.advance.x), static_cast<double>(shape.advance.y)) / 16.0);
+}
+
+bool place_text(Dc& d, int x, int y, std::u16string_view text, bool glyph_index, const INT* dx, TextPlacement* out)
+{
+    DcDrawing& s = *d.drawing;
+    LOGFONTW& lf = out->font.logfont;
+    TextMeasure m;
+    if (!font_of(s.font, &lf) || !realise_font(lf, &out->realised) ||
+        !measure_text(lf, glyph_index ? std::u16string_view() : text, &m)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    std::vector<HGLYPH> glyphs;
+    if (glyph_index) {
+        m.advances.clear();
+        for (char16_t g : text) {
+            glyphs.push_back(g);
+            m.advances.push_back(glyph_advance(out->realised, g));
+        }
+    } else {
+        glyphs = text_glyphs(out->realised, text);
+        out->string.text.assign(text);
+    }
+    if (dx)
+        for (std::size_t i = 0; i < text.size(); ++i) m.advances[i] = dx[i];
+
+    // The baseline runs along u, the cell downwards along v, both turned by the escapement.
+    const double angle = static_cast<double>(lf.lfEscapement) / 10.0 * kPi / 180.0;
+    out->ux = std::cos(angle), out->uy = -std::sin(angle), out->vx = std::sin(angle), out->vy = std::cos(angle);
+    out->width = sum(m.advances);
+    const UINT align = s.text_align;
+    out->start = (align & TA_CENTER) == TA_CENTER ? -out->width / 2.0 : (align & TA_RIGHT) ? -out->width : 0.0;
+    out->baseline = (align & TA_BASELINE) == TA_BASELINE ? 0.0
+                    : (align & TA_BOTTOM)                ? -static_cast<double>(m.descent)
+                                                         : static_cast<double>(m.ascent);
+    out->reference = device_point(s, (align & TA_UPDATECP) ? s.position : POINT{x, y});
+    double advanced = out->start;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        out->string.glyphs.push_back(GLYPHPOS{glyphs[i], nullptr, out->at(advanced, out->baseline)});
+        advanced += static_cast<double>(m.advances[i]);
+    }
+    RECTL box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (double a : {out->start, out->start + out->width})
+        for (double b : {out->baseline - m.ascent, out->baseline + m.descent}) {
+            const POINTL corner = out->at(a, b);
+            box.left = std::min(box.left, corner.x);
+            box.top = std::min(box.top, corner.y);
+            box.right = std::max(box.right, corner.x);
+            box.bottom = std::max(box.bottom, corner.y);
+        }
+    out->box = box;
+    if (align & TA_UPDATECP)
+        s.position = POINT{s.position.x + static_cast<LONG>(std::lround(out->width * out->ux)),
+                           s.position.y + static_cast<LONG>(std::lround(out->width * out->uy))};
+
+    // A fixed-pitch face placing every glyph one advance on, unturned, has a constant increment.
+    const bool unturned = lf.lfEscapement == 0;
+    const bool even = std::all_of(m.advances.begin(), m.advances.end(), [&](LONG a) { return a == m.advances[0]; });
+    EngineString& string = out->string;
+    string.obj.flAccel = (dx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (unturned ? SO_HORIZONTAL : 0);
+    string.obj.ulCharInc = out->realised.fixed_pitch && unturned && even ? static_cast<ULONG>(m.advances[0]) : 0;
+    string.obj.rclBkGround = box;
+    string_set_glyphs(string);
+
+    EngineFont& font = out->font;
+    font.source = GlyphSource{&out->realised, realised_glyph_shape};
+    font.xform.matrix = out->realised.notional;
+    font.metrics = out->realised.metrics;
+    font.obj.iUniq = unique_of(lf);
+    font.obj.cxMax = static_cast<ULONG>(m.max_width);
+    font.obj.flFontType = FO_TYPE_TRUETYPE | out->realised.simulations;
+    font.obj.pvProducer = &font;
+    return true;
+}
+
+// The rectangles of the underline and strike-out of unturned text, as the driver's list ends
+// them: with an empty rectangle.
+std::vector<RECTL> text_bars(const TextPlacement& p)
+{
+    std::vector<RECTL> bars;
+    const LOGFONTW& lf = p.font.logfont;
+    if (lf.lfEscapement != 0 || (!lf.lfUnderline && !lf.lfStrikeOut))
+        return bars;
+    const POINTL origin = p.at(p.start, p.baseline);
+    for (const auto& [wanted, bar] : {std::pair{lf.lfUnderline != 0, p.realised.underline},
+                                      std::pair{lf.lfStrikeOut != 0, p.realised.strike_out}})
+        if (wanted)
+            bars.push_back(RECTL{origin.x, origin.y + bar.offset, origin.x + p.width, origin.y + bar.offset + bar.size});
+    bars.push_back(RECTL{0, 0, 0, 0});
+    return bars;
+}
+
+BOOL draw_text(Dc& d, const DrawTarget& t, UINT options, const RECTL& given, TextPlacement& p)
+{
+    DcDrawing& s = *d.drawing;
+    p.font.obj.sizLogResPpi = SIZEL{t.dpi_x, t.dpi_y};
+    // The opaque rectangle: the one given, or the text's own box on an opaque background (a
+    // turned text's box would be turned, which no rectangle gives).
+    const bool given_opaque = (options & ETO_OPAQUE) != 0;
+    const bool fills = given_opaque || (s.background_mode == OPAQUE && p.font.logfont.lfEscapement == 0);
+    RECTL opaque_rect = given_opaque ? given : p.box;
+    std::vector<RECTL> bars = text_bars(p);
+    // The clip's bounds take in everything the driver draws.
+    std::vector<RECTL> marks = bars;
+    if (fills)
+        marks.push_back(opaque_rect);
+    RECTL bounds = p.box;
+    for (const RECTL& r : marks)
+        if (r.right > r.left)
+            bounds = RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                           std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+    EngineClip clip;
+    if (!dc_clip_object(d, bounds, &clip))
+        return TRUE;  // wholly clipped away
+    EngineBrush fore, opaque;
+    fore.obj.iSolidColor = device_colour(*t.colours, s.text_colour);
+    opaque.obj.iSolidColor = device_colour(*t.colours, s.background);
+    POINTL origin{0, 0};
+    if (!(t.hooks & HOOK_TEXTOUT) || !t.text_out)
+        return not_hooked();
+    SetLastError(ERROR_SUCCESS);
+    return driver_answer(t.text_out(t.surface, &p.string.obj, &p.font.obj, &clip.obj, bars.empty() ? nullptr : bars.data(),
+                                    fills ? &opaque_rect : nullptr, &fore.obj, fills ? &opaque.obj : nullptr, &origin,
+                                    static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8))));
+}
+
+// ExtTextOutW's opaque rectangle without text: a fill in the background colour.
+BOOL paint_background(Dc& d, const RECTL& rect)
+{
+    HBRUSH brush = CreateSolidBrush(d.drawing->background);
+    if (!brush)
+        return FALSE;
+    const BOOL painted = paint_rect(d, rect, brush, static_cast<BYTE>(PATCOPY >> 16));
+    const DWORD error = GetLastError();
+    DeleteObject(brush);
+    SetLastError(error);
+    return painted;
+}
+
+}  // namespace
 }  // namespace gdi
 
 using namespace gdi;
@@ -176,87 +345,51 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics)
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count)
 {
+    if (count < 0) {
+        SetLastError(find_dc(dc) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx)
+{
     Dc* d = find_dc(dc);
-    if (!d || count < 0 || (count > 0 && !text)) {
+    if (!d || (count > 0 && !text) || count > static_cast<UINT>(INT_MAX) || (options & ~kTextOptions) ||
+        ((options & (ETO_OPAQUE | ETO_CLIPPED)) && !rect)) {
         SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (options & ETO_PDY) {
+        SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
     DrawTarget t;
     if (!printer_draw_target(*d, &t))
         return FALSE;
-    if (count == 0)
-        return TRUE;
     DcDrawing& s = *d->drawing;
-    EngineString string;
-    string.text.assign(text, static_cast<std::size_t>(count));
-    EngineFont font;
-    TextMeasure m;
-    if (!measure_in(*d, string.text, &font.logfont, &m))
-        return FALSE;
-
-    // The baseline runs along u, the cell downwards along v, both turned by the escapement.
-    const double angle = static_cast<double>(font.logfont.lfEscapement) / 10.0 * kPi / 180.0;
-    const double ux = std::cos(angle), uy = -std::sin(angle), vx = std::sin(angle), vy = std::cos(angle);
-    const LONG width = sum(m.advances);
-    const UINT align = s.text_align;
-    const double along = (align & TA_CENTER) == TA_CENTER ? -width / 2.0 : (align & TA_RIGHT) ? -width : 0.0;
-    const double down = (align & TA_BASELINE) == TA_BASELINE ? 0.0
-                        : (align & TA_BOTTOM)                ? -static_cast<double>(m.descent)
-                                                             : static_cast<double>(m.ascent);
-    const POINT reference = device_point(s, (align & TA_UPDATECP) ? s.position : POINT{x, y});
-    auto at = [&](double a, double b) {
-        return POINTL{static_cast<LONG>(std::lround(reference.x + a * ux + b * vx)),
-                      static_cast<LONG>(std::lround(reference.y + a * uy + b * vy))};
-    };
-    double advanced = along;
-    for (std::size_t i = 0; i < string.text.size(); ++i) {
-        string.glyphs.push_back(GLYPHPOS{static_cast<HGLYPH>(string.text[i]), nullptr, at(advanced, down)});
-        advanced += static_cast<double>(m.advances[i]);
+    RECTL given{};
+    if (rect) {
+        const POINT a = device_point(s, POINT{rect->left, rect->top});
+        const POINT b = device_point(s, POINT{rect->right, rect->bottom});
+        given = rect_ordered(RECTL{a.x, a.y, b.x, b.y});
     }
-    // The background box: the turned cell of the whole text.
-    RECTL box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (double a : {along, along + width})
-        for (double b : {down - m.ascent, down + m.descent}) {
-            const POINTL corner = at(a, b);
-            box.left = std::min(box.left, corner.x);
-            box.top = std::min(box.top, corner.y);
-            box.right = std::max(box.right, corner.x);
-            box.bottom = std::max(box.bottom, corner.y);
-        }
-    if (align & TA_UPDATECP)
-        s.position = POINT{s.position.x + static_cast<LONG>(std::lround(width * ux)),
-                           s.position.y + static_cast<LONG>(std::lround(width * uy))};
-
-    string.obj.cGlyphs = static_cast<ULONG>(string.glyphs.size());
-    string.obj.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (font.logfont.lfEscapement == 0 ? SO_HORIZONTAL : 0);
-    string.obj.rclBkGround = box;
-    string.obj.pgp = string.glyphs.data();
-    string.obj.pwszOrg = string.text.data();
-    font.obj.iUniq = unique_of(font.logfont);
-    font.obj.cxMax = static_cast<ULONG>(m.max_width);
-    font.obj.flFontType = FO_TYPE_TRUETYPE;
-    font.obj.sizLogResPpi = SIZEL{t.dpi_x, t.dpi_y};
-    font.obj.pvProducer = &font;
-
-    EngineClip clip;
-    std::vector<RECTL> rects;
-    bool trivial = false;
-    if (!dc_clip_rects(*d, box, &rects, &trivial))
-        return TRUE;  // wholly clipped away
-    clip_set(clip, std::move(rects), trivial);
-    EngineBrush fore, opaque;
-    fore.obj.iSolidColor = device_colour(*t.colours, s.text_colour);
-    opaque.obj.iSolidColor = device_colour(*t.colours, s.background);
-    // An opaque background of turned text would be a turned box, which no rectangle gives.
-    const bool fills = s.background_mode == OPAQUE && font.logfont.lfEscapement == 0;
-    RECTL opaque_rect = box;
-    POINTL origin{0, 0};
-    if (!(t.hooks & HOOK_TEXTOUT) || !t.text_out)
-        return not_hooked();
-    SetLastError(ERROR_SUCCESS);
-    return driver_answer(t.text_out(t.surface, &string.obj, &font.obj, &clip.obj, nullptr,
-                                    fills ? &opaque_rect : nullptr, &fore.obj, fills ? &opaque.obj : nullptr, &origin,
-                                    static_cast<MIX>(R2_COPYPEN | (R2_COPYPEN << 8))));
+    if (count == 0)
+        return (options & ETO_OPAQUE) ? paint_background(*d, given) : TRUE;
+    TextPlacement placed;
+    if (!place_text(*d, x, y, std::u16string_view(text, count), (options & ETO_GLYPH_INDEX) != 0, dx, &placed))
+        return FALSE;
+    // ETO_CLIPPED cuts the text to the rectangle, for this call only.
+    std::unique_ptr<RegionShape> clip_before;
+    const bool clipped = (options & ETO_CLIPPED) != 0;
+    if (clipped) {
+        clip_before = s.clip ? std::make_unique<RegionShape>(*s.clip) : nullptr;
+        IntersectClipRect(dc, given.left, given.top, given.right, given.bottom);
+    }
+    const BOOL drawn = draw_text(*d, t, options, given, placed);
+    if (clipped)
+        s.clip = std::move(clip_before);
+    return drawn;
 }
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)

@@ -43,6 +43,12 @@ constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 
+// ExtTextOutW options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_GLYPH_INDEX = 0x0010;
+constexpr UINT ETO_PDY = 0x2000;
+
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 
@@ -61,6 +67,15 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // font's baseline, in the text colour (the background box filled when the background mode is
 // OPAQUE and the text is not turned), under the clip.
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+// TextOutW with options: ETO_OPAQUE fills the rectangle in the background colour (with no text
+// too), whatever the background mode; ETO_CLIPPED cuts the text to it; ETO_GLYPH_INDEX takes
+// the text as glyph indexes of the face (the driver then gets no characters); `dx` (or none)
+// gives each glyph's advance to the next in device pixels. The driver's glyphs are the face's
+// glyph indexes, handed to it in batches through STROBJ_bEnum when they are many, with a
+// constant increment for an unturned fixed-pitch face; the styles the face lacks are marked
+// simulated; an unturned font's underline and strike-out are bars of the text's length.
+// ETO_PDY's vertical advances are not taken.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
 // Lines of text (split at line ends unless DT_SINGLELINE; no word breaks) placed in the
 // rectangle by the format, each drawn as TextOutW draws it; DT_CALCRECT only measures, setting
 // the rectangle's right and bottom edges. The text's height, 0 on failure. A count of -1

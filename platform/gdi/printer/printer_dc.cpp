@@ -84,7 +84,10 @@ bool enable_device(PrinterDevice& printer, const std::u16string& port, DEVMODEW*
         disable_device(driver, device);
         return false;
     }
-    with<Device>(device.hdev, Kind::Device, [&](Device& d) { d.dhpdev = device.dhpdev; });
+    with<Device>(device.hdev, Kind::Device, [&](Device& d) {
+        d.dhpdev = device.dhpdev;
+        d.copy_bits = driver_function<PFN_DrvCopyBits>(driver, INDEX_DrvCopyBits);
+    });
     if (auto complete = driver_function<PFN_DrvCompletePDEV>(driver, INDEX_DrvCompletePDEV))
         complete(device.dhpdev, device.hdev);
     device.surface = enable_surface(device.dhpdev);
@@ -100,6 +103,7 @@ bool enable_device(PrinterDevice& printer, const std::u16string& port, DEVMODEW*
         EngAssociateSurface(device.surface, device.hdev, 0);
     if (!palette_format(device.info.hpalDefault, &device.colours))
         device.colours = ColourFormat{};
+    with<Device>(device.hdev, Kind::Device, [&](Device& d) { d.colours = device.colours; });
     return true;
 }
 
@@ -278,6 +282,7 @@ bool printer_draw_target(Dc& dc, DrawTarget* target)
     target->fill = driver_function<PFN_DrvFillPath>(driver, INDEX_DrvFillPath);
     target->stroke_and_fill = driver_function<PFN_DrvStrokeAndFillPath>(driver, INDEX_DrvStrokeAndFillPath);
     target->bit_blt = driver_function<PFN_DrvBitBlt>(driver, INDEX_DrvBitBlt);
+    target->copy_bits = driver_function<PFN_DrvCopyBits>(driver, INDEX_DrvCopyBits);
     target->realize = driver_function<PFN_DrvRealizeBrush>(driver, INDEX_DrvRealizeBrush);
     target->text_out = driver_function<PFN_DrvTextOut>(driver, INDEX_DrvTextOut);
     target->stretch_blt = driver_function<PFN_DrvStretchBlt>(driver, INDEX_DrvStretchBlt);

@@ -20,10 +20,13 @@ struct Settings {
     FLONG hooks = HOOK_BITBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
     FLONG caps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
     BOOL draw_answer = TRUE;        // what the drawing calls answer
+    bool hand_off_masked = false;   // masked ROP4s go to EngBitBlt and EngStretchBltROP
     std::string document_bytes;     // DrvStartDoc writes them through WritePrinter on its hDriver
     std::string page_bytes;         // so does DrvSendPage
     std::string end_bytes;          // and DrvEndDoc, unless aborting
     int escape_in_startdoc = 0;     // the STARTDOC event sends this escape to the driver first
+    // Called by DrvTextOut with its string, font and bars, for tests of what they hand out.
+    std::function<void(STROBJ*, FONTOBJ*, RECTL*)> text_probe;
 };
 
 // An answer of DrvEscape in place of the recording one, given the escape as the driver got

@@ -1,6 +1,7 @@
 // A recording rendering module: every driver function GDI calls is recorded with what it was
 // given (paths as their PATHDATA runs, clips, brushes and line attributes), and answers as the
 // recorder's settings say. Its PDEVs are numbered in the order they are enabled.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,9 +23,12 @@ struct Pdev {
     HSURF surface = nullptr;
 };
 
-// What DrvRealizeBrush keeps of a hatch.
+// What DrvRealizeBrush keeps of a hatch or a pattern: its first two colours and the first byte
+// of its first eight rows.
 struct RealizedHatch {
     ULONG hatch;
+    ULONG format;
+    SIZEL size;
     ULONG colours[2];
     BYTE rows[8];
 };
@@ -99,6 +103,9 @@ std::string brush_text(BRUSHOBJ* pbo)
     const auto* hatch = static_cast<const RealizedHatch*>(BRUSHOBJ_pvGetRbrush(pbo));
     if (!hatch)
         return "unrealised";
+    if (hatch->hatch >= HS_DDI_MAX)
+        return "pattern " + std::to_string(hatch->size.cx) + "x" + std::to_string(hatch->size.cy) + "/" +
+               std::to_string(hatch->format) + " " + hex(hatch->colours[0], 6) + "," + hex(hatch->colours[1], 6);
     return "hatch " + std::to_string(hatch->hatch) + " " + hex(hatch->colours[0], 6) + " on " + hex(hatch->colours[1], 6);
 }
 
@@ -135,28 +142,70 @@ BOOL drawn() { return settings().draw_answer; }
 std::string point_text(const POINTL& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 // A pixel of a source bitmap as the translation gives it: its colour, or "?" for a format
-// not read here.
+// without plain pixels.
 std::string pixel_text(SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y)
 {
-    const BYTE* row = static_cast<const BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
-    ULONG value = 0;
-    switch (pso->iBitmapFormat) {
-    case BMF_1BPP: value = (row[x / 8] >> (7 - x % 8)) & 1; break;
-    case BMF_4BPP: value = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF; break;
-    case BMF_8BPP: value = row[x]; break;
-    case BMF_24BPP: value = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16); break;
-    case BMF_32BPP: std::memcpy(&value, row + 4 * x, 4); value &= 0xFFFFFF; break;
-    default: return "?";
-    }
+    const ULONG bits = gdi::format_bits(pso->iBitmapFormat);
+    if (bits == 0)
+        return "?";
+    ULONG value = gdi::get_pixel(gdi::surface_row(*pso, y), x, bits);
+    if (bits == 32)
+        value &= 0xFFFFFF;
     return hex(XLATEOBJ_iXlate(pxlo, value), 6);
 }
 
-// A source bitmap: its size and depth, and the pixel at the source point.
+// The translation of a source: none, trivial, a table of its entries' count or direct colours
+// of a palette mode.
+std::string xlate_text(XLATEOBJ* pxlo)
+{
+    if (!pxlo)
+        return "none";
+    if (pxlo->flXlate & XO_TRIVIAL)
+        return "trivial";
+    if (pxlo->flXlate & XO_TABLE)
+        return "table[" + std::to_string(pxlo->cEntries) + "]";
+    return "direct from " + std::to_string(pxlo->iSrcType);
+}
+
+// A source bitmap: its size and depth, its rows bottom-up when its first row lies last in
+// memory, the pixel at the source point and its translation.
 std::string source_text(SURFOBJ* pso, XLATEOBJ* pxlo, const POINTL& from)
 {
+    std::string order;
+    if (pso->lDelta < 0) {
+        const BYTE* last = static_cast<const BYTE*>(pso->pvBits) + pso->cjBits + pso->lDelta;
+        order = pso->pvScan0 == last ? " bottom-up" : " bottom-up with its first row misplaced";
+    }
     return "source=" + std::to_string(pso->sizlBitmap.cx) + "x" + std::to_string(pso->sizlBitmap.cy) + "/" +
-           std::to_string(pso->iBitmapFormat) + (pso->lDelta < 0 ? " bottom-up" : "") + " from=" + point_text(from) +
-           " first=" + pixel_text(pso, pxlo, from.x, from.y);
+           std::to_string(pso->iBitmapFormat) + order + " from=" + point_text(from) +
+           " first=" + pixel_text(pso, pxlo, from.x, from.y) + " xlate=" + xlate_text(pxlo);
+}
+
+// The pixels a source hands over for a rectangle, rows split by ";", when it holds at most 16.
+std::string pixels_text(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL& rect, const POINTL& from)
+{
+    const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0 || w * h > 16)
+        return "";
+    std::string out = " pixels=";
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            out += (x ? "," : y ? ";" : "") + pixel_text(pso, pxlo, from.x + x, from.y + y);
+    return out;
+}
+
+std::string mask_text(SURFOBJ* mask, const POINTL* at)
+{
+    if (!mask)
+        return "";
+    return " mask=" + std::to_string(mask->sizlBitmap.cx) + "x" + std::to_string(mask->sizlBitmap.cy) + "/" +
+           std::to_string(mask->iBitmapFormat) + (at ? " at=" + point_text(*at) : std::string(" at=none"));
+}
+
+// A masked operation a driver hands back to GDI, as a driver does for what it does not draw.
+bool hands_off(ROP4 rop4)
+{
+    return settings().hand_off_masked && (rop4 & 0xFF) != ((rop4 >> 8) & 0xFF);
 }
 
 // ---------------------------------------------------------------- the driver functions
@@ -310,16 +359,28 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
     if (!hatch)
         return FALSE;
     hatch->hatch = iHatch;
-    hatch->colours[0] = XLATEOBJ_iXlate(pxlo, 0);
-    hatch->colours[1] = XLATEOBJ_iXlate(pxlo, 1);
+    hatch->format = psoPattern->iBitmapFormat;
+    hatch->size = psoPattern->sizlBitmap;
+    // The colours of the first two pixels of the pattern's first row.
+    for (LONG x = 0; x < 2; ++x) {
+        const LONG column = std::min<LONG>(x, psoPattern->sizlBitmap.cx - 1);
+        const ULONG bits = gdi::format_bits(psoPattern->iBitmapFormat);
+        const ULONG value = iHatch < HS_DDI_MAX ? static_cast<ULONG>(x)
+                                                : gdi::get_pixel(gdi::surface_row(*psoPattern, 0), column, bits);
+        hatch->colours[x] = XLATEOBJ_iXlate(pxlo, value);
+    }
     std::string rows;
-    for (int y = 0; y < 8; ++y) {
-        hatch->rows[y] = static_cast<const BYTE*>(psoPattern->pvScan0)[y * psoPattern->lDelta];
+    for (LONG y = 0; y < 8; ++y) {
+        hatch->rows[y] = y < psoPattern->sizlBitmap.cy ? *gdi::surface_row(*psoPattern, y) : 0;
         rows += (y ? " " : "") + hex(hatch->rows[y], 2);
     }
-    record("DrvRealizeBrush " + id_of(pdev_of(psoTarget)) + " hatch=" + std::to_string(iHatch) + " entries=" +
-           std::to_string(pxlo->cEntries) + " " + hex(hatch->colours[0], 6) + "," + hex(hatch->colours[1], 6) +
-           " pattern=" + std::to_string(psoPattern->sizlBitmap.cx) + "x" + std::to_string(psoPattern->sizlBitmap.cy) +
+    const bool pattern = iHatch >= HS_DDI_MAX;
+    record("DrvRealizeBrush " + id_of(pdev_of(psoTarget)) + " hatch=" +
+           (pattern ? (iHatch == 0xFFFFFFFF ? std::string("pattern") : hex(iHatch, 1)) : std::to_string(iHatch)) +
+           " entries=" + std::to_string(pxlo->cEntries) + " " + hex(hatch->colours[0], 6) + "," +
+           hex(hatch->colours[1], 6) + " pattern=" + std::to_string(psoPattern->sizlBitmap.cx) + "x" +
+           std::to_string(psoPattern->sizlBitmap.cy) +
+           (pattern ? "/" + std::to_string(psoPattern->iBitmapFormat) + (psoPattern->lDelta < 0 ? " bottom-up" : "") : "") +
            " " + rows);
     return TRUE;
 }
@@ -354,50 +415,113 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, B
 }
 
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
-               POINTL* pptlSrc, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4)
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
 {
     const std::string brush = brush_text(pbo);
     record("DrvBitBlt " + id_of(pdev_of(psoTrg)) + " rect=" + rect_text(*prclTrg) + " clip=" + clip_text(pco) +
            " brush=" + brush + " rop4=" + hex(rop4, 4) +
-           (psoSrc && pptlSrc ? " " + source_text(psoSrc, pxlo, *pptlSrc) : "") + (psoMask ? " with mask" : ""));
+           (psoSrc && pptlSrc ? " " + source_text(psoSrc, pxlo, *pptlSrc) : "") + mask_text(psoMask, pptlMask));
+    if (hands_off(rop4))
+        return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     return drawn();
 }
 
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
-                   POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode)
+// A copy from a bitmap to the device is recorded with its pixels; a copy from the device into a
+// bitmap erases the bitmap's rectangle to white, as this printer's driver does.
+BOOL DrvCopyBits(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, POINTL* pptlSrc)
+{
+    if (psoSrc->iType != STYPE_BITMAP) {
+        record("DrvCopyBits " + id_of(pdev_of(psoSrc)) + " from the device rect=" + rect_text(*prclDst) + " at=" +
+               point_text(*pptlSrc) + " into=" + std::to_string(psoDst->sizlBitmap.cx) + "x" +
+               std::to_string(psoDst->sizlBitmap.cy) + "/" + std::to_string(psoDst->iBitmapFormat));
+        return EngEraseSurface(psoDst, prclDst, 0xFFFFFFFF);
+    }
+    record("DrvCopyBits " + id_of(pdev_of(psoDst)) + " rect=" + rect_text(*prclDst) + " clip=" + clip_text(pco) + " " +
+           source_text(psoSrc, pxlo, *pptlSrc) + pixels_text(psoSrc, pxlo, *prclDst, *pptlSrc));
+    return drawn();
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode)
 {
     record("DrvStretchBlt " + id_of(pdev_of(psoDest)) + " rect=" + rect_text(*prclDest) + " clip=" + clip_text(pco) +
            " " + source_text(psoSrc, pxlo, POINTL{prclSrc->left, prclSrc->top}) + " of=" + rect_text(*prclSrc) +
-           " mode=" + std::to_string(iMode));
+           " mode=" + std::to_string(iMode) + mask_text(psoMask, pptlMask));
     return drawn();
 }
 
-BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
-                      POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode, BRUSHOBJ*, ROP4 rop4)
+BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4)
 {
+    const std::string brush = brush_text(pbo);
     record("DrvStretchBltROP " + id_of(pdev_of(psoDest)) + " rect=" + rect_text(*prclDest) + " clip=" +
-           clip_text(pco) + " " + source_text(psoSrc, pxlo, POINTL{prclSrc->left, prclSrc->top}) +
-           " of=" + rect_text(*prclSrc) + " mode=" + std::to_string(iMode) + " rop4=" + hex(rop4, 4));
+           clip_text(pco) + " " +
+           (psoSrc ? source_text(psoSrc, pxlo, POINTL{prclSrc->left, prclSrc->top}) : std::string("source=none")) +
+           " of=" + rect_text(*prclSrc) + " mode=" + std::to_string(iMode) + " rop4=" + hex(rop4, 4) +
+           " brush=" + brush + mask_text(psoMask, pptlMask));
+    if (hands_off(rop4))
+        return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                                pbo, rop4);
     return drawn();
 }
 
-// The text as its glyphs: the first and last glyph's origin, the font as realised, the box,
-// the colours and the clip.
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque,
+// A string's glyph positions, from pgp or in STROBJ_bEnum's batches (their sizes in `batches`).
+std::vector<GLYPHPOS> positions_of(STROBJ* pstro, std::string* batches)
+{
+    if (pstro->pgp)
+        return std::vector<GLYPHPOS>(pstro->pgp, pstro->pgp + pstro->cGlyphs);
+    std::vector<GLYPHPOS> out;
+    for (const std::vector<GLYPHPOS>& batch : gdi::testing::enumerate(pstro)) {
+        out.insert(out.end(), batch.begin(), batch.end());
+        *batches += (batches->empty() ? "" : "+") + std::to_string(batch.size());
+    }
+    return out;
+}
+
+// The text as its glyphs: the characters (or, without them, the glyph indexes), the first and
+// last glyph's origin, the font as realised, the box, the colours and the clip; then what is
+// not the plain case: simulated styles, a constant increment, batches and the bars.
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix)
 {
-    const std::string text = win32::wide_to_utf8(std::u16string_view(pstro->pwszOrg, pstro->cGlyphs));
+    std::string batches;
+    const std::vector<GLYPHPOS> glyphs = positions_of(pstro, &batches);
+    std::string text;
+    if (pstro->pwszOrg) {
+        text = "\"" + win32::wide_to_utf8(std::u16string_view(pstro->pwszOrg, pstro->cGlyphs)) + "\"";
+    } else {
+        text = "glyphs";
+        for (const GLYPHPOS& g : glyphs) text += (&g == glyphs.data() ? " " : ",") + std::to_string(g.hg);
+    }
     const LOGFONTW* font = gdi::testing::font_record(pfo);
     std::string font_text = "unknown";
     if (font)
         font_text = win32::wide_to_utf8(font->lfFaceName) + " height=" + std::to_string(font->lfHeight) +
                     " width=" + std::to_string(font->lfWidth) + " escapement=" + std::to_string(font->lfEscapement) +
                     " weight=" + std::to_string(font->lfWeight) + (font->lfItalic ? " italic" : "");
-    record("DrvTextOut " + id_of(pdev_of(pso)) + " \"" + text + "\" at=" + point_text(pstro->pgp[0].ptl) +
-           " last=" + point_text(pstro->pgp[pstro->cGlyphs - 1].ptl) + " font=" + font_text +
-           " box=" + rect_text(pstro->rclBkGround) + " fore=" + brush_text(pboFore) +
+    std::string more;
+    if (pfo->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC))
+        more += std::string(" sim=") + (pfo->flFontType & FO_SIM_BOLD ? "bold" : "") +
+                (pfo->flFontType & FO_SIM_BOLD && pfo->flFontType & FO_SIM_ITALIC ? "," : "") +
+                (pfo->flFontType & FO_SIM_ITALIC ? "italic" : "");
+    if (pstro->ulCharInc)
+        more += " inc=" + std::to_string(pstro->ulCharInc);
+    if (!batches.empty())
+        more += " batches=" + batches;
+    if (prclExtra) {
+        more += " extra=";
+        for (const RECTL* r = prclExtra; r->left || r->right || r->top || r->bottom; ++r)
+            more += (r == prclExtra ? "" : " ") + rect_text(*r);
+    }
+    record("DrvTextOut " + id_of(pdev_of(pso)) + " " + text + " at=" +
+           (glyphs.empty() ? std::string("none") : point_text(glyphs.front().ptl) + " last=" +
+                                                       point_text(glyphs.back().ptl)) +
+           " font=" + font_text + " box=" + rect_text(pstro->rclBkGround) + " fore=" + brush_text(pboFore) +
            " opaque=" + (prclOpaque ? rect_text(*prclOpaque) + " " + brush_text(pboOpaque) : std::string("none")) +
-           " clip=" + clip_text(pco) + " mix=" + hex(mix, 4));
+           " clip=" + clip_text(pco) + " mix=" + hex(mix, 4) + more);
+    if (settings().text_probe)
+        settings().text_probe(pstro, pfo, prclExtra);
     return drawn();
 }
 
@@ -415,6 +539,7 @@ extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* p
         {INDEX_DrvEnableSurface, as_pfn(DrvEnableSurface)},
         {INDEX_DrvDisableSurface, as_pfn(DrvDisableSurface)},
         {INDEX_DrvBitBlt, as_pfn(DrvBitBlt)},
+        {INDEX_DrvCopyBits, as_pfn(DrvCopyBits)},
         {INDEX_DrvStretchBlt, as_pfn(DrvStretchBlt)},
         {INDEX_DrvStretchBltROP, as_pfn(DrvStretchBltROP)},
         {INDEX_DrvTextOut, as_pfn(DrvTextOut)},

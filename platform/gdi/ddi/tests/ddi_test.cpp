@@ -446,6 +446,98 @@ TEST(DdiGlyphSets, AnsiGlyphSetMapsEveryDefinedCodeInUnicodeRuns)
     EXPECT_EQ(EngComputeGlyphSet(0, 0xFFFF, 2), nullptr);
 }
 
+TEST(DdiText, AFontsGlyphsComeOneAtATimeWithTheirMetrics)
+{
+    using gdi::testing::TestFont;
+    using gdi::testing::TestPath;
+    // A glyph of five operations: begin, two lines, a curve, close.
+    TestPath outline;
+    outline.move_to(0, 0).line_to(160, 0).line_to(160, -320).bezier_to({120, -360}, {40, -360}, {0, -320}).close();
+    TestFont font;
+    font.glyph(0x41, POINTFIX{192, 0}, RECTL{0, -20, 10, 0}, outline, {0xFF, 0xC0})
+        .xform(XFORML{0.01f, 0.0f, 0.0f, -0.01f, 0.0f, 0.0f})
+        .face(2, FO_TYPE_DEVICE | FO_SIM_BOLD, 7);
+    IFIMETRICS ifi{};
+    ifi.fwdUnitsPerEm = 1000;
+    font.metrics(ifi);
+    FONTOBJ* pfo = font.get();
+    EXPECT_EQ(pfo->iFace, 2u);
+    EXPECT_EQ(FONTOBJ_pifi(pfo)->fwdUnitsPerEm, 1000);
+
+    HGLYPH hg = 0x41;
+    GLYPHDATA* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID*>(&data)), 1u);
+    EXPECT_EQ(data->fxD, 192);
+    EXPECT_EQ(data->ptqD.x >> 32, 192);
+    EXPECT_EQ(data->fxInkTop, 320) << "ink above the baseline counts up";
+    EXPECT_EQ(data->fxAB, 160);
+    const std::vector<gdi::testing::PathChunk> chunks = gdi::testing::enumerate(data->gdf.ppo);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].flags, PD_BEGINSUBPATH);
+    EXPECT_EQ(chunks[0].points.size(), 3u) << "the start and two lines";
+    EXPECT_EQ(chunks[1].flags, PD_BEZIERS | PD_ENDSUBPATH | PD_CLOSEFIGURE);
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&data)), 1u);
+    EXPECT_EQ(data->gdf.pgb->sizlBitmap.cx, 10);
+    EXPECT_EQ(data->gdf.pgb->ptlOrigin.y, -20);
+    EXPECT_EQ(data->gdf.pgb->aj[1], 0xC0);
+    HGLYPH other = 0x42;
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &other, reinterpret_cast<PVOID*>(&data)), 0u);
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_HGLYPHS, 1, &hg, reinterpret_cast<PVOID*>(&data)), 0u);
+
+    // The transform: notional units to pixels, to 28.4 and back.
+    XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
+    struct Case {
+        ULONG mode;
+        POINTL in, out;
+    };
+    const Case cases[] = {
+        {XF_LTOL, {1000, 500}, {10, -5}},
+        {XF_LTOFX, {1000, 500}, {160, -80}},
+        {XF_INV_LTOL, {10, -5}, {1000, 500}},
+        {XF_INV_FXTOL, {160, -80}, {1000, 500}},
+    };
+    for (const Case& c : cases) {
+        POINTL out{};
+        ASSERT_TRUE(XFORMOBJ_bApplyXform(pxo, c.mode, 1, const_cast<POINTL*>(&c.in), &out)) << c.mode;
+        EXPECT_EQ(out.x, c.out.x) << c.mode;
+        EXPECT_EQ(out.y, c.out.y) << c.mode;
+    }
+    gdi::testing::TestXform flat(XFORML{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    POINTL p{1, 1};
+    EXPECT_FALSE(XFORMOBJ_bApplyXform(flat.get(), XF_INV_LTOL, 1, &p, &p)) << "no inverse";
+}
+
+TEST(DdiText, AStringsPositionsComeInBatches)
+{
+    std::vector<GLYPHPOS> glyphs;
+    for (LONG i = 0; i < 5; ++i) glyphs.push_back(GLYPHPOS{static_cast<HGLYPH>(i), nullptr, POINTL{10 * i, 0}});
+    gdi::testing::TestString whole(glyphs, u"abcde");
+    EXPECT_NE(whole.get()->pgp, nullptr);
+    EXPECT_EQ(std::u16string(whole.get()->pwszOrg, 5), u"abcde");
+    gdi::testing::TestString batched(glyphs, u"", 2);
+    batched.placed(10, SO_HORIZONTAL | SO_REVERSED);
+    STROBJ* pstro = batched.get();
+    EXPECT_EQ(pstro->pgp, nullptr);
+    EXPECT_EQ(pstro->pwszOrg, nullptr) << "glyph indexes without text";
+    EXPECT_EQ(pstro->ulCharInc, 10u);
+    std::vector<std::size_t> counts;
+    std::vector<LONG> xs;
+    for (const std::vector<GLYPHPOS>& batch : gdi::testing::enumerate(pstro)) {
+        counts.push_back(batch.size());
+        for (const GLYPHPOS& g : batch) xs.push_back(g.ptl.x);
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{2, 2, 1}));
+    EXPECT_EQ(xs, (std::vector<LONG>{0, 10, 20, 30, 40}));
+    ULONG count = 1;
+    GLYPHPOS* batch = nullptr;
+    EXPECT_FALSE(STROBJ_bEnum(pstro, &count, &batch));
+    EXPECT_EQ(count, 0u) << "after the last batch nothing is left";
+    STROBJ_vEnumStart(pstro);
+    EXPECT_TRUE(STROBJ_bEnum(pstro, &count, &batch));
+    EXPECT_EQ(batch[0].hg, 0u) << "a new enumeration starts from the first glyph";
+    EXPECT_FALSE(STROBJ_bEnum(nullptr, &count, &batch));
+}
+
 TEST(DdiMemory, ZeroedMemoryOnRequest)
 {
     auto* bytes = static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, 64, 0x41414141));

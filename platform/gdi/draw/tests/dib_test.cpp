@@ -1,6 +1,6 @@
 // StretchDIBits on a printer DC: the picture as an engine bitmap over the caller's bits with
-// its colours translated, its rows counted from the bottom, and the blit the size and the ROP
-// call for; and the pictures and requests it refuses.
+// its colours translated, its rows counted from the bottom, mirrored by negative extents, and
+// the blit the size and the ROP call for; and the pictures and requests it refuses.
 #include <vector>
 
 #include "platform/gdi/draw/tests/drawing_fixture.h"
@@ -79,15 +79,19 @@ TEST_F(Dibs, ThePictureReachesTheDriverByItsSizeAndOperation)
         DWORD rop;
         std::string expected;
     };
-    const std::string source = " source=4x3/5 bottom-up from=1,0 first=0x000001";
+    const std::string source = " source=4x3/5 bottom-up from=1,0 first=0x000001 xlate=trivial";
     const Case cases[] = {
         {"the same size", 2, 2, SRCCOPY,
          "DrvBitBlt #1 rect=10,20,12,22 clip=trivial brush=none rop4=0xCCCC" + source},
         {"the same size combined", 2, 2, SRCAND,
          "DrvBitBlt #1 rect=10,20,12,22 clip=trivial brush=none rop4=0x8888" + source},
-        {"stretched", 6, 8, SRCCOPY, "DrvStretchBlt #1 rect=10,20,16,28 clip=trivial" + source + " of=1,0,3,2 mode=3"},
+        {"the same size with the brush", 2, 2, MERGECOPY,
+         "DrvBitBlt #1 rect=10,20,12,22 clip=trivial brush=solid 0xFFFFFF rop4=0xC0C0" + source},
+        {"stretched", 6, 8, SRCCOPY, "DrvStretchBlt #1 rect=10,20,16,28 clip=trivial" + source + " of=1,0,3,2 mode=1"},
         {"stretched and combined", 6, 8, SRCAND,
-         "DrvStretchBltROP #1 rect=10,20,16,28 clip=trivial" + source + " of=1,0,3,2 mode=3 rop4=0x8888"},
+         "DrvStretchBltROP #1 rect=10,20,16,28 clip=trivial" + source + " of=1,0,3,2 mode=1 rop4=0x8888 brush=none"},
+        {"mirrored at the same size", -2, 2, SRCCOPY,
+         "DrvStretchBlt #1 rect=10,20,8,22 clip=trivial" + source + " of=1,0,3,2 mode=1"},
     };
     for (const Case& c : cases) {
         // Source rows 1 and 2 from the bottom: the picture's rows 0 and 1.
@@ -98,8 +102,13 @@ TEST_F(Dibs, ThePictureReachesTheDriverByItsSizeAndOperation)
     EXPECT_EQ(blit(top_down, 0, 0, 1, 1, 2, 1, 1, 1), 1);
     EXPECT_EQ(joined(drawn()),
               joined({"DrvBitBlt #1 rect=0,0,1,1 clip=trivial brush=none rop4=0xCCCC source=4x3/5 from=2,1 "
-                      "first=0x000012"}))
+                      "first=0x000012 xlate=trivial"}))
         << "a top-down picture counts its rows from the top";
+    // A source given right to left mirrors the destination; the stretching mode is the DC's.
+    EXPECT_EQ(SetStretchBltMode(dc_, STRETCH_DELETESCANS), STRETCH_ANDSCANS);
+    EXPECT_EQ(StretchDIBits(dc_, 0, 0, 4, 3, 4, 0, -4, 3, picture.bits(), picture.info(), DIB_RGB_COLORS, SRCCOPY), 3);
+    EXPECT_EQ(joined(drawn()), joined({"DrvStretchBlt #1 rect=4,0,0,3 clip=trivial source=4x3/5 bottom-up from=0,0 "
+                                       "first=0x000000 xlate=trivial of=0,0,4,3 mode=3"}));
 }
 
 TEST_F(Dibs, IndexedColoursComeThroughTheirTable)
@@ -108,9 +117,10 @@ TEST_F(Dibs, IndexedColoursComeThroughTheirTable)
     EXPECT_EQ(blit(indexed(true), 0, 0, 8, 1, 0, 1, 8, 1), 1);
     EXPECT_EQ(joined(drawn()),
               joined({"DrvBitBlt #1 rect=0,0,2,2 clip=trivial brush=none rop4=0xCCCC source=2x2/3 from=0,0 "
-                      "first=0x112233",
+                      "first=0x112233 xlate=table[256]",
                       "DrvBitBlt #1 rect=0,0,8,1 clip=trivial brush=none rop4=0xCCCC source=8x2/1 bottom-up from=0,0 "
-                      "first=0xFF0000"}));
+                      "first=0xFF0000 xlate=table[2]"}))
+        << "every index of the depth has an entry, those past the table black";
 }
 
 TEST_F(Dibs, RefusesWhatItCannotDraw)
@@ -127,9 +137,9 @@ TEST_F(Dibs, RefusesWhatItCannotDraw)
         {"a compressed picture", [&] { return blit(rle, 0, 0, 4, 3, 0, 0, 4, 3); }, ERROR_INVALID_PARAMETER},
         {"rows past the picture", [&] { return blit(picture, 0, 0, 4, 3, 0, 1, 4, 3); }, ERROR_INVALID_PARAMETER},
         {"a negative x", [&] { return blit(picture, 0, 0, 4, 3, -1, 0, 4, 3); }, ERROR_INVALID_PARAMETER},
-        {"a mirrored extent", [&] { return blit(picture, 0, 0, -4, 3, 0, 0, 4, 3); }, ERROR_NOT_SUPPORTED},
-        {"an operation with a pattern", [&] { return blit(picture, 0, 0, 4, 3, 0, 0, 4, 3, PATCOPY); },
-         ERROR_NOT_SUPPORTED},
+        {"a mirrored source past the picture", [&] { return blit(picture, 0, 0, 4, 3, 3, 0, -4, 3); },
+         ERROR_INVALID_PARAMETER},
+        {"no extent", [&] { return blit(picture, 0, 0, 0, 3, 0, 0, 4, 3); }, ERROR_INVALID_PARAMETER},
         {"palette indexes",
          [&] {
              return StretchDIBits(dc_, 0, 0, 4, 3, 0, 0, 4, 3, picture.bits(), picture.info(), DIB_PAL_COLORS, SRCCOPY);
@@ -144,7 +154,7 @@ TEST_F(Dibs, RefusesWhatItCannotDraw)
     EXPECT_TRUE(drawn().empty());
     restart_with_hooks(HOOK_FILLPATH);
     EXPECT_EQ(blit(picture, 0, 0, 4, 3, 0, 0, 4, 3), 0);
-    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED) << "without the blits or DrvCopyBits GDI cannot draw it";
 }
 
 }  // namespace
