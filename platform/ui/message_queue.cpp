@@ -53,6 +53,23 @@ std::shared_ptr<Queue> queue_of(std::thread::id thread)
     return queue;
 }
 
+// The thread whose queue a window's messages and timers go to: the window's, or the caller's
+// for none; false (ERROR_INVALID_WINDOW_HANDLE) for a dead window.
+bool queue_thread(HWND window, std::thread::id& thread)
+{
+    thread = std::this_thread::get_id();
+    if (window == nullptr)
+        return true;
+    std::lock_guard<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(window);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    thread = w->thread;
+    return true;
+}
+
 bool in_range(UINT message, UINT first, UINT last)
 {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -154,16 +171,9 @@ extern "C" LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM
 
 extern "C" BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    std::thread::id thread = std::this_thread::get_id();
-    if (window != nullptr) {
-        std::lock_guard<std::recursive_mutex> guard(table_lock());
-        const Window* w = find_window(window);
-        if (w == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        thread = w->thread;
-    }
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return FALSE;
     std::shared_ptr<Queue> q = queue_of(thread);
     {
         std::lock_guard<std::mutex> guard(q->lock);
@@ -175,16 +185,9 @@ extern "C" BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 extern "C" UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
-    std::thread::id thread = std::this_thread::get_id();
-    if (window != nullptr) {
-        std::lock_guard<std::recursive_mutex> guard(table_lock());
-        const Window* w = find_window(window);
-        if (w == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        thread = w->thread;
-    }
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return 0;
     elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     std::shared_ptr<Queue> q = queue_of(thread);
     {
@@ -210,16 +213,9 @@ extern "C" UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC pr
 
 extern "C" BOOL KillTimer(HWND window, UINT_PTR id)
 {
-    std::thread::id thread = std::this_thread::get_id();
-    if (window != nullptr) {
-        std::lock_guard<std::recursive_mutex> guard(table_lock());
-        const Window* w = find_window(window);
-        if (w == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        thread = w->thread;
-    }
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return FALSE;
     std::shared_ptr<Queue> q = queue_of(thread);
     std::lock_guard<std::mutex> guard(q->lock);
     auto it = std::find_if(q->timers.begin(), q->timers.end(),

@@ -345,9 +345,7 @@ Script& Script::answer_file(const std::u16string& path, DWORD filter_index)
     a.kind = CommonDialogAnswer::Kind::file;
     a.path = path;
     a.filter_index = filter_index;
-    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
-    common_answers_.push_back(a);
-    return *this;
+    return add_answer(a);
 }
 
 Script& Script::answer_colour(DWORD colour)
@@ -355,16 +353,12 @@ Script& Script::answer_colour(DWORD colour)
     CommonDialogAnswer a;
     a.kind = CommonDialogAnswer::Kind::colour;
     a.colour = colour;
-    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
-    common_answers_.push_back(a);
-    return *this;
+    return add_answer(a);
 }
 
 Script& Script::cancel_common_dialog()
 {
-    std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
-    common_answers_.push_back(CommonDialogAnswer{});
-    return *this;
+    return add_answer(CommonDialogAnswer{});
 }
 
 Script& Script::fail_common_dialog(DWORD error)
@@ -372,8 +366,13 @@ Script& Script::fail_common_dialog(DWORD error)
     CommonDialogAnswer a;
     a.kind = CommonDialogAnswer::Kind::failure;
     a.error = error;
+    return add_answer(a);
+}
+
+Script& Script::add_answer(const CommonDialogAnswer& answer)
+{
     std::lock_guard<std::recursive_mutex> guard(ScriptRunner::get().lock);
-    common_answers_.push_back(a);
+    common_answers_.push_back(answer);
     return *this;
 }
 

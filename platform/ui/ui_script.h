@@ -111,6 +111,7 @@ private:
     std::vector<std::unique_ptr<ScriptWindow>> windows_;
     std::vector<std::string> faults_;
     std::deque<CommonDialogAnswer> common_answers_;
+    Script& add_answer(const CommonDialogAnswer& answer);
 };
 
 // Windows the modal loop ended for want of a step while no Script lived, since the last call.
