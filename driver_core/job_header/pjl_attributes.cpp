@@ -179,9 +179,7 @@ int pjl_WriteBookletTag(PjlHeaderContext* header)
         pjl_Item(r, FUNC_BOOKLET_ALLOWED) != 1 || !booklet_on || booklet_code_off(header))
         return 0;
     if (r->booklet_value != 0) {
-        char text[24];
-        std::snprintf(text, sizeof text, "@BKTP=%d", static_cast<int>(r->booklet_value));
-        int n = put_attribute(header, text);
+        int n = put_attribute(header, pjl_BookletAttributeText(r->booklet_value, false).c_str());
         if (n >= 0)
             r->booklet_offset = 0;
         return n;

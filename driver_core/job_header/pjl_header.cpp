@@ -105,10 +105,8 @@ int write_records(PjlHeaderContext* header, PjlDuplicateState* state)
 int write_side2_line(PjlHeaderContext* header)
 {
     JobHeaderRequest* r = header->request;
-    char value[16];
-    std::snprintf(value, sizeof value, "%5d", static_cast<int>(r->side2_start));
     const DWORD start = header->out->position;
-    if (pjl_PutAnsi(header->out, "@PJL SET ZQRSIDE2START=") < 0 || pjl_PutAnsi(header->out, value) < 0) {
+    if (pjl_PutAnsi(header->out, pjl_Side2StartText(r->side2_start).c_str()) < 0) {
         // A line that cannot be formed is left out.
         header->out->position = start;
         header->out->base[start] = 0;

@@ -49,7 +49,7 @@ struct JobHeaderRequest {
     HANDLE printer;
     WORD booklet_value;    // 0: a placeholder is written
     DWORD booklet_offset;  // out
-    WORD side2_start;
+    SHORT side2_start;     // the sheet where the second sides start, plus 1; -1: manual duplex cancelled
     LONG side2_offset;     // out
 };
 
@@ -112,6 +112,12 @@ std::string pjl_CleanAnsi(const std::string& text, bool quoted);
 std::u16string pjl_CleanWide(const WCHAR* text, bool quoted);
 // Wide text in the ANSI code page.
 std::string pjl_ToAnsi(const WCHAR* text);
+// The side-2 start line without its line end: "@PJL SET ZQRSIDE2START=" and the value in five
+// places. The header writes it, and the rendering module writes it over a prebuilt header's.
+std::string pjl_Side2StartText(SHORT value);
+// The booklet attribute: "@BKTP=" and the value, inside `@PJL SET JOBATTR="..."` in attribute
+// mode.
+std::string pjl_BookletAttributeText(WORD value, bool attribute_mode);
 
 // ---- Records (pjl_records.cpp) ------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Text primitives of the job header: bounded writes in the module's output encoding.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "driver_core/base/runtime_codepage.h"
@@ -57,6 +58,21 @@ std::string pjl_ToAnsi(const WCHAR* text)
     std::string ansi = converted;
     FreeIfSet(converted);
     return ansi;
+}
+
+std::string pjl_Side2StartText(SHORT value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "@PJL SET ZQRSIDE2START=%5d", static_cast<int>(value));
+    return text;
+}
+
+std::string pjl_BookletAttributeText(WORD value, bool attribute_mode)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, attribute_mode ? "@PJL SET JOBATTR=\"@BKTP=%u\"" : "@BKTP=%u",
+                  static_cast<unsigned>(value));
+    return text;
 }
 
 int pjl_PutBytes(PjlOutput* out, const char* bytes, int length)

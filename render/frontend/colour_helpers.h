@@ -14,5 +14,8 @@ inline std::size_t clr_RunLength(LONG width, LONG height)
 // Of width x height triplets from `in` to `out` (which may be `in`): three 255 stay white,
 // every other triplet becomes black (0, 0, 0).
 void clr_MaskToWhite(const BYTE* in, BYTE* out, LONG width, LONG height);
+// Of width x height triplets from `in` into one ink byte each in `out` (which may be `in`):
+// 255 - ((second x 151 + first x 28 + third x 77) >> 8).
+void clr_LumaToInk(const BYTE* in, BYTE* out, LONG width, LONG height);
 // Of width x height bytes from `in` to `out` (which may be `in`): every byte v becomes 255 - v.
 void clr_InvertBytes(const BYTE* in, BYTE* out, LONG width, LONG height);

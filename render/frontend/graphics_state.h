@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "render/graphics_steps.h"
 #include "render/job/engine_adapters.h"
 
 struct DeviceChannel;
@@ -22,9 +23,6 @@ struct PDEV;
 // Brush targets.
 constexpr BYTE GS_TARGET_STROKE = 1;
 constexpr BYTE GS_TARGET_FILL = 2;
-// Kinds of gs_SendJobBlock.
-constexpr int GS_JOB_TRAILER = 0;
-constexpr int GS_JOB_HEADER = 1;
 
 struct GsRasterPattern {
     LONG origin[2];
@@ -102,9 +100,7 @@ int gs_ResetPage(GraphicsStateCache* cache);
 // Replaces the cache word and answers the old one.
 LONG gs_SetStateWord(GraphicsStateCache* cache, LONG word);
 
-int gs_SetAxis(GraphicsStateCache* cache, const float axis[6]);
-// Takes the axis as the one sent without sending it.
-int gs_NoteAxis(GraphicsStateCache* cache, const float axis[6]);
+// gs_SetAxis and gs_NoteAxis: render/graphics_steps.h.
 int gs_GetAxis(const GraphicsStateCache* cache, float axis[6]);
 
 // Line attributes. Integer forms: a whole width within 16 bits, a whole miter limit within
@@ -175,14 +171,5 @@ int gs_DrawDataFont(GraphicsStateCache* cache, float x, float y, const BYTE* gly
 // Job and pages. gs_StartJob packs its flags as c | (b | a << 2) << 4 and sends d and e as the
 // smoothing values; the document start calls it (2, 1, option byte, smoothing value, 0).
 int gs_StartJob(GraphicsStateCache* cache, BYTE a, BYTE b, BYTE c, WORD d, WORD e);
-int gs_EndJob(GraphicsStateCache* cache);
-// A JobBlock of `length` bytes (its total size) for the engine's header or trailer (`kind`).
-int gs_SendJobBlock(GraphicsStateCache* cache, DWORD length, const BYTE* block, int kind);
-// The page's colour class, media byte, paper kind and custom size (tenths of a millimetre) are
-// those the page set-up already put into the engine state's page records, which the page
-// starts with; they are not sent again.
-int gs_StartPage(GraphicsStateCache* cache, LONG colour_class, LONG media, LONG paper_kind, LONG custom_width,
-                 LONG custom_height);
-int gs_ShowPage(GraphicsStateCache* cache);
-int gs_EndPage(GraphicsStateCache* cache);
+// gs_EndJob, gs_SendJobBlock, gs_StartPage, gs_ShowPage and gs_EndPage: render/graphics_steps.h.
 int gs_WriteComment(GraphicsStateCache* cache);

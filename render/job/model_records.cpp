@@ -2,6 +2,10 @@
 // kind, with the fields of data format 512 and later only where the data has them.
 #include "render/job/model_records.h"
 
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/ddd_reader.h"
+#include "driver_core/model/setting_ids.h"
+
 namespace {
 
 constexpr DWORD kFormatWithDuplexFields = 512;
@@ -53,4 +57,25 @@ DWORD ddd_GetKind11Value(const DddRecord* record)
         return 0;
     const auto* font = reinterpret_cast<const DddFontRecord*>(record);
     return font->payload ? font->payload_size : 0;
+}
+
+SHORT ddd_GetTrayPaperFeed(DddContext* model, SHORT tray, SHORT paper_code)
+{
+    if (!model || tray == 0 || paper_code == 0)
+        return 0;
+    const WORD value = static_cast<WORD>(tray);
+    DddRecord* record = nullptr;
+    if (ddd_GetSettingValueRecord(DDD_FULL, &model->primary, &model->base, FUNC_SOURCE_CLASSES, &value, nullptr,
+                                  &record, nullptr) != DDD_OK)
+        return 0;
+    SHORT feed = 0;
+    SHORT code = 0;
+    for (WORD n = 1; ddd_GetValueClassEntry(record, n, &code) == DDD_OK; ++n)
+        if (code == paper_code) {
+            if (ddd_GetValueClassValue(record, n, &feed) != DDD_OK)
+                feed = 0;
+            break;
+        }
+    ddd_FreeRecordByKind(&record, -1);
+    return feed;
 }

@@ -4,6 +4,8 @@
 
 #include "driver_core/model/ddd_types.h"
 
+struct DddContext;
+
 // Results of the getters that have one.
 constexpr WORD DDD_GET_DONE = 0;
 constexpr WORD DDD_GET_REFUSED = 1;  // wrong kind, missing argument or too old a data format
@@ -22,3 +24,7 @@ SHORT ddd_GetKind10Value(const DddRecord* record);
 WORD ddd_GetKind10Range(const DddRecord* record, BYTE* mode, const DddPair** largest, const DddPair** smallest);
 // The byte length of a device-font record's (kind 11) data block; 0 for another kind.
 DWORD ddd_GetKind11Value(const DddRecord* record);
+// The feed value of a paper in a tray: the tray record's (pseudo item 0x8002) value beside the
+// first entry of the paper's code. 0 when nothing matches, for tray 0, without a paper code or
+// on any error.
+SHORT ddd_GetTrayPaperFeed(DddContext* model, SHORT tray, SHORT paper_code);

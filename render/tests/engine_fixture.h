@@ -18,8 +18,8 @@
 #include "render/job/engine_binding.h"
 #include "render/job/job_channel.h"
 #include "render/job/temp_register.h"
+#include "render/tests/model_variant.h"
 #include "render/tests/render_core_fixture.h"
-#include "tools/ddd_compiler/ddd_writer.h"
 
 namespace render_test {
 
@@ -130,16 +130,10 @@ protected:
     // directory for a driver of its own there, and the PDEV moved to a printer of that driver.
     void use_model_naming_engine(const std::u16string& engine_name)
     {
-        using json = ddd_writer::json;
-        const std::filesystem::path source = source_dir() / "data/model";
-        json base = json::parse(std::ifstream(source / "dvc_base.json"), nullptr, true, true);
-        json model = json::parse(std::ifstream(source / "dvc5200.json"), nullptr, true, true);
-        model["info"]["36"][6] = win32::wide_to_utf8(engine_name);
-        const ddd_writer::Output compiled_base = ddd_writer::compile(base);
-        write_bytes(driver_ + "/DVCBASE.DDD", compiled_base.file);
-        write_bytes(driver_ + "/DVC5200.DDD", ddd_writer::compile(model, &compiled_base.offsets).file);
+        const std::string path = write_model_variant(
+            driver_, [&](json& model) { model["info"]["36"][6] = win32::wide_to_utf8(engine_name); });
         gdi_testing::install_driver(u"QX-M470 Variant", win32::windows_path(driver_ + "/dorvkzim.so"),
-                                    win32::windows_path(driver_ + "/DVC5200.DDD"), u"");
+                                    win32::windows_path(path), u"");
         gdi_testing::add_printer(u"Variant Colour", u"QX-M470 Variant");
         move_to_printer(u"Variant Colour");
     }
@@ -163,18 +157,6 @@ protected:
     {
         ASSERT_EQ(symlink(engine.c_str(), (driver_ + "/" + file_name).c_str()), 0) << file_name;
     }
-    static std::filesystem::path source_dir()
-    {
-        if (const char* dir = std::getenv("PACKAGE_SOURCE_DIR"))
-            return dir;
-        return RENDER_SOURCE_DIR;
-    }
-    static void write_bytes(const std::string& path, const ddd_writer::Bytes& bytes)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
     DWORD job_ = 0;
 };
 

@@ -1,26 +1,26 @@
 // The print road of one document through the engine binding: the engine set up for a PDEV of
 // our printer, the job's header, one page with a rectangle and an image, shown and ended, the
 // trailer, the teardown; the spooler host sends the job through the language monitor and the
-// USB-style port, and the simulated printer decodes the page that was drawn.
-#include <sys/wait.h>
-
-#include <cstdlib>
+// USB-style port, and the simulated printer decodes the page that was drawn. Then a job whose
+// plan, paper, tray, page start, header and trailer are the job composition's own.
 #include <cstring>
 #include <string>
 
-#include "outside/printer_sim/printer_sim.h"
-#include "outside/printer_sim/sim_ports.h"
-#include "render/job/engine_adapters.h"
-#include "render/tests/engine_fixture.h"
+#include "driver_core/model/model_flags.h"
+#include "render/frontend/graphics_state.h"
+#include "render/frontend/paper_frames.h"
+#include "render/job/imposition.h"
+#include "render/job/job_blocks.h"
+#include "render/job/job_info_comment.h"
+#include "render/job/job_plan.h"
+#include "render/job/job_versions.h"
+#include "render/job/page_start.h"
+#include "render/job/paper_decisions.h"
+#include "render/tests/road_fixture.h"
 
 namespace {
 
-constexpr char16_t kQueue[] = u"Colour Laser";
-const std::string kUel = "\x1b%-12345X";
-const std::string kHeader = kUel + "@PJL JOB NAME=\"render road\"\n@PJL ENTER LANGUAGE=PCLXL\n";
-const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
-const std::string kTrailer = kUel + "@PJL EOJ\n";
-constexpr int kBandRows = 128;
+using namespace render_test;
 
 // The rectangle, in dots of the 600 dpi page, and its colour as 0x00RRGGBB.
 constexpr float kLeft = 600, kTop = 600, kRight = 1800, kBottom = 1400;
@@ -31,49 +31,8 @@ constexpr int kImagePixelDots = 200;
 const std::uint32_t kImage[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x808080},
                                     {0x102030, 0xC0A080, 0x00FFFF, 0x000000}};
 
-class EngineRoad : public render_test::EngineDocument {
+class EngineRoad : public RoadDocument {
 protected:
-    void SetUp() override
-    {
-        EngineDocument::SetUp();
-        if (HasFatalFailure())
-            return;
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        sim_ = printer_sim::start(options);
-        ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
-        gdi_testing::install_driver(u"QUARN QX-M470",
-                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
-                                    win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
-        printer_sim::store_model_queue(kQueue, u"USB001");
-        move_to_printer(kQueue);
-    }
-    void TearDown() override
-    {
-        if (sim_)
-            printer_sim::stop(sim_);
-        EngineDocument::TearDown();
-    }
-    int send_job()
-    {
-        const std::string command = "PACKAGE_STATE_DIR=" + state_ + " " + RENDER_BIN_DIR + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job_) + " > " + state_ +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // A job block of the job-block builder: a counted block the engine state keeps.
-    BYTE* job_block(const std::string& text)
-    {
-        auto* block = static_cast<BYTE*>(CD_MALLOC(channel(), static_cast<DWORD>(8 + text.size())));
-        const HbJobBlockHead head{static_cast<DWORD>(8 + text.size()), static_cast<DWORD>(text.size())};
-        std::memcpy(block, &head, sizeof head);
-        std::memcpy(block + 8, text.data(), text.size());
-        return block;
-    }
     // Draws the page's two marks through the adapters.
     void draw_marks()
     {
@@ -96,60 +55,19 @@ protected:
         ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0], 10), 0);
         ASSERT_EQ(hbl_AddImageData(channel(), &pixels[0][0][0] + 10, sizeof pixels - 10), 0) << engine_calls();
     }
-
-    printer_sim::Printer* sim_ = nullptr;
 };
-
-std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
-{
-    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
-bool near(std::uint32_t got, std::uint32_t want, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
 
 TEST_F(EngineRoad, APageDrawnThroughTheBindingReachesThePrinter)
 {
-    ASSERT_EQ(hbl_Setup(pdev_), 0) << engine_calls();
-    HbEngineState* state = engine();
-    const bool pclxl = state->int_block->words[HB_OUTPUT_KIND_WORD] == HB_OUTPUT_KIND_PCLXL;
-    EXPECT_TRUE(pclxl);
-    state->job_header = job_block(kHeader + (pclxl ? kStreamHeader : ""));
-    state->job_trailer = job_block(kTrailer);
-
-    ASSERT_EQ(hbl_StartJob(channel(), 2, 1, 1), 0);
-    ASSERT_EQ(hbl_SendJobHeader(channel(), state->job_header), 0) << engine_calls();
-    open_page();
+    start_job();
     draw_marks();
-    ASSERT_EQ(hbl_ShowPage(channel()), 0) << engine_calls();
-    ASSERT_EQ(hbl_EndPage(channel()), 0);
-    ASSERT_EQ(hbl_SendJobTrailer(channel(), state->job_trailer), 0);
-    ASSERT_EQ(hbl_EndJob(channel()), 0);
-    EXPECT_EQ(hbl_Teardown(channel()), 0);
-    EXPECT_EQ(channel()->allocations, 0) << "the job blocks are given back with the rest";
-    ASSERT_EQ(job_CloseChannel(pdev_, 1), 0);
-    ASSERT_TRUE(EndDocPrinter(printer_));
+    end_job();
     const std::string spool = spooled();
     ASSERT_EQ(spool.rfind(kHeader + kStreamHeader, 0), 0u) << "the header block opens the job";
     EXPECT_EQ(spool.substr(spool.size() - kTrailer.size()), kTrailer);
 
-    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
-    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
-    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
-        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
-    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(&pages);
     ASSERT_EQ(pages.size(), 1u);
     const printer_sim::DecodedPage& page = pages[0];
     EXPECT_EQ(page.media_name, "A4");
@@ -176,6 +94,88 @@ TEST_F(EngineRoad, APageDrawnThroughTheBindingReachesThePrinter)
     // Bands without the image are exact: the white below it.
     const int below = (static_cast<int>(kImageTop) + 2 * kImagePixelDots + kBandRows) / kBandRows * kBandRows + 1;
     EXPECT_EQ(pixel(page, 1000, below), 0xFFFFFFu);
+}
+
+// One blank A4 page as the job composition frames it: the plan and the paper, tray and placement
+// decisions of a default document, the engine job started with the header built from our model
+// data, the page started from its records, shown and ended, the trailer, the end of the job.
+TEST_F(EngineRoad, ABlankPageBetweenTheHeaderAndTrailerOfTheJobComposition)
+{
+    ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
+    JobPlan& plan = pdev_->job.plan;
+    SheetPlacement& placement = pdev_->job.placement;
+    DWORD flags[3] = {};
+    ASSERT_EQ(ddd_GetModelFlags(pdev_->model, flags), 1);
+    const void* image = pdev_->settings_image;
+    ASSERT_EQ(job_BuildPlan(&plan, job_ProtocolVersion(image, pdev_->settings_block), image, pdev_->settings_block,
+                            flags),
+              0);
+    placement.x_resolution = placement.y_resolution = 600;
+    DWORD landscape = 0;
+    ASSERT_EQ(job_ComputePaperGeometry(pdev_, image, &placement.document_paper, &landscape,
+                                       &pdev_->job.state.custom_paper),
+              0);
+    ASSERT_EQ(job_ComputeOutputPaper(pdev_, image, &placement.output_paper), 0);
+    ASSERT_EQ(job_SelectInputTray(pdev_, image, &placement.input_tray), 0);
+    ASSERT_EQ(job_BuildPlacement(&placement, &plan, image, flags), 0);
+    std::memcpy(pdev_->job.job_image, image, sizeof pdev_->job.job_image);
+
+    ASSERT_EQ(hbl_Setup(pdev_), 0) << engine_calls();
+    pdev_->objects.graphics_state = gs_Create(pdev_, 0);
+    ASSERT_NE(pdev_->objects.graphics_state, nullptr);
+    ASSERT_EQ(jic_Reset(pdev_), 0);
+    JobState& state = pdev_->job.state;
+    state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED;
+    ASSERT_EQ(gs_StartJob(pdev_->objects.graphics_state, 2, 1, 0, 1, 0), 0);
+    ASSERT_EQ(job_BuildJobBlock(pdev_, JOB_BLOCK_HEADER, 0), 0) << engine_calls();
+
+    state.flags |= JOB_SHEET_BEGUN;
+    state.page_start_kind = 2;
+    BYTE media = 0, kind = 0;
+    float custom[2] = {};
+    ASSERT_EQ(job_TrayMediaByte(pdev_, placement.input_tray, &media), 0) << placement.input_tray;
+    ASSERT_EQ(job_PaperKind(pdev_, &placement.output_paper, &kind, custom), 0);
+    ASSERT_EQ(job_StartPage(pdev_, 1, media, kind, custom), 0) << engine_calls();
+    Transform axis{};
+    ASSERT_EQ(job_PageTransform(pdev_, &axis), 0);
+    ASSERT_EQ(job_SetAxis(pdev_, &axis), 0);
+    ASSERT_EQ(job_DeviceShowPage(pdev_), 0) << engine_calls();
+    ASSERT_EQ(job_DeviceEndPage(pdev_), 0);
+    state.pages_sent = state.sheet_sides = state.physical_sheets = 1;
+    ASSERT_EQ(jic_FillJobValues(pdev_), 0);
+    ASSERT_EQ(job_BuildJobBlock(pdev_, JOB_BLOCK_TRAILER, 0), 0) << engine_calls();
+    ASSERT_EQ(job_DeviceEndJob(pdev_), 0);
+    gs_Destroy(pdev_->objects.graphics_state);
+    pdev_->objects.graphics_state = nullptr;
+    jic_Destroy(pdev_);
+    EXPECT_EQ(hbl_Teardown(channel()), 0);
+    EXPECT_EQ(channel()->allocations, 0);
+    ASSERT_EQ(job_CloseChannel(pdev_, 1), 0);
+    ASSERT_TRUE(EndDocPrinter(printer_));
+
+    ASSERT_EQ(send_job(), 0) << file_bytes(state_ + "/host.out");
+    ASSERT_TRUE(printer_sim::wait_streams(sim_, 1, 60000));
+    const std::string got = printer_sim::received(sim_);
+    const std::size_t ours = got.find("@PJL SET RESOLUTION=600\n");
+    const std::size_t language = got.find("@PJL ENTER LANGUAGE=PCLXL\n");
+    const std::size_t stream = got.find(") HP-PCL XL;2;0;TQVGL2-0.0.0\n");
+    const std::size_t end = got.find(kUel + "@EOJO\n");
+    ASSERT_NE(ours, std::string::npos) << got.substr(0, 600);
+    EXPECT_LT(ours, language) << "our lines, then the language";
+    EXPECT_EQ(stream, language + 26) << "the stream follows the language line";
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(stream, end);
+    for (const printer_sim::PclxlErrorRecord& error : printer_sim::page_errors(sim_))
+        ADD_FAILURE() << "decoding fault " << int(error.code) << " on page " << error.page;
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].media_name, "A4");
+    ASSERT_EQ(pages[0].width, 4961);
+    ASSERT_EQ(pages[0].height, 7016);
+    const std::size_t components = pages[0].colour == printer_sim::PageColour::rgb ? 3 : 1;
+    ASSERT_EQ(pages[0].pixels.size(), std::size_t{4961} * 7016 * components);
+    for (std::size_t i = 0; i < pages[0].pixels.size(); i += 997)
+        ASSERT_EQ(pages[0].pixels[i], 0xFF) << "a blank page, at byte " << i;
 }
 
 }  // namespace

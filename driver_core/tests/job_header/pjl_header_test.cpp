@@ -443,6 +443,9 @@ TEST_F(PjlHeader, SideTwoStartLine)
     std::string h = write();
     ASSERT_GE(request.side2_offset, 0);
     EXPECT_EQ(h.substr(static_cast<size_t>(request.side2_offset), 29), "@PJL SET ZQRSIDE2START=   12\n");
+    request.side2_start = -1;  // manual duplex cancelled
+    h = write();
+    EXPECT_EQ(h.substr(static_cast<size_t>(request.side2_offset), 29), "@PJL SET ZQRSIDE2START=   -1\n");
 }
 
 TEST_F(PjlHeader, BookletPlaceholderAndAttributes)
@@ -672,6 +675,10 @@ TEST(PjlHeaderOnOurPrinter, DefaultsGiveAHeaderWithoutFaxLines)
     EXPECT_NE(h.find("@PJL SET COPIES=3\n"), std::string::npos) << h;
     EXPECT_NE(h.find("@PJL SET JOBNAME=Q3 report\n"), std::string::npos) << h;
     EXPECT_EQ(h.find("JOB MODE", 20), std::string::npos) << "the mode line is written once";
+    const std::string language = "@PJL ENTER LANGUAGE=PCLXL\n";
+    ASSERT_GE(h.size(), language.size());
+    EXPECT_EQ(h.substr(h.size() - language.size()), language) << "the stream's language closes the header";
+    EXPECT_EQ(h.find("ENTER LANGUAGE"), h.size() - language.size() + 5);
     EXPECT_EQ(h.find("@FANU"), std::string::npos) << h;
     EXPECT_EQ(h.find("@FAEN"), std::string::npos) << h;
     EXPECT_EQ(h.find("\r\n"), std::string::npos) << "only fax lines end in CR LF";

@@ -502,7 +502,7 @@ TEST_F(DddModelData, InfoItemsAreFound)
         WORD item;
         DWORD value;
         int size;
-    } cases[] = {{1, 1, 2}, {4, 999, 2}, {5, 2, 1}, {12, 0x0B, 4}, {23, 0, 1}, {26, 0x00400001, 4}, {41, 64, 2}};
+    } cases[] = {{1, 1, 2}, {4, 999, 2}, {5, 2, 1}, {12, 0x0B, 4}, {23, 0, 1}, {26, 0x00400011, 4}, {41, 64, 2}};
     for (const Case& c : cases) {
         ASSERT_EQ(ddd_FindInfoItem(&model->primary, c.item), DDD_OK) << c.item;
         DWORD value = 0;
