@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/win32/message_box.h"
-#include "platform/win32/module.h"  // HINSTANCE
 #include "platform/win32/types.h"
 
 struct HDC__;
@@ -45,6 +44,12 @@ constexpr DWORD BI_BITFIELDS = 3;
 constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
+
+// CreateIconFromResourceEx and LoadImageW flags.
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_SHARED = 0x8000;
 
 struct RGBQUAD {
     BYTE rgbBlue;
@@ -152,10 +157,6 @@ UINT RealizePalette(HDC dc);
 // Bitmaps (gdi_bitmap.cpp): a device bitmap of the display, 32 bits a pixel.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
-// The bitmap resource (RT_BITMAP, a packed DIB) of the module as a device bitmap; null with
-// ERROR_RESOURCE_NAME_NOT_FOUND when the module has none of the name, ERROR_INVALID_DATA when
-// its header, colours or rows do not fit in the resource or its format is not read here.
-HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 // Bitmaps of bits (gdi_dib_section.cpp). A DIB section of 1 to 32 bits, BI_RGB or BI_BITFIELDS,
 // zeroed, its colours from the table (DIB_PAL_COLORS: from the DC's palette); `*bits` receives
 // its rows, laid out as the header says. Sections of a file mapping are not made.
@@ -171,6 +172,14 @@ HDC CreateCompatibleDC(HDC dc);
 // Icons (gdi_icon.cpp): the icon copies both bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL DestroyIcon(HICON icon);
+// An icon of a resource image (a DIB of twice the icon's height, the image's rows then the
+// mask's, or a PNG picture), stretched to width x height unless they are 0 (then its own size,
+// or the display's icon size with LR_DEFAULTSIZE); only icons (`icon` TRUE) are read.
+HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int width, int height,
+                               UINT flags);
+// Copies of the icon's mask (monochrome, 1: transparent) and image (32 bits a pixel), which
+// the caller deletes.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // Objects (gdi_objects.cpp).
 HGDIOBJ GetStockObject(int which);

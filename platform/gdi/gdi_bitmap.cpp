@@ -1,11 +1,7 @@
-// Device bitmaps of the display made from device-independent bitmaps and bitmap resources.
-#include <cstddef>
-#include <cstring>
-
+// Device bitmaps of the display made from device-independent bitmaps.
 #include "platform/gdi/dib_layout.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/resource.h"
 
 using namespace gdi;
 
@@ -58,40 +54,6 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
         }
     }
     return static_cast<HBITMAP>(add(std::move(bitmap)));
-}
-
-HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
-{
-    HRSRC found = FindResourceW(instance, name, RT_BITMAP);
-    HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
-    const auto* bytes = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-    if (bytes == nullptr) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    const DWORD size = SizeofResource(instance, found);
-    // The header is read only once the resource is known to hold it, and only uncompressed
-    // rows, whose header has nothing after it but the colours.
-    DWORD header_size = 0, compression = BI_RGB;
-    if (size >= sizeof header_size)
-        std::memcpy(&header_size, bytes, sizeof header_size);
-    if (header_size >= sizeof(BITMAPINFOHEADER) && header_size <= size)
-        std::memcpy(&compression, bytes + offsetof(BITMAPINFOHEADER, biCompression), sizeof compression);
-    DibLayout f;
-    const bool readable = header_size >= sizeof(BITMAPCOREHEADER) && header_size <= size && compression == BI_RGB &&
-                          read_format(bytes, &f) && f.width <= kMaxPixels / f.height;
-    if (!readable || f.bits_offset > size || f.stride * static_cast<size_t>(f.height) > size - f.bits_offset) {
-        SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
-    }
-    BITMAPINFOHEADER shape{};
-    shape.biSize = sizeof shape;
-    shape.biWidth = f.width;
-    shape.biHeight = f.height;
-    shape.biPlanes = 1;
-    shape.biBitCount = 32;
-    return CreateDIBitmap(nullptr, &shape, CBM_INIT, bytes + f.bits_offset, reinterpret_cast<const BITMAPINFO*>(bytes),
-                          DIB_RGB_COLORS);
 }
 
 }  // extern "C"

@@ -1,77 +1,108 @@
-// The mouse cursor: the system's cursors, the one shown and the record of each change.
-#include "platform/ui/cursor.h"
-
+// Cursors: the system's cursors as handles that are never drawn, the thread's cursor, the
+// record of each change, and what WM_SETCURSOR does by default.
 #include <mutex>
+#include <vector>
 
+#include "platform/ui/images.h"
+#include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
 
 namespace {
 
-// The handle of a system cursor is its place in this table.
-const WORD kSystemCursors[] = {kIdcArrow, kIdcIbeam, kIdcWait,        kIdcCross, kIdcSizeAll,
-                               kIdcNo,    kIdcHand,  kIdcAppStarting, kIdcHelp};
-constexpr std::size_t kCursorCount = sizeof kSystemCursors / sizeof kSystemCursors[0];
-alignas(8) char g_cursor_objects[kCursorCount];
-
-struct Shown {
-    std::mutex lock;
-    HCURSOR current = nullptr;
-    std::vector<WORD> changes;
+// One handle per system cursor: the address of its row.
+struct SystemCursor {
+    ULONG_PTR id;
+};
+static const SystemCursor kCursors[] = {
+    {32512}, {32513}, {32514}, {32515}, {32516}, {32646}, {32648}, {32649}, {32650}, {32651},
 };
 
-Shown& shown()
+thread_local HCURSOR t_cursor = nullptr;
+
+struct ShownLog {
+    std::mutex lock;
+    std::vector<WORD> ids;
+};
+
+ShownLog& shown_log()
 {
-    static Shown* s = new Shown;
-    return *s;
+    static auto* log = new ShownLog;
+    return *log;
 }
 
 }  // namespace
 
-extern "C" HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+namespace ui_internal {
+
+// The class cursor of a window for a click or move in its client area, after its parent
+// had the first word.
+LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam)
 {
-    const auto value = reinterpret_cast<ULONG_PTR>(name);
-    if (instance == nullptr && (value >> 16) == 0)
-        for (std::size_t i = 0; i < kCursorCount; ++i)
-            if (kSystemCursors[i] == value)
-                return reinterpret_cast<HCURSOR>(&g_cursor_objects[i]);
+    HCURSOR cursor = nullptr;
+    HWND parent = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        if (w == nullptr)
+            return FALSE;
+        if (w->style & WS_CHILD)
+            parent = w->parent;
+        if (const WindowClass* c = find_class(w->class_name.c_str(), w->instance))
+            cursor = c->cursor;
+    }
+    if (parent != nullptr && SendMessageW(parent, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), lparam))
+        return TRUE;
+    if (static_cast<SHORT>(LOWORD(lparam)) != HTCLIENT)
+        return FALSE;
+    SetCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+}  // namespace ui_internal
+
+extern "C" HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name)
+{
+    if (module == nullptr)
+        for (const SystemCursor& c : kCursors)
+            if (c.id == reinterpret_cast<ULONG_PTR>(name))
+                return reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&c));
+    // A module's own cursors are not kept.
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
 
 extern "C" HCURSOR SetCursor(HCURSOR cursor)
 {
-    Shown& s = shown();
-    std::lock_guard<std::mutex> guard(s.lock);
-    HCURSOR before = s.current;
-    s.current = cursor;
-    s.changes.push_back(ui::cursor_id(cursor));
-    return before;
+    HCURSOR previous = t_cursor;
+    t_cursor = cursor;
+    ShownLog& log = shown_log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    log.ids.push_back(ui::cursor_id(cursor));
+    return previous;
 }
 
 extern "C" HCURSOR GetCursor(void)
 {
-    Shown& s = shown();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.current;
+    return t_cursor;
 }
 
 namespace ui {
 
 WORD cursor_id(HCURSOR cursor)
 {
-    const auto* at = reinterpret_cast<const char*>(cursor);
-    if (at < g_cursor_objects || at >= g_cursor_objects + kCursorCount)
-        return 0;
-    return kSystemCursors[at - g_cursor_objects];
+    for (const SystemCursor& c : kCursors)
+        if (reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&c)) == cursor)
+            return static_cast<WORD>(c.id);
+    return 0;
 }
 
 std::vector<WORD> cursors_shown_take()
 {
-    Shown& s = shown();
-    std::lock_guard<std::mutex> guard(s.lock);
-    std::vector<WORD> taken;
-    taken.swap(s.changes);
-    return taken;
+    ShownLog& log = shown_log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    std::vector<WORD> out;
+    out.swap(log.ids);
+    return out;
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
-// ShellExecuteW: programs started through CreateProcessW, every call recorded.
-#include "platform/ui/shell_execute.h"
+// ShellExecuteW: a program started through CreateProcessW, anything else opened by nobody and
+// answered as a test set; each call recorded.
+#include "platform/ui/shell.h"
 
 #include <mutex>
 
@@ -10,15 +11,16 @@
 
 namespace {
 
-struct Executions {
+struct ShellRecord {
     std::mutex lock;
-    std::vector<ui::ShellExecution> done;
+    std::vector<ui::ShellCall> calls;
+    INT_PTR answer = kShellExecuteDone;
 };
 
-Executions& executions()
+ShellRecord& record()
 {
-    static Executions* e = new Executions;
-    return *e;
+    static auto* r = new ShellRecord;
+    return *r;
 }
 
 std::u16string text_of(LPCWSTR text)
@@ -26,15 +28,18 @@ std::u16string text_of(LPCWSTR text)
     return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
-bool is_program(const std::u16string& file)
+// The default verb or "open" on a name ending in ".exe".
+bool starts_program(const ui::ShellCall& call)
 {
     static const std::u16string kSuffix = u".exe";
-    return file.size() > kSuffix.size() &&
+    const std::u16string& file = call.file;
+    return (call.verb.empty() || win32::wide_compare_nocase(call.verb, u"open") == 0) &&
+           file.size() > kSuffix.size() &&
            win32::wide_compare_nocase(file.substr(file.size() - kSuffix.size()), kSuffix) == 0;
 }
 
 // The program with its parameters, the program quoted so that blanks in its path stay its own.
-INT_PTR start_program(const ui::ShellExecution& call)
+INT_PTR start_program(const ui::ShellCall& call)
 {
     std::u16string command = u"\"" + call.file + u"\"";
     if (!call.parameters.empty())
@@ -60,36 +65,38 @@ INT_PTR start_program(const ui::ShellExecution& call)
 extern "C" HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                    int show)
 {
-    ui::ShellExecution call;
-    call.owner = owner;
-    call.verb = text_of(verb);
-    call.file = text_of(file);
-    call.parameters = text_of(parameters);
-    call.directory = text_of(directory);
-    call.show = show;
+    ui::ShellCall call{owner, text_of(verb), text_of(file), text_of(parameters), text_of(directory), show};
+    INT_PTR answer = 0;
     if (call.file.empty()) {
-        call.answer = SE_ERR_FNF;
-    } else if ((call.verb.empty() || win32::wide_compare_nocase(call.verb, u"open") == 0) && is_program(call.file)) {
-        call.answer = start_program(call);
-        call.started = call.answer > 32;
-    } else {
-        call.answer = kShellExecuteDone;
+        answer = SE_ERR_FNF;
+    } else if (starts_program(call)) {
+        answer = start_program(call);
+        call.started = answer > 32;
     }
-    {
-        std::lock_guard<std::mutex> guard(executions().lock);
-        executions().done.push_back(call);
-    }
-    return reinterpret_cast<HINSTANCE>(call.answer);
+    ShellRecord& r = record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (answer == 0)
+        answer = r.answer;
+    r.calls.push_back(std::move(call));
+    return reinterpret_cast<HINSTANCE>(answer);
 }
 
 namespace ui {
 
-std::vector<ShellExecution> shell_executions_take()
+std::vector<ShellCall> shell_calls_take()
 {
-    std::lock_guard<std::mutex> guard(executions().lock);
-    std::vector<ShellExecution> taken;
-    taken.swap(executions().done);
-    return taken;
+    ShellRecord& r = record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    std::vector<ShellCall> out;
+    out.swap(r.calls);
+    return out;
+}
+
+void shell_execute_answer(INT_PTR answer)
+{
+    ShellRecord& r = record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.answer = answer;
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ui/draw_kit.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/wide_string.h"
 
@@ -240,6 +241,7 @@ LRESULT tree_view_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void draw_tree_view(cairo_t* cr, HWND window, double x, double y, double width, double height)
 {
+    fonts_used();
     std::lock_guard<std::recursive_mutex> guard(table_lock());
     const Window* w = find_window(window);
     const auto* s = w != nullptr ? dynamic_cast<const TreeState*>(w->control.get()) : nullptr;

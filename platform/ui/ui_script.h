@@ -21,7 +21,6 @@
 // Script, by its default button, as before there were windows.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,9 +35,41 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 // The steps for one expected window, in order.
 class ScriptWindow {
 public:
-    // Presses the control as a mouse click does: the focus moves to it, then it acts. Controls
-    // are found in the window, else in its child dialogs (the shown page of a property sheet).
+    // Presses the control as a mouse click at its centre does: the focus moves to it, then it
+    // acts. Controls are found in the window, else in its child dialogs (the shown page of a
+    // property sheet).
     ScriptWindow& click(int control_id);
+    // A click at a point of the control (its client coordinates): a scroll bar's arrow or page,
+    // the side of a trackbar's thumb.
+    ScriptWindow& click_at(int control_id, int x, int y);
+    // Focuses the control and presses the key (VK_*) and lets it go, through the window's queue.
+    ScriptWindow& press(int control_id, WPARAM key);
+    // Drags the thumb of a scroll bar or a trackbar to the position and lets it go there.
+    ScriptWindow& drag(int control_id, int position);
+    // Clicks an arrow of an up-down control: the up (or right) arrow, else the down one.
+    ScriptWindow& spin(int control_id, bool up);
+    // Chooses the entry of a list box or a combo box whose text is the text (else the first
+    // that begins with it), or the entry of the number, as a person does: a list box's entry
+    // is clicked (scrolled to first), a combo box's list is dropped and the entry clicked.
+    ScriptWindow& choose(int control_id, const std::u16string& text);
+    ScriptWindow& choose_index(int control_id, int index);
+    // Drops a combo box's list by a click on its field; a second click closes it unchosen.
+    ScriptWindow& drop_down(int control_id);
+    ScriptWindow& close_up(int control_id);
+    // Double-clicks the entry of the number of a list box.
+    ScriptWindow& double_click(int control_id, int index);
+    // Copies a list box's or a combo box's entries and its selection (-1: none).
+    ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);
+    // Moves the mouse to a point of the window's client area, over whatever window lies there
+    // (tooltips show their tips), and copies the text of the tip shown over the window (empty
+    // when none is).
+    ScriptWindow& hover(int x, int y);
+    ScriptWindow& read_tip(std::u16string* text);
+    // Ends a common dialog (the file dialogs) as failing with the error (CommDlgExtendedError).
+    ScriptWindow& end_with_error(DWORD error);
+    // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
+    ScriptWindow& press_f1(int control_id);
+    ScriptWindow& right_click(int control_id);
     // Clicks item `index` of the window's tab control (a property sheet's page).
     ScriptWindow& pick_tab(int index);
     // Focuses the edit, selects its text and types the characters (each a posted WM_CHAR).
@@ -46,8 +77,6 @@ public:
     // Copies what the control holds when the step runs: its text, or a button's check state.
     ScriptWindow& read(int control_id, std::u16string* text);
     ScriptWindow& read_check(int control_id, UINT* state);
-    // Moves the mouse over the control: WM_SETCURSOR (in its client area) and WM_MOUSEMOVE.
-    ScriptWindow& hover(int control_id);
     // Enter and Esc, through the dialog manager.
     ScriptWindow& ok();
     ScriptWindow& cancel();
@@ -72,16 +101,6 @@ private:
     bool used_ = false;
 };
 
-// The scripted user's answer to one common dialog (common_dialogs.h).
-struct CommonDialogAnswer {
-    enum class Kind { file, colour, cancel, failure };
-    Kind kind = Kind::cancel;
-    std::u16string path;
-    DWORD filter_index = 0;  // 0 keeps the caller's
-    DWORD colour = 0;        // a COLORREF
-    DWORD error = 0;         // the CommDlgExtendedError code of a failure
-};
-
 class Script {
 public:
     // Becomes the process's scripted user until destroyed; one at a time.
@@ -93,25 +112,14 @@ public:
     ScriptWindow& expect_dialog(int template_id);
     ScriptWindow& expect_caption(const std::u16string& caption);
 
-    // The answers of the common dialogs, one a call in the order given: a file dialog chooses
-    // the path (and the filter), the colour dialog the colour; either may be cancelled or fail
-    // with a CommDlgExtendedError code. A dialog shown again is answered by the next one.
-    Script& answer_file(const std::u16string& path, DWORD filter_index = 0);
-    Script& answer_colour(DWORD colour);
-    Script& cancel_common_dialog();
-    Script& fail_common_dialog(DWORD error);
-
     // One line per fault: an unexpected window, a window left open after its last step, a
-    // step that found no control or failed, an expected window that never appeared, a common
-    // dialog without an answer of its kind, an answer no dialog asked for.
+    // step that found no control or failed, an expected window that never appeared.
     std::vector<std::string> faults() const;
 
 private:
     friend struct ScriptRunner;
     std::vector<std::unique_ptr<ScriptWindow>> windows_;
     std::vector<std::string> faults_;
-    std::deque<CommonDialogAnswer> common_answers_;
-    Script& add_answer(const CommonDialogAnswer& answer);
 };
 
 // Windows the modal loop ended for want of a step while no Script lived, since the last call.

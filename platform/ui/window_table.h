@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/dialog_template.h"
-#include "platform/ui/ui_script.h"
 
 namespace ui_internal {
 
@@ -56,6 +56,9 @@ struct Window {
     std::thread::id thread;
     std::unique_ptr<ControlState> control;
     bool destroying = false;
+    DWORD help_context = 0;  // SetWindowContextHelpId
+    bool invalid = false;    // InvalidateRect: to be painted
+    bool erase = false;      // and its background erased first
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed
@@ -102,6 +105,18 @@ struct DialogState : ControlState {
     WORD default_id = 0;                  // DM_SETDEFID, 0 when not set
 };
 
+// What the default window procedure sends for F1 (WM_HELP with the window's HELPINFO) and
+// for a right-click let go at a point of the client area (WM_CONTEXTMENU).
+void send_help(HWND window);
+void send_context_menu(HWND window, LPARAM client_point);
+// WM_SETCURSOR by default: the parent first, then the class cursor in the client area.
+LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam);
+
+// The scripted user's end of a common dialog with the error in wParam; TRUE when it is one.
+constexpr UINT kCommonDialogErrorMessage = WM_USER + 0x7F2;
+// The thread's CommDlgExtendedError, set by each common dialog as it ends.
+void set_common_dialog_error(DWORD error);
+
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);
 
@@ -134,11 +149,6 @@ bool script_active();
 bool script_step(HWND dialog);
 // Records the window the modal loop ended with IDCANCEL for want of a step.
 void script_report_unfinished(HWND dialog);
-// The scripted user's next answer of a common dialog (`what` describes the call) that is of the
-// kind it takes, Cancel or a failure; false, with the fault recorded, when there is none or it
-// is of another kind (then it is used up).
-bool script_common_answer(const std::string& what, ui::CommonDialogAnswer::Kind takes,
-                          ui::CommonDialogAnswer& answer);
 
 // Presents a message box as a window (message_box_window.cpp), installed into MessageBoxW
 // when the library is loaded.

@@ -11,7 +11,6 @@ using HRSRC = HRSRC__*;
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
 
-inline LPCWSTR const RT_BITMAP = MAKEINTRESOURCEW(2);  // a packed DIB: its header, colours and rows
 inline LPCWSTR const RT_STRING = MAKEINTRESOURCEW(6);
 inline LPCWSTR const RT_RCDATA = MAKEINTRESOURCEW(10);
 

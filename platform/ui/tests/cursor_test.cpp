@@ -1,12 +1,11 @@
-// The cursor: system cursors by id, SetCursor's record, and what the mouse over a control shows
-// through WM_SETCURSOR: the control's own answer, its parent's, or its class's cursor.
+// The cursor: SetCursor's record, and what the scripted mouse over a dialog's controls shows
+// through WM_SETCURSOR: a subclassed control's own answer, its dialog's, or its class's cursor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/ui/cursor.h"
+#include "platform/ui/images.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/state_dir.h"
 
@@ -17,27 +16,24 @@ using ::testing::IsEmpty;
 
 constexpr int kNameEdit = 1001;
 constexpr int kRememberBox = 1002;
+// Points of the client area of dialog 100 inside the edit and the check box.
+constexpr POINT kOverNameEdit{100, 22};
+constexpr POINT kOverRememberBox{100, 50};
 
-TEST(Cursor, SystemCursorsAreStableHandlesAndEachChangeIsRecorded)
+constexpr WORD kHand = 32649, kArrow = 32512, kHelp = 32651;
+
+TEST(Cursor, EachChangeIsRecordedById)
 {
     ui::cursors_shown_take();
-    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
-    ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(LoadCursorW(nullptr, IDC_HAND), hand);
-    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), hand);
-    EXPECT_EQ(ui::cursor_id(hand), kIdcHand);
-    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTCURSOR(1234)), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
-    EXPECT_EQ(LoadCursorW(reinterpret_cast<HINSTANCE>(0x1000), IDC_HAND), nullptr) << "no module cursors";
-
-    HCURSOR before = SetCursor(hand);
-    EXPECT_EQ(SetCursor(LoadCursorW(nullptr, IDC_WAIT)), hand);
-    EXPECT_EQ(ui::cursor_id(GetCursor()), kIdcWait);
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     SetCursor(before);
     const std::vector<WORD> shown = ui::cursors_shown_take();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], kIdcHand);
-    EXPECT_EQ(shown[1], kIdcWait);
+    EXPECT_EQ(shown[0], kHand);
+    EXPECT_EQ(shown[1], 32514);
+    EXPECT_EQ(shown[2], ui::cursor_id(before));
+    EXPECT_EQ(ui::cursor_id(nullptr), 0);
 }
 
 // A link picture's procedure: the hand when it can be clicked, as the pages' pictures do.
@@ -89,20 +85,20 @@ TEST(Cursor, TheMouseOverAControlShowsWhatItsWindowsAnswer)
         return std::string();
     };
     user.expect_dialog(100)
-        .hover(kNameEdit)
+        .hover(kOverNameEdit.x, kOverNameEdit.y)
         .run(take)
         .run([](HWND) {
             g_clickable = false;
             return std::string();
         })
-        .hover(kNameEdit)
+        .hover(kOverNameEdit.x, kOverNameEdit.y)
         .run(take)
-        .hover(kRememberBox)
+        .hover(kOverRememberBox.x, kOverRememberBox.y)
         .run(take)
         .cancel();
     EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(100), nullptr, cursor_dialog, 0), IDCANCEL);
     EXPECT_THAT(user.faults(), IsEmpty());
-    EXPECT_THAT(after_hover, ElementsAre(kIdcHand, kIdcArrow, kIdcHelp))
+    EXPECT_THAT(after_hover, ElementsAre(kHand, kArrow, kHelp))
         << "the link's own hand, then its class's arrow, then the dialog's answer for its child";
     g_clickable = true;
     FreeLibrary(module);

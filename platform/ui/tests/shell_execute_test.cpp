@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/ui/shell_execute.h"
+#include "platform/ui/shell.h"
 #include "platform/win32/process.h"
 #include "platform/win32/state_dir.h"
 
@@ -22,7 +22,7 @@ protected:
         std::filesystem::copy_file("/bin/true", tools / "status");
         std::filesystem::create_directories(std::filesystem::path(dir) / "drives/c/work");
         win32::clear_process_starts();
-        ui::shell_executions_take();
+        ui::shell_calls_take();
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ TEST_F(ShellExecute, AProgramIsStartedWithItsParametersInItsFolder)
     EXPECT_EQ(starts[0].command_line, u"\"c:\\Program Files\\Tools\\status.exe\" -u \"Office Colour\"");
     EXPECT_EQ(starts[0].directory, u"c:\\work");
     EXPECT_EQ(starts[0].error, 0u);
-    const std::vector<ui::ShellExecution> calls = ui::shell_executions_take();
+    const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].started);
     EXPECT_EQ(calls[0].show, 5);
@@ -56,7 +56,7 @@ TEST_F(ShellExecute, DocumentsAndAddressesAreRecordedOnly)
     EXPECT_EQ(answer(ShellExecuteW(nullptr, u"open", u"c:\\manuals\\guide.pdf", nullptr, nullptr, 1)),
               kShellExecuteDone);
     EXPECT_TRUE(win32::process_starts().empty());
-    const std::vector<ui::ShellExecution> calls = ui::shell_executions_take();
+    const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].owner, owner);
     EXPECT_EQ(calls[0].verb, u"open");
@@ -81,7 +81,7 @@ TEST_F(ShellExecute, AProgramThatCannotStartAnswersAnError)
         EXPECT_EQ(got, c.answer) << static_cast<int>(c.answer);
         EXPECT_LE(got, 32);
     }
-    for (const ui::ShellExecution& call : ui::shell_executions_take())
+    for (const ui::ShellCall& call : ui::shell_calls_take())
         EXPECT_FALSE(call.started);
 }
 

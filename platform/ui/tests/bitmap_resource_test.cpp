@@ -8,8 +8,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/ui/images.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/resource.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/state_dir.h"
 
@@ -34,7 +34,7 @@ class BitmapResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = win32::create_temporary_directory("gdi_bitmaps");
+        dir = win32::create_temporary_directory("ui_bitmaps");
         ASSERT_FALSE(dir.empty());
         // 2 x 2 at 4 bits a pixel with four colours, bottom-up: the lower row red, green; the
         // upper blue, white.
