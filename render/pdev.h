@@ -86,8 +86,8 @@ struct HeldBlock {
     DWORD length;
 };
 
-// The prebuilt job headers of the private escapes: one entry per job the document emits.
-struct JobHeaderTable {
+// The copy of the private escapes' JobHeaderTable: one prebuilt header per job the document emits.
+struct JobHeaderCopy {
     DWORD count;
     DWORD entry_size;
     HeldBlock entries;       // the entries and the two value arrays behind them
@@ -100,7 +100,7 @@ struct EscapeRecords {
     PageFrameMargins page_record;  // the page frame's margins and paper id
     DWORD job_flag;          // non-zero: no saved-job file
     PageMarkState page_marks;
-    JobHeaderTable job_headers;
+    JobHeaderCopy job_headers;
     BYTE* job_identity;      // kJobIdentitySize bytes, or none
     HeldBlock job_block;
     HeldBlock copy_table;
@@ -111,6 +111,11 @@ struct EscapeRecords {
 
 // The job texts the user-interface module sends, in five parts, and the word cleared with
 // every input.
+constexpr DWORD kJobText1Bytes = 128;
+constexpr DWORD kJobText2Bytes = 64;
+constexpr DWORD kJobTextNameBytes = 522;
+constexpr DWORD kJobTextRecord4Bytes = 22;
+constexpr DWORD kJobTextRecord5Bytes = 12;
 struct JobTextRecord {
     BYTE* text1;             // 128 bytes
     BYTE* text2;             // 64 bytes

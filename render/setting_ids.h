@@ -89,3 +89,16 @@ constexpr WORD FUNC_PAGE_ORDER = 264;              // class C, 0 to 6
 constexpr WORD FUNC_NUP_ORIENTATION = 294;         // 0: the document's orientation
 constexpr WORD FUNC_ALIGNMENT = 382;               // class D, 1 to 4
 constexpr WORD FUNC_PAPER_FEED_TURNED = 1352;      // u32: the paper comes turned from any tray but manual feed
+
+// Document and page sequencing.
+constexpr WORD FUNC_PAGE_FRAMES = 1337;            // frames drawn round the pages of a sheet side
+constexpr WORD FUNC_START_JOB_OPTION = 1316;       // on: the engine job starts with option 2
+constexpr WORD FUNC_PATTERN_FROM_RESOLUTION = 386; // 1: the pattern resolution is dmPrintQuality's
+constexpr WORD FUNC_PATTERN_RESOLUTION = 348;      // else this one; 200 when 0
+constexpr WORD FUNC_SHARED_BLOCK_HELD = 1339;      // 1 while a caller's data block is held
+constexpr WORD FUNC_RESET_KEEPS_DUPLEX = 1350;     // settings block: a reset in a page takes dmDuplex too
+constexpr WORD FUNC_FAX_FILE = 375;                // the fax's one-time file, deleted at the end
+
+// The second job text, replaced by a settings-block text in account and owner modes.
+constexpr WORD FUNC_OWNER_TEXT_IN_OWNER_MODE = 5164;    // 1: the owner text while 5163 is 0
+constexpr WORD FUNC_OWNER_TEXT_IN_ACCOUNT_MODE = 5165;  // 1: the owner text while 5163 is not 0

@@ -2,6 +2,7 @@
 // completed with GDI's handle, reset by ResetDC and disabled with the device context.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_module.h"
@@ -12,10 +13,13 @@
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
 #include "render/frontend/device_caps.h"
+#include "render/frontend/drv_documents.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/pdev_access.h"
+#include "render/job/job_sequence.h"
+#include "render/job/module_helpers.h"
 #include "render/job/page_marks.h"
 #include "render/job/settings_binding.h"
 #include "render/job/temp_register.h"
@@ -25,6 +29,8 @@ namespace {
 
 constexpr WORD kInfoRegistryKey = 30;
 constexpr WORD kModelClassFax = 2;
+constexpr WORD kFirstFaxSetting = 374;
+constexpr WORD kLastFaxSetting = 381;
 
 // The low 32 bits of a handle, as the trace lines show them.
 DWORD trace_handle(const void* handle)
@@ -166,6 +172,113 @@ void carry_over(const PDEV* old_pdev, PDEV* new_pdev)
     log_DumpItems(LOG_CAT_RESET_PDEV, u"<NEW DEVMODE>", new_pdev->settings_image, new_pdev->settings_block);
 }
 
+// A block of the old PDEV's heap moved onto the new one's: the old heap dies with its PDEV.
+bool move_block(const PDEV* old_pdev, PDEV* new_pdev, BYTE** block, DWORD length)
+{
+    if (!*block)
+        return true;
+    BYTE* copy = static_cast<BYTE*>(HeapAlloc(new_pdev->heap, 0, length ? length : 1));
+    if (copy)
+        std::memcpy(copy, *block, length);
+    HeapFree(old_pdev->heap, 0, *block);
+    *block = copy;
+    return copy != nullptr || length == 0;
+}
+
+void move_held(const PDEV* old_pdev, PDEV* new_pdev, HeldBlock* held, bool* ok)
+{
+    if (!move_block(old_pdev, new_pdev, &held->data, held->length)) {
+        held->length = 0;
+        *ok = false;
+    }
+}
+
+// The job state of the old PDEV's document moves into the new one; the old one keeps nothing
+// of it, so its disabling frees none of it.
+bool move_job_state(PDEV* old_pdev, PDEV* new_pdev)
+{
+    bool ok = true;
+    new_pdev->job = old_pdev->job;
+    move_block(old_pdev, new_pdev, &new_pdev->job.fax.send_list, new_pdev->job.fax.send_list_size);
+    old_pdev->job.fax.send_list = nullptr;
+    new_pdev->channel = old_pdev->channel;
+    old_pdev->channel = nullptr;
+
+    new_pdev->job_texts = old_pdev->job_texts;
+    old_pdev->job_texts = JobTextRecord{};
+    JobTextRecord& texts = new_pdev->job_texts;
+    ok &= move_block(old_pdev, new_pdev, &texts.text1, kJobText1Bytes);
+    ok &= move_block(old_pdev, new_pdev, &texts.text2, kJobText2Bytes);
+    ok &= move_block(old_pdev, new_pdev, &texts.document_name, kJobTextNameBytes);
+    ok &= move_block(old_pdev, new_pdev, &texts.record4, kJobTextRecord4Bytes);
+    ok &= move_block(old_pdev, new_pdev, &texts.record5, kJobTextRecord5Bytes);
+
+    DevmodeTrailer& trailer = new_pdev->trailer;
+    const DevmodeTrailer& from = old_pdev->trailer;
+    trailer.paper = from.paper;
+    trailer.model_paper = from.model_paper;
+    trailer.left = from.left;
+    trailer.right = from.right;
+    trailer.top = from.top;
+    trailer.bottom = from.bottom;
+
+    EscapeRecords& records = new_pdev->escapes;
+    EscapeRecords& old_records = old_pdev->escapes;
+    records.page_marks = old_records.page_marks;
+    for (HeldBlock EscapeRecords::*held : {&EscapeRecords::job_block, &EscapeRecords::shared_block}) {
+        if ((records.*held).data)
+            HeapFree(new_pdev->heap, 0, (records.*held).data);
+        records.*held = old_records.*held;
+        old_records.*held = HeldBlock{};
+        move_held(old_pdev, new_pdev, &(records.*held), &ok);
+    }
+    if (records.job_headers.entries.data)
+        HeapFree(new_pdev->heap, 0, records.job_headers.entries.data);
+    records.job_headers = old_records.job_headers;
+    old_records.job_headers = JobHeaderCopy{};
+    move_held(old_pdev, new_pdev, &records.job_headers.entries, &ok);
+
+    new_pdev->objects = old_pdev->objects;
+    old_pdev->objects = DocumentObjects{};
+    return ok;
+}
+
+// A reset inside a page takes only the paper, form, source (and, when setting 1350 says so,
+// duplex) of the new settings; the rest of the document's settings stay as they were.
+constexpr WORD kPageFields[] = {FUNC_DM_ORIENTATION, FUNC_DM_PAPER_SIZE,    FUNC_DM_PAPER_LENGTH,
+                                FUNC_DM_PAPER_WIDTH, FUNC_DM_FORM_NAME,     FUNC_DM_DEFAULT_SOURCE};
+
+void copy_setting(WORD func_id, const BYTE* from, PDEV* to)
+{
+    WORD type = 0;
+    LONG length = 0;
+    // A number, or for a text a pointer into `from`: both go back the way they came.
+    alignas(8) BYTE value[8] = {};
+    if (dm_GetValue(func_id, from, to->settings_block, &type, &length, value) != ITEM_DONE)
+        return;
+    dm_SetValue(func_id, to->settings_image, to->settings_block, type, length, value);
+}
+
+void keep_document_settings(const PDEV* old_pdev, PDEV* new_pdev)
+{
+    BYTE fresh[kDevmodeBufferSize];
+    std::memcpy(fresh, new_pdev->settings_image, sizeof fresh);
+    std::memcpy(new_pdev->settings_image, old_pdev->settings_image, sizeof fresh);
+    for (WORD id : kPageFields)
+        copy_setting(id, fresh, new_pdev);
+    LONG keeps_duplex = 0;
+    dm_ReadNumber(FUNC_RESET_KEEPS_DUPLEX, old_pdev->settings_image, old_pdev->settings_block, &keeps_duplex);
+    if (keeps_duplex)
+        copy_setting(FUNC_DM_DUPLEX, fresh, new_pdev);
+}
+
+// The fax settings (374 to 381) of a fax model's document stay with it.
+void copy_fax_settings(PDEV* new_pdev, const PDEV* old_pdev)
+{
+    for (WORD id = kFirstFaxSetting; id <= kLastFaxSetting; ++id)
+        copy_setting(id, old_pdev->settings_image, new_pdev);
+}
+
 BOOL reset_pdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
 {
     PDEV* old_pdev = pdev_Checked(dhpdevOld);
@@ -177,11 +290,30 @@ BOOL reset_pdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // A document's job state does not move to another PDEV: the reset of a device context in a
-    // document is refused.
     if (in_document || old_pdev->document_state) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
+        // Refused before anything moves: GDI disables the new PDEV of a refused reset, and the
+        // document goes on in the old one.
+        const DWORD state = old_pdev->job.state.flags;
+        if ((state & JOB_ABORTED) || (state & JOB_PAGE_SET_UP)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const bool ok = move_job_state(old_pdev, new_pdev);
+        if (job_IsPageOpen(new_pdev)) {
+            keep_document_settings(old_pdev, new_pdev);
+            if (!new_pdev->job.plan.follow_document_paper)
+                std::swap(new_pdev->frame_b, old_pdev->frame_b);
+        } else {
+            dm_CopyPrivateArea(new_pdev->settings_image, old_pdev->settings_image);
+            if (new_pdev->fax_active)
+                copy_fax_settings(new_pdev, old_pdev);
+        }
+        new_pdev->flags |= FE_CARRIED_OVER | (old_pdev->flags & (FE_DOCUMENT_STARTED | FE_PAGES_BEGUN));
+        new_pdev->document_state = old_pdev->document_state;
+        if (!ok || job_NoteReset(new_pdev, old_pdev) != 0) {
+            carry_over(old_pdev, new_pdev);
+            return FALSE;
+        }
     }
     carry_over(old_pdev, new_pdev);
     return TRUE;
@@ -219,7 +351,9 @@ DRV_EXPORT BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
 DRV_EXPORT void DrvDisablePDEV(DHPDEV dhpdev)
 {
     log_TraceIn(u"DrvDisablePDEV");
-    if (PDEV* pdev = pdev_Checked(dhpdev))
+    if (PDEV* pdev = pdev_Checked(dhpdev)) {
+        drv_CloseDocumentOf(pdev);
         release_pdev(pdev);
+    }
     log_TraceOut(u"DrvDisablePDEV");
 }

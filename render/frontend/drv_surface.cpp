@@ -2,6 +2,7 @@
 // banding), hooked for the blits, text and paths; GDI draws everything else itself onto
 // those.
 #include "driver_core/base/trace.h"
+#include "render/frontend/drv_documents.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/units.h"
@@ -56,6 +57,7 @@ DRV_EXPORT void DrvDisableSurface(DHPDEV dhpdev)
     log_TraceIn(u"DrvDisableSurface");
     if (pdev_IsValid(dhpdev)) {
         PDEV* pdev = reinterpret_cast<PDEV*>(dhpdev);
+        drv_CloseDocumentOf(pdev);
         if (pdev->surface)
             EngDeleteSurface(pdev->surface);
         pdev->surface = nullptr;

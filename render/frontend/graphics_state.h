@@ -91,36 +91,21 @@ struct GraphicsStateCache {
 // registration's); none without a PDEV or when the values record or the version cannot be had.
 GraphicsStateCache* gs_Create(PDEV* pdev, LONG engine_value);
 int gs_Destroy(GraphicsStateCache* cache);
-int gs_SetModes(GraphicsStateCache* cache, LONG mode1, LONG mode2);
-// Clears both pattern-resolution slots and the words behind them.
-int gs_Invalidate(GraphicsStateCache* cache);
-// Gives every cached value its reset value (the pattern resolutions too while mode word 2 is 1)
-// and frees the raster-pattern copy.
-int gs_ResetPage(GraphicsStateCache* cache);
-// Replaces the cache word and answers the old one.
-LONG gs_SetStateWord(GraphicsStateCache* cache, LONG word);
 
-// gs_SetAxis and gs_NoteAxis: render/graphics_steps.h.
+// gs_SetAxis, gs_NoteAxis, and the mode, reset, line, draw, clip and path operations the job
+// composition calls: render/graphics_steps.h.
 int gs_GetAxis(const GraphicsStateCache* cache, float axis[6]);
 
 // Line attributes. Integer forms: a whole width within 16 bits, a whole miter limit within
 // -128..127.
-int gs_SetLineWidth(GraphicsStateCache* cache, float width);
-int gs_SetLineCap(GraphicsStateCache* cache, LONG cap);
-int gs_SetLineJoin(GraphicsStateCache* cache, LONG join);
 int gs_SetMiterLimit(GraphicsStateCache* cache, float limit);
-int gs_AdjustStroke(GraphicsStateCache* cache, LONG value);
 // A style other than 6 is cached; style 6 (a dash list) always goes out and makes the next
 // plain style go out again.
-int gs_SetLineType(GraphicsStateCache* cache, BYTE style, float offset, BYTE count, const float* dashes);
 int gs_SetLineTypeInt(GraphicsStateCache* cache, BYTE style, LONG offset, BYTE count, const LONG* dashes);
 
 // Fills, colours and patterns; colour bytes are one gray byte (kind 3) or three (kind 4).
 int gs_SetFillMode(GraphicsStateCache* cache, LONG mode);
-int gs_SetDrawMode(GraphicsStateCache* cache, LONG mode);
-int gs_SetRopMode(GraphicsStateCache* cache, LONG target, DWORD rop);
 int gs_GetRopMode(const GraphicsStateCache* cache, BYTE* target, DWORD* rop);
-int gs_SetSolidColor(GraphicsStateCache* cache, BYTE target, BYTE kind, const BYTE* colour);
 // The hatch code of a brush's hatch style: the six standard styles, in their order, 2 to 7;
 // any other style 1.
 BYTE gs_HatchCode(ULONG style);
@@ -136,27 +121,19 @@ int gs_SetPatternBackground(GraphicsStateCache* cache, BYTE target, BYTE kind, B
 // The pattern of marks drawn inside an overlay bracket: an 8 × 8 mask in `rgb` over a
 // background of black, flag 2.
 int gs_SetOverlayPattern(GraphicsStateCache* cache, BYTE target, DWORD rgb);
-int gs_SetGraphicsMode(GraphicsStateCache* cache, LONG a, LONG b);
-// One slot for kind 1, one for every other kind.
-int gs_SetPatternResolution(GraphicsStateCache* cache, BYTE kind, WORD resolution);
 
 // Clip; a rectangle of device pixels.
-int gs_InitClip(GraphicsStateCache* cache);
 int gs_SetRectangleClip(GraphicsStateCache* cache, LONG left, LONG top, LONG right, LONG bottom);
 int gs_ClipPath(GraphicsStateCache* cache);
 
 // Paths; points in 28.4 fixed point. The integer forms take whole points within
 // -0x80000..0x7FFFF and keep the current point.
-int gs_InitPath(GraphicsStateCache* cache);
 int gs_ClosePath(GraphicsStateCache* cache);
-int gs_MovePoint(GraphicsStateCache* cache, LONG x, LONG y);
-int gs_AddLinePath(GraphicsStateCache* cache, WORD count, const LONG* points);
 int gs_AddBezierPath(GraphicsStateCache* cache, WORD count, const LONG* points);
-int gs_DrawPath(GraphicsStateCache* cache);
 
-// Shapes. The ellipse arc: centre and x radius as floats, y radius and the start and sweep
-// angles (degrees) as integers.
-int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, LONG ry, LONG start, LONG sweep);
+// Shapes. The ellipse arc: centre and radii as floats (a whole y radius would squash an
+// ellipse of a fractional height), the start and sweep angles (degrees) as integers.
+int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, float ry, LONG start, LONG sweep);
 // A rectangle in 28.4 fixed point, and one in device pixels.
 int gs_DrawRectangle(GraphicsStateCache* cache, LONG x0, LONG y0, LONG x1, LONG y1);
 int gs_DrawRectangleInt(GraphicsStateCache* cache, LONG x0, LONG y0, LONG x1, LONG y1);
@@ -168,8 +145,6 @@ int gs_SendImageData(GraphicsStateCache* cache, const BYTE* bytes, DWORD length)
 // A glyph record at (x, y); the integer position while both are whole values within 16 bits.
 int gs_DrawDataFont(GraphicsStateCache* cache, float x, float y, const BYTE* glyph);
 
-// Job and pages. gs_StartJob packs its flags as c | (b | a << 2) << 4 and sends d and e as the
-// smoothing values; the document start calls it (2, 1, option byte, smoothing value, 0).
-int gs_StartJob(GraphicsStateCache* cache, BYTE a, BYTE b, BYTE c, WORD d, WORD e);
-// gs_EndJob, gs_SendJobBlock, gs_StartPage, gs_ShowPage and gs_EndPage: render/graphics_steps.h.
+// Job and pages: gs_StartJob, gs_EndJob, gs_SendJobBlock, gs_StartPage, gs_ShowPage and gs_EndPage
+// in render/graphics_steps.h.
 int gs_WriteComment(GraphicsStateCache* cache);

@@ -86,7 +86,7 @@ SHORT side2_start(PDEV* pdev)
 // the booklet offsets at P + 4i and the side-2 offsets at P + 4n + 4i.
 int prebuilt_header(PDEV* pdev, WORD d, BYTE** out)
 {
-    const JobHeaderTable& table = pdev->escapes.job_headers;
+    const JobHeaderCopy& table = pdev->escapes.job_headers;
     const DWORD n = table.count, stride = table.entry_size;
     const unsigned long long entries = static_cast<unsigned long long>(n) * stride;
     if (d >= n || stride < 4 || entries + 8ull * n > table.entries.length)

@@ -13,6 +13,22 @@ constexpr WORD kInfoColourSupport = 5;  // 8-bit: 2 colour, 255 not known
 constexpr DWORD kColourModel = 2;
 constexpr DWORD kNotKnown = 255;
 
+// The settings the overrides replace, in the order of the saved values.
+constexpr WORD kOverriddenSettings[7] = {FUNC_DM_DUPLEX,  FUNC_PAGES_PER_SHEET, FUNC_PAGE_ORDER, FUNC_NUP_ORIENTATION,
+                                         FUNC_SPECIAL_LAYOUT, FUNC_POSTER_SIZE, FUNC_COLOR_MODE};
+
+// The override of each saved setting, -1 when none.
+void overrides_of(const PageMarkState& state, LONG out[7])
+{
+    out[0] = state.duplex;
+    out[1] = state.pages_per_sheet;
+    out[2] = state.layout;
+    out[3] = state.layout_values[0];
+    out[4] = state.layout_values[1];
+    out[5] = state.layout_third;
+    out[6] = state.colour_override ? 0 : -1;
+}
+
 }  // namespace
 
 int esc_InitPageMarkState(PDEV* pdev)
@@ -34,4 +50,31 @@ int esc_InitPageMarkState(PDEV* pdev)
     state.pages_per_sheet = state.layout = state.layout_values[0] = state.layout_values[1] = -1;
     state.layout_third = state.duplex = -1;
     return 0;
+}
+
+void esc_OverrideSettings(void* devmode, void* settings_block, PageMarkState* state)
+{
+    if (!devmode || !state)
+        return;
+    esc_RestoreSettings(devmode, settings_block, state);
+    LONG overrides[7];
+    overrides_of(*state, overrides);
+    for (int i = 0; i < 7; ++i) {
+        LONG value = 0;
+        dm_ReadNumber(kOverriddenSettings[i], devmode, settings_block, &value);
+        state->saved_values[i] = value;
+    }
+    state->saved = 1;
+    for (int i = 0; i < 7; ++i)
+        if (overrides[i] != -1)
+            dm_WriteNumber(kOverriddenSettings[i], devmode, settings_block, overrides[i]);
+}
+
+void esc_RestoreSettings(void* devmode, void* settings_block, PageMarkState* state)
+{
+    if (!devmode || !state || !state->saved)
+        return;
+    for (int i = 0; i < 7; ++i)
+        dm_WriteNumber(kOverriddenSettings[i], devmode, settings_block, state->saved_values[i]);
+    state->saved = 0;
 }

@@ -43,7 +43,7 @@ protected:
             store32(data + n * stride + 4 * i, booklet[i]);
             store32(data + n * stride + 4 * n + 4 * i, side2[i]);
         }
-        pdev_->escapes.job_headers = JobHeaderTable{n, stride, HeldBlock{data, bytes}};
+        pdev_->escapes.job_headers = JobHeaderCopy{n, stride, HeldBlock{data, bytes}};
     }
 };
 

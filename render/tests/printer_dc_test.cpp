@@ -1,15 +1,19 @@
 // Our printer's device contexts through GDI: the capabilities and the surface the rendering
 // module reports for A4 at 600 dpi in both orientations, a reset to the other orientation, and
-// DEVMODEs the module refuses, after which nothing of it stays loaded.
+// DEVMODEs the module refuses, after which nothing of it stays loaded, and a document it refuses.
 #include <cstring>
 
+#include "driver_core/settings/dm_settings.h"
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/spooler/job_store.h"
 #include "render/tests/render_printer_fixture.h"
 
 namespace {
 
 using render_test::CreateDcDevmode;
 using render_test::OurPrinter;
+
+constexpr WORD kReverseOrder = 1312;
 
 struct Caps {
     int horz_res, vert_res, phys_width, phys_height, offset_x, offset_y, horz_size, vert_size;
@@ -127,12 +131,19 @@ TEST_F(OurPrinterDc, DevmodesOfAnotherFormAreRefusedAndEverythingReleased)
     DeleteDC(dc);
 }
 
-TEST_F(OurPrinterDc, DocumentsAreRefusedBeforeAnyJobIsSpooled)
+// A plan the module cannot compose yet (pages in reverse order are recorded) fails the document
+// at its start, and GDI deletes the spool job it had begun.
+TEST_F(OurPrinterDc, ADocumentTheModuleCannotComposeIsRefusedAndItsJobDeleted)
 {
-    HDC dc = create();
+    DEVMODEW asked = application_devmode(DM_PAPERSIZE | DM_ORIENTATION, DMORIENT_PORTRAIT);
+    CreateDcDevmode handed = handed_devmode(&asked);
+    ASSERT_EQ(handed.size(), 5576u);
+    ASSERT_TRUE(dm_WriteNumber(kReverseOrder, handed.data(), nullptr, 1));
+    HDC dc = create(reinterpret_cast<DEVMODEW*>(handed.data()), kBarePrinter);
     ASSERT_NE(dc, nullptr) << GetLastError();
     DOCINFOW info{sizeof(DOCINFOW), u"refused", nullptr, nullptr, 0};
     EXPECT_LE(StartDocW(dc, &info), 0);
+    EXPECT_TRUE(spooler::store_jobs(kBarePrinter).empty());
     EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -3,8 +3,6 @@
 // monitor and the USB-style port to the simulated printer, which decodes its pages.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +11,7 @@
 #include "outside/printer_sim/sim_ports.h"
 #include "render/job/engine_adapters.h"
 #include "render/tests/engine_fixture.h"
+#include "render/tests/spooler_host_run.h"
 
 namespace render_test {
 
@@ -22,12 +21,6 @@ inline const std::string kHeader = kUel + "@PJL JOB NAME=\"render road\"\n@PJL E
 inline const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
 inline const std::string kTrailer = kUel + "@PJL EOJ\n";
 inline constexpr int kBandRows = 128;
-
-inline std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
 {
@@ -70,14 +63,7 @@ protected:
             printer_sim::stop(sim_);
         EngineDocument::TearDown();
     }
-    int send_job()
-    {
-        const std::string command = "PACKAGE_STATE_DIR=" + state_ + " " + RENDER_BIN_DIR + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job_) + " > " + state_ +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int send_job() { return run_spooler_host(state_, kQueue, job_); }
     // A job block of the job-block builder: a counted block the engine state keeps.
     BYTE* job_block(const std::string& text)
     {

@@ -1,0 +1,269 @@
+// The document steps of the sequencer: preparation, start, end, abort, close and the note of a
+// reset, with the release of everything a document holds.
+#include <cstdlib>
+#include <cstring>
+
+#include "driver_core/docmon/docmon.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/model_flags.h"
+#include "driver_core/settings/dm_settings.h"
+#include "platform/win32/file_io.h"
+#include "platform/win32/heap.h"
+#include "render/document_objects.h"
+#include "render/job/job_channel.h"
+#include "render/job/job_info_comment.h"
+#include "render/job/job_plan.h"
+#include "render/job/job_sequence.h"
+#include "render/job/job_sequence_steps.h"
+#include "render/job/job_versions.h"
+#include "render/job/module_helpers.h"
+#include "render/job/page_marks.h"
+#include "render/job/temp_register.h"
+#include "render/job/text_helpers.h"
+#include "render/pdev.h"
+#include "render/setting_ids.h"
+
+namespace {
+
+constexpr WORD kInfoEngineValue = 6;   // the graphics-state cache's engine value
+constexpr WORD kInfoRegistryKey = 30;  // the driver's registry key, base of the temporary files
+
+void free_block(PDEV* pdev, BYTE** block)
+{
+    if (*block)
+        HeapFree(pdev->heap, 0, *block);
+    *block = nullptr;
+}
+
+void free_held(PDEV* pdev, HeldBlock* held)
+{
+    free_block(pdev, &held->data);
+    held->length = 0;
+}
+
+// The fax mode of a document: a fax model prints as a printer until a send list says otherwise.
+void reset_fax_mode(FaxFields* fax)
+{
+    fax->cover_only = 0;
+    fax->cover_sheet = 0;
+    fax->cover_type = 0;
+    fax->destinations = 0;
+    fax->job_per_destination = 0;
+    fax->delayed = 0;
+}
+
+// Deletes the fax's one-time file (setting 375) of a fax model's document. 0 or -1.
+int delete_fax_file(PDEV* pdev)
+{
+    const void* text = nullptr;
+    WORD type = 0;
+    LONG length = 0;
+    if (dm_GetValue(FUNC_FAX_FILE, pdev->settings_image, pdev->settings_block, &type, &length, &text) != ITEM_DONE ||
+        !text)
+        return 0;
+    const auto* path = static_cast<const WCHAR*>(text);
+    if (!path[0])
+        return 0;
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    return DeleteFileW(path) ? 0 : -1;
+}
+
+}  // namespace
+
+int job_PrepareDocument(PDEV* pdev, HANDLE printer)
+{
+    if (!pdev)
+        return -1;
+    JobComposition& job = pdev->job;
+    job.plan = JobPlan{};
+    int result = 0;
+    DWORD flags[3] = {};
+    if (ddd_GetModelFlags(pdev->model, flags) != 1)
+        result = -1;
+    const DWORD version = job_ProtocolVersion(pdev->settings_image, pdev->settings_block);
+    if (result == 0 &&
+        job_BuildPlan(&job.plan, version, pdev->settings_image, pdev->settings_block, flags) != 0)
+        result = -1;
+    job.placement = SheetPlacement{};
+    job.state = JobState{};
+    if (result != 0)
+        return -1;
+    job.plan.printer = printer;
+    reset_fax_mode(&job.fax);
+    job.fax.fax_model = pdev->fax_active;
+    free_block(pdev, &job.fax.send_list);
+    job.fax.send_list_size = 0;
+    // Plans that record their pages and replay them are not composed by this module yet.
+    if (job_PlanRecordsPages(pdev))
+        result = -1;
+    if (job_CreateChannel(pdev) != 0)
+        result = -1;
+    return result;
+}
+
+int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* second_name)
+{
+    if (!pdev)
+        return -1;
+    JobComposition& job = pdev->job;
+    job.state.flags &= ~JOB_ABORTED;
+    int result = 0;
+    LONG engine_value = static_cast<LONG>(ddd_GetInfoValue(pdev->model_primary, kInfoEngineValue, 4, 0));
+    LONG stored_job = 0;
+    dm_ReadNumber(FUNC_STORED_JOB, pdev->settings_image, pdev->settings_block, &stored_job);
+    if (stored_job == 1)
+        engine_value = 0;
+    if (doc_OpenObjects(pdev, engine_value, 0) != 0)
+        result = -1;
+    WCHAR* key = nullptr;
+    if (ddd_GetInfoString(pdev->model_primary, kInfoRegistryKey, 0, &key) == DDD_OK)
+        tmpf_SetRegistryBase(key);
+    std::free(key);
+    pdev->objects.image_coder = nullptr;
+
+    job.state.flags = JOB_DOCUMENT_OPEN;
+    job.state.page_store = 0;
+    job.state.replay_passes = 0;
+    job.state.paper_snapshot = OutputPaperRecord{};
+    txt_CopyWideBounded(job.plan.document_name, document_name ? document_name : u"", kDocumentNameChars);
+    txt_CopyWideBounded(job.plan.second_name, second_name ? second_name : u"", kDocumentNameChars);
+    if (jic_Reset(pdev) != 0)
+        result = -1;
+    if (result != 0)
+        return -1;
+    return job_OpenChannel(pdev) == 0 ? 0 : -1;
+}
+
+int job_InitJobRecord(PDEV* pdev, DWORD job_id)
+{
+    if (!pdev)
+        return -1;
+    pdev->job.record.job_id = job_id;
+    pdev->job.record.document_monitor = 0;
+    return 0;
+}
+
+bool job_IsPageOpen(const PDEV* pdev)
+{
+    return pdev && (pdev->job.state.flags & (JOB_DOCUMENT_OPEN | JOB_STARTED)) == (JOB_DOCUMENT_OPEN | JOB_STARTED);
+}
+
+int job_EndDocument(PDEV* pdev)
+{
+    if (!pdev)
+        return -1;
+    JobState& state = pdev->job.state;
+    if ((state.flags & JOB_ABORTED) || !(state.flags & JOB_DOCUMENT_OPEN))
+        return -1;
+    int failed = 0;
+    if (state.flags & JOB_PAGE_SET_UP) {
+        job_EndPage(pdev);
+        if (state.flags & JOB_PAGE_SET_UP)
+            failed = -1;
+    }
+    if (state.flags & JOB_ABORTED)
+        return -1;
+    if (state.flags & JOB_SHEET_BEGUN) {
+        job_EndSheet(pdev);
+        if (state.flags & JOB_SHEET_BEGUN)
+            failed = -1;
+    }
+    if (job_CompleteBackSideAtEnd(pdev) != 0)
+        failed = -1;
+    if (state.pages_sent > 0) {
+        ++state.physical_sheets;
+        if (job_FinishDocumentJob(pdev) != 0)
+            failed = -1;
+        if (pdev->job.fax.fax_model && delete_fax_file(pdev) != 0)
+            failed = -1;
+        job_CloseChannel(pdev, failed == 0 ? 1 : 0);
+        if (failed == 0 && job_RunDocumentMonitor(pdev) != 0)
+            failed = -1;
+    } else {
+        // No page: no engine job was started, so there is nothing to close it with.
+        job_CloseChannel(pdev, 1);
+    }
+    if (job_ReleaseDocumentResources(pdev) != 0)
+        failed = -1;
+    esc_RestoreSettings(pdev->settings_image, pdev->settings_block, &pdev->escapes.page_marks);
+    state.flags &= ~(JOB_DOCUMENT_OPEN | JOB_STARTED);
+    return failed;
+}
+
+int job_AbortDocument(PDEV* pdev)
+{
+    if (!pdev)
+        return -1;
+    JobState& state = pdev->job.state;
+    if ((state.flags & JOB_ABORTED) || !(state.flags & JOB_DOCUMENT_OPEN))
+        return -1;
+    state.flags |= JOB_ABORTED;
+    job_CloseChannel(pdev, 0);
+    job_ReleaseDocumentResources(pdev);
+    esc_RestoreSettings(pdev->settings_image, pdev->settings_block, &pdev->escapes.page_marks);
+    state.flags &= ~(JOB_DOCUMENT_OPEN | JOB_STARTED);
+    return 0;
+}
+
+int job_CloseDocument(PDEV* pdev)
+{
+    if (!pdev)
+        return -1;
+    JobComposition& job = pdev->job;
+    job.plan.printer = nullptr;
+    job.state.flags = 0;
+    job.state.page_store = 0;
+    job.state.replay_passes = 0;
+    job.state.paper_snapshot = OutputPaperRecord{};
+    int result = job_DestroyChannel(pdev) == 0 ? 0 : -1;
+    if (job_ReleaseDocumentResources(pdev) != 0)
+        result = -1;
+    return result;
+}
+
+int job_NoteReset(PDEV* new_pdev, const PDEV* old_pdev)
+{
+    if (!new_pdev || !old_pdev)
+        return -1;
+    JobState& state = new_pdev->job.state;
+    if ((old_pdev->job.state.flags & JOB_ABORTED) || (state.flags & JOB_ABORTED) || (state.flags & JOB_PAGE_SET_UP))
+        return -1;
+    state.flags |= JOB_REFRESH_GEOMETRY;
+    return 0;
+}
+
+int job_ReleaseDocumentResources(PDEV* pdev)
+{
+    if (!pdev)
+        return -1;
+    int result = doc_ReleaseObjects(pdev) == 0 ? 0 : -1;
+    if (pdev->job.record.document_monitor) {
+        docmon_ReleaseJob(pdev->job.record.document_monitor);
+        pdev->job.record.document_monitor = 0;
+    }
+    JobTextRecord& texts = pdev->job_texts;
+    free_block(pdev, &texts.text1);
+    free_block(pdev, &texts.text2);
+    free_block(pdev, &texts.document_name);
+    free_block(pdev, &texts.record4);
+    free_block(pdev, &texts.record5);
+    texts.input_word = 0;
+    free_held(pdev, &pdev->escapes.job_headers.entries);
+    pdev->escapes.job_headers.count = pdev->escapes.job_headers.entry_size = 0;
+    free_block(pdev, &pdev->job.fax.send_list);
+    pdev->job.fax.send_list_size = 0;
+    jic_Destroy(pdev);
+    free_held(pdev, &pdev->escapes.job_block);
+    pdev->document_state = 0;
+    return result;
+}
+
+int job_RunDocumentMonitor(PDEV* pdev)
+{
+    if (!pdev || !pdev->job.record.document_monitor)
+        return 0;
+    const int result = docmon_Exec(pdev->job.record.document_monitor);
+    pdev->job.record.document_monitor = 0;
+    return result == 1 ? 0 : -1;
+}

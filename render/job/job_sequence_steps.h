@@ -1,0 +1,19 @@
+// The sequencer's steps shared by its document and its page halves (render/job/job_document.cpp
+// and render/job/job_pages.cpp).
+#pragma once
+
+struct PDEV;
+
+// Ends the set-up page: counted, its sheet side ended when full. A failure aborts the job.
+int job_EndPage(PDEV* pdev);
+// At the document's end: the pending back side of the last front completed when it is printed.
+int job_CompleteBackSideAtEnd(PDEV* pdev);
+// After the last page of a document that sent pages: the back sheet, the trailer and the end of
+// the engine job.
+int job_FinishDocumentJob(PDEV* pdev);
+// Runs the document monitor of the job when it holds a handle: 0, or -1 unless it succeeded.
+int job_RunDocumentMonitor(PDEV* pdev);
+// Plans whose pages are recorded and replayed: poster, booklet, reverse order, manual duplex,
+// copies the driver collates, form registration, automatic colour decided per sheet side, and a
+// fax sent with one job per destination.
+bool job_PlanRecordsPages(const PDEV* pdev);
