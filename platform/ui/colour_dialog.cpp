@@ -1,9 +1,8 @@
 // The colour dialog: a modal window of the red, green and blue parts of one colour, and the
 // record it fills.
-#include <mutex>
 #include <string>
 
-#include "platform/ui/common_dialogs.h"
+#include "platform/ui/common_dialog_kit.h"
 #include "platform/ui/control_state.h"
 #include "platform/win32/wide_string.h"
 
@@ -14,14 +13,9 @@ namespace {
 constexpr int kWidth = 260;
 constexpr int kHeight = 130;
 
-struct CallLog {
-    std::mutex lock;
-    std::vector<ui::ColourDialogCall> calls;
-};
-
-CallLog& call_log()
+CommonDialogLog<ui::ColourDialogCall>& call_log()
 {
-    static auto* log = new CallLog;
+    static auto* log = new CommonDialogLog<ui::ColourDialogCall>;
     return *log;
 }
 
@@ -57,19 +51,9 @@ INT_PTR dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM)
     auto* d = reinterpret_cast<ColourDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (d == nullptr)
         return FALSE;
-    if (message == kCommonDialogErrorMessage) {
-        d->error = static_cast<DWORD>(wparam);
-        EndDialog(dialog, IDABORT);
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+    if (common_dialog_ended(dialog, message, wparam, d->error))
         return TRUE;
-    }
-    if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
-        return FALSE;
-    if (LOWORD(wparam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    if (LOWORD(wparam) != IDOK)
+    if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED || LOWORD(wparam) != IDOK)
         return FALSE;
     DWORD parts[3] = {};
     for (int i = 0; i < 3; ++i)
@@ -82,16 +66,11 @@ INT_PTR dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM)
 
 HWND make_dialog(HWND owner, ColourDialog& d)
 {
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, WC_DIALOG, u"Color", style, 160, 160, kWidth + 2 * kFrameWidth,
-                                  kHeight + kCaptionHeight + 2 * kFrameWidth, owner, nullptr, nullptr, nullptr);
+    HWND dialog = make_common_dialog(owner, u"Color", kWidth, kHeight, &dialog_procedure, &d);
     if (dialog == nullptr)
         return nullptr;
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&d));
-    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&dialog_procedure));
-    auto child = [&](LPCWSTR kind_name, LPCWSTR text, DWORD extra, int x, int y, int w, int h, int id) {
-        return CreateWindowExW(0, kind_name, text, WS_CHILD | WS_VISIBLE | extra, x, y, w, h, dialog,
-                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    auto child = [dialog](LPCWSTR kind_name, LPCWSTR text, DWORD extra, int x, int y, int w, int h, int id) {
+        return add_common_dialog_control(dialog, kind_name, text, extra, x, y, w, h, id);
     };
     const COLORREF start = (d.cc->Flags & CC_RGBINIT) ? d.cc->rgbResult : 0;
     static const char16_t* const kLabels[] = {u"&Red:", u"&Green:", u"Bl&ue:"};
@@ -125,9 +104,7 @@ BOOL run_colour_dialog(CHOOSECOLORW* cc)
         call.colour = cc->rgbResult;
         if (cc->lpCustColors != nullptr)
             call.custom_colours.assign(cc->lpCustColors, cc->lpCustColors + kCustomColours);
-        CallLog& log = call_log();
-        std::lock_guard<std::mutex> guard(log.lock);
-        log.calls.push_back(std::move(call));
+        call_log().add(std::move(call));
     }
     if (cc->lpCustColors == nullptr) {
         set_common_dialog_error(CDERR_INITIALIZATION);
@@ -139,15 +116,8 @@ BOOL run_colour_dialog(CHOOSECOLORW* cc)
     }
     ColourDialog d;
     d.cc = cc;
-    HWND owner = cc->hwndOwner != nullptr && IsWindow(cc->hwndOwner) ? GetAncestor(cc->hwndOwner, GA_ROOT) : nullptr;
-    HWND dialog = make_dialog(owner, d);
-    if (dialog == nullptr) {
-        set_common_dialog_error(CDERR_DIALOGFAILURE);
-        return FALSE;
-    }
-    const INT_PTR result = run_modal_loop(dialog, owner);
-    set_common_dialog_error(d.error);
-    return result == IDOK && d.error == 0 ? TRUE : FALSE;
+    HWND owner = common_dialog_owner(cc->hwndOwner);
+    return run_common_dialog(make_dialog(owner, d), owner, d.error);
 }
 
 }  // namespace
@@ -161,11 +131,7 @@ namespace ui {
 
 std::vector<ColourDialogCall> colour_dialog_calls_take()
 {
-    CallLog& log = call_log();
-    std::lock_guard<std::mutex> guard(log.lock);
-    std::vector<ColourDialogCall> out;
-    out.swap(log.calls);
-    return out;
+    return call_log().take();
 }
 
 }  // namespace ui
