@@ -23,24 +23,12 @@ bool value_of(const RuleContext* ctx, const SettingValueRef* changed, WORD id, L
     return rule_ReadLong(ctx, id, out);
 }
 
-LONG clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
-
 bool printable_size(const RuleContext* ctx, WORD paper, LONG* w, LONG* h)
 {
     DddRecord* record = nullptr;
     if (ddd_GetRecordById(DDD_FULL, &ctx->ddd->primary, &ctx->ddd->base, 10, paper, 0, &record) != DDD_OK || !record)
         return false;
-    auto* p = reinterpret_cast<DddPaperRecord*>(record);
-    bool ok = true;
-    if (dm_IsUserPaper(paper)) {
-        LONG pw = 0, ph = 0;
-        ok = rule_GetPaperSize(ctx, paper, &pw, &ph) == 1;
-        *w = clamp(pw - p->margin_lb.width - p->margin_rt.width, p->pair_c.width, p->pair_d.width);
-        *h = clamp(ph - p->margin_lb.height - p->margin_rt.height, p->pair_c.height, p->pair_d.height);
-    } else {
-        *w = p->pair_c.width;
-        *h = p->pair_c.height;
-    }
+    const bool ok = rule_GetPrintableArea(ctx, reinterpret_cast<const DddPaperRecord*>(record), paper, w, h);
     ddd_FreeRecordByKind(&record, 10);
     return ok;
 }

@@ -149,6 +149,11 @@ struct PaperInputs {
 };
 WORD rule_CollectPaperInputs(const RuleContext* ctx, const SettingValueRef* changed, PaperInputs* out);
 WORD rule_GetPaperSize(const RuleContext* ctx, WORD paper, LONG* width, LONG* height);
+// The printable area of a paper of its model record: a user-defined paper's size less the
+// record's margins, held between its third and fourth size pairs; any other paper's third pair.
+// False when the size cannot be read (the held size is still given).
+bool rule_GetPrintableArea(const RuleContext* ctx, const struct DddPaperRecord* record, WORD paper, LONG* width,
+                           LONG* height);
 // 1 range found, 0 the class has no range for paper, 2 no such class.
 WORD rule_GetValueClassRange(DddContext* ddd, WORD kind, WORD id, LONG range[4]);
 WORD rule_CheckGroupFit(const RuleContext* ctx, int mode, WORD flags, const SettingValueRef* changed, WORD* involved);

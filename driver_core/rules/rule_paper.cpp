@@ -123,6 +123,24 @@ WORD rule_GetPaperSize(const RuleContext* ctx, WORD paper, LONG* width, LONG* he
     return 1;
 }
 
+bool rule_GetPrintableArea(const RuleContext* ctx, const DddPaperRecord* record, WORD paper, LONG* width,
+                           LONG* height)
+{
+    if (!ctx || !record || !width || !height)
+        return false;
+    if (!dm_IsUserPaper(paper)) {
+        *width = record->pair_c.width;
+        *height = record->pair_c.height;
+        return true;
+    }
+    LONG w = 0, h = 0;
+    const bool read = rule_GetPaperSize(ctx, paper, &w, &h) == 1;
+    const auto held = [](LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; };
+    *width = held(w - record->margin_lb.width - record->margin_rt.width, record->pair_c.width, record->pair_d.width);
+    *height = held(h - record->margin_lb.height - record->margin_rt.height, record->pair_c.height, record->pair_d.height);
+    return read;
+}
+
 WORD rule_GetValueClassRange(DddContext* ddd, WORD kind, WORD id, LONG range[4])
 {
     DddRecord* record = nullptr;

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/page_strings.h"
 #include "platform/win32/resource.h"
 
@@ -65,4 +68,22 @@ bool ResourceValueText(HINSTANCE resources, WCHAR* out, int capacity, int string
         LoadStringW(resources, static_cast<UINT>(string_id), source, kSourceChars) <= 0)
         return false;
     return ComposeValueText(resources, out, capacity, source, access_key_id, suffix_id, value);
+}
+
+bool ModelValueText(HWND page, WCHAR* out, int capacity, WORD func_id, int access_key_id, int suffix_id,
+                    LPCWSTR value)
+{
+    if (out != nullptr && capacity > 0)
+        out[0] = 0;
+    const SheetState* state = GetPageSheetState(page);
+    if (state == nullptr || state->model == nullptr)
+        return false;
+    const WCHAR* name = nullptr;
+    DddRecord* record = nullptr;
+    WORD type = 0, count = 0, status = 0;
+    if (!ddd_GetSettingRecord(state->model, func_id, &type, &count, &name, &record, &status) || record == nullptr)
+        return false;
+    const bool composed = ComposeValueText(GetResourceInstance(), out, capacity, name, access_key_id, suffix_id, value);
+    ddd_FreeRecord(record);
+    return composed;
 }

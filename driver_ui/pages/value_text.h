@@ -2,6 +2,7 @@
 // a suffix, as the range and size labels show them.
 #pragma once
 
+#include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
@@ -18,3 +19,8 @@ bool ComposeValueText(HINSTANCE resources, WCHAR* out, int capacity, LPCWSTR sou
 // false for -3 or a missing string.
 bool ResourceValueText(HINSTANCE resources, WCHAR* out, int capacity, int string_id, int access_key_id, int suffix_id,
                        LPCWSTR value);
+
+// ComposeValueText with the model data's display name of the setting as the source, the model
+// being that of the page's sheet; false when the setting has no record there.
+bool ModelValueText(HWND page, WCHAR* out, int capacity, WORD func_id, int access_key_id, int suffix_id,
+                    LPCWSTR value);

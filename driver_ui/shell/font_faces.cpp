@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/ddd_reader.h"
+#include "driver_core/model/ddd_types.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
@@ -15,6 +19,7 @@ constexpr UINT kFirstModelFontFace = 733;
 constexpr UINT kSecondModelFont = 732;
 constexpr UINT kSecondModelFontFace = 734;
 constexpr UINT kOtherModelFontFace = 735;
+constexpr WORD kFontRecordKind = 11;
 
 void free_node(FontFaceNode* node)
 {
@@ -23,7 +28,57 @@ void free_node(FontFaceNode* node)
     GlobalFree(node);
 }
 
+// The model's font names after the list's faces: false when a record cannot be read.
+bool add_model_names(DddContext* model, FontNameList* list)
+{
+    const WORD count = ddd_GetRecordCount(&model->primary, kFontRecordKind);
+    if (count == 0)
+        return true;
+    list->model_names = static_cast<WCHAR(*)[kModelFontNameChars]>(
+        GlobalAlloc(GPTR, static_cast<SIZE_T>(count) * kModelFontNameChars * sizeof(WCHAR)));
+    if (list->model_names == nullptr)
+        return false;
+    for (WORD position = 1; list->model_count < count; ++position) {
+        DddRecord* record = nullptr;
+        const WORD code = ddd_GetRecordByIndex(DDD_FULL, &model->primary, &model->base, kFontRecordKind, position,
+                                               &record);
+        if (code == DDD_ABSENT)
+            break;
+        if (code != DDD_OK || record == nullptr)
+            return false;
+        const WCHAR* name = reinterpret_cast<const DddFontRecord*>(record)->name.text;
+        WCHAR* slot = list->model_names[list->model_count];
+        lstrcpynW(slot, name != nullptr ? name : u"", kModelFontNameChars);
+        const bool repeated = list->model_count > 0 && lstrcmpW(slot, list->model_names[list->model_count - 1]) == 0;
+        if (!repeated)
+            ++list->model_count;
+        else
+            slot[0] = 0;
+        ddd_FreeRecordByKind(&record, kFontRecordKind);
+    }
+    return true;
+}
+
 }  // namespace
+
+FontNameList* BuildFontNameList(DddContext* model)
+{
+    if (model == nullptr)
+        return nullptr;
+    auto* list = static_cast<FontNameList*>(GlobalAlloc(GPTR, sizeof(FontNameList)));
+    if (list == nullptr)
+        return nullptr;
+    HDC desktop = GetDC(nullptr);
+    const bool enumerated = desktop != nullptr && EnumFontFamiliesW(desktop, nullptr, CollectTrueTypeFace,
+                                                                    reinterpret_cast<LPARAM>(list)) != 0;
+    if (desktop != nullptr)
+        ReleaseDC(nullptr, desktop);
+    if (!enumerated || !add_model_names(model, list)) {
+        FreeFontNameList(list);
+        return nullptr;
+    }
+    return list;
+}
 
 int CollectTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD font_type, LPARAM list_address)
 {

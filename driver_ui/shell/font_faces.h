@@ -2,6 +2,8 @@
 // names, and the face a model (device) font is shown with.
 #pragma once
 
+struct DddContext;
+
 #include "platform/gdi/gdi_fonts.h"
 #include "platform/win32/module.h"
 
@@ -27,6 +29,9 @@ static_assert(sizeof(FontNameList) == 32);
 // The EnumFontFamiliesW callback that fills a FontNameList (the LPARAM): TrueType families are
 // appended to the face chain, others skipped. 0 (ending the enumeration) when memory runs out.
 int CollectTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD font_type, LPARAM list);
+// The desktop's TrueType families, then the names of the model's font records in their order
+// (at most 31 characters each, a name like the one before it left out). Null on failure.
+FontNameList* BuildFontNameList(DddContext* model);
 // Frees the list with everything it holds.
 void FreeFontNameList(FontNameList* list);
 

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/number_text.h"
+#include "driver_ui/shell/display_units.h"
+#include "driver_ui/shell/resource_texts.h"
+#include "settings_items/item_types.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 
@@ -15,6 +19,13 @@ namespace {
 constexpr int kMaxDecimals = 9;  // 10^9 is the largest power of ten of 32 bits
 constexpr int kMaxDigits = 10;
 constexpr int kTableTextChars = 1024;
+constexpr int kNumberTextChars = 24;
+constexpr int kUnitTextChars = 32;
+
+// Texts of the range and size texts.
+constexpr UINT kRangeFormat = 730;
+constexpr UINT kUnitMillimetres = 460;
+constexpr UINT kUnitInches = 461;
 
 WCHAR* new_text(const std::u16string& text)
 {
@@ -93,6 +104,43 @@ int FormatFixedPoint(WCHAR** out, int decimals, BOOL is_signed, DWORD flags, LON
     }
     *out = new_text(text);
     return *out != nullptr ? 1 : 0;
+}
+
+int FormatNumberText(WCHAR** out, int decimals, BOOL is_signed, WORD type, const void* value)
+{
+    if (out == nullptr || value == nullptr)
+        return 0;
+    *out = nullptr;
+    if (decimals > 0)
+        return FormatFixedPoint(out, decimals, is_signed, FIXED_POINT, ValueAsLong(value, type));
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, kNumberTextChars * sizeof(WCHAR)));
+    if (text == nullptr)
+        return 0;
+    if (!FormatValueText(type, value, text, kNumberTextChars)) {
+        GlobalFree(text);
+        return 0;
+    }
+    *out = text;
+    return 1;
+}
+
+int FormatRangeText(HINSTANCE resources, LONG first, LONG second, int decimals, int unit_kind, WCHAR** out)
+{
+    if (out == nullptr)
+        return 0;
+    *out = nullptr;
+    WCHAR unit[kUnitTextChars] = {};
+    if (LoadStringW(resources, unit_kind == UNIT_INCH ? kUnitInches : kUnitMillimetres, unit, kUnitTextChars) <= 0)
+        return 0;
+    WCHAR* low = nullptr;
+    WCHAR* high = nullptr;
+    const WORD type = VALUE_INT32;
+    int done = FormatNumberText(&low, decimals, TRUE, type, &first) && FormatNumberText(&high, decimals, TRUE, type, &second);
+    if (done)
+        done = LoadFormatString(nullptr, out, 0, kRangeFormat, low, high, unit);
+    GlobalFree(low);
+    GlobalFree(high);
+    return done ? 1 : 0;
 }
 
 int ParseInt32(const char* text, LONG* out)

@@ -2,6 +2,7 @@
 // from text, and byte tables from the resource module's texts.
 #pragma once
 
+#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
 // Flags of FormatFixedPoint.
@@ -13,6 +14,13 @@ constexpr DWORD FIXED_POINT_WHOLE_BARE = 0x100;  // a zero fraction is left out
 // unsigned; the fraction has `decimals` digits, after the decimal separator of the resource
 // module. 1, or 0 (no text) without FIXED_POINT or on a bad argument.
 int FormatFixedPoint(WCHAR** out, int decimals, BOOL is_signed, DWORD flags, LONG value);
+
+// A new text (GlobalFree) of the value cell of `type`: a fixed-point text of `decimals` (1 to 9)
+// with the sign when `is_signed`, or for decimals 0 or less the value's plain text. 1, or 0.
+int FormatNumberText(WCHAR** out, int decimals, BOOL is_signed, WORD type, const void* value);
+// "<first> x <second> <unit>" by string 730 (signed numbers, `decimals` as FormatNumberText),
+// the unit string 461 for UNIT_INCH and 460 for the others. 1 with a new text (GlobalFree), or 0.
+int FormatRangeText(HINSTANCE resources, LONG first, LONG second, int decimals, int unit_kind, WCHAR** out);
 
 // A 32-bit number of an ANSI text: an optional sign and 1 to 10 digits, nothing else; ten
 // digits only up to 4294967295 (unsigned, or after "+") or 2147483648 (after "-"). 1 with

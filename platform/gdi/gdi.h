@@ -45,6 +45,12 @@ constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
 
+// CreateIconFromResourceEx and LoadImageW flags.
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_SHARED = 0x8000;
+
 struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
@@ -166,6 +172,14 @@ HDC CreateCompatibleDC(HDC dc);
 // Icons (gdi_icon.cpp): the icon copies both bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL DestroyIcon(HICON icon);
+// An icon of a resource image (a DIB of twice the icon's height, the image's rows then the
+// mask's, or a PNG picture), stretched to width x height unless they are 0 (then its own size,
+// or the display's icon size with LR_DEFAULTSIZE); only icons (`icon` TRUE) are read.
+HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int width, int height,
+                               UINT flags);
+// Copies of the icon's mask (monochrome, 1: transparent) and image (32 bits a pixel), which
+// the caller deletes.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // Objects (gdi_objects.cpp).
 HGDIOBJ GetStockObject(int which);

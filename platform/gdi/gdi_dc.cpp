@@ -1,7 +1,8 @@
-// Device contexts: the display's, created by name or given out for a window, and printer DCs
-// (printer/), each with its drawing state (draw/).
+// Device contexts: the display's, created by name or given out for a window, printer DCs
+// (printer/) and memory DCs (memory/), each with its drawing state (draw/).
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/gdi/printer/printer_device.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"

@@ -6,6 +6,7 @@
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -68,6 +69,14 @@ bool remove(void* handle, Kind kind)
         g_objects.erase(it);
     }
     return true;
+}
+
+void for_each_object(Kind kind, const std::function<void(Object&)>& use)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    for (auto& entry : g_objects)
+        if (entry.second->kind == kind)
+            use(*entry.second);
 }
 
 void* default_palette()

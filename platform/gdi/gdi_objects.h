@@ -1,6 +1,7 @@
 // The objects behind GDI handles and the process-wide table that hands them out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct Icon : Object {
     std::vector<BYTE> mask;
 };
 
+// A copy of an icon's size, pixels and mask; false for a handle that is no icon.
+bool copy_icon(void* handle, Icon* out);
+
 struct DcDrawing;
 struct PrinterDevice;
 
@@ -62,6 +66,7 @@ struct Dc : Object {
     bool from_get_dc = false;  // given by GetDC, given back by ReleaseDC
     bool memory = false;       // made by CreateCompatibleDC
     void* bitmap = nullptr;    // the bitmap selected into a memory DC
+    DWORD layout = 0;          // SetLayout of a memory DC
     void* palette = nullptr;   // handle of the selected palette
     bool realized = false;
     std::unique_ptr<DcDrawing> drawing;    // pens, brushes, modes, clip and path (draw/)
@@ -95,6 +100,8 @@ void lock();
 void unlock();
 // Removes and destroys the object of a handle of that kind; false when there is none.
 bool remove(void* handle, Kind kind);
+// Runs `use` on every object of the kind, under the table lock.
+void for_each_object(Kind kind, const std::function<void(Object&)>& use);
 // The stock default palette.
 void* default_palette();
 

@@ -3,18 +3,31 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "rescomp_source.h"
 
 int main(int argc, char** argv)
 {
-    const bool embed = argc == 4 && std::string(argv[1]) == "--embed";
-    if (argc != 3 && !embed) {
-        std::fprintf(stderr, "usage: rescomp [--embed] <source> <output>\n");
+    // rescomp [--embed] [-I <folder>]... <source> <output>
+    bool embed = false;
+    std::vector<std::string> search_dirs;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--embed")
+            embed = true;
+        else if (arg == "-I" && i + 1 < argc)
+            search_dirs.push_back(argv[++i]);
+        else
+            names.push_back(arg);
+    }
+    if (names.size() != 2) {
+        std::fprintf(stderr, "usage: rescomp [--embed] [-I <folder>]... <source> <output>\n");
         return 2;
     }
-    const std::string source = argv[embed ? 2 : 1];
-    const std::string output = argv[embed ? 3 : 2];
+    const std::string source = names[0];
+    const std::string output = names[1];
     std::ifstream in(source, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "rescomp: cannot read %s\n", source.c_str());
@@ -23,7 +36,8 @@ int main(int argc, char** argv)
     std::stringstream text;
     text << in.rdbuf();
     const std::size_t slash = source.find_last_of('/');
-    const RescompResult parsed = rescomp_parse(text.str(), source, slash == std::string::npos ? "." : source.substr(0, slash));
+    const RescompResult parsed =
+        rescomp_parse(text.str(), source, slash == std::string::npos ? "." : source.substr(0, slash), search_dirs);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.error.c_str());
         return 1;

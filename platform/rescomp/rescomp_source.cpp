@@ -7,6 +7,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/win32/icon_resource.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -271,9 +272,56 @@ bool parse_control(Cursor& c, ui::DialogControlTemplate& control, std::string& e
     return true;
 }
 
+// The bytes of a file named by a source: in its folder, else in the first search folder that has it.
+bool read_named_file(const std::u16string& name, const std::string& base_dir, const std::vector<std::string>& search_dirs,
+                     std::vector<BYTE>& out, std::string& error)
+{
+    std::vector<std::string> folders{base_dir};
+    folders.insert(folders.end(), search_dirs.begin(), search_dirs.end());
+    for (const std::string& folder : folders) {
+        std::ifstream in(folder + "/" + win32::wide_to_utf8(name), std::ios::binary);
+        if (!in)
+            continue;
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return true;
+    }
+    error = "cannot read " + base_dir + "/" + win32::wide_to_utf8(name);
+    return false;
+}
+
+// The packed DIB of a .bmp file: its info header and colour table, then its rows, which the
+// file may place further on. False, with the reason, for a file that is not a whole bitmap.
+bool bitmap_file_dib(const std::vector<BYTE>& file, std::vector<BYTE>& out, std::string& error)
+{
+    constexpr std::size_t kFileHead = 14;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<DWORD>(file[at]) | static_cast<DWORD>(file[at + 1]) << 8 |
+               static_cast<DWORD>(file[at + 2]) << 16 | static_cast<DWORD>(file[at + 3]) << 24;
+    };
+    if (file.size() < kFileHead + 40 || file[0] != 'B' || file[1] != 'M') {
+        error = "not a bitmap file";
+        return false;
+    }
+    const DWORD bits_at = u32(10), header = u32(kFileHead);
+    const WORD bit_count = static_cast<WORD>(file[kFileHead + 14] | file[kFileHead + 15] << 8);
+    const DWORD compression = u32(kFileHead + 16), used = u32(kFileHead + 32);
+    std::size_t colours = used;
+    if (colours == 0 && bit_count <= 8)
+        colours = std::size_t{1} << bit_count;
+    std::size_t table = colours * 4 + (compression == 3 && header == 40 ? 12 : 0);
+    if (header < 40 || colours > 256 || kFileHead + header + table > bits_at || bits_at >= file.size()) {
+        error = "the bitmap file's header, colours or rows lie outside it";
+        return false;
+    }
+    out.assign(file.begin() + kFileHead, file.begin() + static_cast<long>(kFileHead + header + table));
+    out.insert(out.end(), file.begin() + bits_at, file.end());
+    return true;
+}
+
 }  // namespace
 
-RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir)
+RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir,
+                            const std::vector<std::string>& search_dirs)
 {
     RescompResult result;
     std::istringstream lines(text);
@@ -287,6 +335,7 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
     };
     bool in_dialog = false;
     int dialog_line = 0;
+    DWORD next_picture = 1;
     unsigned long dialog_name = 0;
     ui::DialogTemplate dialog;
     while (std::getline(lines, line)) {
@@ -350,14 +399,41 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                 if (!hex_bytes(value, item.data))
                     return fail("bad hexadecimal bytes");
             } else if (how == "file") {
-                const std::string path = base_dir + "/" + win32::wide_to_utf8(value);
-                std::ifstream in(path, std::ios::binary);
-                if (!in)
-                    return fail("cannot read " + path);
-                item.data.assign(std::istreambuf_iterator<char>(in), {});
+                if (!read_named_file(value, base_dir, search_dirs, item.data, error))
+                    return fail(error);
             } else {
                 return fail("expected hex or file");
             }
+        } else if (kind == "icon") {
+            std::u16string path;
+            std::vector<BYTE> file;
+            std::vector<win32::ResourceItem> made;
+            if (!c.number(name, 0xFFFF))
+                return fail("expected an icon id from 0 to 65535");
+            if (!c.quoted(path, error) || !read_named_file(path, base_dir, search_dirs, file, error) ||
+                !win32::icon_file_resources(file, static_cast<DWORD>(name), next_picture, made, error))
+                return fail(error);
+            if (!c.done())
+                return fail("unexpected text after the item");
+            // The pictures first, then the directory: the last one is this item.
+            item = std::move(made.back());
+            made.pop_back();
+            for (win32::ResourceItem& picture : made) {
+                for (const win32::ResourceItem& seen : result.items)
+                    if (seen.type == picture.type && seen.name == picture.name)
+                        return fail("icon picture " + std::to_string(picture.name) + " is given twice");
+                result.items.push_back(std::move(picture));
+            }
+        } else if (kind == "bitmap") {
+            std::u16string path;
+            std::vector<BYTE> file;
+            if (!c.number(name, 0xFFFF))
+                return fail("expected a bitmap id from 0 to 65535");
+            if (!c.quoted(path, error) || !read_named_file(path, base_dir, search_dirs, file, error) ||
+                !bitmap_file_dib(file, item.data, error))
+                return fail(error);
+            item.type = 2;
+            item.name = static_cast<DWORD>(name);
         } else {
             return fail("unknown item kind '" + kind + "'");
         }

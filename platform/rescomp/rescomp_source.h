@@ -10,6 +10,9 @@
 //   string <id> "text"                      a string resource (UTF-8; \\ \" \n \r \t \uXXXX)
 //   binary <type> <name> hex "0a 0b ..."    bytes given in hexadecimal
 //   binary <type> <name> file "path"        bytes of a file, relative to the source's folder
+//   icon <id> "path"                        an icon from an .ico file: its directory (type 14)
+//                                           and a picture resource (type 3) for each picture
+//   bitmap <id> "path"                      a bitmap from a .bmp file: its packed DIB (type 2)
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end
@@ -17,14 +20,17 @@
 // its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
 // by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a
 // flag written "~WS_VISIBLE" is taken away. A font adds DS_SETFONT to the dialog.
-// Numbers are decimal or 0x hexadecimal, up to 65535 for ids and names.
+// Numbers are decimal or 0x hexadecimal, up to 65535 for ids and names. A file is looked for
+// in the source's folder, then in each of `search_dirs` (files made by the build). The pictures
+// of icons are numbered from 1 in the order of the source.
 struct RescompResult {
     bool ok = false;
     std::string error;  // "<source>:<line>: <what>" when not ok
     std::vector<win32::ResourceItem> items;
 };
 
-RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir);
+RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir,
+                            const std::vector<std::string>& search_dirs = {});
 
 // The container as C++ source that defines the exported resource symbols of a code module.
 std::string rescomp_embed_source(const std::string& container, const std::string& source_name);

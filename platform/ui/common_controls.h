@@ -6,8 +6,7 @@
 // tells the parent with TCN_SELCHANGE. TCM_SETCURSEL selects without asking or telling.
 //
 // A tooltip window ("tooltips_class32") is a top-level pop-up owned by the window given as its
-// parent; it is never shown here, and keeps its maximum tip width. Its tools come with the
-// issues that add them.
+// parent, shown while the mouse rests on one of its tools (below).
 #pragma once
 
 #include "platform/ui/messages.h"
@@ -83,8 +82,67 @@ constexpr int kTabItemHeight = 21;
 
 constexpr DWORD TTS_ALWAYSTIP = 0x01;
 constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_NOANIMATE = 0x10;
+constexpr DWORD TTS_NOFADE = 0x20;
+constexpr DWORD TTS_BALLOON = 0x40;
+
+constexpr UINT TTF_IDISHWND = 0x0001;  // uId is a window: its whole client area is the tool
+constexpr UINT TTF_CENTERTIP = 0x0002;
+constexpr UINT TTF_RTLREADING = 0x0004;
+constexpr UINT TTF_SUBCLASS = 0x0010;  // the tooltip sees the tool window's mouse by itself
+constexpr UINT TTF_TRACK = 0x0020;
+constexpr UINT TTF_ABSOLUTE = 0x0080;
+constexpr UINT TTF_TRANSPARENT = 0x0100;
 
 constexpr UINT TTM_ACTIVATE = WM_USER + 1;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
 constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
+constexpr UINT TTM_DELTOOLW = WM_USER + 51;
+constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52;
+constexpr UINT TTM_GETTOOLINFOW = WM_USER + 53;
+constexpr UINT TTM_SETTOOLINFOW = WM_USER + 54;
+constexpr UINT TTM_HITTESTW = WM_USER + 55;
+constexpr UINT TTM_GETTEXTW = WM_USER + 56;
+constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
+constexpr UINT TTM_ENUMTOOLSW = WM_USER + 58;
+constexpr UINT TTM_GETCURRENTTOOLW = WM_USER + 59;
+
+constexpr UINT TTN_FIRST = static_cast<UINT>(-520);
+constexpr UINT TTN_SHOW = TTN_FIRST - 1;
+constexpr UINT TTN_POP = TTN_FIRST - 2;
+
+// A tool of a tooltip window: an area of a window (`rect` in its client coordinates, or its
+// whole client area with TTF_IDISHWND, uId then the window) and its text, or the number of a
+// string of `hinst` given as MAKEINTRESOURCEW. A tooltip keeps a copy of the text.
+struct TOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+};
+static_assert(sizeof(TOOLINFOW) == 64);
+// The first size callers may give: without lParam.
+constexpr UINT kToolInfoSmallestSize = 56;
+
+struct TTHITTESTINFOW {
+    HWND hwnd;
+    POINT pt;
+    TOOLINFOW ti;
+};
+static_assert(sizeof(TTHITTESTINFOW) == 80);
+
+// A tooltip shows the text of the tool under the mouse while the mouse stays in it (an empty
+// rectangle never shows), as a pop-up below the cursor, as wide as its text or, after
+// TTM_SETMAXTIPWIDTH, broken at its lines and at that width; it tells the tool's window
+// TTN_SHOW and TTN_POP. It sees the mouse of TTF_SUBCLASS tools' windows, and what
+// TTM_RELAYEVENT hands it. TTM_GETTEXTW copies at most wParam characters, TTM_GETTOOLINFOW
+// and TTM_ENUMTOOLSW up to 80.
+constexpr int kToolTipTextCopied = 80;

@@ -137,6 +137,8 @@ LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         ButtonState* state = control_state<ButtonState>(window);
         return state == nullptr ? 0 : reinterpret_cast<LRESULT>(state->image);
     }
+    case WM_NCHITTEST:
+        return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_LBUTTONDOWN:
         if (type != BS_GROUPBOX) {
             SetFocus(window);

@@ -253,6 +253,8 @@ LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONDOWN:
         SetFocus(window);
         return 0;
+    case WM_CONTEXTMENU:
+        return 0;  // an edit's own menu (cut, copy, paste), which passes nothing on
     case WM_SETFOCUS:
         notify_parent(window, EN_SETFOCUS);
         return 0;

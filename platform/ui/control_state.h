@@ -47,13 +47,37 @@ struct TabState : ControlState {
     int selected = -1;
 };
 
+struct ToolTipTool {
+    UINT flags = 0;
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    RECT rect{};
+    HINSTANCE hinst = nullptr;
+    std::u16string text;
+    LPARAM param = 0;
+};
+
 struct TooltipState : ControlState {
     int max_width = -1;
     bool active = true;
+    std::vector<ToolTipTool> tools;
+    int shown = -1;  // the tool whose tip shows
 };
+
+// The tooltips' part in the mouse: the mouse moved to a point of the window's client area
+// (control_tooltip.cpp); each tooltip shows or hides its tip.
+void tooltips_mouse_moved(HWND window, POINT client);
+// Tooltip windows whose tips show now.
+std::vector<HWND> shown_tooltips();
+// The lines of a tip and the size of its window (draw_tooltip.cpp).
+std::vector<std::u16string> tip_lines(const std::u16string& text, int max_width, bool prefixes);
+SIZE tip_size(const std::vector<std::u16string>& lines);
 
 // Where each item of a tab control lies, in its client coordinates.
 RECT tab_item_rect(HWND tab, int index);
+
+// The size of an icon's or a bitmap's picture (IMAGE_ICON, IMAGE_BITMAP); 0 x 0 for none.
+SIZE image_size(HANDLE image, WPARAM type);
 
 // A window's own text, read and written without messages.
 std::u16string raw_text(HWND window);

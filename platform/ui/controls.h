@@ -3,6 +3,14 @@
 // character). Each answers its standard messages and tells its parent what Windows tells:
 // WM_COMMAND with the control's id and BN_CLICKED, EN_CHANGE, EN_SETFOCUS, EN_KILLFOCUS,
 // EN_MAXTEXT or STN_CLICKED in the high word and the control in lParam.
+//
+// A static control with SS_ICON or SS_BITMAP shows the picture STM_SETICON or STM_SETIMAGE
+// gives it (an SS_ICON control of a dialog template whose text is "#<id>" loads that icon of
+// the template's module); it takes the picture's size unless SS_CENTERIMAGE or
+// SS_REALSIZECONTROL is set, and SS_CENTERIMAGE centres the picture, a bitmap on the colour
+// of its upper left pixel. Static controls let the mouse through to the window beneath them
+// unless SS_NOTIFY is set. Owner-drawn buttons and statics send their parent WM_DRAWITEM
+// when they are painted (paint.h).
 #pragma once
 
 #include "platform/ui/messages.h"
@@ -34,7 +42,10 @@ constexpr DWORD SS_ETCHEDFRAME = 0x0012;
 constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr DWORD SS_NOTIFY = 0x0100;
+constexpr DWORD SS_REALSIZECONTROL = 0x0040;
 constexpr DWORD SS_CENTERIMAGE = 0x0200;
+constexpr DWORD SS_RIGHTJUST = 0x0400;
+constexpr DWORD SS_REALSIZEIMAGE = 0x0800;
 constexpr DWORD SS_SUNKEN = 0x1000;
 
 constexpr UINT STM_SETICON = 0x0170;

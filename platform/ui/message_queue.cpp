@@ -3,7 +3,10 @@
 #include <condition_variable>
 #include <cstring>
 
+#include "platform/ui/paint_state.h"
 #include "platform/ui/window_table.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 
@@ -64,7 +67,34 @@ bool take(Queue& q, MSG* msg, HWND window, UINT first, UINT last, bool remove)
             q.quit = false;
         return true;
     }
+    // With nothing posted, an invalid window is painted.
+    if (in_range(WM_PAINT, first, last) && take_paint(std::this_thread::get_id(), window, remove, msg)) {
+        msg->time = GetTickCount();
+        return true;
+    }
     return false;
+}
+
+// Fills the client area with the class's brush: a brush, or a system colour's index plus one.
+BOOL erase_background(HWND window, HDC dc)
+{
+    HBRUSH brush = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        const Window* w = find_window(window);
+        if (w == nullptr)
+            return FALSE;
+        if (const WindowClass* c = find_class(w->class_name.c_str(), w->instance))
+            brush = c->background;
+    }
+    if (brush == nullptr)
+        return FALSE;
+    const auto index = reinterpret_cast<ULONG_PTR>(brush);
+    if (index <= COLOR_MENUBAR + 1)
+        brush = GetSysColorBrush(static_cast<int>(index) - 1);
+    RECT client{};
+    GetClientRect(window, &client);
+    return FillRect(dc, &client, brush) ? TRUE : FALSE;
 }
 
 WNDPROC procedure_of(HWND window)
@@ -87,6 +117,19 @@ WCHAR character_of(WPARAM key)
 }
 
 }  // namespace
+
+namespace ui_internal {
+
+void wake_thread(std::thread::id thread)
+{
+    std::shared_ptr<Queue> q = queue_of(thread);
+    {
+        std::lock_guard<std::mutex> guard(q->lock);
+    }
+    q->arrived.notify_all();
+}
+
+}  // namespace ui_internal
 
 extern "C" LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -155,13 +198,20 @@ extern "C" LRESULT DispatchMessageW(const MSG* msg)
 {
     if (msg == nullptr || msg->hwnd == nullptr)
         return 0;
-    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    const LRESULT result = SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // A window that did not paint when asked counts as painted, so the queue does not ask again.
+    if (msg->message == WM_PAINT && IsWindow(msg->hwnd))
+        ValidateRect(msg->hwnd, nullptr);
+    return result;
 }
 
 extern "C" BOOL TranslateMessage(const MSG* msg)
 {
     if (msg == nullptr || msg->message != WM_KEYDOWN)
         return FALSE;
+    // F1 asks the focused window for help, as the keyboard's F1 does.
+    if (msg->wParam == VK_F1)
+        return PostMessageW(msg->hwnd, WM_KEYF1, 0, 0);
     const WCHAR c = character_of(msg->wParam);
     if (c == 0)
         return FALSE;
@@ -225,9 +275,28 @@ extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_PAINT:
+        paint_control(window);
+        return 0;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_SETCURSOR:
+        return default_set_cursor(window, reinterpret_cast<HWND>(wparam), lparam);
+    case WM_ERASEBKGND:
+        return erase_background(window, reinterpret_cast<HDC>(wparam));
+    case WM_KEYF1:
+        send_help(window);
+        return 0;
+    case WM_RBUTTONUP:
+        send_context_menu(window, lparam);
+        return 0;
     case WM_HELP:
+        // A child passes help up to its parent, a top-level window to its owner.
+        if (HWND up = GetParent(window))
+            return SendMessageW(up, message, wparam, lparam);
+        return 0;
     case WM_CONTEXTMENU:
-        // A child passes these up to its parent.
+        // A child passes the menu up to its parent.
         if (window_style(window) & WS_CHILD)
             return SendMessageW(GetParent(window), message, wparam, lparam);
         return 0;

@@ -5,6 +5,13 @@
 //   messages.h         message numbers, SendMessageW, the per-thread queue
 //   dialog.h           dialogs from templates, the dialog manager, the modal loop
 //   controls.h         STATIC, BUTTON and EDIT: styles, messages, notifications
+//   list_controls.h    the list box and the combo box, plain or owner-drawn
+//   scroll_controls.h  the scroll bar, the trackbar and the up-down control
+//   paint.h            BeginPaint and EndPaint, invalid windows, owner drawing
+//   images.h           icons, bitmaps and cursors of modules and of the system
+//   common_dialogs.h   the open and save file dialogs
+//   shell.h            ShellExecuteW (recorded)
+//   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
 //   dialog_template.h  the type-5 resource format that rescomp writes
@@ -15,8 +22,15 @@
 #pragma once
 
 #include "platform/ui/common_controls.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
+#include "platform/ui/images.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/scroll_controls.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/window.h"

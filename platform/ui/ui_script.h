@@ -35,9 +35,41 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 // The steps for one expected window, in order.
 class ScriptWindow {
 public:
-    // Presses the control as a mouse click does: the focus moves to it, then it acts. Controls
-    // are found in the window, else in its child dialogs (the shown page of a property sheet).
+    // Presses the control as a mouse click at its centre does: the focus moves to it, then it
+    // acts. Controls are found in the window, else in its child dialogs (the shown page of a
+    // property sheet).
     ScriptWindow& click(int control_id);
+    // A click at a point of the control (its client coordinates): a scroll bar's arrow or page,
+    // the side of a trackbar's thumb.
+    ScriptWindow& click_at(int control_id, int x, int y);
+    // Focuses the control and presses the key (VK_*) and lets it go, through the window's queue.
+    ScriptWindow& press(int control_id, WPARAM key);
+    // Drags the thumb of a scroll bar or a trackbar to the position and lets it go there.
+    ScriptWindow& drag(int control_id, int position);
+    // Clicks an arrow of an up-down control: the up (or right) arrow, else the down one.
+    ScriptWindow& spin(int control_id, bool up);
+    // Chooses the entry of a list box or a combo box whose text is the text (else the first
+    // that begins with it), or the entry of the number, as a person does: a list box's entry
+    // is clicked (scrolled to first), a combo box's list is dropped and the entry clicked.
+    ScriptWindow& choose(int control_id, const std::u16string& text);
+    ScriptWindow& choose_index(int control_id, int index);
+    // Drops a combo box's list by a click on its field; a second click closes it unchosen.
+    ScriptWindow& drop_down(int control_id);
+    ScriptWindow& close_up(int control_id);
+    // Double-clicks the entry of the number of a list box.
+    ScriptWindow& double_click(int control_id, int index);
+    // Copies a list box's or a combo box's entries and its selection (-1: none).
+    ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);
+    // Moves the mouse to a point of the window's client area, over whatever window lies there
+    // (tooltips show their tips), and copies the text of the tip shown over the window (empty
+    // when none is).
+    ScriptWindow& hover(int x, int y);
+    ScriptWindow& read_tip(std::u16string* text);
+    // Ends a common dialog (the file dialogs) as failing with the error (CommDlgExtendedError).
+    ScriptWindow& end_with_error(DWORD error);
+    // F1 with the focus on the control (help), and a right-click on its centre (a context menu).
+    ScriptWindow& press_f1(int control_id);
+    ScriptWindow& right_click(int control_id);
     // Clicks item `index` of the window's tab control (a property sheet's page).
     ScriptWindow& pick_tab(int index);
     // Focuses the edit, selects its text and types the characters (each a posted WM_CHAR).

@@ -110,6 +110,38 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
+// ---- ChildWindowFromPointEx, GetSystemMetrics ---------------------------------------------------
+
+constexpr UINT CWP_ALL = 0x0000;
+constexpr UINT CWP_SKIPINVISIBLE = 0x0001;
+constexpr UINT CWP_SKIPDISABLED = 0x0002;
+constexpr UINT CWP_SKIPTRANSPARENT = 0x0004;
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_CMOUSEBUTTONS = 43;
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_MIDEASTENABLED = 74;
+
 // ---- Records -----------------------------------------------------------------------------------
 
 struct WNDCLASSW {
@@ -220,8 +252,6 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND window);
 
 // Enabled and visible state (WS_DISABLED, WS_VISIBLE), with WM_ENABLE and WM_SHOWWINDOW.
 BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled before
@@ -237,6 +267,17 @@ HWND GetActiveWindow(void);
 HWND GetForegroundWindow(void);
 BOOL SetForegroundWindow(HWND window);
 HWND GetDesktopWindow(void);
+
+// The child of the window whose rectangle holds the point (the window's client coordinates),
+// the first made first, unless the flags skip it (hidden, disabled, WS_EX_TRANSPARENT); the
+// window itself when no child does and the point is in its client area, else null.
+HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
+HWND ChildWindowFromPoint(HWND parent, POINT point);
+// The cursor, in screen coordinates: where the scripted user last moved the mouse.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// Sizes of the screen and its parts at 96 dpi, from a fixed table; 0 for an index it lacks.
+int GetSystemMetrics(int index);
 }
 
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;

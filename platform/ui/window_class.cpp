@@ -5,6 +5,8 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_table.h"
+#include "platform/ui/list_state.h"
+#include "platform/ui/scroll_state.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
@@ -42,6 +44,11 @@ struct SystemClass {
     int window_extra;
 };
 const SystemClass kSystemClasses[] = {
+    {WC_LISTBOX, listbox_proc, 0},
+    {WC_COMBOBOX, combobox_proc, 0},
+    {WC_SCROLLBAR, scroll_bar_proc, 0},
+    {TRACKBAR_CLASSW, trackbar_proc, 0},
+    {UPDOWN_CLASSW, updown_proc, 0},
     {WC_STATIC, static_proc, 0},
     {WC_BUTTON, button_proc, 0},
     {WC_EDIT, edit_proc, 0},

@@ -145,17 +145,6 @@ extern "C" int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-// Nothing is painted ahead of time: pictures are drawn when asked for (draw_png.h).
-extern "C" BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
-{
-    return window == nullptr || IsWindow(window);
-}
-
-extern "C" BOOL UpdateWindow(HWND window)
-{
-    return IsWindow(window);
-}
-
 extern "C" BOOL EnableWindow(HWND window, BOOL enable)
 {
     bool was_disabled = false;

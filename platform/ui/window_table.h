@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/dialog_template.h"
 
 namespace ui_internal {
@@ -55,6 +56,9 @@ struct Window {
     std::thread::id thread;
     std::unique_ptr<ControlState> control;
     bool destroying = false;
+    DWORD help_context = 0;  // SetWindowContextHelpId
+    bool invalid = false;    // InvalidateRect: to be painted
+    bool erase = false;      // and its background erased first
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed
@@ -100,6 +104,16 @@ struct DialogState : ControlState {
     std::deque<std::function<void(HWND)>> own_steps;  // a message box's scripted answer
     WORD default_id = 0;                  // DM_SETDEFID, 0 when not set
 };
+
+// What the default window procedure sends for F1 (WM_HELP with the window's HELPINFO) and
+// for a right-click let go at a point of the client area (WM_CONTEXTMENU).
+void send_help(HWND window);
+void send_context_menu(HWND window, LPARAM client_point);
+// WM_SETCURSOR by default: the parent first, then the class cursor in the client area.
+LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam);
+
+// The scripted user's end of a common dialog with the error in wParam; TRUE when it is one.
+constexpr UINT kCommonDialogErrorMessage = WM_USER + 0x7F2;
 
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);

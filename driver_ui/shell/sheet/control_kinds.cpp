@@ -8,10 +8,27 @@ struct KindRow {
     ItemHandler handler;
 };
 
-// Kinds 0 and 3 never have a row; the others get theirs with their handlers.
+// Kinds 0 and 3 never have a row. The lists, edits, push buttons, up-down controls and bitmaps
+// have their rows here and get their handlers with their kinds.
+//  kind                   default item handler
 const KindRow kCtrlKindTable[] = {
+    {CTRL_KIND_ICON_COMBO, nullptr},
+    {CTRL_KIND_ICON_LIST, nullptr},
+    {CTRL_KIND_EDIT, nullptr},
+    {CTRL_KIND_RADIO, RadioItemHandler},
+    {CTRL_KIND_PUSH_BUTTON, nullptr},
+    {CTRL_KIND_CHECK, CheckItemHandler},
+    {CTRL_KIND_SCROLL_BAR, ScrollBarItemHandler},
+    {CTRL_KIND_SPIN, nullptr},
+    {CTRL_KIND_STATIC, StaticItemHandler},
+    {CTRL_KIND_OPTION_NOTE, OptionNoteItemHandler},
+    {CTRL_KIND_SLIDER, SliderItemHandler},
+    {CTRL_KIND_ICON_VIEW, IconViewItemHandler},
+    {CTRL_KIND_BITMAP, nullptr},
+    {CTRL_KIND_STATE_ONLY, StateItemHandler},
     {0, nullptr},
 };
+static_assert(sizeof kCtrlKindTable / sizeof kCtrlKindTable[0] == 15);
 
 }  // namespace
 

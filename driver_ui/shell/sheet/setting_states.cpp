@@ -20,8 +20,6 @@ namespace {
 
 constexpr ULONGLONG kOneKey = KEYED_LIST_ANY_SUBKEY;
 
-constexpr SHORT CTRL_KIND_COMBO = 1;
-
 KeyedList* states_of(HWND window)
 {
     SheetRecord* record = GetPageData(window);
@@ -182,7 +180,7 @@ int GetCtrlRange(const MsgContext* context, const CtrlInfo* ctrl, LONG* low, LON
 {
     if (context == nullptr || ctrl == nullptr || low == nullptr || high == nullptr)
         return 0;
-    if (ctrl->kind == CTRL_KIND_COMBO) {
+    if (ctrl->kind == CTRL_KIND_ICON_COMBO) {
         // These lists show a fixed range rather than the options of the model data.
         static const struct {
             WORD func_id;

@@ -267,15 +267,18 @@ LONG FindOptionIndex(const OptionList* list, const void* value, WORD type)
 {
     if (list == nullptr || value == nullptr || list->items == nullptr)
         return -1;
-    for (LONG i = 0; i < list->count; ++i) {
-        const OptionItem& item = list->items[i];
-        // A text option holds its text; a text value is a pointer to one.
-        const bool equal = type == VALUE_WTEXT
-                               ? CompareValues(type, reinterpret_cast<const void*>(item.value),
-                                               *static_cast<const WCHAR* const*>(value)) == 0
-                               : CompareValues(type, &item.value, value) == 0;
-        if (equal)
+    for (LONG i = 0; i < list->count; ++i)
+        if (SameSettingValue(type, &list->items[i].value, value))
             return i;
-    }
     return -1;
+}
+
+bool SameSettingValue(WORD type, const void* a, const void* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    // A text cell holds the text's pointer; the texts are compared.
+    if (type == VALUE_WTEXT)
+        return CompareValues(type, *static_cast<const WCHAR* const*>(a), *static_cast<const WCHAR* const*>(b)) == 0;
+    return CompareValues(type, a, b) == 0;
 }

@@ -66,5 +66,8 @@ int CtxGetOptionData(const MsgContext* context, WORD func_id, const OptionItem**
 int CtxGetCurOptionItem(const MsgContext* context, WORD func_id, const OptionItem** out);
 // That item's display text: 1, or 0.
 int CtxGetCurOption(const MsgContext* context, WORD func_id, const WCHAR** out);
+// Whether two value cells (as dm_GetValue writes them: a number, or a text's pointer) hold the
+// same value of the type.
+bool SameSettingValue(WORD type, const void* a, const void* b);
 // The first item whose value equals the value (the cell as dm_GetValue writes it), -1 when none.
 LONG FindOptionIndex(const OptionList* list, const void* value, WORD type);

@@ -21,9 +21,23 @@ constexpr SHORT WINDOW_MAIN_PAGE = 1;    // a page of the main sheet
 constexpr SHORT WINDOW_NESTED_PAGE = 3;  // a page of a nested sheet opened by a button
 constexpr SHORT WINDOW_SUB_DIALOG = 4;   // a modal sub-dialog opened by a button
 
-// The control kinds the framework itself names (the keys of the control-kind table).
+// The control kinds (the keys of the control-kind table).
 constexpr SHORT CTRL_KIND_NONE = 0;  // serves no control of its own: names its own handler
+constexpr SHORT CTRL_KIND_ICON_COMBO = 1;
+constexpr SHORT CTRL_KIND_ICON_LIST = 2;
+constexpr SHORT CTRL_KIND_OWN = 3;  // a control served only by its own handler
+constexpr SHORT CTRL_KIND_EDIT = 4;
+constexpr SHORT CTRL_KIND_RADIO = 5;
 constexpr SHORT CTRL_KIND_PUSH_BUTTON = 6;
+constexpr SHORT CTRL_KIND_CHECK = 7;
+constexpr SHORT CTRL_KIND_SCROLL_BAR = 8;
+constexpr SHORT CTRL_KIND_SPIN = 9;
+constexpr SHORT CTRL_KIND_STATIC = 10;
+constexpr SHORT CTRL_KIND_OPTION_NOTE = 11;
+constexpr SHORT CTRL_KIND_SLIDER = 12;
+constexpr SHORT CTRL_KIND_ICON_VIEW = 13;
+constexpr SHORT CTRL_KIND_BITMAP = 14;
+constexpr SHORT CTRL_KIND_STATE_ONLY = 15;
 
 // An item handler: called as handler(context, message, wParam, lParam, CtrlInfo, descriptor).
 // It answers 0 for a message it handled and 1 for one it leaves to the default processing; for

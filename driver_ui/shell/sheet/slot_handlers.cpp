@@ -232,8 +232,7 @@ LONG_PTR OnPageDestroy(HWND window, UINT message, WPARAM, LPARAM, int, SlotArgs*
 {
     if (message != WM_DESTROY)
         return 1;
-    CloseHelp(window);
-    return 0;
+    return CloseHelp(window);
 }
 
 LONG_PTR OnCtlColor(HWND, UINT message, WPARAM, LPARAM, int, SlotArgs*)

@@ -1,8 +1,13 @@
-// The built resource module holds the strings the driver reads, and the numbers read as numbers.
+// The built resource module holds the strings the driver reads, the numbers read as numbers,
+// and the icons the pages draw.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "platform/gdi/gdi_inspect.h"
+#include "platform/ui/images.h"
 
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
@@ -54,5 +59,39 @@ TEST(ResourceModule, HoldsThePageHelpersTexts)
         EXPECT_NE(format.find(u"%1s"), std::u16string::npos) << id;
         EXPECT_NE(format.find(u"%2s"), std::u16string::npos) << id;
     }
+    FreeLibrary(module);
+}
+
+TEST(ResourceModule, HoldsTheIconsAndTextsOfTheOwnerDrawnLists)
+{
+    const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    std::vector<COLORREF> corners;
+    for (WORD id : {252, 253, 384, 859, 2379, 2380, 2381, 2425}) {
+        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(id));
+        ASSERT_NE(icon, nullptr) << id;
+        gdi::ImageView view;
+        ASSERT_TRUE(gdi::view_icon(icon, &view)) << id;
+        EXPECT_EQ(view.width, 32) << id << ": the display's icon size";
+        // The drawn part is the upper left 16 x 16 pixels; the rest lets the entry show through.
+        EXPECT_EQ(view.mask[31 * 32 + 31], 1) << id;
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) drawn += view.mask[y * 32 + x] == 0;
+        EXPECT_GT(drawn, 40) << id;
+        DestroyIcon(icon);
+        HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+        ASSERT_NE(small, nullptr) << id;
+        ASSERT_TRUE(gdi::view_icon(small, &view));
+        EXPECT_EQ(view.width, 16) << id << ": its own small picture";
+        DestroyIcon(small);
+    }
+    WCHAR text[256];
+    EXPECT_GT(LoadStringW(module, 391, text, 256), 0);
+    // Lists read the not-available text into 20 characters.
+    const int n = LoadStringW(module, 5157, text, 256);
+    EXPECT_GT(n, 0);
+    EXPECT_LE(n, 19);
     FreeLibrary(module);
 }

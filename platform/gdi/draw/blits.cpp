@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/draw/paint.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/win32/last_error.h"
 
 using namespace gdi;
@@ -33,6 +34,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     }
     const POINT a = device_point(*d->drawing, POINT{rect->left, rect->top});
     const POINT b = device_point(*d->drawing, POINT{rect->right, rect->bottom});
+    // A small number is a system colour plus one.
+    const auto number = reinterpret_cast<ULONG_PTR>(brush);
+    if (number <= static_cast<ULONG_PTR>(COLOR_MENUBAR) + 1)
+        brush = GetSysColorBrush(static_cast<int>(number) - 1);
     return paint_rect(*d, RECTL{a.x, a.y, b.x, b.y}, brush, static_cast<BYTE>(PATCOPY >> 16));
 }
 

@@ -199,6 +199,38 @@ bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* o
     return ok;
 }
 
+bool draw_text_glyphs(const LOGFONTW& font, std::u16string_view text, const std::vector<LONG>& advances, cairo_t* cr)
+{
+    FaceTable& table = face_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    cairo_scaled_font_t* sized = sized_font(table, font);
+    if (!sized)
+        return false;
+    bool ok = cairo_scaled_font_status(sized) == CAIRO_STATUS_SUCCESS;
+    std::vector<cairo_glyph_t> placed;
+    double x = 0.0;
+    for (std::size_t i = 0; ok && i < text.size(); ++i) {
+        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
+        const std::string utf8 = win32::wide_to_utf8(text.substr(i, pair ? 2 : 1));
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(sized, x, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+            for (int g = 0; g < count; ++g) placed.push_back(cairo_glyph_t{glyphs[g].index, x, 0.0});
+            cairo_glyph_free(glyphs);
+        }
+        x += i < advances.size() ? static_cast<double>(advances[i]) : 0.0;
+        if (pair)
+            x += i + 1 < advances.size() ? static_cast<double>(advances[i + 1]) : 0.0, ++i;
+    }
+    if (ok && !placed.empty()) {
+        cairo_set_scaled_font(cr, sized);
+        cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+    }
+    cairo_scaled_font_destroy(sized);
+    return ok;
+}
+
 bool face_at_size(const LOGFONTW& font, double radians, FaceAtSize* out)
 {
     FaceTable& table = face_table();

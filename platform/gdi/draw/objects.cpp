@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/ddi/raster_ops.h"
 #include "platform/gdi/draw/paint.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/gdi/draw/picture_sources.h"
 #include "platform/win32/last_error.h"
 
@@ -180,6 +181,8 @@ void drawing_forget_realizations(DcDrawing& drawing)
 
 BOOL paint_figures(Dc& dc, std::vector<Figure> figures, int parts, FLONG flags)
 {
+    if (dc.memory)
+        return memory_paint_figures(dc, figures, parts);
     DrawTarget t;
     if (!printer_draw_target(dc, &t))
         return FALSE;
@@ -246,6 +249,8 @@ BOOL paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (dc.memory)
+        return memory_paint_rect(dc, rect, brush, rop3);
     DrawTarget t;
     if (!printer_draw_target(dc, &t))
         return FALSE;

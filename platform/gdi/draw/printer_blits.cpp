@@ -1,11 +1,13 @@
 // Blits to a printer DC: BitBlt, StretchBlt and MaskBlt from a memory DC's bitmap, and the
-// choice of the driver call each blit reaches by its size and raster operation.
+// choice of the driver call each blit reaches by its size and raster operation; blits onto a
+// memory DC go to memory_blit.
 #include <algorithm>
 
 #include "platform/gdi/ddi/raster_ops.h"
 #include "platform/gdi/draw/paint.h"
 #include "platform/gdi/draw/picture_sources.h"
 #include "platform/gdi/draw/printer_blits.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -173,11 +175,18 @@ extern "C" {
 
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, DWORD rop)
 {
+    if (!rop3_uses_source(static_cast<BYTE>(rop >> 16)))
+        return PatBlt(dc, x, y, width, height, rop);
+    if (Dc* m = find_dc(dc); m && m->memory) {
+        if (width < 0)
+            x += width, x_src += width, width = -width;
+        if (height < 0)
+            y += height, y_src += height, height = -height;
+        return memory_blit(*m, x, y, width, height, source, x_src, y_src, width, height, rop, true);
+    }
     Dc* d = printer_destination(dc);
     if (!d)
         return FALSE;
-    if (!rop3_uses_source(static_cast<BYTE>(rop >> 16)))
-        return PatBlt(dc, x, y, width, height, rop);
     // Negative extents reach left or up from both points; BitBlt does not mirror.
     if (width < 0)
         x += width, x_src += width, width = -width;
@@ -190,6 +199,8 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, 
 BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
                 int height_src, DWORD rop)
 {
+    if (Dc* m = find_dc(dc); m && m->memory && rop3_uses_source(static_cast<BYTE>(rop >> 16)))
+        return memory_blit(*m, x, y, width, height, source, x_src, y_src, width_src, height_src, rop, false);
     Dc* d = printer_destination(dc);
     if (!d)
         return FALSE;

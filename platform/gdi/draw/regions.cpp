@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/gdi/draw/draw_objects.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/gdi/printer/printer_device.h"
 #include "platform/win32/last_error.h"
 
@@ -19,6 +20,8 @@ RECTL normalised(LONG left, LONG top, LONG right, LONG bottom)
 
 RECTL dc_area(const Dc& dc)
 {
+    if (dc.memory)
+        return memory_area(dc);
     if (dc.printer)
         if (SURFOBJ* so = surface_object(dc.printer->device.surface))
             return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};

@@ -10,6 +10,7 @@
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/draw/font_glyphs.h"
 #include "platform/gdi/draw/paint.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 namespace gdi {
@@ -364,6 +365,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
+    if (d->memory)
+        return memory_text_out(*d, x, y, std::u16string_view(text ? text : u"", static_cast<std::size_t>(count)));
     DrawTarget t;
     if (!printer_draw_target(*d, &t))
         return FALSE;

@@ -12,6 +12,8 @@
 
 struct HFONT__;
 using HFONT = HFONT__*;
+struct _cairo;
+using cairo_t = _cairo;
 
 constexpr DWORD OBJ_FONT = 6;
 constexpr int SYSTEM_FONT = 13;
@@ -95,5 +97,9 @@ struct TextMeasure {
     LONG max_width = 0;
 };
 bool measure_text(const LOGFONTW& font, std::u16string_view text, TextMeasure* out);
+// Shows the text's glyphs on cairo's context in the font (turned by the context's matrix), each
+// character at its whole-pixel advance from the origin along the baseline through it; false
+// when no face can be found for the font.
+bool draw_text_glyphs(const LOGFONTW& font, std::u16string_view text, const std::vector<LONG>& advances, cairo_t* cr);
 
 }  // namespace gdi

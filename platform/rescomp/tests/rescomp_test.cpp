@@ -1,12 +1,16 @@
 // The resource source reader and the container it builds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/rescomp/rescomp_source.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/win32/icon_resource.h"
 #include "platform/win32/resource_table.h"
 
 namespace {
@@ -114,6 +118,114 @@ TEST(RescompSource, DialogErrorsNameTheLine)
         EXPECT_FALSE(r.ok) << c.source;
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+// An icon file of two pictures, each `picture_size` bytes of the value of its number.
+std::vector<BYTE> icon_file(DWORD picture_size)
+{
+    std::vector<BYTE> file;
+    auto put = [&](const auto& value) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(&value);
+        file.insert(file.end(), bytes, bytes + sizeof value);
+    };
+    put(ICONDIR{0, 1, 2});
+    const DWORD first = sizeof(ICONDIR) + 2 * sizeof(ICONDIRENTRY);
+    put(ICONDIRENTRY{16, 16, 0, 0, 1, 32, picture_size, first});
+    put(ICONDIRENTRY{32, 32, 0, 0, 1, 32, picture_size, first + picture_size});
+    file.insert(file.end(), picture_size, 1);
+    file.insert(file.end(), picture_size, 2);
+    return file;
+}
+
+TEST(RescompSource, IconFilesBecomeADirectoryAndItsPictures)
+{
+    const std::string folder = ::testing::TempDir() + "rescomp_icons";
+    const std::string found = folder + "/made";
+    ASSERT_EQ(std::system(("mkdir -p " + found).c_str()), 0);
+    auto write = [](const std::string& path, const std::vector<BYTE>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(folder + "/a.ico", icon_file(40));
+    write(found + "/b.ico", icon_file(44));
+    const RescompResult r =
+        rescomp_parse("icon 252 \"a.ico\"\nicon 253 \"b.ico\"\n", "x.rsrc", folder, {found});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 6u);
+    // The pictures of 252, its directory, then those of 253 numbered on, and its directory.
+    EXPECT_EQ(r.items[0].type, win32::kResourceTypeIcon);
+    EXPECT_EQ(r.items[1].name, 2u);
+    EXPECT_EQ(r.items[1].data, std::vector<BYTE>(40, 2));
+    const win32::ResourceItem& group = r.items[5];
+    EXPECT_EQ(group.type, win32::kResourceTypeGroupIcon);
+    EXPECT_EQ(group.name, 253u);
+    ASSERT_EQ(group.data.size(), sizeof(ICONDIR) + 2 * sizeof(GRPICONDIRENTRY));
+    GRPICONDIRENTRY second{};
+    std::memcpy(&second, group.data.data() + sizeof(ICONDIR) + sizeof second, sizeof second);
+    EXPECT_EQ(second.bWidth, 32);
+    EXPECT_EQ(second.dwBytesInRes, 44u);
+    EXPECT_EQ(second.nId, 4u);
+
+    std::vector<BYTE> outside = icon_file(40);
+    outside.resize(outside.size() - 1);
+    write(folder + "/short.ico", outside);
+    write(folder + "/text.ico", {'h', 'e', 'l', 'l', 'o', '!', '!'});
+    struct Case {
+        const char* source;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"icon 1 \"short.ico\"\n", "x.rsrc:1: picture 2 of the icon file lies outside it"},
+        {"icon 1 \"text.ico\"\n", "x.rsrc:1: not an icon file: another head"},
+        {"icon 1 \"none.ico\"\n", "x.rsrc:1: cannot read " + folder + "/none.ico"},
+        {"icon 1 \"a.ico\"\nicon 1 \"a.ico\"\n", "x.rsrc:2: type 14 name 1 is given twice"},
+        {"binary 3 3 hex \"00\"\nicon 1 \"a.ico\"\nicon 2 \"a.ico\"\n", "x.rsrc:3: icon picture 3 is given twice"},
+    };
+    for (const Case& c : cases) {
+        const RescompResult bad = rescomp_parse(c.source, "x.rsrc", folder);
+        EXPECT_FALSE(bad.ok) << c.source;
+        EXPECT_EQ(bad.error, c.error);
+    }
+}
+
+TEST(RescompSource, BitmapFilesBecomePackedDibs)
+{
+    const std::string folder = ::testing::TempDir() + "rescomp_bitmaps";
+    ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+    // 2 x 1 pixels of 24 bits, the rows 2 bytes after the header as some writers leave them.
+    std::vector<BYTE> header = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    header.resize(40, 0);
+    const std::vector<BYTE> row = {0, 0, 255, 255, 255, 255, 0, 0};
+    std::vector<BYTE> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 2, 0, 0, 0};
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), {0xEE, 0xEE});
+    file.insert(file.end(), row.begin(), row.end());
+    auto write = [](const std::string& path, const std::vector<BYTE>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(folder + "/a.bmp", file);
+    const RescompResult r = rescomp_parse("bitmap 5350 \"a.bmp\"\n", "x.rsrc", folder);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].type, 2u);
+    EXPECT_EQ(r.items[0].name, 5350u);
+    std::vector<BYTE> packed = header;
+    packed.insert(packed.end(), row.begin(), row.end());
+    EXPECT_EQ(r.items[0].data, packed) << "the header, then the rows";
+
+    std::vector<BYTE> past = file;
+    past[10] = 200;  // rows beyond the end
+    write(folder + "/past.bmp", past);
+    std::vector<BYTE> eight = file;
+    eight[14 + 14] = 8;  // 256 colours would lie over the rows
+    write(folder + "/eight.bmp", eight);
+    write(folder + "/text.bmp", {'h', 'e', 'l', 'l', 'o'});
+    for (const char* bad : {"past.bmp", "eight.bmp"}) {
+        const RescompResult e = rescomp_parse(std::string("bitmap 1 \"") + bad + "\"\n", "x.rsrc", folder);
+        EXPECT_EQ(e.error, "x.rsrc:1: the bitmap file's header, colours or rows lie outside it") << bad;
+    }
+    EXPECT_EQ(rescomp_parse("bitmap 1 \"text.bmp\"\n", "x.rsrc", folder).error, "x.rsrc:1: not a bitmap file");
 }
 
 TEST(ResourceTable, BuiltContainerParsesAndDamageIsRefused)

@@ -59,7 +59,10 @@ int main(int argc, char** argv)
     std::printf("job %u\n", id);
     std::fflush(stdout);
     if (argc == 6) {
-        std::ofstream(argv[4]) << id;
+        // Written whole under another name first: a test that sees the file reads the id.
+        const std::string ready = argv[4], partial = ready + ".part";
+        std::ofstream(partial) << id;
+        if (std::rename(partial.c_str(), ready.c_str()) != 0) return fail("cannot write the ready file");
         for (int waited = 0; !exists(argv[5]); waited += 10) {
             if (waited > kGoWaitMs) return fail("no go");
             ::usleep(10000);

@@ -120,12 +120,17 @@ TEST_F(Queue, TranslateTurnsKeysIntoCharacters)
 {
     MSG key{window, WM_KEYDOWN, 'Q', 0, 0, {0, 0}, 0};
     EXPECT_TRUE(TranslateMessage(&key));
-    key.wParam = 0x70;  // F1 types nothing
+    key.wParam = VK_F1;  // types nothing, asks for help
+    EXPECT_TRUE(TranslateMessage(&key));
+    key.wParam = VK_F4;
     EXPECT_FALSE(TranslateMessage(&key));
     MSG msg{};
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_CHAR);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>('q'));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_KEYF1);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace

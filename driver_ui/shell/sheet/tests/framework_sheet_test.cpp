@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "driver_core/base/setting_access.h"
-#include "driver_ui/shell/sheet/sheet_pages.h"
 #include "driver_ui/shell/sheet/sheet_windows.h"
 #include "driver_ui/shell/sheet/tests/recording_handlers.h"
 #include "driver_ui/shell/sheet/tests/sheet_fixture.h"
@@ -56,39 +55,9 @@ const PageInfo kFinishingInfo = {
 const WndInfo kLayout = {1, &kLayoutTable, &kLayoutInfo};
 const WndInfo kFinishing = {2, &kFinishingTable, &kFinishingInfo};
 
-UINT allow_page(HWND, UINT, PROPSHEETPAGEW*)
-{
-    return 1;
-}
-
 class FrameworkSheet : public sheet_test::SheetFixture {
 protected:
-    // The pages of the list made as the sheet session makes them, shown in a sheet.
-    INT_PTR show_sheet()
-    {
-        const WndInfo* list[] = {&kLayout, &kFinishing};
-        use_pages({&kLayout, &kFinishing});
-        int count = 0;
-        PROPSHEETPAGEW* records = BuildPropSheetPages(list, state, 2, &count);
-        EXPECT_EQ(count, 2);
-        std::vector<HPROPSHEETPAGE> pages;
-        for (int i = 0; i < count; ++i) {
-            records[i].dwFlags |= PSP_USECALLBACK;
-            records[i].hInstance = dialogs;
-            records[i].lParam = reinterpret_cast<LPARAM>(record);
-            records[i].pfnCallback = allow_page;
-            pages.push_back(CreatePropertySheetPageW(&records[i]));
-            EXPECT_NE(pages.back(), nullptr);
-        }
-        std::free(records);
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPTITLE;
-        header.pszCaption = u"Test";
-        header.nPages = static_cast<UINT>(pages.size());
-        header.phpage = pages.data();
-        return PropertySheetW(&header);
-    }
+    INT_PTR show_sheet() { return SheetFixture::show_sheet({&kLayout, &kFinishing}, u"Test"); }
 };
 
 TEST_F(FrameworkSheet, TabsApplyAChangeAndCancelRestoreTheAppliedCopy)

@@ -48,9 +48,12 @@ inline std::string event_name(UINT message, LPARAM lparam)
     }
 }
 
-// Writes "<tab>:<control> <event>" and answers what the test asked, else 0.
+// Writes "<tab>:<control> <event>" and answers what the test asked, else 0. The painting a
+// picture asks for is not written down.
 inline LONG_PTR record_item(MsgContext* context, UINT message, WPARAM, LPARAM lparam, const CtrlInfo* ctrl, void*)
 {
+    if (message == WM_PAINT || message == WM_ERASEBKGND)
+        return 0;
     const std::string event = event_name(message, lparam);
     Recorder::get().log.push_back(std::to_string(MsgCtxGetTab(context)) + ":" + std::to_string(ctrl->ctrl_id) + " " +
                                   event);

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/setting_ids.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/shell/sheet/sheet_pages.h"
 #include "driver_ui/shell/sheet/sheet_record.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/tests/services_fixture.h"
@@ -125,6 +128,44 @@ protected:
         PSHNOTIFY n{{GetParent(page), 0, code}, param};
         return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     }
+    // The pages of the list made as the sheet session makes them, shown in a sheet with the
+    // caption "<caption> Properties"; answers PropertySheetW's answer.
+    INT_PTR show_sheet(std::vector<const WndInfo*> list, const std::u16string& caption)
+    {
+        use_pages(list);
+        int count = 0;
+        PROPSHEETPAGEW* records = BuildPropSheetPages(list.data(), state, static_cast<int>(list.size()), &count);
+        EXPECT_EQ(count, static_cast<int>(list.size()));
+        std::vector<HPROPSHEETPAGE> pages;
+        for (int i = 0; i < count; ++i) {
+            records[i].dwFlags |= PSP_USECALLBACK;
+            records[i].hInstance = dialogs;
+            records[i].lParam = reinterpret_cast<LPARAM>(record);
+            records[i].pfnCallback = allow_page;
+            pages.push_back(CreatePropertySheetPageW(&records[i]));
+            EXPECT_NE(pages.back(), nullptr);
+        }
+        std::free(records);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPTITLE;
+        header.pszCaption = caption.c_str();
+        header.nPages = static_cast<UINT>(pages.size());
+        header.phpage = pages.data();
+        return PropertySheetW(&header);
+    }
+    static UINT allow_page(HWND, UINT, PROPSHEETPAGEW*) { return 1; }
+    // A message context of a main-sheet page, as the dispatcher makes one for a message.
+    struct ContextFree {
+        void operator()(MsgContext* context) const { FreeMsgContext(context); }
+    };
+    using ContextPtr = std::unique_ptr<MsgContext, ContextFree>;
+    ContextPtr page_context(HWND page, int tab_id, UINT message = WM_COMMAND)
+    {
+        auto* context = static_cast<MsgContext*>(std::calloc(1, sizeof(MsgContext)));
+        InitMsgContext(context, message, page, GetParent(page), tab_id, WINDOW_MAIN_PAGE);
+        return ContextPtr(context);
+    }
     LONG current(WORD func_id)
     {
         LONG value = -1;
@@ -144,6 +185,69 @@ protected:
     PROPSHEETPAGEW page_record{};
     HWND sheet_window = nullptr;
     std::vector<HWND> windows;
+};
+
+// The links of the tests' controls: settings evaluated at activation and refresh.
+constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
+inline const CtrlLink kCollateLink[] = {{FUNC_DM_COLLATE, kBothPasses}};
+inline const CtrlLink kJobTypeLink[] = {{FUNC_JOB_TYPE, kBothPasses}};
+inline const CtrlLink kOrientationLink[] = {{FUNC_DM_ORIENTATION, kBothPasses}};
+
+// The fixture of one page: the framework of a test's table and its page opened on a template,
+// with what the tests look at on it.
+class PageFixture : public SheetFixture {
+protected:
+    void TearDown() override
+    {
+        if (context != nullptr && overrides_replaced)
+            context->overrides = saved_overrides;
+        SheetFixture::TearDown();
+    }
+    void open_one(const WndInfo* info, int template_id, DLGPROC procedure)
+    {
+        use_pages({info});
+        page = open_page(template_id, procedure);
+        ASSERT_NE(page, nullptr);
+    }
+    // The sheet's set-up and the page opened: false when either failed.
+    bool set_up_page(const WndInfo* info, int template_id, DLGPROC procedure)
+    {
+        SheetFixture::SetUp();
+        if (!HasFatalFailure())
+            open_one(info, template_id, procedure);
+        return !HasFatalFailure();
+    }
+    void activate() { ASSERT_EQ(notify(page, PSN_SETACTIVE), 0); }
+    std::u16string text_of(int id) const
+    {
+        WCHAR text[128] = {};
+        GetDlgItemTextW(page, id, text, 128);
+        return text;
+    }
+    bool shown(int id) const { return (GetWindowLongW(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+    bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+    // The model configuration enforces the setting (with the value) until the test ends.
+    void enforce(WORD func_id, LONG value = 0)
+    {
+        enforced = {func_id, value, DME_ENFORCED};
+        overrides = {1, &enforced, 0, nullptr};
+        if (!overrides_replaced)
+            saved_overrides = context->overrides;
+        overrides_replaced = true;
+        context->overrides = &overrides;
+    }
+    void stop_enforcing()
+    {
+        if (overrides_replaced)
+            context->overrides = saved_overrides;
+        overrides_replaced = false;
+    }
+
+    HWND page = nullptr;
+    ItemOverride enforced{};
+    OverrideSet overrides{};
+    OverrideSet* saved_overrides = nullptr;
+    bool overrides_replaced = false;
 };
 
 }  // namespace sheet_test

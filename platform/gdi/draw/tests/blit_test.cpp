@@ -183,7 +183,13 @@ TEST_F(Blits, BitBltCutsTheSourceToItsBitmapAndStretchBltRefusesWhatLiesOutside)
          ERROR_INVALID_HANDLE},
         {"a source that is no memory DC", [&] { return BitBlt(dc_, 0, 0, 2, 2, dc_, 0, 0, SRCCOPY); },
          ERROR_NOT_SUPPORTED},
-        {"a memory DC as the destination", [&] { return BitBlt(memory_, 0, 0, 2, 2, memory_, 0, 0, SRCCOPY); },
+        {"the display as the destination (a memory DC draws itself)",
+         [&] {
+             HDC screen = GetDC(nullptr);
+             const BOOL done = BitBlt(screen, 0, 0, 2, 2, memory_, 0, 0, SRCCOPY);
+             ReleaseDC(nullptr, screen);
+             return done;
+         },
          ERROR_NOT_SUPPORTED},
         {"a mask of colours",
          [&] { return MaskBlt(dc_, 0, 0, 2, 2, memory_, 0, 0, colour_mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)); },

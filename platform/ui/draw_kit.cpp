@@ -1,0 +1,157 @@
+// What the pictures of windows draw with: colours, rectangles, texts and arrows (cairo).
+#include "platform/ui/draw_kit.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "platform/win32/wide_string.h"
+
+namespace ui_internal {
+namespace {
+
+// cairo and fontconfig keep their font caches to the end; they are let go when this library
+// is, so that a sanitizer build reports only what is ours.
+std::atomic<bool> g_fonts_used{false};
+struct FontCaches {
+    ~FontCaches()
+    {
+        if (g_fonts_used) {
+            cairo_debug_reset_static_data();
+            FcFini();
+        }
+    }
+} g_font_caches;
+
+}  // namespace
+
+void fonts_used()
+{
+    g_fonts_used = true;
+}
+
+void set_colour(cairo_t* cr, Colour c)
+{
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+void fill_rect(cairo_t* cr, double x, double y, double w, double h, Colour c)
+{
+    set_colour(cr, c);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+void frame_rect(cairo_t* cr, double x, double y, double w, double h, Colour c, double line)
+{
+    set_colour(cr, c);
+    cairo_set_line_width(cr, line);
+    cairo_rectangle(cr, x + line / 2, y + line / 2, w - line, h - line);
+    cairo_stroke(cr);
+}
+
+std::string shown_text(const std::u16string& text, bool prefixes)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (prefixes && text[i] == u'&' && i + 1 < text.size()) {
+            out.push_back(text[++i]);
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return win32::wide_to_utf8(out);
+}
+
+void draw_text(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
+               Colour colour)
+{
+    if (text.empty() || w <= 0 || h <= 0)
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    double tx = x;
+    if (align == Align::centre)
+        tx = x + (w - extents.x_advance) / 2;
+    else if (align == Align::right)
+        tx = x + w - extents.x_advance;
+    const double ty = y + (h - (font.ascent + font.descent)) / 2 + font.ascent;
+    set_colour(cr, colour);
+    cairo_move_to(cr, std::floor(tx), std::floor(ty));
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
+}
+
+void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
+                Colour colour)
+{
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    const double line = std::ceil(font.height);
+    std::size_t start = 0;
+    double top = y;
+    while (start <= text.size() && top < y + h) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (!piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        draw_text(cr, piece, x, top, w, std::min(line, y + h - top), align, colour);
+        top += line;
+        start = end + 1;
+    }
+}
+
+double text_width(const std::string& text)
+{
+    fonts_used();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e.x_advance;
+}
+
+void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour)
+{
+    const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    const double r = std::max(2.0, std::floor(std::min(box.width, box.height) / 4));
+    set_colour(cr, colour);
+    switch (direction) {
+    case Arrow::up:
+        cairo_move_to(cr, cx - r, cy + r / 2);
+        cairo_line_to(cr, cx + r, cy + r / 2);
+        cairo_line_to(cr, cx, cy - r / 2);
+        break;
+    case Arrow::down:
+        cairo_move_to(cr, cx - r, cy - r / 2);
+        cairo_line_to(cr, cx + r, cy - r / 2);
+        cairo_line_to(cr, cx, cy + r / 2);
+        break;
+    case Arrow::left:
+        cairo_move_to(cr, cx + r / 2, cy - r);
+        cairo_line_to(cr, cx + r / 2, cy + r);
+        cairo_line_to(cr, cx - r / 2, cy);
+        break;
+    case Arrow::right:
+        cairo_move_to(cr, cx - r / 2, cy - r);
+        cairo_line_to(cr, cx - r / 2, cy + r);
+        cairo_line_to(cr, cx + r / 2, cy);
+        break;
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+}  // namespace ui_internal

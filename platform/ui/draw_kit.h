@@ -1,0 +1,72 @@
+// Inside the window substitute: what the pictures of windows draw with (cairo), and the plain
+// look of each control kind. Not for callers of platform/ui.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/ui/window_table.h"
+
+namespace ui_internal {
+
+struct Colour {
+    double r, g, b;
+};
+constexpr Colour kFace{0.941, 0.941, 0.941};
+constexpr Colour kWhite{1, 1, 1};
+constexpr Colour kBlack{0, 0, 0};
+constexpr Colour kBorder{0.478, 0.478, 0.478};
+constexpr Colour kButtonFace{0.882, 0.882, 0.882};
+constexpr Colour kButtonPushed{0.8, 0.894, 0.969};
+constexpr Colour kDefaultBorder{0, 0.47, 0.843};
+constexpr Colour kCaption{0.169, 0.341, 0.604};
+constexpr Colour kGreyText{0.427, 0.427, 0.427};
+constexpr Colour kEtched{0.627, 0.627, 0.627};
+constexpr Colour kHighlight{0, 120 / 255.0, 215 / 255.0};
+constexpr Colour kTipBack{1, 1, 225 / 255.0};
+
+constexpr const char* kFontFace = "DejaVu Sans";
+constexpr double kFontSize = 11.0;  // 8 points at 96 dpi
+
+enum class Align { left, centre, right };
+
+// A rectangle of the picture, in its pixels.
+struct Box {
+    double x, y, width, height;
+};
+
+void set_colour(cairo_t* cr, Colour c);
+void fill_rect(cairo_t* cr, double x, double y, double w, double h, Colour c);
+void frame_rect(cairo_t* cr, double x, double y, double w, double h, Colour c, double line = 1);
+// The text as shown: with prefixes, '&' marks the next letter as a mnemonic and "&&" is one '&'.
+std::string shown_text(const std::u16string& text, bool prefixes);
+// One line of text, vertically centred in the box, cut at its right edge.
+void draw_text(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
+               Colour colour);
+// Lines of text from the top of the box, each as draw_text draws it.
+void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
+                Colour colour);
+// Whatever draws text with cairo says so, so that the font caches are let go at the end.
+void fonts_used();
+
+// The width of a line of text as draw_text draws it, in pixels.
+double text_width(const std::string& text);
+
+// A small filled triangle pointing up, down, left or right, centred in the box.
+enum class Arrow { up, down, left, right };
+void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour);
+
+// The plain look of a control of each kind in its box; the caller holds the table's lock.
+void draw_button(cairo_t* cr, const Window& w, Box box);
+void draw_edit(cairo_t* cr, const Window& w, Box box);
+void draw_static(cairo_t* cr, const Window& w, Box box);
+void draw_tabs(cairo_t* cr, HWND window, const Window& w, Box box);
+void draw_scroll_bar(cairo_t* cr, const Window& w, Box box);
+void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box);
+void draw_updown(cairo_t* cr, const Window& w, Box box);
+void draw_listbox(cairo_t* cr, const Window& w, Box box);
+void draw_combo(cairo_t* cr, HWND window, const Window& w, Box box);
+void draw_tooltip(cairo_t* cr, HWND window, const Window& w, Box box);
+
+}  // namespace ui_internal
