@@ -626,11 +626,11 @@ int gs_DrawPath(GraphicsStateCache* cache)
 
 // ---- Shapes ------------------------------------------------------------------------------------
 
-int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, LONG ry, LONG start, LONG sweep)
+int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, float ry, LONG start, LONG sweep)
 {
     if (!cache)
         return -1;
-    return dev_DrawEllipseArc(cache->channel, cx, cy, rx, static_cast<float>(ry), static_cast<float>(start),
+    return dev_DrawEllipseArc(cache->channel, cx, cy, rx, ry, static_cast<float>(start),
                               static_cast<float>(sweep)) == 0
                ? 0
                : -1;

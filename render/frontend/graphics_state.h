@@ -131,9 +131,9 @@ int gs_ClipPath(GraphicsStateCache* cache);
 int gs_ClosePath(GraphicsStateCache* cache);
 int gs_AddBezierPath(GraphicsStateCache* cache, WORD count, const LONG* points);
 
-// Shapes. The ellipse arc: centre and x radius as floats, y radius and the start and sweep
-// angles (degrees) as integers.
-int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, LONG ry, LONG start, LONG sweep);
+// Shapes. The ellipse arc: centre and radii as floats (a whole y radius would squash an
+// ellipse of a fractional height), the start and sweep angles (degrees) as integers.
+int gs_DrawEllipseArc(GraphicsStateCache* cache, float cx, float cy, float rx, float ry, LONG start, LONG sweep);
 // A rectangle in 28.4 fixed point, and one in device pixels.
 int gs_DrawRectangle(GraphicsStateCache* cache, LONG x0, LONG y0, LONG x1, LONG y1);
 int gs_DrawRectangleInt(GraphicsStateCache* cache, LONG x0, LONG y0, LONG x1, LONG y1);

@@ -5,6 +5,7 @@
 #include "platform/win32/types.h"
 
 struct ImageCommandRecord;
+struct ImageMaskCommandRecord;
 
 #pragma pack(push, 1)
 struct ImageHeader {
@@ -28,8 +29,20 @@ struct ImageHeader {
     DWORD data_size;
     WORD reserved;
 };
+
+// The 41-byte header of a mask image, painted in the brush's colour.
+struct ImageMaskHeader {
+    float x;
+    float y;
+    WORD width;
+    WORD height;
+    BYTE polarity;           // 1: the brush is painted where the mask bit is 0
+    float matrix[6];
+    DWORD mask_size;         // ((width + 7) / 8) x height
+};
 #pragma pack(pop)
 static_assert(sizeof(ImageHeader) == 66);
+static_assert(sizeof(ImageMaskHeader) == 41);
 
 constexpr BYTE kImagePresent = 2;
 constexpr BYTE kImageAbsent = 1;
@@ -37,3 +50,4 @@ constexpr BYTE kImageUncompressed = 1;
 
 // The engine's command of an image as its header describes it.
 void img_HeaderToCommand(const ImageHeader* header, ImageCommandRecord* command);
+void img_MaskHeaderToCommand(const ImageMaskHeader* header, ImageMaskCommandRecord* command);

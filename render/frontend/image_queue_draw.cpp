@@ -1,15 +1,10 @@
 // The image queue drawn out: every queued strip converted (with the colour library's two
 // passes) and then drawn in order, each under the clip it was queued with; a failure drops
 // every strip still queued.
-#include <utility>
-
 #include "render/frontend/colour_context.h"
-#include "render/frontend/compression_stage.h"
 #include "render/frontend/graphics_state.h"
-#include "render/frontend/image_analysis.h"
 #include "render/frontend/image_queue.h"
-#include "render/frontend/image_rotation.h"
-#include "render/frontend/image_spill_file.h"
+#include "render/frontend/image_stage.h"
 #include "render/job/engine_adapters.h"
 #include "render/pdev.h"
 
@@ -17,63 +12,6 @@ namespace {
 
 constexpr LONG kRopKindRop3 = 2;
 constexpr DWORD kRopSourceCopy = 0xCC;
-constexpr WORD kRotateAbove = 64;  // images with both sides above this are turned
-
-// Turns an entry's pixels by 90 degrees clockwise into the rotation buffer, with its header
-// moved to match. 0 when turned, 1 when the image stays as it is, -1 when it could not be.
-int rotate_entry(PDEV* pdev, ImageHeader* header, const BYTE** pixels)
-{
-    if (!pdev->image_rotation || header->width <= kRotateAbove || header->height <= kRotateAbove)
-        return 1;
-    const LONG bits = header->colour_kind == IMG_KIND_TRIPLETS ? 24 : header->bits;
-    if (bits != 8 && bits != 24)
-        return 1;
-    BYTE* turned = nullptr;
-    const LONG stride = (header->width * bits + 7) / 8;
-    if (img_Rotate(pdev->objects.rotation_buffer, header->width, header->height, stride, bits, *pixels, 1, &turned) != 0)
-        return -1;
-    *pixels = turned;
-    const float m11 = header->matrix[0];
-    const float m22 = header->matrix[3];
-    header->y += static_cast<float>(header->height) / m22;
-    const float matrix[6] = {0, m11, -m22, 0, 0, 0};
-    std::copy(matrix, matrix + 6, header->matrix);
-    std::swap(header->width, header->height);
-    return 0;
-}
-
-// The compression stage over an entry's pixels with the queue's method; -1 when the data was
-// lost.
-int compress_entry(PDEV* pdev, ImageHeader* header, BYTE* pixels)
-{
-    ImageQueue* queue = pdev->objects.image_queue;
-    BYTE rop_kind = 0;
-    DWORD rop_value = 0;
-    if (!queue || gs_GetRopMode(pdev->objects.graphics_state, &rop_kind, &rop_value) != 0)
-        return -1;
-    ImageSpill spill{};
-    img_SpillOnTempFile(&spill, &queue->file);
-    CompressRequest request{};
-    request.has_data = header->data_presence == kImagePresent;
-    request.bits = header->colour_kind == IMG_KIND_TRIPLETS ? 24 : header->bits;
-    request.width = header->width;
-    request.height = header->height;
-    request.method = queue->method;
-    request.colour_kind = header->colour_kind;
-    request.data_size = header->data_size;
-    request.spill = &spill;
-    request.rop_kind = rop_kind;
-    request.rop_value = static_cast<LONG>(rop_value);
-    const int staged = img_Compress(&request, pixels);
-    if (staged == IMG_STAGE_HARD_FAILURE)
-        return -1;
-    if (staged == IMG_STAGE_COMPRESSED) {
-        header->colour_kind = static_cast<BYTE>(request.colour_kind);
-        header->data_size = request.data_size;
-        header->compression = request.compression;
-    }
-    return 0;
-}
 
 // Draws the first entry and removes it; false when a step that ends the flush failed.
 bool draw_first(PDEV* pdev, BlitBlockCache* list, bool* entry_failed)
@@ -93,8 +31,8 @@ bool draw_first(PDEV* pdev, BlitBlockCache* list, bool* entry_failed)
     const BYTE* pixels = data;
     if (!*entry_failed) {
         // An image the buffer cannot hold turned marks the flush, and later ones go out as they are.
-        const int turned = rotate_entry(pdev, &header, &pixels);
-        if (turned < 0 || compress_entry(pdev, &header, const_cast<BYTE*>(pixels)) != 0)
+        const int turned = img_RotateImage(pdev, &header, &pixels);
+        if (turned < 0 || img_CompressImage(pdev, &header, const_cast<BYTE*>(pixels)) != 0)
             *entry_failed = true;
     }
     ImageCommandRecord command{};

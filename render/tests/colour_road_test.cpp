@@ -18,6 +18,7 @@
 #include "render/frontend/image_queue.h"
 #include "render/setting_ids.h"
 #include "render/testing/photo_image.h"
+#include "render/tests/cached_recording.h"
 #include "render/tests/road_fixture.h"
 
 namespace {
@@ -113,21 +114,9 @@ protected:
                       0);
             ASSERT_EQ(clr_QueueMode(pdev_->objects.colour), CLR_QUEUE_ON);
             const DWORD bytes = kPhotoWidth * kStripRows * 3;
-            ImageHeader header{};
-            header.x = kPhotoLeft;
-            header.y = kPhotoTop + static_cast<float>(top * kDotsPerPixel);
-            const float scale = 1.0f / kDotsPerPixel;
-            const float matrix[6] = {scale, 0, 0, scale, 0, 0};
-            std::copy(matrix, matrix + 6, header.matrix);
-            header.width = kPhotoWidth;
-            header.height = kStripRows;
-            header.mask_presence = kImageAbsent;
-            header.data_presence = kImagePresent;
-            header.colour_kind = IMG_KIND_TRIPLETS;
-            header.one = 1;
-            header.bits = 8;
-            header.compression = kImageUncompressed;
-            header.data_size = bytes;
+            const ImageHeader header =
+                render_test::strip_header(kPhotoLeft, kPhotoTop + static_cast<float>(top * kDotsPerPixel),
+                                          1.0f / kDotsPerPixel, kPhotoWidth, kStripRows);
             HANDLE data = GlobalAlloc(GHND, bytes);
             ASSERT_NE(data, nullptr);
             std::copy(photo.begin() + top * kPhotoWidth * 3, photo.begin() + (top + kStripRows) * kPhotoWidth * 3,

@@ -61,20 +61,8 @@ protected:
     // Queues a strip of triplets under `clip` at row `top` of the page.
     void queue(const std::vector<BYTE>& pixels, DWORD height, LONG top, CLIPOBJ* clip)
     {
-        ImageHeader header{};
-        header.x = 100;
-        header.y = static_cast<float>(top);
-        const float identity[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(identity, identity + 6, header.matrix);
-        header.width = kWidth;
-        header.height = static_cast<WORD>(height);
-        header.mask_presence = kImageAbsent;
-        header.data_presence = kImagePresent;
-        header.colour_kind = IMG_KIND_TRIPLETS;
-        header.one = 1;
-        header.bits = 8;
-        header.compression = kImageUncompressed;
-        header.data_size = static_cast<DWORD>(pixels.size());
+        const ImageHeader header = render_test::strip_header(100, static_cast<float>(top), 1, kWidth,
+                                                             static_cast<WORD>(height));
         HANDLE data = GlobalAlloc(GHND, pixels.size());
         ASSERT_NE(data, nullptr);
         std::copy(pixels.begin(), pixels.end(), static_cast<BYTE*>(GlobalLock(data)));
