@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "outside/status_manager/session.h"
@@ -16,15 +17,19 @@
 namespace status_manager {
 namespace {
 
+// Both live as long as the module and are never destroyed, so that a watcher still running at
+// the process's exit finds them; neither is a heap block, which the module's unloading would
+// leave behind unreferenced.
 std::mutex& sessions_lock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 std::set<Session*>& sessions()
 {
-    static auto* all = new std::set<Session*>;
+    alignas(std::set<Session*>) static unsigned char storage[sizeof(std::set<Session*>)];
+    static auto* all = new (storage) std::set<Session*>;
     return *all;
 }
 

@@ -432,7 +432,7 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
             if (!c.quoted(path, error) || !read_named_file(path, base_dir, search_dirs, file, error) ||
                 !bitmap_file_dib(file, item.data, error))
                 return fail(error);
-            item.type = 2;
+            item.type = win32::kResourceTypeBitmap;
             item.name = static_cast<DWORD>(name);
         } else {
             return fail("unknown item kind '" + kind + "'");

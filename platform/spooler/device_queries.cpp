@@ -1,5 +1,6 @@
-// DeviceCapabilitiesW and DocumentPropertiesW: an application's questions about a printer,
-// answered by the user-interface module of the printer's driver.
+// DeviceCapabilitiesW, DocumentPropertiesW, AdvancedDocumentPropertiesW and PrinterPropertiesW:
+// an application's questions about a printer and its sheets, answered by the user-interface
+// module of the printer's driver with the application's window as the owner of any sheet.
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/winspool.h"
@@ -35,6 +36,18 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// The printer a call names by its handle, else by its name; its record, or none (with
+// ERROR_INVALID_HANDLE) when the handle is not an open printer's.
+std::optional<PrinterHandle> called_printer(HANDLE given, const NamedPrinter& named)
+{
+    std::optional<PrinterHandle> handle = printer_handle_lookup(given != nullptr ? given : named.handle());
+    if (!handle || handle->kind != PrinterHandleKind::printer) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    return handle;
+}
+
 }  // namespace
 
 extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput,
@@ -59,12 +72,9 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
                                     DEVMODEW* pDevModeInput, DWORD fMode)
 {
     NamedPrinter named(hPrinter == nullptr ? pDeviceName : nullptr);
-    HANDLE printer = hPrinter != nullptr ? hPrinter : named.handle();
-    const std::optional<PrinterHandle> handle = printer_handle_lookup(printer);
-    if (!handle || handle->kind != PrinterHandleKind::printer) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    const std::optional<PrinterHandle> handle = called_printer(hPrinter, named);
+    if (!handle)
         return -1;
-    }
     DriverUi ui(handle->name);
     auto properties = ui.entry<PFN_DrvDocumentProperties>("DrvDocumentProperties");
     if (properties == nullptr) {
@@ -72,5 +82,39 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
         return -1;
     }
     std::u16string device = handle->name;
-    return properties(hWnd, printer, device.data(), pDevModeOutput, pDevModeInput, fMode);
+    return properties(hWnd, hPrinter != nullptr ? hPrinter : named.handle(), device.data(), pDevModeOutput,
+                      pDevModeInput, fMode);
+}
+
+extern "C" LONG AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+                                            DEVMODEW* pDevModeInput)
+{
+    NamedPrinter named(hPrinter == nullptr ? pDeviceName : nullptr);
+    const std::optional<PrinterHandle> handle = called_printer(hPrinter, named);
+    if (!handle)
+        return -1;
+    DriverUi ui(handle->name);
+    auto properties = ui.entry<PFN_DrvAdvancedDocumentProperties>("DrvAdvancedDocumentProperties");
+    if (properties == nullptr) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return -1;
+    }
+    std::u16string device = handle->name;
+    return properties(hWnd, hPrinter != nullptr ? hPrinter : named.handle(), device.data(), pDevModeOutput,
+                      pDevModeInput);
+}
+
+extern "C" BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter)
+{
+    const NamedPrinter none(nullptr);
+    const std::optional<PrinterHandle> handle = called_printer(hPrinter, none);
+    if (!handle)
+        return FALSE;
+    DriverUi ui(handle->name);
+    auto properties = ui.entry<PFN_PrinterProperties>("PrinterProperties");
+    if (properties == nullptr) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    return properties(hWnd, hPrinter);
 }

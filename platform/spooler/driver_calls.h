@@ -42,6 +42,17 @@ struct DOCUMENTPROPERTYHEADER {
 };
 static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48);
 
+// What a driver hands its printer-properties sheet: the printer, and whether the user may
+// change it.
+struct DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags;  // DPS_*
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+};
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24);
+constexpr WORD DPS_NOPERMISSION = 0x0001;
+
 // SetPrinterW and GetPrinterW levels 8 (the printer's default DEVMODE) and 9 (the user's).
 struct PRINTER_INFO_8W {
     DEVMODEW* pDevMode;
@@ -134,3 +145,4 @@ using PFN_DrvDocumentProperties = LONG (*)(HWND parent, HANDLE printer, LPWSTR d
                                            DEVMODEW* in, DWORD mode);
 using PFN_DrvAdvancedDocumentProperties = LONG (*)(HWND parent, HANDLE printer, LPWSTR device_name, DEVMODEW* out,
                                                    DEVMODEW* in);
+using PFN_PrinterProperties = BOOL (*)(HWND parent, HANDLE printer);

@@ -57,6 +57,11 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
                        LPDWORD pcbNeeded);
 BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
+// An added form's size and imageable area (level 1); its name and flags stay. AddFormW,
+// SetFormW and DeleteFormW need a handle with PRINTER_ACCESS_ADMINISTER (ERROR_ACCESS_DENIED);
+// SetFormW fails with ERROR_INVALID_FORM_NAME for a missing form and ERROR_INVALID_PARAMETER
+// for a built-in one.
+BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm);
 BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded);
 BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 }

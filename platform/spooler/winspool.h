@@ -269,6 +269,13 @@ int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWST
 // named pDeviceName); -1 when the printer or its driver cannot be reached.
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
                          DEVMODEW* pDevModeInput, DWORD fMode);
+// The driver's DrvAdvancedDocumentProperties for the printer, its sheet owned by hWnd; -1
+// when the printer or its driver cannot be reached.
+LONG AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+                                 DEVMODEW* pDevModeInput);
+// The driver's PrinterProperties sheet of the printer, owned by hWnd; FALSE when the printer or
+// its driver cannot be reached.
+BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 }

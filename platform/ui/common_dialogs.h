@@ -1,5 +1,5 @@
-// The common file dialogs: GetOpenFileNameW and GetSaveFileNameW as modal windows that the
-// scripted user answers, and CommDlgExtendedError.
+// The common dialogs: GetOpenFileNameW, GetSaveFileNameW and ChooseColorW as modal windows
+// that the scripted user answers, and CommDlgExtendedError.
 //
 // The dialog is a window of the caption lpstrTitle (else "Open" or "Save As") holding the
 // folder it starts in (lpstrInitialDir, else the folder of the name given in lpstrFile, else
@@ -12,7 +12,13 @@
 // nFilterIndex are filled and, without OFN_NOCHANGEDIR, the current directory becomes the
 // file's folder. A name longer than nMaxFile - 1 fails with FNERR_BUFFERTOOSMALL, the size it
 // needs in the first two bytes of lpstrFile. Cancel answers FALSE with no error. One file is
-// chosen at a time; hooks and templates are not called. Every call is recorded for tests.
+// chosen at a time; hooks and templates are not called (OFN_ENABLEHOOK without a hook fails
+// with CDERR_NOHOOK). Every call is recorded for tests.
+//
+// The colour dialog is a window of the caption "Color" with edits of the red, green and blue
+// parts (kColourRedEditId..., 0 to 255, starting at rgbResult with CC_RGBINIT, else black),
+// OK and Cancel. OK takes the three parts into rgbResult; a part that is not a number from 0
+// to 255 keeps the dialog open. The custom colours are recorded and left as they are.
 #pragma once
 
 #include <string>
@@ -76,24 +82,58 @@ constexpr DWORD OFN_ENABLESIZING = 0x00800000;
 constexpr DWORD OFN_DONTADDTORECENT = 0x02000000;
 constexpr DWORD OFN_FORCESHOWHIDDEN = 0x10000000;
 
+using COLORREF = DWORD;
+using LPCCHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSECOLORW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;      // in with CC_RGBINIT: the colour shown first; out: the colour chosen
+    COLORREF* lpCustColors;  // the 16 custom colours
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+};
+static_assert(sizeof(CHOOSECOLORW) == 72);
+
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+constexpr DWORD CC_PREVENTFULLOPEN = 0x00000004;
+constexpr DWORD CC_SHOWHELP = 0x00000008;
+constexpr DWORD CC_ENABLEHOOK = 0x00000010;
+constexpr DWORD CC_ENABLETEMPLATE = 0x00000020;
+constexpr DWORD CC_SOLIDCOLOR = 0x00000080;
+constexpr DWORD CC_ANYCOLOR = 0x00000100;
+
+constexpr int kCustomColours = 16;
+
 // CommDlgExtendedError's answers.
 constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 constexpr DWORD CDERR_NOTEMPLATE = 0x0003;
 constexpr DWORD CDERR_MEMALLOCFAILURE = 0x0009;
+constexpr DWORD CDERR_NOHOOK = 0x000B;
 constexpr DWORD FNERR_SUBCLASSFAILURE = 0x3001;
 constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+constexpr DWORD CCERR_CHOOSECOLORCODES = 0x5000;
 
 // The controls of the file dialogs, as on Windows.
 constexpr int kFileNameEditId = 1152;
 constexpr int kFileTypeComboId = 1136;
 constexpr int kFileFolderId = 1088;
+// The colour dialog's edits of the parts.
+constexpr int kColourRedEditId = 706;
+constexpr int kColourGreenEditId = 707;
+constexpr int kColourBlueEditId = 708;
 
 extern "C" {
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
 BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
+BOOL ChooseColorW(CHOOSECOLORW* cc);
 // The error of the thread's last common dialog, 0 when it ended without one.
 DWORD CommDlgExtendedError(void);
 }
@@ -108,6 +148,7 @@ struct FileDialogCall {
     DWORD filter_index = 0;
     std::u16string initial_dir;
     std::u16string file;  // the name given in lpstrFile
+    DWORD capacity = 0;   // nMaxFile
     std::u16string title;
     DWORD flags = 0;
     std::u16string default_ext;
@@ -115,5 +156,15 @@ struct FileDialogCall {
 
 // The calls since the last take, oldest first.
 std::vector<FileDialogCall> file_dialog_calls_take();
+
+// What a colour dialog was asked.
+struct ColourDialogCall {
+    HWND owner = nullptr;
+    DWORD flags = 0;
+    COLORREF colour = 0;  // rgbResult as given
+    std::vector<COLORREF> custom_colours;
+};
+
+std::vector<ColourDialogCall> colour_dialog_calls_take();
 
 }  // namespace ui

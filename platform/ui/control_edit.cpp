@@ -248,6 +248,16 @@ LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case EM_GETPASSWORDCHAR:
         return s->password;
+    case EM_SETMARGINS: {
+        auto margin = [](WORD asked) { return asked == EC_USEFONTINFO ? WORD{0} : asked; };
+        if (wparam & EC_LEFTMARGIN)
+            s->left_margin = margin(LOWORD(lparam));
+        if (wparam & EC_RIGHTMARGIN)
+            s->right_margin = margin(HIWORD(lparam));
+        return 0;
+    }
+    case EM_GETMARGINS:
+        return MAKELONG(s->left_margin, s->right_margin);
     case EM_GETLINECOUNT:
         return 1;
     case WM_LBUTTONDOWN:

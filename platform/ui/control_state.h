@@ -33,6 +33,8 @@ struct EditState : ControlState {
     bool typing = false;  // the last change was typed at the caret: more typing joins its undo
     bool modified = false;
     WCHAR password = 0;   // shown in place of each character; 0 shows the text
+    WORD left_margin = 0;  // pixels kept free of text inside each side (EM_SETMARGINS)
+    WORD right_margin = 0;
 };
 
 struct TabItem {

@@ -130,6 +130,8 @@ constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
 constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+constexpr UINT EM_SETMARGINS = 0x00D3;  // wParam EC_* says which, lParam MAKELONG(left, right)
+constexpr UINT EM_GETMARGINS = 0x00D4;  // answers MAKELONG(left, right)
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 
 constexpr WORD EN_SETFOCUS = 0x0100;
@@ -137,6 +139,10 @@ constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
+
+constexpr WPARAM EC_LEFTMARGIN = 0x0001;
+constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+constexpr WORD EC_USEFONTINFO = 0xFFFF;  // a margin the font suggests: 0 pixels here
 
 // The limit of a single-line edit that was never limited, and after EM_LIMITTEXT 0.
 constexpr LRESULT kEditDefaultLimit = 30000;

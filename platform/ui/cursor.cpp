@@ -1,6 +1,7 @@
-// Cursors: the system's cursors as handles that are never drawn, the thread's cursor, and what
-// WM_SETCURSOR does by default.
+// Cursors: the system's cursors as handles that are never drawn, the thread's cursor, the
+// record of each change, and what WM_SETCURSOR does by default.
 #include <mutex>
+#include <vector>
 
 #include "platform/ui/images.h"
 #include "platform/ui/window_table.h"
@@ -17,6 +18,17 @@ static const SystemCursor kCursors[] = {
 };
 
 thread_local HCURSOR t_cursor = nullptr;
+
+struct ShownLog {
+    std::mutex lock;
+    std::vector<WORD> ids;
+};
+
+ShownLog& shown_log()
+{
+    static auto* log = new ShownLog;
+    return *log;
+}
 
 }  // namespace
 
@@ -63,6 +75,9 @@ extern "C" HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = t_cursor;
     t_cursor = cursor;
+    ShownLog& log = shown_log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    log.ids.push_back(ui::cursor_id(cursor));
     return previous;
 }
 
@@ -70,3 +85,24 @@ extern "C" HCURSOR GetCursor(void)
 {
     return t_cursor;
 }
+
+namespace ui {
+
+WORD cursor_id(HCURSOR cursor)
+{
+    for (const SystemCursor& c : kCursors)
+        if (reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&c)) == cursor)
+            return static_cast<WORD>(c.id);
+    return 0;
+}
+
+std::vector<WORD> cursors_shown_take()
+{
+    ShownLog& log = shown_log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    std::vector<WORD> out;
+    out.swap(log.ids);
+    return out;
+}
+
+}  // namespace ui

@@ -68,5 +68,7 @@ void draw_updown(cairo_t* cr, const Window& w, Box box);
 void draw_listbox(cairo_t* cr, const Window& w, Box box);
 void draw_combo(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_tooltip(cairo_t* cr, HWND window, const Window& w, Box box);
+// The tree view's shown rows, children of expanded items indented (tree_view.cpp).
+void draw_tree_view(cairo_t* cr, HWND window, double x, double y, double width, double height);
 
 }  // namespace ui_internal

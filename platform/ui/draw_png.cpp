@@ -128,6 +128,8 @@ void draw_plain_look(PictureTarget& t)
         draw_listbox(cr, *w, box);
     } else if (kind == u"COMBOBOX") {
         draw_combo(cr, t.window, *w, box);
+    } else if (kind == u"SYSTREEVIEW32") {
+        draw_tree_view(cr, t.window, box.x, box.y, box.width, box.height);
     } else {
         // A window of another class shows its class brush; without one, where it is.
         const WindowClass* c = find_class(w->class_name.c_str(), w->instance);

@@ -1,9 +1,8 @@
 // The open and save file dialogs: a modal window of a name, a folder and the filter's kinds,
 // the checks its flags ask for, and the record it fills.
 #include <algorithm>
-#include <mutex>
 
-#include "platform/ui/common_dialogs.h"
+#include "platform/ui/common_dialog_kit.h"
 #include "platform/ui/control_state.h"
 #include "platform/ui/list_controls.h"
 #include "platform/win32/file_io.h"
@@ -18,14 +17,9 @@ constexpr int kHeight = 150;
 
 thread_local DWORD t_error = 0;
 
-struct CallLog {
-    std::mutex lock;
-    std::vector<ui::FileDialogCall> calls;
-};
-
-CallLog& call_log()
+CommonDialogLog<ui::FileDialogCall>& call_log()
 {
-    static auto* log = new CallLog;
+    static auto* log = new CommonDialogLog<ui::FileDialogCall>;
     return *log;
 }
 
@@ -171,19 +165,9 @@ INT_PTR dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM)
     auto* d = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (d == nullptr)
         return FALSE;
-    if (message == kCommonDialogErrorMessage) {
-        d->error = static_cast<DWORD>(wparam);
-        EndDialog(dialog, IDABORT);
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+    if (common_dialog_ended(dialog, message, wparam, d->error))
         return TRUE;
-    }
-    if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
-        return FALSE;
-    if (LOWORD(wparam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    if (LOWORD(wparam) != IDOK)
+    if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED || LOWORD(wparam) != IDOK)
         return FALSE;
     WCHAR typed[MAX_PATH * 4] = {};
     GetDlgItemTextW(dialog, kFileNameEditId, typed, MAX_PATH * 4);
@@ -199,17 +183,11 @@ INT_PTR dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM)
 
 HWND make_dialog(HWND owner, FileDialog& d, const std::u16string& file, DWORD kind)
 {
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, WC_DIALOG, d.title.c_str(), style, 160, 160,
-                                  kWidth + 2 * kFrameWidth, kHeight + kCaptionHeight + 2 * kFrameWidth, owner, nullptr,
-                                  nullptr, nullptr);
+    HWND dialog = make_common_dialog(owner, d.title, kWidth, kHeight, &dialog_procedure, &d);
     if (dialog == nullptr)
         return nullptr;
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&d));
-    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&dialog_procedure));
-    auto child = [&](LPCWSTR kind_name, LPCWSTR text, DWORD extra, int x, int y, int w, int h, int id) {
-        return CreateWindowExW(0, kind_name, text, WS_CHILD | WS_VISIBLE | extra, x, y, w, h, dialog,
-                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    auto child = [dialog](LPCWSTR kind_name, LPCWSTR text, DWORD extra, int x, int y, int w, int h, int id) {
+        return add_common_dialog_control(dialog, kind_name, text, extra, x, y, w, h, id);
     };
     child(WC_STATIC, u"Look in:", 0, 12, 14, 90, 16, 1091);
     child(WC_STATIC, d.folder.c_str(), SS_NOPREFIX, 104, 14, 300, 16, kFileFolderId);
@@ -239,6 +217,10 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save)
         t_error = CDERR_INITIALIZATION;
         return FALSE;
     }
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook == nullptr) {
+        t_error = CDERR_NOHOOK;
+        return FALSE;
+    }
     FileDialog d;
     d.ofn = ofn;
     d.save = save;
@@ -253,12 +235,11 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save)
         call.filter_index = ofn->nFilterIndex;
         call.initial_dir = text_of(ofn->lpstrInitialDir);
         call.file = file;
+        call.capacity = ofn->nMaxFile;
         call.title = text_of(ofn->lpstrTitle);
         call.flags = ofn->Flags;
         call.default_ext = text_of(ofn->lpstrDefExt);
-        CallLog& log = call_log();
-        std::lock_guard<std::mutex> guard(log.lock);
-        log.calls.push_back(std::move(call));
+        call_log().add(std::move(call));
     }
     // The folder: the one asked for, else the given name's, else the current directory.
     if (ofn->lpstrInitialDir != nullptr && *ofn->lpstrInitialDir != 0) {
@@ -269,15 +250,8 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save)
     } else {
         d.folder = current_directory();
     }
-    HWND owner = ofn->hwndOwner != nullptr && IsWindow(ofn->hwndOwner) ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
-    HWND dialog = make_dialog(owner, d, file, ofn->nFilterIndex);
-    if (dialog == nullptr) {
-        t_error = CDERR_DIALOGFAILURE;
-        return FALSE;
-    }
-    const INT_PTR result = run_modal_loop(dialog, owner);
-    t_error = d.error;
-    return result == IDOK && d.error == 0 ? TRUE : FALSE;
+    HWND owner = common_dialog_owner(ofn->hwndOwner);
+    return run_common_dialog(make_dialog(owner, d, file, ofn->nFilterIndex), owner, d.error);
 }
 
 }  // namespace
@@ -297,15 +271,16 @@ extern "C" DWORD CommDlgExtendedError(void)
     return t_error;
 }
 
+void ui_internal::set_common_dialog_error(DWORD error)
+{
+    t_error = error;
+}
+
 namespace ui {
 
 std::vector<FileDialogCall> file_dialog_calls_take()
 {
-    CallLog& log = call_log();
-    std::lock_guard<std::mutex> guard(log.lock);
-    std::vector<FileDialogCall> out;
-    out.swap(log.calls);
-    return out;
+    return call_log().take();
 }
 
 }  // namespace ui

@@ -8,8 +8,11 @@
 // and shared; they outlive a DestroyIcon of theirs.
 //
 // Cursors are never shown: LoadCursorW answers one handle for each system cursor (IDC_*),
-// SetCursor keeps it as the thread's cursor and GetCursor answers it.
+// SetCursor keeps it as the thread's cursor and GetCursor answers it; each change is recorded
+// for tests.
 #pragma once
+
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
@@ -58,3 +61,12 @@ HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor(void);
 }
+
+namespace ui {
+
+// The id of a system cursor's handle (32649 for IDC_HAND), 0 for none.
+WORD cursor_id(HCURSOR cursor);
+// The cursor of each SetCursor since the last take, as its id, oldest first.
+std::vector<WORD> cursors_shown_take();
+
+}  // namespace ui

@@ -1,4 +1,5 @@
-// Sent and posted messages, each thread's queue, and the default window procedure.
+// Sent and posted messages, each thread's queue with its timers, and the default window
+// procedure.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -14,12 +15,23 @@ using namespace ui_internal;
 
 namespace {
 
+// A timer of the queue's thread: due when the tick reaches `due`.
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC procedure = nullptr;
+    ULONGLONG due = 0;
+};
+
 struct Queue {
     std::mutex lock;
     std::condition_variable arrived;
     std::deque<MSG> messages;
     bool quit = false;
     int quit_code = 0;
+    std::vector<Timer> timers;
+    UINT_PTR next_thread_timer = 1;  // ids of timers without a window
 };
 
 struct Queues {
@@ -43,9 +55,57 @@ std::shared_ptr<Queue> queue_of(std::thread::id thread)
     return queue;
 }
 
+// The thread whose queue a window's messages and timers go to: the window's, or the caller's
+// for none; false (ERROR_INVALID_WINDOW_HANDLE) for a dead window.
+bool queue_thread(HWND window, std::thread::id& thread)
+{
+    thread = std::this_thread::get_id();
+    if (window == nullptr)
+        return true;
+    std::lock_guard<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(window);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    thread = w->thread;
+    return true;
+}
+
 bool in_range(UINT message, UINT first, UINT last)
 {
     return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// The WM_TIMER of the first due timer that passes the filter; its next one is due an interval
+// after now, so a late queue gets one message, not a pile. Timers of windows that are gone go.
+bool take_timer(Queue& q, MSG* msg, HWND window, UINT first, UINT last, bool remove)
+{
+    if (!in_range(WM_TIMER, first, last))
+        return false;
+    const ULONGLONG now = GetTickCount64();
+    q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                  [](const Timer& t) { return t.window != nullptr && !IsWindow(t.window); }),
+                   q.timers.end());
+    for (Timer& t : q.timers) {
+        if (t.due > now || (window != nullptr && t.window != window))
+            continue;
+        *msg = MSG{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.procedure), static_cast<DWORD>(now), {0, 0}, 0};
+        if (remove)
+            t.due = now + t.elapse;
+        return true;
+    }
+    return false;
+}
+
+// The tick at which the first timer is due; 0 when there is none.
+ULONGLONG next_due(const Queue& q)
+{
+    ULONGLONG first = 0;
+    for (const Timer& t : q.timers)
+        if (first == 0 || t.due < first)
+            first = t.due;
+    return first;
 }
 
 // Takes (or looks at) the first message that passes the filter; WM_QUIT once the rest is gone.
@@ -61,6 +121,8 @@ bool take(Queue& q, MSG* msg, HWND window, UINT first, UINT last, bool remove)
             q.messages.erase(it);
         return true;
     }
+    if (take_timer(q, msg, window, first, last, remove))
+        return true;
     if (q.quit && in_range(WM_QUIT, first, last)) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, GetTickCount(), {0, 0}, 0};
         if (remove)
@@ -143,22 +205,60 @@ extern "C" LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM
 
 extern "C" BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    std::thread::id thread = std::this_thread::get_id();
-    if (window != nullptr) {
-        std::lock_guard<std::recursive_mutex> guard(table_lock());
-        const Window* w = find_window(window);
-        if (w == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        thread = w->thread;
-    }
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return FALSE;
     std::shared_ptr<Queue> q = queue_of(thread);
     {
         std::lock_guard<std::mutex> guard(q->lock);
         q->messages.push_back(MSG{window, message, wparam, lparam, GetTickCount(), {0, 0}, 0});
     }
     q->arrived.notify_all();
+    return TRUE;
+}
+
+extern "C" UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return 0;
+    elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    std::shared_ptr<Queue> q = queue_of(thread);
+    {
+        std::lock_guard<std::mutex> guard(q->lock);
+        if (window == nullptr) {
+            // A thread's timer is known by the id it was given; a new one gets its own.
+            const bool known = std::any_of(q->timers.begin(), q->timers.end(),
+                                           [&](const Timer& t) { return t.window == nullptr && t.id == id && id != 0; });
+            if (!known)
+                id = q->next_thread_timer++;
+        }
+        const ULONGLONG due = GetTickCount64() + elapse;
+        auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                               [&](const Timer& t) { return t.window == window && t.id == id; });
+        if (it != q->timers.end())
+            *it = Timer{window, id, elapse, procedure, due};
+        else
+            q->timers.push_back(Timer{window, id, elapse, procedure, due});
+    }
+    q->arrived.notify_all();
+    return window == nullptr || id != 0 ? id : 1;
+}
+
+extern "C" BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    std::thread::id thread;
+    if (!queue_thread(window, thread))
+        return FALSE;
+    std::shared_ptr<Queue> q = queue_of(thread);
+    std::lock_guard<std::mutex> guard(q->lock);
+    auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == q->timers.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    q->timers.erase(it);
     return TRUE;
 }
 
@@ -190,12 +290,27 @@ extern "C" BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last)
     }
     std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
     std::unique_lock<std::mutex> guard(q->lock);
-    q->arrived.wait(guard, [&] { return take(*q, msg, window, first, last, true); });
+    while (!take(*q, msg, window, first, last, true)) {
+        const ULONGLONG due = next_due(*q);
+        if (due == 0) {
+            q->arrived.wait(guard);
+        } else if (win32::test_clock_active()) {
+            // The test clock moves without telling this queue: look again now and then.
+            q->arrived.wait_for(guard, std::chrono::milliseconds(2));
+        } else {
+            const ULONGLONG now = GetTickCount64();
+            q->arrived.wait_for(guard, std::chrono::milliseconds(due > now ? due - now : 0));
+        }
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 extern "C" LRESULT DispatchMessageW(const MSG* msg)
 {
+    if (msg != nullptr && msg->message == WM_TIMER && msg->lParam != 0) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
     if (msg == nullptr || msg->hwnd == nullptr)
         return 0;
     const LRESULT result = SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -2,8 +2,10 @@
 //
 // SendMessageW calls the window's procedure at once, on the calling thread. PostMessageW
 // queues a message to the thread that owns the window; GetMessageW, PeekMessageW and
-// DispatchMessageW run the calling thread's queue. Timers and sends across threads come
-// with the issues that need them.
+// DispatchMessageW run the calling thread's queue. A timer's WM_TIMER is made by the owning
+// thread's queue when nothing posted is waiting and its time has come on the tick
+// (GetTickCount, so the test clock moves it); sends across threads come with the issues that
+// need them.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -152,4 +154,22 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Calls a procedure kept from before a subclassing.
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+}
+
+// ---- Timers ------------------------------------------------------------------------------------
+
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+extern "C" {
+// A timer of the window (its thread's queue) or, for a null window, of the calling thread
+// with an id of its own; the same window and id replace the timer. Every `elapse` ms (at
+// least USER_TIMER_MINIMUM) a WM_TIMER with the id and the procedure in lParam is due, one at a
+// time however late it is taken; DispatchMessageW calls the procedure instead of the window's
+// when there is one. Answers the id (non-zero), 0 for a dead window.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+// FALSE when there is no such timer; a WM_TIMER of it is not made afterwards.
+BOOL KillTimer(HWND window, UINT_PTR id);
 }

@@ -1,6 +1,9 @@
-// ShellExecuteW: opening a document or a program as the shell would, here recorded for tests
-// and opening nothing. The answer is above 32 for success; a test may set the answer of the
-// calls to come (ui::shell_execute_answer), such as SE_ERR_NOASSOC.
+// ShellExecuteW: opening a document or a program as the shell would. The default verb or
+// "open" on a program (a name ending in ".exe") starts it through CreateProcessW with the
+// parameters in `directory`, answering SE_ERR_FNF, SE_ERR_PNF or SE_ERR_ACCESSDENIED when it
+// cannot; anything else opens nothing and answers what a test set for the calls to come
+// (ui::shell_execute_answer: kShellExecuteDone, or an SE_ERR_ code such as SE_ERR_NOASSOC). An
+// empty file answers SE_ERR_FNF. The answer is above 32 for success; every call is recorded.
 #pragma once
 
 #include <string>
@@ -31,6 +34,7 @@ struct ShellCall {
     std::u16string parameters;
     std::u16string directory;
     int show = 0;
+    bool started = false;  // a program was started
 };
 
 // The calls since the last take, oldest first.

@@ -9,11 +9,13 @@
 //   scroll_controls.h  the scroll bar, the trackbar and the up-down control
 //   paint.h            BeginPaint and EndPaint, invalid windows, owner drawing
 //   images.h           icons, bitmaps and cursors of modules and of the system
-//   common_dialogs.h   the open and save file dialogs
-//   shell.h            ShellExecuteW (recorded)
+//   common_dialogs.h   the open, save and colour dialogs, answered by the scripted user
+//   shell.h            ShellExecuteW: programs started, everything recorded
 //   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
+//   common_property_sheet.h  the common property-sheet host "compstui.dll" of drivers' sheets
+//   tree_view.h        the tree view: nested items, expanded or not, and their picture
 //   dialog_template.h  the type-5 resource format that rescomp writes
 //   ui_script.h        the scripted user of tests
 //   draw_png.h         pictures of windows

@@ -197,8 +197,9 @@ extern "C" {
 
 // Classes. A class is found by name (any case) or atom; the built-in classes "STATIC",
 // "BUTTON", "EDIT", the dialog class "#32770", the tab control "SysTabControl32" and the
-// tooltip window "tooltips_class32" always exist. A second class of the same
-// name and instance fails with ERROR_CLASS_ALREADY_EXISTS.
+// tooltip window "tooltips_class32" always exist, as does the tree view "SysTreeView32"
+// (tree_view.h). A second class of the same name and instance fails with
+// ERROR_CLASS_ALREADY_EXISTS.
 ATOM RegisterClassW(const WNDCLASSW* window_class);
 ATOM RegisterClassExW(const WNDCLASSEXW* window_class);
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);

@@ -4,6 +4,7 @@
 
 #include "platform/ui/common_controls.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/tree_view.h"
 #include "platform/ui/window_table.h"
 #include "platform/ui/list_state.h"
 #include "platform/ui/scroll_state.h"
@@ -55,6 +56,7 @@ const SystemClass kSystemClasses[] = {
     {WC_DIALOG, dialog_proc, DLGWINDOWEXTRA},
     {WC_TABCONTROLW, tab_proc, 0},
     {TOOLTIPS_CLASSW, tooltip_proc, 0},
+    {WC_TREEVIEWW, tree_view_proc, 0},
 };
 
 ATOM add_class(const WindowClass& wc)

@@ -114,6 +114,8 @@ LRESULT default_set_cursor(HWND window, HWND under, LPARAM lparam);
 
 // The scripted user's end of a common dialog with the error in wParam; TRUE when it is one.
 constexpr UINT kCommonDialogErrorMessage = WM_USER + 0x7F2;
+// The thread's CommDlgExtendedError, set by each common dialog as it ends.
+void set_common_dialog_error(DWORD error);
 
 // Ends the dialog's modal loop with the result (EndDialog without the checks).
 void end_dialog(HWND dialog, INT_PTR result);
@@ -126,6 +128,7 @@ LRESULT edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT dialog_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tab_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tooltip_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tree_view_proc(HWND, UINT, WPARAM, LPARAM);
 
 // The dialog template of the module (type 5) parsed; false with the last error set.
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out);

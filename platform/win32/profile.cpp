@@ -264,6 +264,12 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD si
     return copy_list(lines, out, size);
 }
 
+extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file_name)
+{
+    // The names are the null section's list, which that function already makes.
+    return GetPrivateProfileStringW(nullptr, nullptr, nullptr, out, size, file_name);
+}
+
 extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file_name)
 {
     WCHAR buf[64];

@@ -15,6 +15,9 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_val
                                LPCWSTR file_name);
 // The lines "key=value" of a section, each ended by a zero, with one more zero at the end.
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD size, LPCWSTR file_name);
+// The section names in file order, each ended by a zero, with one more zero at the end; cut
+// to size - 2 (answer size - 2) as the null-section list of GetPrivateProfileStringW.
+DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file_name);
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file_name);
 // A null key removes the section, a null value the key. The file is written as UTF-16LE
 // when it already was, else in the ANSI code page.

@@ -30,6 +30,7 @@ static_assert(sizeof(ResourceTableEntry) == 20);
 
 namespace win32 {
 
+constexpr DWORD kResourceTypeBitmap = 2;
 constexpr DWORD kResourceTypeString = 6;
 
 struct ResourceItem {

@@ -402,8 +402,7 @@ TEST_F(PjlHeader, PaperNamesAndCustomForms)
     ASSERT_TRUE(OpenPrinterW(printer_name.data(), &printer, nullptr));
     WCHAR form_name[64] = {};
     ASSERT_EQ(MakeCustomPaperName(0, form_name), 1);
-    FORM_INFO_1W form{FORM_USER, form_name, {210000, 297000}, {0, 0, 210000, 297000}};
-    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    ASSERT_TRUE(spooler::store_put_form({form_name, FORM_USER, {210000, 297000}, {0, 0, 210000, 297000}}));
     model["records"]["15"].push_back(pjl(2, 410, "@PJL SET PAPER=", ""));
     open();
     request.printer = printer;

@@ -50,8 +50,8 @@ protected:
     }
     void add_form(std::u16string name, LONG width, LONG height)
     {
-        FORM_INFO_1W form{FORM_USER, name.data(), {width, height}, {0, 0, width, height}};
-        ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+        // The machine's forms, as its administrator added them.
+        ASSERT_TRUE(spooler::store_put_form({name, FORM_USER, {width, height}, {0, 0, width, height}}));
     }
     std::string state;
     HANDLE printer = nullptr;

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
+#include "platform/win32/devmode.h"
 #include "platform/win32/global_memory.h"
 
 namespace {
@@ -14,6 +16,8 @@ constexpr LONG kIdOk = 1;
 constexpr std::size_t kFull = 1576;
 constexpr std::size_t kPublic = 220;
 constexpr BYTE kCanary = 0xA5;
+constexpr WORD kColorMode = 270;
+constexpr LONG kColorModeColour = 2;
 
 class DocumentProperties : public SpoolerCalls {
 protected:
@@ -75,6 +79,22 @@ TEST_F(DocumentProperties, AnOutputBufferGetsTheWholeValidatedDevmode)
     const std::vector<BYTE> kept = kept_devmode();
     ASSERT_EQ(kept.size(), kFull);
     EXPECT_EQ(std::memcmp(kept.data(), out.data(), kFull), 0);
+}
+
+// An application printing with the default DEVMODE must get a colour mode the rendering module
+// prints: the model's default option (colour), not automatic colour.
+TEST_F(DocumentProperties, AFreshPrintersDevmodeTakesTheModelsColourDefault)
+{
+    for (DWORD mode : {DWORD{DM_OUT_BUFFER}, DWORD{DM_OUT_BUFFER | DM_USER_DEFAULT}}) {
+        std::vector<BYTE> out(kFull, 0);
+        ASSERT_EQ(properties(out.data(), nullptr, mode), kIdOk) << mode;
+        LONG color_mode = -1;
+        ASSERT_TRUE(dm_ReadNumber(kColorMode, out.data(), nullptr, &color_mode)) << mode;
+        EXPECT_EQ(color_mode, kColorModeColour) << mode;
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        EXPECT_EQ(dm->dmColor, DMCOLOR_COLOR) << mode;
+        EXPECT_NE(dm->dmFields & DM_COLOR, 0u) << mode;
+    }
 }
 
 TEST_F(DocumentProperties, TheOutputsRoomAndTheInputsDriverPartDecideTheLength)

@@ -225,7 +225,17 @@ TEST(RescompSource, BitmapFilesBecomePackedDibs)
         const RescompResult e = rescomp_parse(std::string("bitmap 1 \"") + bad + "\"\n", "x.rsrc", folder);
         EXPECT_EQ(e.error, "x.rsrc:1: the bitmap file's header, colours or rows lie outside it") << bad;
     }
-    EXPECT_EQ(rescomp_parse("bitmap 1 \"text.bmp\"\n", "x.rsrc", folder).error, "x.rsrc:1: not a bitmap file");
+    const struct {
+        std::string source;
+        std::string error;
+    } cases[] = {
+        {"bitmap 1 \"text.bmp\"\n", "x.rsrc:1: not a bitmap file"},
+        {"bitmap 1 \"missing.bmp\"\n", "x.rsrc:1: cannot read " + folder + "/missing.bmp"},
+        {"bitmap 70000 \"a.bmp\"\n", "x.rsrc:1: expected a bitmap id from 0 to 65535"},
+        {"bitmap 1 \"a.bmp\"\nbitmap 1 \"a.bmp\"\n", "x.rsrc:2: type 2 name 1 is given twice"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rescomp_parse(c.source, "x.rsrc", folder).error, c.error) << c.source;
 }
 
 TEST(ResourceTable, BuiltContainerParsesAndDamageIsRefused)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/printer_data.h"
 #include "platform/spooler/tests/state_dir_fixture.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
@@ -29,10 +30,23 @@ protected:
     }
     void TearDown() override
     {
+        if (admin != nullptr)
+            ClosePrinter(admin);
         ClosePrinter(handle);
+        spooler::set_user_is_administrator(false);
         FreshStateDir::TearDown();
     }
+    // A handle that may change the machine's forms, as an administrator opens one.
+    HANDLE administer()
+    {
+        spooler::set_user_is_administrator(true);
+        std::u16string name = u"Office Colour";
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        EXPECT_TRUE(OpenPrinterW(name.data(), &admin, &defaults));
+        return admin;
+    }
     HANDLE handle = nullptr;
+    HANDLE admin = nullptr;
 };
 
 TEST_F(DriversAndForms, DriverIsFoundThroughThePrinterInTwoCalls)
@@ -145,13 +159,13 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
 
     std::u16string name = u"Postcard 100x148";
     FORM_INFO_1W user{FORM_USER, name.data(), {100000, 148000}, {0, 0, 100000, 148000}};
-    ASSERT_TRUE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&user)));
+    ASSERT_TRUE(AddFormW(administer(), 1, reinterpret_cast<LPBYTE>(&user)));
     std::u16string printer_name = u"Custom Size 1";
     FORM_INFO_1W printers{FORM_PRINTER, printer_name.data(), {210000, 297000}, {0, 0, 210000, 297000}};
-    ASSERT_TRUE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&printers)));
+    ASSERT_TRUE(AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&printers)));
     std::u16string builtin_name = u"a4";
     FORM_INFO_1W clash{FORM_USER, builtin_name.data(), {1, 1}, {0, 0, 1, 1}};
-    EXPECT_FALSE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&clash)));
+    EXPECT_FALSE(AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&clash)));
 
     spooler::store_reload();
     EXPECT_FALSE(EnumFormsW(handle, 1, nullptr, 0, &needed, &count));
@@ -168,11 +182,57 @@ TEST_F(DriversAndForms, FormsListBuiltInsThenUserForms)
     std::vector<BYTE> one(needed);
     ASSERT_TRUE(GetFormW(handle, query.data(), 1, one.data(), needed, &needed));
     EXPECT_EQ(reinterpret_cast<FORM_INFO_1W*>(one.data())->Size.cy, 148000);
-    ASSERT_TRUE(DeleteFormW(handle, name.data()));
+    ASSERT_TRUE(DeleteFormW(admin, name.data()));
     EXPECT_FALSE(GetFormW(handle, query.data(), 1, one.data(), needed, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FORM_NAME);
     EXPECT_FALSE(GetFormW(handle, query.data(), 2, one.data(), needed, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}
+
+TEST_F(DriversAndForms, SetFormReplacesTheSizeOfAnAddedFormOnly)
+{
+    std::u16string custom = u"Custom Size 1", missing = u"Custom Size 2", a4 = u"A4";
+    FORM_INFO_1W form{FORM_PRINTER, custom.data(), {210000, 297000}, {0, 0, 210000, 297000}};
+    ASSERT_TRUE(AddFormW(administer(), 1, reinterpret_cast<LPBYTE>(&form)));
+
+    FORM_INFO_1W resized{FORM_USER, custom.data(), {100000, 150000}, {4000, 4000, 96000, 146000}};
+    ASSERT_TRUE(SetFormW(admin, custom.data(), 1, reinterpret_cast<LPBYTE>(&resized)));
+    spooler::store_reload();
+    std::vector<BYTE> buffer(512);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetFormW(handle, custom.data(), 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    const auto* stored = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    EXPECT_EQ(stored->Size.cx, 100000);
+    EXPECT_EQ(stored->Size.cy, 150000);
+    EXPECT_EQ(stored->ImageableArea.left, 4000);
+    EXPECT_EQ(stored->ImageableArea.bottom, 146000);
+    EXPECT_EQ(stored->Flags, FORM_PRINTER) << "the form stays the printer's";
+    EXPECT_EQ(std::u16string(stored->pName), custom);
+
+    const struct {
+        const char* what;
+        HANDLE printer;
+        LPWSTR name;
+        DWORD level;
+        DWORD error;
+    } cases[] = {
+        {"a missing form is not made", admin, missing.data(), 1, ERROR_INVALID_FORM_NAME},
+        {"built-in forms stay", admin, a4.data(), 1, ERROR_INVALID_PARAMETER},
+        {"level 2", admin, custom.data(), 2, ERROR_INVALID_LEVEL},
+        {"a handle that may not administer", handle, custom.data(), 1, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(SetFormW(c.printer, c.name, c.level, reinterpret_cast<LPBYTE>(&resized))) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    EXPECT_FALSE(AddFormW(handle, 1, reinterpret_cast<LPBYTE>(&form)));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFormW(handle, custom.data()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(GetFormW(handle, missing.data(), 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    ASSERT_TRUE(GetFormW(handle, custom.data(), 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    EXPECT_EQ(stored->Size.cx, 100000) << "nothing refused changed the form";
 }
 
 }  // namespace

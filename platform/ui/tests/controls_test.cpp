@@ -2,10 +2,14 @@
 // tell their parent.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/ui/draw_png.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/state_dir.h"
 
 namespace {
 
@@ -227,6 +231,54 @@ TEST_F(Controls, StaticHoldsItsImageAndTellsClicksOnlyWhenAsked)
     SendMessageW(label, WM_LBUTTONUP, 0, 0);
     ASSERT_EQ(g_notes.size(), 1u);
     EXPECT_EQ(g_notes.front(), std::make_pair(50, static_cast<int>(STN_CLICKED)));
+}
+
+TEST_F(Controls, EditMarginsAreKeptAndMaskedTextIsDrawnAsItsMask)
+{
+    HWND edit = control(WC_EDIT, WS_BORDER, 60, u"summary");
+    EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), 0);
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(3, 3));
+    EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(3, 3));
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN, MAKELONG(EC_USEFONTINFO, 9));
+    EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(0, 3)) << "only the left one, as the font has it";
+
+    // The picture of a masked secret is the picture of its mask.
+    const std::string dir = win32::create_temporary_directory("ui_masks");
+    ASSERT_FALSE(dir.empty());
+    HWND secret = control(WC_EDIT, WS_BORDER | ES_PASSWORD, 61);
+    type(secret, u"pa55w0rd");
+    SendMessageW(secret, EM_SETPASSWORDCHAR, u'#', 0);
+    DestroyWindow(edit);
+    ASSERT_TRUE(ui::draw_png(parent, dir + "/masked.png"));
+    DestroyWindow(secret);
+    control(WC_EDIT, WS_BORDER, 61, u"########");
+    ASSERT_TRUE(ui::draw_png(parent, dir + "/plain.png"));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(bytes(dir + "/masked.png").empty());
+    EXPECT_EQ(bytes(dir + "/masked.png"), bytes(dir + "/plain.png"));
+    win32::remove_directory_tree(dir);
+}
+
+TEST_F(Controls, TheNextTabStopSiblingIsFoundInCreationOrder)
+{
+    // A summary that must never keep the focus hands it to the next sibling that takes it.
+    HWND summary = control(WC_EDIT, ES_READONLY, 3854);
+    control(WC_STATIC, 0, 3855, u"label");
+    HWND group = control(WC_BUTTON, BS_GROUPBOX, 3856);
+    HWND box = control(WC_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 3857);
+    HWND next = nullptr;
+    for (HWND w = GetWindow(summary, GW_HWNDNEXT); w != nullptr && next == nullptr; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP)
+            next = w;
+    EXPECT_EQ(next, box);
+    EXPECT_EQ(GetWindow(box, GW_HWNDPREV), group);
+    EXPECT_EQ(GetWindow(box, GW_HWNDNEXT), nullptr);
+    SetFocus(summary);
+    SetFocus(next);
+    EXPECT_EQ(GetFocus(), box);
 }
 
 }  // namespace

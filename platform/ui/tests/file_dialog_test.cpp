@@ -80,6 +80,7 @@ TEST_F(FileDialogs, TheChosenNameIsMadeWholeAndFilledIn)
     EXPECT_THAT(calls[0].filter, ElementsAre(Pair(u"Profiles (*.icm)", u"*.icm;*.icc"), Pair(u"All files (*.*)", u"*.*")));
     EXPECT_EQ(calls[0].filter_index, 2u);
     EXPECT_EQ(calls[0].initial_dir, u"c:\\colour");
+    EXPECT_EQ(calls[0].capacity, static_cast<DWORD>(MAX_PATH));
     EXPECT_EQ(calls[0].title, u"Choose a profile");
     EXPECT_EQ(calls[0].default_ext, u"icm");
     EXPECT_EQ(calls[0].flags, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
@@ -162,6 +163,9 @@ TEST_F(FileDialogs, CancelAndErrorsAnswerFalse)
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
     ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    ofn.Flags = OFN_ENABLEHOOK;
+    EXPECT_FALSE(GetOpenFileNameW(&ofn)) << "a hook flag without a hook";
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_NOHOOK);
     ofn.lpstrFile = nullptr;
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);

@@ -336,6 +336,12 @@ TEST_F(Files, ProfileReadsSectionsKeysAndLists)
     EXPECT_EQ(std::u16string(buf, got), std::u16string(u"Log = 0x3\0LOGOUT.DDMID=257\0logout.ddmid = \"0x101\"\0", 50));
     const DWORD names = GetPrivateProfileStringW(nullptr, nullptr, u"", buf, 64, file);
     EXPECT_EQ(std::u16string(buf, names), std::u16string(u"LOG\0Other\0", 10));
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buf, 64, file), 10u);
+    EXPECT_EQ(std::u16string(buf, 11), std::u16string(u"LOG\0Other\0\0", 11)) << "one more zero ends the list";
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buf, 7, file), 5u) << "cut to size - 2";
+    EXPECT_EQ(std::u16string(buf, 7), std::u16string(u"LOG\0O\0\0", 7));
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buf, 64, u"c:\\work\\missing.ini"), 0u);
+    EXPECT_EQ(buf[0], 0);
 
     ASSERT_TRUE(WritePrivateProfileStringW(u"LOG", u"Log", u"0x1", file));
     ASSERT_TRUE(WritePrivateProfileStringW(u"New", u"Key", u"v", file));
