@@ -460,6 +460,21 @@ TEST_F(ButtonActions, ACancelledOrFailedFileDialogChangesNothing)
     EXPECT_EQ(text_setting(kNameSetting), name);
 }
 
+TEST_F(ButtonActions, AChosenFileThatCannotBeStoredEndsTheDialogWithAFailure)
+{
+    FileDialogSpec spec = kImportSpec;
+    spec.name_func_id = 0x8FFF;  // no such setting
+    std::filesystem::create_directories(std::filesystem::path(state_) / "drives/c/favs");
+    auto context = page_context(page, kTab);
+    {
+        ui::Script user;
+        user.expect_caption(u"Import Favorites").type(kFileNameEditId, u"c:\\favs\\office.fav").ok();
+        EXPECT_EQ(RunFileDialog(context.get(), BUTTON_SAVE_FILE, &spec), ACTION_FAILED);
+        EXPECT_THAT(user.faults(), IsEmpty()) << "not shown again";
+    }
+    EXPECT_EQ(ui::file_dialog_calls_take().size(), 1u);
+}
+
 // ---- The shell -----------------------------------------------------------------------------------
 
 TEST_F(ButtonActions, TheShellOpensTheNamedFileAndNothingWithoutOne)
