@@ -212,7 +212,9 @@ WORD LoadTabCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, BitmapLayer** l
     if (tab_id == kNoCtrlTable)
         return PICTURE_FAILED;
     const CtrlInfo* ctrl = FindCtrlInfo(page, tab_id, ctrl_id);
-    const auto* desc = ctrl != nullptr ? static_cast<const BitmapCtrlDesc*>(ctrl->descriptor) : nullptr;
+    const auto* desc = ctrl != nullptr && ctrl->kind == CTRL_KIND_BITMAP
+                           ? static_cast<const BitmapCtrlDesc*>(ctrl->descriptor)
+                           : nullptr;
     if (desc == nullptr)
         return PICTURE_FAILED;
     return LoadCtrlBitmap(module, page, ctrl_id, static_cast<int>(desc->bitmap_id), layers, palette);

@@ -202,7 +202,8 @@ void RestoreTabDefaults(MsgContext* context)
         changed = static_cast<WORD*>(std::calloc(static_cast<std::size_t>(page_count) + others.size() + 1, sizeof(WORD)));
         if (changed != nullptr) {
             std::memcpy(changed, page_ids, static_cast<std::size_t>(page_count) * sizeof(WORD));
-            std::memcpy(changed + page_count, others.data(), others.size() * sizeof(WORD));
+            if (!others.empty())
+                std::memcpy(changed + page_count, others.data(), others.size() * sizeof(WORD));
         }
     }
     MsgCtxSetRefresh(context, 1, changed, MsgCtxGetCtrl(context));

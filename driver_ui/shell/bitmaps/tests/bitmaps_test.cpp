@@ -367,6 +367,11 @@ protected:
     {
         win32::set_version(win32::VersionSettings{});
         rt_ResetVersionCache();
+        // The captured backgrounds live until the sheet ends, as its session frees them.
+        for (HWND window : windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        FreeBitmapEntries(state);
         PageFixture::TearDown();
     }
     HWND control(int id) const { return GetDlgItem(page, id); }
