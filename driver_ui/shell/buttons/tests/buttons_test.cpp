@@ -475,6 +475,38 @@ TEST_F(ButtonActions, AChosenFileThatCannotBeStoredEndsTheDialogWithAFailure)
     EXPECT_EQ(ui::file_dialog_calls_take().size(), 1u);
 }
 
+TEST_F(ButtonActions, TheLimitsMessageNamesTheLimitsInItsDialogsOrder)
+{
+    FileDialogSpec spec = kImportSpec;
+    spec.dir_limit = 128;
+    spec.name_limit = 100;
+    struct Case {
+        int tab;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {kTab, u"The folder and file name are too long (1). A folder may have at most 128 bytes, that is 128 "
+               u"single-byte or 64 double-byte characters, and a file name at most 100 characters."},
+        // The dialog of tab 17 passes the name's limit before the folder's.
+        {17, u"The folder and file name are too long (1). A folder may have at most 128 bytes, that is 100 "
+             u"single-byte or 128 double-byte characters, and a file name at most 64 characters."},
+    };
+    for (const Case& c : cases) {
+        auto context = page_context(page, c.tab);
+        std::u16string text;
+        ui::Script user;
+        user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &text).ok();
+        ShowFileNameMessage(context.get(), &spec, 448, u"c:\\x");
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(text, std::u16string(c.text)) << c.tab;
+    }
+    // -3 shows nothing.
+    auto context = page_context(page, kTab);
+    ui::Script user;
+    ShowFileNameMessage(context.get(), &spec, kNoControl, u"c:\\x");
+    EXPECT_THAT(user.faults(), IsEmpty());
+}
+
 // ---- The shell -----------------------------------------------------------------------------------
 
 TEST_F(ButtonActions, TheShellOpensTheNamedFileAndNothingWithoutOne)
