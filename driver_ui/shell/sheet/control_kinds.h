@@ -81,6 +81,10 @@ LONG_PTR StaticItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
                            void* descriptor);
 LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor);
+// The up-down control paired with the edit of the same links; its descriptor a LONG flag
+// (non-zero: stored values are converted to the shown unit), or null.
+LONG_PTR SpinItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor);
 LONG_PTR SliderItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor);
 LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
