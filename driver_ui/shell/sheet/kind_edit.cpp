@@ -190,14 +190,12 @@ void show_range_message(MsgContext* context, const CtrlInfo* ctrl, const EditDes
 // Applies a value through the control's current link: the answer of ApplyCtrlValue.
 int apply_value(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* edit, LONG number, const WCHAR* text)
 {
+    if (!is_text(edit))
+        return ApplyCtrlNumber(context, ctrl, number);
     LinkState* link = CtrlCurLink(context->window, ctrl);
     if (link == nullptr)
         return CHANGE_FAILED;
-    alignas(8) ULONG_PTR cell = 0;
-    if (is_text(edit))
-        cell = reinterpret_cast<ULONG_PTR>(text);
-    else if (!StoreValue(link->value_type, &cell, static_cast<DWORD>(number)))
-        return CHANGE_FAILED;
+    alignas(8) ULONG_PTR cell = reinterpret_cast<ULONG_PTR>(text);
     WORD* changed = nullptr;
     const int answer = ApplyCtrlValue(context, ctrl, link, link->value_type, &cell, &changed);
     if (answer == CHANGE_MADE)

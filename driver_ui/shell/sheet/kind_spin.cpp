@@ -24,20 +24,10 @@ bool converts(const void* descriptor)
     return descriptor != nullptr && *static_cast<const LONG*>(descriptor) != 0;
 }
 
-bool is_activation(UINT message, LPARAM lparam)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == PSN_SETACTIVE;
-}
-
+bool is_activation(UINT message, LPARAM lparam) { return IsActivationMessage(message, lparam); }
 bool current_value(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value)
 {
-    const LinkState* link = CtrlCurLink(page, ctrl);
-    if (link == nullptr)
-        return false;
-    *value = ValueAsLong(link->value, link->value_type);
-    if (convert)
-        ConvertUnitValue(2, link->func_id, link->value_type, *value, value);
-    return true;
+    return GetCtrlCurNumber(page, ctrl, convert, value);
 }
 
 void show_position(MsgContext* context, const CtrlInfo* ctrl, const void* descriptor)
@@ -97,17 +87,8 @@ void step(MsgContext* context, const CtrlInfo* ctrl, const void* descriptor, con
     int answer = 1;
     if (edit != nullptr && edit->check != nullptr)
         answer = edit->check(context, WM_VSCROLL, edit_ctrl, edit, &wanted, nullptr);
-    if (answer == 1) {
-        alignas(8) ULONG_PTR cell = 0;
-        WORD* changed = nullptr;
-        answer = StoreValue(link->value_type, &cell, static_cast<DWORD>(wanted))
-                     ? ApplyCtrlValue(context, ctrl, link, link->value_type, &cell, &changed)
-                     : CHANGE_FAILED;
-        if (answer == CHANGE_MADE) {
-            MsgCtxSetRefresh(context, 1, changed, ctrl);
-            return;
-        }
-    }
+    if (answer == 1 && ApplyCtrlNumber(context, ctrl, wanted) == CHANGE_MADE)
+        return;
     show_position(context, ctrl, descriptor);
     if (edit != nullptr)
         ShowEditValue(context, edit_ctrl, edit);
