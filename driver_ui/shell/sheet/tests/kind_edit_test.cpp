@@ -211,6 +211,26 @@ TEST_F(EditKinds, DISABLED_SecretTextsAreShownInPasswordEditsAndCheckedAgainstTh
     EXPECT_EQ(FindPendingEdit(context.get(), &kCtrls[kUserRow]), nullptr);
 }
 
+TEST_F(EditKinds, ASecretIsTypedIntoAPasswordEditAndItsTextsAreDroppedWithThePage)
+{
+    activate();
+    EXPECT_NE(GetWindowLongW(GetDlgItem(page, 2008), GWL_STYLE) & ES_PASSWORD, 0);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(page, 2005), GWL_STYLE) & ES_PASSWORD, 0);
+    auto context = page_context(page, kTab);
+    PendingEdit* pending = FindPendingEdit(context.get(), &kCtrls[kUserRow]);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_NE(pending->current_text, nullptr);
+    EXPECT_NE(pending->activation_text, nullptr);
+    // A text the rules refuse is never stored: the edit shows the stored one again.
+    set_text(2008, u"P\u00E9t");
+    command(2008, EN_KILLFOCUS);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(text_of(2008), u"");
+    notify(page, PSN_APPLY);
+    EXPECT_EQ(FindPendingEdit(context.get(), &kCtrls[kUserRow]), nullptr);
+    EXPECT_EQ(FindPendingEdit(context.get(), &kCtrls[kCopiesRow]), nullptr);
+}
+
 TEST(NumberLists, TextsParseIntoTwentySlots)
 {
     struct Case {
