@@ -56,7 +56,7 @@ DWORD kerning_count(const BYTE* data, DWORD length)
 {
     const DWORD at = fd_Dword(data, FD_KERNING);
     WORD count = 0;
-    if (at == 0 || !fd_Read16(data, length, FD_OFFSET_BASE + at, &count))
+    if (at == 0 || at >= length || !fd_Read16(data, length, FD_OFFSET_BASE + at, &count))
         return 0;
     const DWORD room = (length - FD_OFFSET_BASE - at - 2) / 4;
     return count < room ? count : room;
