@@ -290,6 +290,32 @@ TEST_F(DeviceFonts, TheCodeTableAnswersWithinItsData)
     EXPECT_EQ(pdev_->fonts[0]->font_id, -1) << "a character that is not hexadecimal";
 }
 
+TEST_F(DeviceFonts, AKerningCountPastTheDataKeepsOnlyThePairsInside)
+{
+    json r = font_record(1, "Kern", "Kern", "");
+    ddd_writer::Bytes data = ddd_writer::font_data::bytes(r["font_data"]);
+    DWORD at = 0;
+    std::memcpy(&at, data.data() + 71, 4);
+    // A count of 1000 over the data's two pairs, which end the data.
+    data[6 + at] = 0xE8;
+    data[6 + at + 1] = 0x03;
+    data.resize(6 + at + 2 + 2 * 4);
+    std::string hex;
+    for (BYTE b : data) hex += "0123456789ABCDEF"[b >> 4], hex += "0123456789ABCDEF"[b & 15];
+    r.erase("font_data");
+    r["payload"] = hex;
+    use_records(json::array({r}));
+    ASSERT_EQ(fnt_BuildDeviceFonts(pdev_), 1u);
+    DeviceFontRecord* font = pdev_->fonts[0];
+    ASSERT_EQ(font->kerning_count, 2u);
+    EXPECT_EQ(fnt_Ifi(font)->cKerningPairs, 2u);
+    const FD_KERNINGPAIR* pairs = fnt_KerningPairs(font);
+    EXPECT_EQ(pairs[1].wcFirst, u'T');
+    EXPECT_EQ(pairs[1].fwdKern, -80);
+    EXPECT_EQ(pairs[2].wcFirst | pairs[2].wcSecond | pairs[2].fwdKern, 0);
+    EXPECT_EQ(font->font_id, -1) << "its id lay past the cut";
+}
+
 TEST_F(DeviceFonts, TrueTypeFamiliesAreCopiedWithinTheRoomCounted)
 {
     gdi::InstalledFont raster = truetype(u"Terminal");
