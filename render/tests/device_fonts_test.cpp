@@ -179,10 +179,14 @@ TEST_F(DeviceFonts, RecordsLeftOutOfTheList)
         return r;
     }();
     const std::vector<Case> cases = {
-        {"two records of one family in a row", {font_record(1, "Swiss", "Swiss", ""), font_record(2, "Swiss Bold", "Swiss", "")},
-         {}, {u"Swiss"}},
-        {"one family apart", {font_record(1, "A", "One", ""), font_record(2, "B", "Two", ""), font_record(3, "C", "One", "")},
-         {}, {u"A", u"B", u"C"}},
+        {"two records of one family in a row",
+         {font_record(1, "Swiss", "Swiss", ""), font_record(2, "Swiss Bold", "Swiss", "")},
+         {},
+         {u"Swiss"}},
+        {"one family apart",
+         {font_record(1, "A", "One", ""), font_record(2, "B", "Two", ""), font_record(3, "C", "One", "")},
+         {},
+         {u"A", u"B", u"C"}},
         {"a family installed as TrueType",
          {font_record(1, "Courier", "Courier", "Courier New"), font_record(2, "Helvetica", "Helvetica", "Arial")},
          {u"Arial"}, {u"Courier"}},

@@ -230,7 +230,9 @@ TEST_F(TextOut, TwoChineseFacesSimulatedBoldGoAsPictures)
 
     // Another face, or no bold, stays outlines.
     TestFont other;
-    other.xform(XFORML{0.05f, 0, 0, -0.05f, 0, 0}).metrics(ifi, fang_song, u"SimSun").face(0, FO_TYPE_TRUETYPE | FO_SIM_BOLD, 3);
+    other.xform(XFORML{0.05f, 0, 0, -0.05f, 0, 0})
+        .metrics(ifi, fang_song, u"SimSun")
+        .face(0, FO_TYPE_TRUETYPE | FO_SIM_BOLD, 3);
     other.glyph('A', POINTFIX{fx(12), 0}, RECTL{1, -2, 11, 0}, triangle(), {0xFF, 0xC0, 0x81, 0x40});
     TestString one({at('A', 100, 200)}, u"A");
     EXPECT_NE(drawn([&] { text(one.get(), other.get()); }).find(be32(0x30041) + bytes({1})), std::string::npos);
