@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/ddi/ddi.h"
+#include "platform/gdi/ddi/ddi_fonts.h"
 
 #define DRV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -46,12 +47,13 @@ DRV_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, X
 DRV_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                                 XLATEOBJ* pxlo, ULONG iHatch);
 
-// Text and device fonts. The font records are opaque to this interface.
-DRV_EXPORT BOOL DrvTextOut(SURFOBJ* pso, void* pstro, void* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
-                           BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
-DRV_EXPORT void* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
+// Text and device fonts.
+DRV_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+DRV_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
 DRV_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
-DRV_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, void* pfo, ULONG iMode, HGLYPH hg, void* pgd, PVOID pv, ULONG cjSize);
-DRV_EXPORT BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, void* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
+DRV_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                                 ULONG cjSize);
+DRV_EXPORT BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
                                       ULONG cGlyphs);
-DRV_EXPORT ULONG DrvGetGlyphMode(DHPDEV dhpdev, void* pfo);
+DRV_EXPORT ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);

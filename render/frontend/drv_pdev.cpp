@@ -13,6 +13,7 @@
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
 #include "render/frontend/device_caps.h"
+#include "render/frontend/device_font.h"
 #include "render/frontend/drv_documents.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/drv_trace.h"
@@ -133,6 +134,7 @@ DHPDEV enable_pdev(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCap
     }
     pdev->model_primary = &pdev->model->primary;
     pdev->model_base = &pdev->model->base;
+    fnt_BuildDeviceFonts(pdev);
 
     if (!init_settings(pdev, image) || !caps_BuildGdiInfo(pdev, &pdev->trailer, cjCaps, pdevcaps)) {
         release_pdev(pdev);

@@ -97,8 +97,10 @@ TEST_F(Sequenced, StartPageTwiceDoesNothingAndAFailedStartRefusesPagesAndText)
     EXPECT_FALSE(start_doc());
     EXPECT_TRUE(pdev_->flags & FE_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&surface_));
-    int text = 0;
-    EXPECT_FALSE(DrvTextOut(&surface_, &text, &text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    STROBJ text{};
+    FONTOBJ font{};
+    BRUSHOBJ fore{};
+    EXPECT_FALSE(DrvTextOut(&surface_, &text, &font, nullptr, nullptr, nullptr, &fore, nullptr, nullptr, 0));
     DrvEndDoc(&surface_, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver_core/model/ddd_reader.h"
+#include "tools/ddd_compiler/font_data_writer.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/wide_string.h"
 
@@ -128,6 +129,14 @@ inline void put_text(Bytes& b, const json& s)
 inline int num(const json& j, const char* key, int fallback = 0)
 {
     return j.contains(key) && !j[key].is_null() ? j[key].get<int>() : fallback;
+}
+
+// The font data of a device-font record: its readable "font_data", else the "payload" bytes.
+inline Bytes device_font_payload(const json& r)
+{
+    if (r.contains("font_data"))
+        return font_data::bytes(r["font_data"]);
+    return from_hex(r.value("payload", std::string()));
 }
 
 // A 92-byte font record: height, weight, italic and face name are enough for model data.
@@ -391,7 +400,7 @@ inline void put_record_body(Bytes& b, int kind, const json& r, uint32_t v)
         Bytes skipped = from_hex(r.value("skipped", std::string()));
         put16(b, static_cast<uint32_t>(skipped.size()));
         put_bytes(b, skipped);
-        Bytes payload = from_hex(r.value("payload", std::string()));
+        Bytes payload = device_font_payload(r);
         put32(b, static_cast<uint32_t>(payload.size()));
         put_bytes(b, payload);
         put16(b, num(r, "value7"));

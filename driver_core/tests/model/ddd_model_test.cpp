@@ -251,7 +251,7 @@ void DddModelData::check(int kind, const DddRecord* record, const json& s, const
         const BYTE* payload = nullptr;
         DWORD size = 0;
         EXPECT_EQ(ddd_GetDeviceFontPayload(record, &payload, &size), DDD_OK);
-        EXPECT_EQ(ddd_writer::Bytes(payload, payload + size), ddd_writer::from_hex(s["payload"]));
+        EXPECT_EQ(ddd_writer::Bytes(payload, payload + size), ddd_writer::device_font_payload(s));
         WORD value7 = 0;
         EXPECT_EQ(ddd_GetVersionedField(record, &value7), DDD_OK);
         EXPECT_EQ(value7, s["value7"].get<int>());
