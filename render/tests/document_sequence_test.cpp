@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_core/base/private_escape.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
 #include "render/job/job_sequence.h"
@@ -92,8 +93,9 @@ TEST_F(Sequenced, StartPageTwiceDoesNothingAndAFailedStartRefusesPagesAndText)
     EXPECT_EQ(pdev_->flags, flags | FE_CARRIED_OVER) << "the second start changed nothing";
     ASSERT_TRUE(DrvEndDoc(&surface_, 0));
 
-    // A plan this module cannot compose fails the start, and the rest of the document with it.
-    set(FUNC_REVERSE_ORDER, 1);
+    // A plan that cannot be built (a layout value beyond booklet) fails the start, and the rest
+    // of the document with it.
+    set(FUNC_SPECIAL_LAYOUT, 9);
     EXPECT_FALSE(start_doc());
     EXPECT_TRUE(pdev_->flags & FE_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&surface_));
