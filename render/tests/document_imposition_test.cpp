@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_core/job_header/setting_ids.h"
+#include "platform/gdi/draw/draw.h"
 #include "render/setting_ids.h"
 #include "render/tests/document_road_fixture.h"
 

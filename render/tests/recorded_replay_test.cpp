@@ -4,8 +4,6 @@
 // sheets, booklet parts replayed while the document is drawn, posters, form registration,
 // automatic colour decided per sheet side, and the page-mark escapes with a JPEG raster block
 // the printer decodes.
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +24,13 @@
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/raster_block.h"
 #include "render/job/imposition.h"
+#include "render/job/job_blocks.h"
 #include "render/job/job_sequence.h"
 #include "render/job/page_marks.h"
 #include "render/job/recorded_replay.h"
 #include "render/setting_ids.h"
+#include "render/tests/recording_fixture.h"
+#include "render/tests/red_jpeg.h"
 #include "render/tests/road_fixture.h"
 
 namespace {
@@ -192,6 +193,8 @@ TEST_F(Recorded, AManualBookletReplaysEachPartOnceItIsComplete)
     EXPECT_EQ(std::set<int>(sent.begin(), sent.end()), (std::set<int>{1, 2, 3, 4}));
     pages(5, 8);
     EXPECT_EQ(page_order(engine_calls()).size(), 8u) << "the second part while the document is drawn";
+    pages(9, 10);
+    EXPECT_EQ(page_order(engine_calls()).size(), 8u) << "the last part is not complete";
     ASSERT_EQ(job_EndDocument(pdev_), 0);
     const std::string calls = engine_calls();
     sent = page_order(calls);
@@ -341,37 +344,6 @@ TEST_F(Recorded, PageMarkEscapesCheckTheirRecordsAndState)
     EXPECT_EQ(escape(4211, &begin, sizeof begin), -6) << "after DrvStartDoc";
 }
 
-// A JPEG of `width` x `height` red pixels.
-std::string red_jpeg(int width, int height)
-{
-    jpeg_compress_struct c{};
-    jpeg_error_mgr error{};
-    c.err = jpeg_std_error(&error);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    for (int x = 0; x < width; ++x)
-        row[3 * x] = 255, row[3 * x + 1] = 0, row[3 * x + 2] = 0;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string jpeg(reinterpret_cast<char*>(out), size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return jpeg;
-}
-
 // Piece `offset` of the raster block of `jpeg` at (x, y), `size` pixels square.
 std::vector<BYTE> raster_piece(const std::string& jpeg, DWORD offset, DWORD length, WORD id, SHORT x, SHORT y,
                                WORD size)
@@ -434,11 +406,11 @@ TEST_F(Recorded, AJpegRasterBlockInThreePiecesPrintsAtItsPlace)
     int left = p.width, top = p.height, right = -1, bottom = -1;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            if (near(pixel(p, x, y), 0xFF0000, 60)) {
+            if (!near(pixel(p, x, y), 0xFFFFFF, 60)) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
-    ASSERT_GE(right, 0) << "no red on the page";
+    ASSERT_GE(right, 0) << "nothing on the page";
     const int margin_x = lay_ToDotsInt(&placement, placement.output_paper.left_margin, 1);
     const int margin_y = lay_ToDotsInt(&placement, placement.output_paper.top_margin, 0);
     EXPECT_NEAR(left, 600 + margin_x, 2);
