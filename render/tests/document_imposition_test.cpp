@@ -1,6 +1,7 @@
 // A four-page document printed through GDI on our printer as a 2 x 2 poster and as a booklet, its
 // spool job sent by the spooler host through the language monitor to the simulated printer: the
 // decoded sheets show each page's tiles, and the booklet's pages two to a side in folding order.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -73,9 +74,9 @@ protected:
             HBRUSH colour = CreateSolidBrush(ref(kColours[static_cast<std::size_t>(i)]));
             HGDIOBJ pen = SelectObject(dc_, GetStockObject(NULL_PEN));
             HGDIOBJ brush = SelectObject(dc_, colour);
-            Rectangle(dc_, 0, 0, width, height);
+            Rectangle(dc_, width / 8, height / 8, 7 * width / 8, 7 * height / 8);
             SelectObject(dc_, GetStockObject(BLACK_BRUSH));
-            Rectangle(dc_, width / 10, height / 10, width / 4, height / 4);
+            Rectangle(dc_, width / 6, height / 6, width / 4, height / 4);
             SelectObject(dc_, brush);
             SelectObject(dc_, pen);
             DeleteObject(colour);
@@ -125,10 +126,10 @@ TEST_F(DocumentImposition, ABookletPrintsTwoPagesASideInFoldingOrder)
         halves.emplace_back(dominant(sheet, 0, middle / 4, sheet.width, 3 * middle / 4),
                             dominant(sheet, 0, middle + middle / 4, sheet.width, middle + 3 * middle / 4));
     }
-    // The outer side holds the last page and the first, the inner side the two middle pages.
-    const auto pages_of = [](std::pair<int, int> h) { return std::minmax(h.first, h.second); };
-    EXPECT_EQ(pages_of(halves[0]), std::minmax(0, 3)) << halves[0].first << " " << halves[0].second;
-    EXPECT_EQ(pages_of(halves[1]), std::minmax(1, 2)) << halves[1].first << " " << halves[1].second;
+    // The outer side holds the first page above the last; the inner side, turned over the short
+    // edge, holds the third above the second, so that the second lies behind the first.
+    EXPECT_EQ(halves[0], (std::pair{0, 3})) << halves[0].first << " " << halves[0].second;
+    EXPECT_EQ(halves[1], (std::pair{2, 1})) << halves[1].first << " " << halves[1].second;
 }
 
 }  // namespace
