@@ -31,7 +31,7 @@
 #include "render/setting_ids.h"
 #include "render/tests/recording_fixture.h"
 #include "render/tests/red_jpeg.h"
-#include "render/tests/road_fixture.h"
+#include "render/tests/driver_document_fixture.h"
 
 namespace {
 
@@ -71,23 +71,14 @@ std::vector<int> page_order(const std::string& calls)
     return pages;
 }
 
-class Recorded : public RoadDocument {
+class Recorded : public DriverDocument {
 protected:
-    void SetUp() override
-    {
-        RoadDocument::SetUp();
-        surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
-        set(FUNC_COLOR_MODE, 2);
-        ASSERT_EQ(esc_InitPageMarkState(pdev_), 0);
-        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
-    }
     void TearDown() override
     {
         if (pdev_ && (pdev_->job.state.flags & JOB_DOCUMENT_OPEN))
             DrvEndDoc(&surface_, ED_ABORTDOC);
-        RoadDocument::TearDown();
+        DriverDocument::TearDown();
     }
-    bool start_doc() { return DrvStartDoc(&surface_, const_cast<LPWSTR>(u"recorded"), job_) != FALSE; }
     // Page `n` with its rectangle; `colour_found` makes the analysis find colour on it.
     void page(int n, bool colour_found = false)
     {
@@ -109,11 +100,6 @@ protected:
         for (int n = from; n <= to; ++n)
             page(n);
     }
-    LONG escape(ULONG code, const void* in, ULONG in_size, void* out = nullptr, ULONG out_size = 0)
-    {
-        return static_cast<LONG>(DrvEscape(&surface_, code, in_size, const_cast<void*>(in), out_size, out));
-    }
-    SURFOBJ surface_{};
 };
 
 TEST_F(Recorded, ReverseOrderSendsTheLastPageFirstInOneJob)
