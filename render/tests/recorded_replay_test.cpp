@@ -190,6 +190,30 @@ TEST_F(Recorded, AManualBookletReplaysEachPartOnceItIsComplete)
     EXPECT_EQ(count(calls, "HB_StartJob("), 1);
 }
 
+// A fully recorded booklet in parts whose first part is two pages short (the front cover
+// printed alone): the parts run to the last page, none is lost.
+TEST_F(Recorded, AShortFirstPartMovesTheLaterPartsButLosesNoPage)
+{
+    set(FUNC_SPECIAL_LAYOUT, kLayoutBooklet);
+    set(FUNC_BOOKLET_ALLOWED, kManualDivision);
+    set(FUNC_BOOKLET_DIVISION, 1);
+    set(FUNC_REVERSE_ORDER, 1);
+    ASSERT_TRUE(start_doc());
+    page(1);
+    ASSERT_TRUE(pdev_->job.plan.record_every_page);
+    pdev_->job.plan.short_first_part = 1;
+    pages(2, 10);
+    ASSERT_EQ(job_EndDocument(pdev_), 0);
+    const std::string calls = engine_calls();
+    const std::vector<int> sent = page_order(calls);
+    EXPECT_EQ(std::set<int>(sent.begin(), sent.end()), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(sent.size(), 10u);
+    // Parts of pages 1-2 (one side), 3-6 and 7-10 (two sides each), the last part first.
+    EXPECT_EQ(count(calls, "HB_StartPage("), 5);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_GE(sent.front(), 7) << "in reverse the last part comes first";
+}
+
 TEST_F(Recorded, AReversePosterStartsWithTheLastPagesLastTile)
 {
     std::vector<std::string> forward_axes;
