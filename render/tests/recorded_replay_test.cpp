@@ -214,6 +214,24 @@ TEST_F(Recorded, AShortFirstPartMovesTheLaterPartsButLosesNoPage)
     EXPECT_GE(sent.front(), 7) << "in reverse the last part comes first";
 }
 
+// In reverse order the slots run from the inner sheet, so a one-page booklet begins with a side
+// whose two slots are blank: it is printed from the document's first tray.
+TEST_F(Recorded, ABlankBookletSideIsPrintedFromTheFirstTray)
+{
+    set(FUNC_SPECIAL_LAYOUT, kLayoutBooklet);
+    set(FUNC_BOOKLET_ALLOWED, 0);
+    set(FUNC_REVERSE_ORDER, 1);
+    ASSERT_TRUE(start_doc());
+    page(1);
+    const SHORT tray = pdev_->job.plan.first_tray;
+    ASSERT_GT(tray, 0);
+    ASSERT_EQ(job_EndDocument(pdev_), 0) << "every step of the end succeeded";
+    const std::string calls = engine_calls();
+    EXPECT_EQ(count(calls, "HB_StartPage("), 2) << "the blank side and the page's";
+    EXPECT_LT(calls.find("HB_EndPage("), calls.find("HB_DrawRectangle(")) << "the blank side first";
+    EXPECT_EQ(page_order(calls), (std::vector<int>{1}));
+}
+
 TEST_F(Recorded, AReversePosterStartsWithTheLastPagesLastTile)
 {
     std::vector<std::string> forward_axes;
