@@ -102,3 +102,6 @@ constexpr WORD FUNC_FAX_FILE = 375;                // the fax's one-time file, d
 // The second job text, replaced by a settings-block text in account and owner modes.
 constexpr WORD FUNC_OWNER_TEXT_IN_OWNER_MODE = 5164;    // 1: the owner text while 5163 is 0
 constexpr WORD FUNC_OWNER_TEXT_IN_ACCOUNT_MODE = 5165;  // 1: the owner text while 5163 is not 0
+
+// Form registration.
+constexpr WORD FUNC_FORM_FOLDER = 1829;  // the folder of the form file

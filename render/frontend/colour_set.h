@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "render/colour_merge.h"
 #include "render/job_records.h"
 
 // The colour set keeps the 76-byte layout it has in the PDEV.
@@ -22,8 +23,6 @@ constexpr DWORD COLOUR_SET_GRAY_AS_BLACK = 2;  // white skipped, every gray coun
 // inactive set takes nothing; a colour already held is not added again; a colour past the
 // limit makes the set inactive for the rest of the page. 0, or -1 for an unknown mode.
 int img_AddColor(PageAttributeRecord* set, DWORD colour);
-// Adds `count` colours in turn, stopping once the set is inactive; 0 or -1.
-int img_AddColorsToSet(PageAttributeRecord* set, const DWORD* colours, DWORD count);
 
 // Adds every colour of an image, row by row (packed rows of 1, 4, 8 or 24 bits a pixel),
 // stopping once the set is inactive. With `colour` the pixels are triplets, or indices into a

@@ -1,6 +1,5 @@
 // DrvEscape: QUERYESCSUPPORT answers from the tables of the escapes themselves; every other
-// escape needs the surface's PDEV, then goes to the standard or the private escapes. The
-// page-mark escapes are answered in queries only: their handlers are not built yet.
+// escape needs the surface's PDEV, then goes to the standard, page-mark or private escapes.
 #include <cstring>
 
 #include "driver_core/base/trace.h"

@@ -94,10 +94,9 @@ ULONG esc_Standard(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn, ULONG
     case GETTECHNOLOGY: return get_technology(cjOut, pvOut, pvIn);
     default: break;
     }
-    // The page-mark escapes answer 0, not available, until their handlers exist.
     for (const PageMarkRow& row : kPageMarkEscapes)
         if (row.escape == escape)
-            return 0;
+            return static_cast<ULONG>(esc_PageMark(pdev, escape, cjIn, pvIn, cjOut, pvOut));
     *handled = false;
     return 0;
 }

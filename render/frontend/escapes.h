@@ -11,6 +11,8 @@
 ULONG esc_QuerySupport(const PDEV* pdev, ULONG escape);
 // SETCOPYCOUNT and GETTECHNOLOGY; `handled` false for any other code.
 ULONG esc_Standard(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut, bool* handled);
+// A page-mark escape (4209 to 4216): 1 done, 0 not available, or its negative code.
+LONG esc_PageMark(PDEV* pdev, ULONG code, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut);
 // A private escape: 1 done, -1 refused, 0 for a code that is not one.
 LONG esc_Private(PDEV* pdev, ULONG code, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut);
 

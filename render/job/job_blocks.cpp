@@ -19,6 +19,7 @@
 #include "render/job/job_info_comment.h"
 #include "render/job/job_pjl.h"
 #include "render/job/job_versions.h"
+#include "render/job/recorded_replay.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr DWORD kBlockHead = 8;
 constexpr int kPclXlLineBytes = 48;
 constexpr DWORD kReplayPaperChanged = 0x100;
-constexpr DWORD kReplayCounting = 0x4;
 constexpr SHORT kSide2Cancelled = -1;
 constexpr DWORD kDocMonIdBytes = 64;
 
@@ -255,25 +255,6 @@ int job_BuildPclXlHeader(PDEV* pdev, BYTE* buffer)
     if (buffer)
         std::memcpy(buffer, line, static_cast<size_t>(length));
     return length;
-}
-
-int job_CountSide2Start(PDEV* pdev)
-{
-    if (!pdev || !pdev->job.plan.manual_duplex)
-        return 0;
-    JobState& state = pdev->job.state;
-    const JobPlan& plan = pdev->job.plan;
-    // The counting pass of the page order: every sheet side the replay would print, nothing sent.
-    state.replay_passes |= kReplayCounting;
-    state.side2_start_counter = 0;
-    if (plan.booklet)
-        state.side2_start_counter = static_cast<SHORT>(booklet_value(pdev));
-    else
-        state.side2_start_counter = static_cast<SHORT>(state.recorded_pages);
-    state.replay_passes &= ~kReplayCounting;
-    state.paper_snapshot = OutputPaperRecord{};
-    const int copies = plan.driver_collates ? plan.copies : 1;
-    return copies * (state.side2_start_counter / 2);
 }
 
 int job_BuildJobBlock(PDEV* pdev, int kind, WORD destination)

@@ -2,6 +2,9 @@
 // reset, with the release of everything a document holds.
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <string>
+#include <string_view>
 
 #include "driver_core/docmon/docmon.h"
 #include "driver_core/model/ddd_context.h"
@@ -18,6 +21,9 @@
 #include "render/job/job_versions.h"
 #include "render/job/module_helpers.h"
 #include "render/job/page_marks.h"
+#include "render/job/page_store.h"
+#include "render/job/recorded_replay.h"
+#include "render/job/temp_names.h"
 #include "render/job/temp_register.h"
 #include "render/job/text_helpers.h"
 #include "render/pdev.h"
@@ -27,6 +33,7 @@ namespace {
 
 constexpr WORD kInfoEngineValue = 6;   // the graphics-state cache's engine value
 constexpr WORD kInfoRegistryKey = 30;  // the driver's registry key, base of the temporary files
+constexpr std::u16string_view kOneTimePrefix = u"TQ";
 
 void free_block(PDEV* pdev, BYTE** block)
 {
@@ -52,21 +59,71 @@ void reset_fax_mode(FaxFields* fax)
     fax->delayed = 0;
 }
 
-// Deletes the fax's one-time file (setting 375) of a fax model's document. 0 or -1.
+// Whether `path` names a file directly inside the driver's temporary folder whose name starts
+// with the driver's prefix: the only one-time files the driver deletes, since the DEVMODE that
+// names one may come from any application.
+bool own_one_time_file(const WCHAR* path)
+{
+    TempDirectories directories{};
+    tmpf_GetTempDirectories(&directories);
+    const std::u16string folder = directories.names[0];
+    const std::u16string p = path;
+    if (folder.empty() || p.size() <= folder.size() + 1 || p[folder.size()] != u'\\')
+        return false;
+    for (std::size_t i = 0; i < folder.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(p[i])) != std::towlower(static_cast<wint_t>(folder[i])))
+            return false;
+    const std::u16string name = p.substr(folder.size() + 1);
+    if (name.find_first_of(u"\\/") != std::u16string::npos || name.find(u"..") != std::u16string::npos)
+        return false;
+    return name.size() > kOneTimePrefix.size() &&
+           std::towupper(static_cast<wint_t>(name[0])) == kOneTimePrefix[0] &&
+           std::towupper(static_cast<wint_t>(name[1])) == kOneTimePrefix[1];
+}
+
+// Deletes the fax's one-time file (setting 375) of a fax model's document: nothing for an
+// empty setting or a missing file; a file that is not the driver's own, or a link, is left
+// alone. 0, or -1 when the delete failed.
 int delete_fax_file(PDEV* pdev)
 {
-    const void* text = nullptr;
-    WORD type = 0;
-    LONG length = 0;
-    if (dm_GetValue(FUNC_FAX_FILE, pdev->settings_image, pdev->settings_block, &type, &length, &text) != ITEM_DONE ||
-        !text)
+    const std::u16string path = dm_TextOf(FUNC_FAX_FILE, pdev->settings_image, pdev->settings_block);
+    if (path.empty() || !own_one_time_file(path.c_str()))
         return 0;
-    const auto* path = static_cast<const WCHAR*>(text);
-    if (!path[0])
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_REGULAR_FILE_ONLY, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return 0;
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-        return 0;
-    return DeleteFileW(path) ? 0 : -1;
+    CloseHandle(file);
+    return DeleteFileW(path.c_str()) ? 0 : -1;
+}
+
+// The end of a document whose pages are recorded: a form registration's first page, or the
+// engine job (started now in manual duplex, whose header carries the side-2 start) with every
+// recorded page or the booklet, then the recording ended.
+int finish_recorded_job(PDEV* pdev)
+{
+    const JobPlan& plan = pdev->job.plan;
+    int result = 0;
+    if (plan.form_registration) {
+        result = job_FinishFormRegistration(pdev);
+    } else {
+        if ((plan.manual_duplex || (pdev->job.state.replay_passes & REPLAY_PASS_CANCELLED)) &&
+            job_StartEngineJob(pdev, 0) != 0)
+            result = -1;
+        if (result == 0) {
+            if (plan.record_every_page)
+                result = job_ReplayRecordedPages(pdev);
+            else if (plan.booklet)
+                result = job_RunBooklet(pdev);
+            else
+                result = -1;
+        }
+        if (job_FinishEngineJob(pdev) != 0)
+            result = -1;
+    }
+    if (job_EndStoredPageIfOpen(pdev) != 0 || job_ClosePageStore(pdev) != 0)
+        result = -1;
+    return result;
 }
 
 }  // namespace
@@ -94,9 +151,6 @@ int job_PrepareDocument(PDEV* pdev, HANDLE printer)
     job.fax.fax_model = pdev->fax_active;
     free_block(pdev, &job.fax.send_list);
     job.fax.send_list_size = 0;
-    // Plans that record their pages and replay them are not composed by this module yet.
-    if (job_PlanRecordsPages(pdev))
-        result = -1;
     if (job_CreateChannel(pdev) != 0)
         result = -1;
     return result;
@@ -173,8 +227,12 @@ int job_EndDocument(PDEV* pdev)
         failed = -1;
     if (state.pages_sent > 0) {
         ++state.physical_sheets;
-        if (job_FinishDocumentJob(pdev) != 0)
+        if (state.page_store & STORE_OPEN) {
+            if (finish_recorded_job(pdev) != 0)
+                failed = -1;
+        } else if (job_FinishDocumentJob(pdev) != 0) {
             failed = -1;
+        }
         if (pdev->job.fax.fax_model && delete_fax_file(pdev) != 0)
             failed = -1;
         job_CloseChannel(pdev, failed == 0 ? 1 : 0);

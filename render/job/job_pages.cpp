@@ -15,6 +15,10 @@
 #include "render/job/job_versions.h"
 #include "render/job/overlay_queries.h"
 #include "render/job/page_marks.h"
+#include "render/job/page_replay.h"
+#include "render/job/page_store.h"
+#include "render/job/poster_layout.h"
+#include "render/job/recorded_replay.h"
 #include "render/job/page_start.h"
 #include "render/job/paper_decisions.h"
 #include "render/pdev.h"
@@ -29,6 +33,76 @@ constexpr WORD kRasterSmoothing = 2;
 constexpr DWORD kStartKindSheetPage = 2;
 constexpr DWORD kStartKindBlank = 0;
 constexpr Transform kIdentity = {1, 0, 0, 1, 0, 0};
+constexpr WORD kStoreGrowth = 80;
+constexpr WORD kStoreOneSide = 1;
+constexpr DWORD kFlagBookletSlotOrder = 1024;
+
+bool storing_page(const PDEV* pdev)
+{
+    return (pdev->job.state.page_store & (STORE_OPEN | STORE_PAGE_OPEN)) == (STORE_OPEN | STORE_PAGE_OPEN);
+}
+
+bool store_open(const PDEV* pdev)
+{
+    return (pdev->job.state.page_store & STORE_OPEN) != 0;
+}
+
+// Starts storing sheet side `side` with `parts`, the store opened first when it is not (from
+// this side on, growing by `growth`): pages of one store follow each other without a gap.
+int begin_stored_side(PDEV* pdev, DWORD parts, WORD growth)
+{
+    JobState& state = pdev->job.state;
+    const JobPlan& plan = pdev->job.plan;
+    const WORD side = state.sheet_sides;
+    if (!store_open(pdev) && job_OpenPageStore(pdev, side, growth) != 0)
+        return -1;
+    if (state.first_recorded_page + state.recorded_pages != side)
+        return -1;
+    if (job_BeginStoredPage(pdev, side, state.page_colour_kind, parts, plan.colour_analysis,
+                            static_cast<WORD>(plan.colour_limit), static_cast<DWORD>(plan.analysis_option)) != 0)
+        return -1;
+    return job_PutPageSlot(pdev, side);
+}
+
+// The recorded parts of the sheet side about to begin by the plan, 0 when it goes straight to
+// the engine; `growth` the store's growth step.
+DWORD recorded_parts(const PDEV* pdev, WORD* growth)
+{
+    const JobPlan& plan = pdev->job.plan;
+    const bool whole = plan.record_every_page != 0;
+    *growth = whole ? kStoreGrowth : kStoreOneSide;
+    if (plan.poster)
+        return RECORD_POSTER_PAGE;
+    if (plan.booklet) {
+        *growth = kStoreGrowth;
+        return RECORD_BOOKLET_PAGE;
+    }
+    if (plan.colour_mode == 0)
+        return whole ? RECORD_DOCUMENT_PAGE : RECORD_COLOUR_PROBE;
+    if (whole)
+        return RECORD_DOCUMENT_PAGE;
+    return 0;
+}
+
+int record_sheet_side(PDEV* pdev)
+{
+    if (storing_page(pdev))
+        return 0;
+    JobPlan& plan = pdev->job.plan;
+    WORD growth = kStoreOneSide;
+    const DWORD parts = recorded_parts(pdev, &growth);
+    if (parts == 0)
+        return 0;
+    if ((plan.poster || plan.booklet) && plan.pages_per_sheet != 1)
+        return -1;
+    if (plan.booklet && !store_open(pdev)) {
+        DWORD flags[3] = {};
+        if (ddd_GetModelFlags(pdev->model, flags) != 1)
+            return -1;
+        plan.booklet_slot_order = (flags[0] & kFlagBookletSlotOrder) != 0 ? 1 : 0;
+    }
+    return begin_stored_side(pdev, parts, growth);
+}
 
 LONG number(const PDEV* pdev, WORD func_id)
 {
@@ -153,8 +227,13 @@ int complete_back_side(PDEV* pdev, int fill)
         return 0;
     const JobPlan& plan = pdev->job.plan;
     int result = 0;
-    if (plan.manual_duplex || plan.reverse_order || fill)
+    const bool recorded = plan.record_every_page != 0 && store_open(pdev) && !storing_page(pdev);
+    if (recorded && begin_stored_side(pdev, RECORD_DOCUMENT_PAGE, kStoreGrowth) != 0)
+        result = -1;
+    if (result == 0 && (plan.manual_duplex || plan.reverse_order || fill))
         result = emit_blank_page(pdev, pdev->job.placement.input_tray);
+    if (recorded && job_EndStoredPageIfOpen(pdev) != 0)
+        result = -1;
     count_sheet_side(state);
     return result;
 }
@@ -207,7 +286,7 @@ int refresh_plan(PDEV* pdev)
     int result = job_BuildPlan(&job.plan, version, image, pdev->settings_block, flags);
     if (held)
         dm_WriteNumber(FUNC_SHARED_BLOCK_HELD, image, pdev->settings_block, before);
-    if (result != 0 || job_PlanRecordsPages(pdev))
+    if (result != 0 || pdev->job.fax.job_per_destination)
         return -1;
     SheetPlacement& placement = job.placement;
     LONG resolution = static_cast<SHORT>(number(pdev, FUNC_DM_PRINT_QUALITY));
@@ -238,9 +317,14 @@ int begin_job(PDEV* pdev)
     std::memcpy(job.job_image, pdev->settings_image, sizeof job.job_image);
     if (reset_page_graphics(pdev, true) != 0)
         return -1;
+    // A form registration is composed at the document's end, which records every page.
+    if (job.plan.form_registration) {
+        job.plan.record_every_page = 1;
+        return 0;
+    }
     if (!job.plan.manual_duplex && start_engine_job(pdev, 0) != 0)
         return -1;
-    if (job.plan.cover_mode == 2 && emit_blank_page(pdev, job.plan.cover_tray) != 0)
+    if (job.plan.cover_mode == 2 && !job.plan.record_every_page && emit_blank_page(pdev, job.plan.cover_tray) != 0)
         return -1;
     return 0;
 }
@@ -270,6 +354,8 @@ int emit_insert_sheets(PDEV* pdev)
     for (SHORT& entry : plan.insert_sheet_numbers) {
         if (entry == 0 || entry != state.physical_sheets + 1)
             continue;
+        if ((plan.colour_mode == 0 || plan.record_every_page) && record_sheet_side(pdev) != 0)
+            result = -1;
         if (reset_page_graphics(pdev, false) != 0 || emit_blank_page(pdev, plan.insert_tray) != 0)
             result = -1;
         if (result == 0 && job_NeedsBackSide(pdev, 2) && emit_blank_page(pdev, plan.insert_tray) != 0)
@@ -299,6 +385,8 @@ int begin_sheet(PDEV* pdev)
         return -1;
     if (count_physical_sheet(pdev, change != 0) != 0 || emit_insert_sheets(pdev) != 0)
         return -1;
+    if (record_sheet_side(pdev) != 0)
+        return -1;
     return start_sheet_page(pdev);
 }
 
@@ -327,8 +415,11 @@ int ready_page(PDEV* pdev)
     state.flags |= JOB_PAGE_SET_UP;
     if (job_GetOverlayMode(pdev) != 0)
         state.overlay_started_page = 1;
-    Transform axis{};
-    if (job_PageTransform(pdev, &axis) != 0 || job_SetAxis(pdev, &axis) != 0)
+    // A page whose axis is recorded is drawn upright; the replay places it.
+    Transform axis = kIdentity;
+    if (!(state.page_store & STORE_AXIS) && job_PageTransform(pdev, &axis) != 0)
+        return -1;
+    if (job_SetAxis(pdev, &axis) != 0)
         return -1;
     GraphicsStateCache* cache = cache_of(pdev);
     const JobPlan& plan = pdev->job.plan;
@@ -336,6 +427,33 @@ int ready_page(PDEV* pdev)
         gs_AdjustStroke(cache, 0) != 0)
         return -1;
     return 0;
+}
+
+// The stored sheet side ended: kept for the document's end, a booklet part or a poster's tiles
+// replayed when complete, an automatic-colour probe replayed at once.
+int end_stored_side(PDEV* pdev)
+{
+    const JobPlan& plan = pdev->job.plan;
+    const WORD side = pdev->job.state.sheet_sides;
+    if (plan.record_every_page)
+        return job_EndStoredPageIfOpen(pdev);
+    if (plan.booklet) {
+        int result = job_EndStoredPageIfOpen(pdev);
+        if (result == 0 && plan.booklet_division == 2)
+            result = job_ReplayCompleteBookletPart(pdev);
+        return result;
+    }
+    if (plan.poster) {
+        int result = job_EndStoredPageIfOpen(pdev);
+        if (result == 0)
+            result = job_ReplayPosterPage(pdev, side);
+        if (job_ClosePageStore(pdev) != 0)
+            result = -1;
+        return result;
+    }
+    if (plan.colour_mode != 0)
+        return -1;
+    return job_FlushColourProbe(pdev);
 }
 
 }  // namespace
@@ -360,7 +478,7 @@ int job_BeginMark(PDEV* pdev)
     }
     if (job_InOverlay(pdev))
         return 0;
-    if (!(pdev->job.state.flags & JOB_PAGE_SET_UP) && job_SetUpPage(pdev) != 0) {
+    if ((!(pdev->job.state.flags & JOB_PAGE_SET_UP) && job_SetUpPage(pdev) != 0) || job_PageStorePerMark(pdev) != 0) {
         pdev->flags |= FE_JOB_FAILED;
         return -1;
     }
@@ -424,6 +542,13 @@ int job_EndSheet(PDEV* pdev)
     if (state.flags & JOB_PAGE_SET_UP)
         return -1;
     int result = 0;
+    const JobPlan& plan = pdev->job.plan;
+    if (plan.poster && plan.poster_marks) {
+        Transform axis{};
+        if (lay_OffsetPageTransform(pdev, &axis, 0, 0, pdev->job.placement.document_paper.landscape) != 0 ||
+            job_SetAxisDirect(pdev, axis) != 0 || lay_DrawPosterMarks(pdev) != 0)
+            result = -1;
+    }
     if (number(pdev, FUNC_PAGE_FRAMES)) {
         Transform axis{};
         const int count = state.pages_on_side - (state.overlay_started_page ? 1 : 0);
@@ -434,6 +559,8 @@ int job_EndSheet(PDEV* pdev)
     if (result == 0 && !pdev->job.plan.form_registration && job_DeviceShowPage(pdev) != 0)
         result = -1;
     if (result == 0 && job_DeviceEndPage(pdev) != 0)
+        result = -1;
+    if (result == 0 && storing_page(pdev) && end_stored_side(pdev) != 0)
         result = -1;
     count_sheet_side(state);
     state.flags &= ~JOB_SHEET_BEGUN;
@@ -470,4 +597,24 @@ int job_SetOverlay(PDEV* pdev, int overlay_on, int text_on)
     state.overlay_bracket = overlay_on ? 1 : 0;
     state.text_bracket = text_on ? 1 : 0;
     return 0;
+}
+
+int job_EmitBlankPage(PDEV* pdev, SHORT tray)
+{
+    return emit_blank_page(pdev, tray);
+}
+
+int job_ResetPageGraphics(PDEV* pdev, bool force)
+{
+    return reset_page_graphics(pdev, force);
+}
+
+int job_StartEngineJob(PDEV* pdev, WORD destination)
+{
+    return start_engine_job(pdev, destination);
+}
+
+int job_FinishEngineJob(PDEV* pdev)
+{
+    return finish_engine_job(pdev);
 }

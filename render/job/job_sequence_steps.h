@@ -2,6 +2,8 @@
 // and render/job/job_pages.cpp).
 #pragma once
 
+#include "platform/win32/types.h"
+
 struct PDEV;
 
 // Ends the set-up page: counted, its sheet side ended when full. A failure aborts the job.
@@ -17,3 +19,11 @@ int job_RunDocumentMonitor(PDEV* pdev);
 // copies the driver collates, form registration, automatic colour decided per sheet side, and a
 // fax sent with one job per destination.
 bool job_PlanRecordsPages(const PDEV* pdev);
+// A blank sheet side from `tray`: started, shown only in manual duplex, ended.
+int job_EmitBlankPage(PDEV* pdev, SHORT tray);
+// The cache's page reset, after forgetting what it sent when forced or asked for by setting 339.
+int job_ResetPageGraphics(PDEV* pdev, bool force);
+// The engine job of a destination: start-job, its job header, the pattern resolution.
+int job_StartEngineJob(PDEV* pdev, WORD destination);
+// The job-information comment filled, the trailer sent, the engine job ended.
+int job_FinishEngineJob(PDEV* pdev);

@@ -13,3 +13,20 @@ int job_InitPageAttributes(PageAttributeRecord* record, int analyse, WORD colour
         slot = kUnusedColourSlot;
     return 0;
 }
+
+int job_ResetMarkRecord(PageAttributeRecord* record)
+{
+    if (!record)
+        return -1;
+    record->analyse_colours = 0;
+    return 0;
+}
+
+int job_PageColourByte(const PageAttributeRecord* record, BYTE colour_class, BYTE* out)
+{
+    if (!record || !out)
+        return -1;
+    *out = colour_class == 2 && record->analyse_colours ? static_cast<BYTE>(record->colours_found * 16 + 2)
+                                                         : colour_class;
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/job/device_channel.h"
+#include "render/job/file_access.h"
 #include "render/job/page_attributes.h"
 #include "render/pdev.h"
 
@@ -359,4 +360,46 @@ int job_GetPageSlot(PDEV* pdev, WORD page, SheetPlacement* placement)
     if (!pdev || !placement)
         return -1;
     return slot_part(pdev, page, 0, kSlotPaperBytes, &placement->document_paper, false);
+}
+
+int job_GetStoredPageAttributes(PDEV* pdev, WORD page, DWORD* colour_kind, PageAttributeRecord* attributes)
+{
+    if (!pdev || !colour_kind || !attributes)
+        return -1;
+    if (slot_part(pdev, page, kSlotColourKindAt, sizeof *colour_kind, colour_kind, false) != 0 ||
+        slot_part(pdev, page, kSlotAttributesAt, sizeof *attributes, attributes, false) != 0)
+        return -1;
+    return 0;
+}
+
+int chan_ClosePageReader(DeviceChannel* channel)
+{
+    if (!channel || channel->blocks.state != BLOCKS_READING)
+        return -1;
+    channel->blocks = BlockStore{};
+    return 0;
+}
+
+int chan_CopySegmentToFile(DeviceChannel* channel)
+{
+    if (!store_ready(channel) || channel->blocks.state != BLOCKS_READING || channel->file == INVALID_HANDLE_VALUE)
+        return -1;
+    // What the device layer left in the buffer comes first.
+    if (chan_Flush(channel) < 0)
+        return -1;
+    BlockStore& blocks = channel->blocks;
+    const DWORD start = blocks.position;
+    DWORD left = chan_BlockDataLeft(channel);
+    BYTE piece[4096];
+    int result = 0;
+    while (left > 0 && result == 0) {
+        const DWORD n = left < sizeof piece ? left : static_cast<DWORD>(sizeof piece);
+        DWORD written = 0;
+        if (!read_at_position(channel, piece, n) || !file_Write(channel->file, piece, n, &written) || written != n)
+            result = -1;
+        blocks.position += n;
+        left -= n;
+    }
+    blocks.position = start;
+    return result;
 }

@@ -13,6 +13,7 @@
 #include "platform/win32/types.h"
 
 struct DeviceChannel;
+struct PageAttributeRecord;
 struct PDEV;
 struct SheetPlacement;
 
@@ -87,6 +88,12 @@ int chan_ReadRaw(DeviceChannel* channel, DWORD length, void* buffer);
 int chan_UnreadBlockData(DeviceChannel* channel, DWORD length);
 // The bytes of the current segment not yet read; 0 when no page is being read.
 DWORD chan_BlockDataLeft(const DeviceChannel* channel);
+// Gives up reading the stored page being read (after a failed replay), so that the next page
+// can be opened.
+int chan_ClosePageReader(DeviceChannel* channel);
+// Writes the bytes of the current segment not yet read into the channel's file, the read
+// position kept: the form file holds what is replayed. -1 without a file or on a failed write.
+int chan_CopySegmentToFile(DeviceChannel* channel);
 
 // The job layer. Page slots are 116 bytes: the document paper record and its landscape value
 // (bytes 0 to 35), the PageAttributeRecord (36 to 111) and the page's colour kind (112).
@@ -107,3 +114,5 @@ int job_ClosePageStore(PDEV* pdev);
 // the slot's into `placement`, the rest of the slot kept.
 int job_PutPageSlot(PDEV* pdev, WORD page);
 int job_GetPageSlot(PDEV* pdev, WORD page, SheetPlacement* placement);
+// The colour kind and page attributes stored in page `page`'s slot.
+int job_GetStoredPageAttributes(PDEV* pdev, WORD page, DWORD* colour_kind, PageAttributeRecord* attributes);

@@ -69,8 +69,9 @@ protected:
         devmode_ = application_devmode();
         ASSERT_FALSE(devmode_.empty());
         set(FUNC_DM_PAPER_SIZE, kPaperA4);
-        // The DEVMODE the user-interface module hands out asks for automatic colour, decided from
-        // recorded pages, which the rendering module does not compose yet: the documents are colour.
+        // The DEVMODE the user-interface module hands out asks for automatic colour, decided per
+        // sheet side from recorded pages; these documents are colour, so every page goes straight
+        // to the engine.
         set(FUNC_COLOR_MODE, kColourModeColour);
     }
     void TearDown() override

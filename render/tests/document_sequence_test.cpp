@@ -7,30 +7,20 @@
 #include <vector>
 
 #include "driver_core/base/private_escape.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
 #include "render/job/job_sequence.h"
 #include "render/job/page_marks.h"
 #include "render/setting_ids.h"
-#include "render/tests/road_fixture.h"
+#include "render/tests/driver_document_fixture.h"
 
 namespace {
 
 using namespace render_test;
 
-class Sequenced : public RoadDocument {
+class Sequenced : public DriverDocument {
 protected:
-    void SetUp() override
-    {
-        RoadDocument::SetUp();
-        surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
-        // Automatic colour is decided per sheet side from recorded pages, which this module does
-        // not compose yet: the documents are colour.
-        set(FUNC_COLOR_MODE, 2);
-        ASSERT_EQ(esc_InitPageMarkState(pdev_), 0);
-        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
-    }
-    bool start_doc() { return DrvStartDoc(&surface_, const_cast<LPWSTR>(u"sequence"), job_) != FALSE; }
     // `pages` pages that no mark reaches.
     void blank_pages(int pages)
     {
@@ -39,11 +29,6 @@ protected:
             ASSERT_TRUE(DrvSendPage(&surface_)) << engine_calls();
         }
     }
-    LONG escape(ULONG code, const void* in, ULONG in_size, void* out = nullptr, ULONG out_size = 0)
-    {
-        return static_cast<LONG>(DrvEscape(&surface_, code, in_size, const_cast<void*>(in), out_size, out));
-    }
-    SURFOBJ surface_{};
 };
 
 TEST_F(Sequenced, ADocumentWithoutPagesOrWithSkippedBlankPagesSendsNothing)
@@ -92,8 +77,9 @@ TEST_F(Sequenced, StartPageTwiceDoesNothingAndAFailedStartRefusesPagesAndText)
     EXPECT_EQ(pdev_->flags, flags | FE_CARRIED_OVER) << "the second start changed nothing";
     ASSERT_TRUE(DrvEndDoc(&surface_, 0));
 
-    // A plan this module cannot compose fails the start, and the rest of the document with it.
-    set(FUNC_REVERSE_ORDER, 1);
+    // A plan that cannot be built (a layout value beyond booklet) fails the start, and the rest
+    // of the document with it.
+    set(FUNC_SPECIAL_LAYOUT, 9);
     EXPECT_FALSE(start_doc());
     EXPECT_TRUE(pdev_->flags & FE_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&surface_));

@@ -13,7 +13,7 @@ namespace {
 using render_test::CreateDcDevmode;
 using render_test::OurPrinter;
 
-constexpr WORD kReverseOrder = 1312;
+constexpr WORD kSpecialLayout = 321;
 
 struct Caps {
     int horz_res, vert_res, phys_width, phys_height, offset_x, offset_y, horz_size, vert_size;
@@ -131,14 +131,14 @@ TEST_F(OurPrinterDc, DevmodesOfAnotherFormAreRefusedAndEverythingReleased)
     DeleteDC(dc);
 }
 
-// A plan the module cannot compose yet (pages in reverse order are recorded) fails the document
-// at its start, and GDI deletes the spool job it had begun.
+// A plan that cannot be built (a layout value beyond booklet) fails the document at its start,
+// and GDI deletes the spool job it had begun.
 TEST_F(OurPrinterDc, ADocumentTheModuleCannotComposeIsRefusedAndItsJobDeleted)
 {
     DEVMODEW asked = application_devmode(DM_PAPERSIZE | DM_ORIENTATION, DMORIENT_PORTRAIT);
     CreateDcDevmode handed = handed_devmode(&asked);
     ASSERT_EQ(handed.size(), 5576u);
-    ASSERT_TRUE(dm_WriteNumber(kReverseOrder, handed.data(), nullptr, 1));
+    ASSERT_TRUE(dm_WriteNumber(kSpecialLayout, handed.data(), nullptr, 9));
     HDC dc = create(reinterpret_cast<DEVMODEW*>(handed.data()), kBarePrinter);
     ASSERT_NE(dc, nullptr) << GetLastError();
     DOCINFOW info{sizeof(DOCINFOW), u"refused", nullptr, nullptr, 0};

@@ -1,0 +1,34 @@
+// Fixture of the tests that drive a document through the rendering module's driver functions:
+// the road PDEV behind a surface, its page-mark state and frames ready, colour documents unless
+// a test asks for another mode, and DrvEscape on the surface.
+#pragma once
+
+#include "render/frontend/drv_exports.h"
+#include "render/frontend/paper_frames.h"
+#include "render/job/page_marks.h"
+#include "render/tests/road_fixture.h"
+
+namespace render_test {
+
+class DriverDocument : public RoadDocument {
+protected:
+    void SetUp() override
+    {
+        RoadDocument::SetUp();
+        surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
+        set(FUNC_COLOR_MODE, 2);
+        ASSERT_EQ(esc_InitPageMarkState(pdev_), 0);
+        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
+    }
+    bool start_doc(const char16_t* name = u"sequence")
+    {
+        return DrvStartDoc(&surface_, const_cast<LPWSTR>(name), job_) != FALSE;
+    }
+    LONG escape(ULONG code, const void* in, ULONG in_size, void* out = nullptr, ULONG out_size = 0)
+    {
+        return static_cast<LONG>(DrvEscape(&surface_, code, in_size, const_cast<void*>(in), out_size, out));
+    }
+    SURFOBJ surface_{};
+};
+
+}  // namespace render_test
