@@ -78,17 +78,34 @@ int main()
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(name.data(), &printer, &all);
+    // The tabs as the sheet opens; whether its lists get their options decides what the user does.
+    std::vector<std::u16string> entries;
     {
         ui::Script user;
+        int selected = -1;
         user.expect_caption(kCaption)
             .png(dir + "/property_sheet_layout.png")
+            .read_entries(1699, &entries, &selected)
             .pick_tab(1)
-            .choose(1355, u"Landscape")
             .png(dir + "/property_sheet_paper.png")
             .pick_tab(2)
             .png(dir + "/property_sheet_quality.png")
             .pick_tab(3)
             .png(dir + "/property_sheet_advanced.png")
+            .cancel();
+        std::vector<BYTE> out(1576, 0);
+        DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                            DM_IN_PROMPT | DM_OUT_BUFFER);
+        print_faults(user);
+    }
+    if (entries.empty()) {
+        std::printf("Printing preferences: the list controls get no options yet; the tabs are drawn as they open\n");
+    } else {
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .pick_tab(1)
+            .choose(1355, u"Landscape")
+            .png(dir + "/property_sheet_paper.png")
             .pick_tab(0)
             .type(1011, u"3")
             .run(collate_off)

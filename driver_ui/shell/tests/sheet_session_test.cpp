@@ -151,8 +151,9 @@ TEST_F(SheetSession, TheHeaderNamesThePrinterForBothSheets)
         EXPECT_EQ(header.hInst, GetResourceInstance()) << c.what;
         ASSERT_NE(header.pTitle, nullptr) << c.what;
         EXPECT_EQ(std::u16string(header.pTitle), name_) << c.what;
-        if (c.named)
+        if (c.named) {
             EXPECT_EQ(header.pTitle, name_.data()) << c.what << ": the header's own text";
+        }
         EXPECT_EQ(call(c.callback, info, PROPSHEETUI_REASON_DESTROY, 0), 1) << c.what;
         EXPECT_EQ(info.UserData, 0u) << c.what;
     }
