@@ -89,6 +89,7 @@ struct SheetState {
     FavoriteState* favorites;
     int active_tab;
     BitmapEntry* bitmap_entries;
+    LONG_PTR bitmap_ctrl_proc;  // the previous procedure of the first subclassed bitmap control
     ToolTipRecord* tool_tips;
     WORD saved_owner_value;
     WORD pending_caption_id;

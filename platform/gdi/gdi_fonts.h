@@ -89,4 +89,8 @@ void use_system_fonts();
 // What is installed now: the fixed list, or the desktop's fonts by family and style.
 std::vector<InstalledFont> installed_fonts();
 
+// cairo and fontconfig were used (the pictures of windows draw with them too): their caches are
+// let go once, when this library is, after its own faces.
+void font_caches_used();
+
 }  // namespace gdi

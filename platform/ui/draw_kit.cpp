@@ -1,34 +1,17 @@
 // What the pictures of windows draw with: colours, rectangles, texts and arrows (cairo).
 #include "platform/ui/draw_kit.h"
 
-#include <fontconfig/fontconfig.h>
-
-#include <atomic>
 #include <cmath>
 
+#include "platform/gdi/gdi_fonts.h"
 #include "platform/win32/wide_string.h"
 
 namespace ui_internal {
-namespace {
 
-// cairo and fontconfig keep their font caches to the end; they are let go when this library
-// is, so that a sanitizer build reports only what is ours.
-std::atomic<bool> g_fonts_used{false};
-struct FontCaches {
-    ~FontCaches()
-    {
-        if (g_fonts_used) {
-            cairo_debug_reset_static_data();
-            FcFini();
-        }
-    }
-} g_font_caches;
-
-}  // namespace
-
+// The GDI library lets cairo's and fontconfig's caches go at the end, after its own faces.
 void fonts_used()
 {
-    g_fonts_used = true;
+    gdi::font_caches_used();
 }
 
 void set_colour(cairo_t* cr, Colour c)

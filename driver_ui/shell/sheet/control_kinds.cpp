@@ -1,6 +1,11 @@
 // The control-kind table: the default item handler of each kind, scanned from the top.
 #include "driver_ui/shell/sheet/control_kinds.h"
 
+#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/shell/buttons/button_actions.h"
+#include "driver_ui/shell/sheet/edit_engine.h"
+#include "driver_ui/shell/sheet/list_engine.h"
+
 namespace {
 
 struct KindRow {
@@ -8,23 +13,22 @@ struct KindRow {
     ItemHandler handler;
 };
 
-// Kinds 0 and 3 never have a row. The lists, edits, push buttons, up-down controls and bitmaps
-// have their rows here and get their handlers with their kinds.
+// Kinds 0 and 3 never have a row.
 //  kind                   default item handler
 const KindRow kCtrlKindTable[] = {
-    {CTRL_KIND_ICON_COMBO, nullptr},
-    {CTRL_KIND_ICON_LIST, nullptr},
-    {CTRL_KIND_EDIT, nullptr},
+    {CTRL_KIND_ICON_COMBO, IconComboItemHandler},
+    {CTRL_KIND_ICON_LIST, IconListItemHandler},
+    {CTRL_KIND_EDIT, EditItemHandler},
     {CTRL_KIND_RADIO, RadioItemHandler},
-    {CTRL_KIND_PUSH_BUTTON, nullptr},
+    {CTRL_KIND_PUSH_BUTTON, ButtonItemHandler},
     {CTRL_KIND_CHECK, CheckItemHandler},
     {CTRL_KIND_SCROLL_BAR, ScrollBarItemHandler},
-    {CTRL_KIND_SPIN, nullptr},
+    {CTRL_KIND_SPIN, SpinItemHandler},
     {CTRL_KIND_STATIC, StaticItemHandler},
     {CTRL_KIND_OPTION_NOTE, OptionNoteItemHandler},
     {CTRL_KIND_SLIDER, SliderItemHandler},
     {CTRL_KIND_ICON_VIEW, IconViewItemHandler},
-    {CTRL_KIND_BITMAP, nullptr},
+    {CTRL_KIND_BITMAP, BitmapItemHandler},
     {CTRL_KIND_STATE_ONLY, StateItemHandler},
     {0, nullptr},
 };

@@ -81,6 +81,10 @@ LONG_PTR StaticItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
                            void* descriptor);
 LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor);
+// The up-down control paired with the edit of the same links; its descriptor a LONG flag
+// (non-zero: stored values are converted to the shown unit), or null.
+LONG_PTR SpinItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor);
 LONG_PTR SliderItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor);
 LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
@@ -111,6 +115,14 @@ int UpdateCtrlState(HWND page, const CtrlInfo* ctrl, SHORT* state);
 // The state a control that only shows its setting's availability takes for the rules' outcome:
 // on a read-only sheet every outcome but 0 and 6 shows it disabled.
 SHORT StateOnlyLook(int editable, SHORT outcome);
+
+// Whether the message is the page's activation (PSN_SETACTIVE).
+bool IsActivationMessage(UINT message, LPARAM lparam);
+// The current link's value as a number, in the shown unit when `convert` asks for it.
+bool GetCtrlCurNumber(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value);
+// Sets the current link to a number in the stored unit: the answer of ApplyCtrlValue, the page's
+// refresh asked for after a change.
+int ApplyCtrlNumber(MsgContext* context, const CtrlInfo* ctrl, LONG number);
 
 // Whether an item handler's message asks it to show its value (PSN_SETACTIVE, UIM_REFRESH).
 bool IsShowMessage(UINT message, LPARAM lparam);

@@ -17,39 +17,12 @@ constexpr LONG_PTR kNotHandled = 1;
 // A scroll bar never changes this setting.
 constexpr WORD kNoSetting = 0xFFFF;
 
-bool is_activation(UINT message, LPARAM lparam)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == PSN_SETACTIVE;
-}
-
-// The current link's value as a number, in the shown unit when `convert` asks for it.
+bool is_activation(UINT message, LPARAM lparam) { return IsActivationMessage(message, lparam); }
 bool current_value(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value)
 {
-    const LinkState* link = CtrlCurLink(page, ctrl);
-    if (link == nullptr)
-        return false;
-    *value = ValueAsLong(link->value, link->value_type);
-    if (convert)
-        ConvertUnitValue(2, link->func_id, link->value_type, *value, value);
-    return true;
+    return GetCtrlCurNumber(page, ctrl, convert, value);
 }
-
-// Sets the current link to a number (already in the stored unit): the answer of ApplyCtrlValue,
-// the page's refresh asked for after a change.
-int apply_number(MsgContext* context, const CtrlInfo* ctrl, LONG number)
-{
-    LinkState* link = CtrlCurLink(context->window, ctrl);
-    if (link == nullptr)
-        return CHANGE_FAILED;
-    alignas(8) ULONG_PTR cell = 0;
-    if (!StoreValue(link->value_type, &cell, static_cast<DWORD>(number)))
-        return CHANGE_FAILED;
-    WORD* changed = nullptr;
-    const int answer = ApplyCtrlValue(context, ctrl, link, link->value_type, &cell, &changed);
-    if (answer == CHANGE_MADE)
-        MsgCtxSetRefresh(context, 1, changed, ctrl);
-    return answer;
-}
+int apply_number(MsgContext* context, const CtrlInfo* ctrl, LONG number) { return ApplyCtrlNumber(context, ctrl, number); }
 
 bool positioned(SHORT state)
 {
@@ -131,6 +104,37 @@ bool slides(WORD code)
 }
 
 }  // namespace
+
+bool IsActivationMessage(UINT message, LPARAM lparam)
+{
+    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == PSN_SETACTIVE;
+}
+
+bool GetCtrlCurNumber(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value)
+{
+    const LinkState* link = CtrlCurLink(page, ctrl);
+    if (link == nullptr)
+        return false;
+    *value = ValueAsLong(link->value, link->value_type);
+    if (convert)
+        ConvertUnitValue(2, link->func_id, link->value_type, *value, value);
+    return true;
+}
+
+int ApplyCtrlNumber(MsgContext* context, const CtrlInfo* ctrl, LONG number)
+{
+    LinkState* link = CtrlCurLink(context->window, ctrl);
+    if (link == nullptr)
+        return CHANGE_FAILED;
+    alignas(8) ULONG_PTR cell = 0;
+    if (!StoreValue(link->value_type, &cell, static_cast<DWORD>(number)))
+        return CHANGE_FAILED;
+    WORD* changed = nullptr;
+    const int answer = ApplyCtrlValue(context, ctrl, link, link->value_type, &cell, &changed);
+    if (answer == CHANGE_MADE)
+        MsgCtxSetRefresh(context, 1, changed, ctrl);
+    return answer;
+}
 
 LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor)

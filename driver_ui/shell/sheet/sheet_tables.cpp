@@ -1,15 +1,16 @@
 // The control records every dialog shares, and the accessors of the static records.
 #include "driver_ui/shell/sheet/sheet_tables.h"
 
+#include "driver_ui/shell/buttons/button_actions.h"
+
 namespace {
 
 constexpr DWORD kKeepEnabled = CTRL_FLAG_KEEP_ENABLED;
 
-// The push buttons' actions: 1 OK, 2 Cancel, 3 defaults, 6 help (the button actions' codes).
-int kActionOk = 1;
-int kActionCancel = 2;
-int kActionDefaults = 3;
-int kActionHelp = 6;
+ButtonAction kActionOk = {BUTTON_OK, nullptr};
+ButtonAction kActionCancel = {BUTTON_CANCEL, nullptr};
+ButtonAction kActionDefaults = {BUTTON_DEFAULTS, nullptr};
+ButtonAction kActionHelp = {BUTTON_HELP, nullptr};
 
 }  // namespace
 

@@ -36,7 +36,8 @@ FaceTable& face_table()
 }
 
 // cairo and fontconfig keep their font caches to the end; they are let go with this library,
-// the faces first, so that a sanitizer build reports only what is ours.
+// the faces first, so that a sanitizer build reports only what is ours. The libraries above it
+// (the pictures of windows) leave it to this one: a reset while faces live breaks them.
 std::atomic<bool> g_measured{false};
 struct FontCaches {
     ~FontCaches()
@@ -260,6 +261,11 @@ bool face_at_size(const LOGFONTW& font, double radians, FaceAtSize* out)
         return false;
     }
     return true;
+}
+
+void font_caches_used()
+{
+    g_measured = true;
 }
 
 }  // namespace gdi

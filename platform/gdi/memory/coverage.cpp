@@ -31,6 +31,17 @@ unsigned table_of_rop3(BYTE rop3)
 
 bool Ink::at(LONG x, LONG y, COLORREF* out) const
 {
+    if (picture) {
+        const DibLayout& l = picture->layout;
+        const LONG px = ((x - origin.x) % l.width + l.width) % l.width;
+        const LONG py = ((y - origin.y) % l.height + l.height) % l.height;
+        const BYTE* row = picture->row(py);
+        if (picture->monochrome)
+            *out = (row[px / 8] & (0x80 >> (px % 8))) ? background : colour;
+        else
+            *out = dib_pixel(l, picture->colours, row, px) & 0xFFFFFF;
+        return true;
+    }
     if (!hatched) {
         *out = colour;
         return true;

@@ -5,8 +5,10 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
+#include "platform/gdi/dib_layout.h"
 #include "platform/gdi/memory/memory_internal.h"
 
 namespace gdi {
@@ -27,6 +29,9 @@ struct Ink {
     COLORREF background = 0;
     POINT origin{0, 0};
     unsigned table = 0xC;  // R2_COPYPEN
+    // A pattern brush's picture, tiled from the origin; a 1-bit one draws its 0 bits in `colour`
+    // (the DC's text colour) and its 1 bits in `background`.
+    std::shared_ptr<const BitmapBits> picture;
 
     // Whether the pixel is drawn, and its colour.
     bool at(LONG x, LONG y, COLORREF* out) const;

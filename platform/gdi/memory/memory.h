@@ -9,10 +9,11 @@
 // or text colour through the binary raster operation (text: copied). BitBlt and StretchBlt
 // from another memory DC combine its bitmap's nearest pixels with the brush and the
 // destination through the ROP3 (a monochrome source in the text and background colours, a
-// monochrome destination white where the source has its DC's background colour). Solid and hatched brushes
-// paint; pattern brushes do not. A monochrome bitmap takes every colour as black or white by
-// its brightness. Pictures are not mirrored in a right-to-left layout; the layout is only kept
-// and answered.
+// monochrome destination white where the source has its DC's background colour). Solid, hatched and pattern
+// brushes paint (a pattern tiled from the brush origin). A monochrome bitmap takes every colour
+// as black or white by its brightness. In a right-to-left layout a blit lands mirrored in the
+// destination bitmap (its picture too, unless LAYOUT_BITMAPORIENTATIONPRESERVED); other
+// drawing does not follow the layout.
 #pragma once
 
 #include "platform/gdi/draw/draw.h"

@@ -54,10 +54,17 @@ BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_
     auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap));
     if (b != nullptr) {
         const bool mono = bitmap_depth(*b) == 1;
+        const bool rtl = (dc.layout & LAYOUT_RTL) != 0;
+        const bool keep_orientation = (dc.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) != 0;
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         for (LONG dy = 0; dy < std::abs(height); ++dy)
             for (LONG dx = 0; dx < std::abs(width); ++dx) {
-                const LONG px = at.x + (width < 0 ? -dx - 1 : dx), py = at.y + (height < 0 ? -dy - 1 : dy);
+                LONG px = at.x + (width < 0 ? -dx - 1 : dx);
+                const LONG py = at.y + (height < 0 ? -dy - 1 : dy);
+                // Right to left: x counts from the right edge; a kept orientation turns the
+                // picture back.
+                if (rtl)
+                    px = keep_orientation ? b->width - (at.x + std::abs(width)) + (px - at.x) : b->width - 1 - px;
                 if (px < 0 || py < 0 || px >= b->width || py >= b->height ||
                     (!clip.empty() && !clip[static_cast<std::size_t>(py) * static_cast<std::size_t>(b->width) +
                                             static_cast<std::size_t>(px)]))

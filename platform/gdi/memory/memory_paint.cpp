@@ -27,9 +27,22 @@ Ink brush_ink(void* handle, const DcDrawing& s)
 {
     Ink ink;
     LOGBRUSH lb{BS_NULL, 0, 0};
-    with<Brush>(handle, Kind::Brush, [&](Brush& b) { lb = b.logbrush; });
+    std::shared_ptr<const BitmapBits> picture;
+    with<Brush>(handle, Kind::Brush, [&](Brush& b) {
+        lb = b.logbrush;
+        picture = b.pattern;
+    });
+    if (picture && (lb.lbStyle == BS_PATTERN || lb.lbStyle == BS_DIBPATTERNPT)) {
+        ink.draws = true;
+        ink.picture = std::move(picture);
+        ink.colour = s.text_colour & 0xFFFFFF;
+        ink.background = s.background & 0xFFFFFF;
+        ink.origin = s.brush_origin;
+        ink.table = table_of_rop2(s.rop2);
+        return ink;
+    }
     if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED)
-        return ink;  // no brush, or a pattern, which a memory DC does not paint
+        return ink;  // no brush
     ink.draws = true;
     ink.colour = lb.lbColor & 0xFFFFFF;
     ink.hatched = lb.lbStyle == BS_HATCHED;

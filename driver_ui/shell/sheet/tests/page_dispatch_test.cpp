@@ -255,7 +255,12 @@ TEST_F(PageDispatch, CommandsScrollsAndTheCommonControls)
     EXPECT_EQ(context.default_handler, nullptr) << "cleared after the call";
     // A click reaches the control's item through the dialog procedure.
     SendMessageW(GetDlgItem(page, 1501), BM_CLICK, 0, 0);
-    EXPECT_THAT(Recorder::get().log, ElementsAre("1:1503 hscroll", "1:1501 command"));
+    // The common Cancel ran: restored, left and reset (which restores as well), then the scroll
+    // and the click.
+    EXPECT_THAT(Recorder::get().log,
+                ElementsAre("1:-3 restore", "1:1501 restore", "1:1503 restore", "1:-3 killactive", "1:1501 killactive",
+                            "1:1503 killactive", "1:-3 restore", "1:1501 restore", "1:1503 restore", "1:-3 reset",
+                            "1:1501 reset", "1:1503 reset", "1:1503 hscroll", "1:1501 command"));
     EXPECT_EQ(OnCtrlMessage(page, WM_TIMER, 0, 0, 1, &args), 1);
     EXPECT_EQ(OnCtlColor(page, WM_CTLCOLORSTATIC, 0, 0, 1, &args), 0);
     EXPECT_EQ(OnCtlColor(page, WM_CTLCOLORSCROLLBAR, 0, 0, 1, &args), 0);

@@ -457,4 +457,59 @@ TEST_F(MemoryDc, BlitsCombineSourceBrushAndDestinationByTheirRasterOperation)
     DeleteDC(source);
 }
 
+TEST_F(MemoryDc, PatternBrushesTileTheirPictureFromTheBrushOrigin)
+{
+    // A 2 x 1 picture, red then blue; a 1-bit one takes the DC's text and background colours.
+    const DWORD pixels[2] = {0x00FF0000, 0x000000FF};
+    HBITMAP picture = CreateBitmap(2, 1, 1, 32, pixels);
+    HBRUSH brush = CreatePatternBrush(picture);
+    ASSERT_NE(brush, nullptr);
+    RECT strip{1, 0, 6, 2};
+    ASSERT_TRUE(FillRect(dc, &strip, brush));
+    EXPECT_EQ(row(0, 0, 7), ".brbrb.") << "tiled from the origin, not from the rectangle";
+    EXPECT_EQ(row(1, 0, 7), ".brbrb.");
+
+    const BYTE mono[2] = {0x80, 0};  // a 1 bit, then a 0 bit
+    HBITMAP bits = CreateBitmap(2, 1, 1, 1, mono);
+    HBRUSH mono_brush = CreatePatternBrush(bits);
+    SetTextColor(dc, kGreen);
+    SetBkColor(dc, kRed);
+    RECT line{0, 3, 4, 4};
+    ASSERT_TRUE(FillRect(dc, &line, mono_brush));
+    EXPECT_EQ(row(3, 0, 4), "rgrg");
+    DeleteObject(mono_brush);
+    DeleteObject(bits);
+    DeleteObject(brush);
+    DeleteObject(picture);
+}
+
+TEST_F(MemoryDc, RightToLeftBlitsLandMirroredUnlessTheOrientationIsKept)
+{
+    HDC source = CreateCompatibleDC(dc);
+    const DWORD pixels[3] = {0x00FF0000, 0x000000FF, 0};  // red, blue, black
+    HBITMAP picture = CreateBitmap(3, 1, 1, 32, pixels);
+    HGDIOBJ old = SelectObject(source, picture);
+    struct Case {
+        DWORD layout;
+        const char* row;
+    };
+    const Case cases[] = {
+        {0, ".rb#........"},
+        {LAYOUT_RTL, "........#br."},
+        {LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, "........rb#."},
+    };
+    for (const Case& c : cases) {
+        SetLayout(dc, 0);
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetLayout(dc, c.layout);
+        ASSERT_TRUE(BitBlt(dc, 1, 0, 3, 1, source, 0, 0, SRCCOPY));
+        SetLayout(dc, 0);
+        EXPECT_EQ(row(0), std::string(c.row)) << c.layout;
+    }
+    SelectObject(source, old);
+    DeleteObject(picture);
+    DeleteDC(source);
+}
+
 }  // namespace

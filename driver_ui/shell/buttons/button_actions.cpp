@@ -1,0 +1,164 @@
+// The push button's default handler and the actions that need no dialog of their own: OK,
+// Cancel, help and opening a file with the shell.
+#include "driver_ui/shell/buttons/button_actions.h"
+
+#include <cstdlib>
+
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/shell/sheet/page_life_cycle.h"
+#include "driver_ui/shell/sheet/page_presentation.h"
+#include "driver_ui/shell/sheet/setting_change.h"
+#include "driver_ui/shell/sheet/sheet_framework.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/shell.h"
+
+namespace {
+
+constexpr SHORT kDialogNotMainPage = 2;  // ApplyPage's and ResetPage's window type of a sub-dialog
+constexpr LONG kModelFileString = -3;    // code 10: the model data's file name
+constexpr WORD kModelFileInfo = 29;
+constexpr int kShellFileChars = 259;
+
+void notify_page(MsgContext* context, UINT code, PSHNOTIFY* out)
+{
+    *out = PSHNOTIFY{{MsgCtxGetParent(context), 0, code}, 0};
+}
+
+void tab_ctrls(MsgContext* context, const CtrlInfo** ctrls, int* count)
+{
+    *ctrls = nullptr;
+    *count = 0;
+    GetTabCtrls(MsgCtxGetWindow(context), MsgCtxGetTab(context), ctrls, count);
+}
+
+// Code 10: the file named by the resource string, or the model data's info string 29.
+void open_with_shell(MsgContext* context, const ButtonAction* action)
+{
+    const LONG id = action->param != nullptr ? *static_cast<const LONG*>(action->param) : kNoControl;
+    WCHAR named[kShellFileChars] = {};
+    WCHAR* from_model = nullptr;
+    const WCHAR* file = nullptr;
+    if (id == kModelFileString) {
+        DddContext* model = MsgCtxGetModel(context);
+        if (model != nullptr && ddd_GetInfoString(&model->primary, kModelFileInfo, 0, &from_model) == 0)
+            file = from_model;
+    } else if (id > 0 && LoadStringW(GetResourceInstance(), static_cast<UINT>(id), named, kShellFileChars) > 0) {
+        file = named;
+    }
+    if (file != nullptr && file[0] != 0)
+        ShellExecuteW(nullptr, u"open", file, u"", u"", SW_SHOW);
+    std::free(from_model);
+}
+
+}  // namespace
+
+LONG_PTR ButtonItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                           void* descriptor)
+{
+    if (message == WM_COMMAND)
+        return RunButtonAction(context, message, wparam, lparam, ctrl, static_cast<const ButtonAction*>(descriptor));
+    if (IsShowMessage(message, lparam))
+        return StateItemHandler(context, message, wparam, lparam, ctrl, nullptr);
+    return 0;
+}
+
+LONG_PTR RunButtonAction(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         const ButtonAction* action)
+{
+    (void)message;
+    (void)wparam;
+    (void)lparam;
+    if (ctrl == nullptr)
+        return 1;
+    HWND page = MsgCtxGetWindow(context);
+    if (action == nullptr || context == nullptr || page == nullptr)
+        return 0;
+    MsgCtxSetAction(context, action->code);
+    HWND button = GetDlgItem(page, ctrl->ctrl_id);
+    switch (action->code) {
+    case BUTTON_OK:
+        CloseDialogOk(context);
+        break;
+    case BUTTON_CANCEL:
+        CloseDialogCancel(context);
+        break;
+    case BUTTON_DEFAULTS:
+        SetFocus(button);
+        RestoreTabDefaults(context);
+        break;
+    case BUTTON_SUB_DIALOG:
+    case BUTTON_SUB_SHEET:
+        OpenSubDialog(context, action->code, static_cast<const SubDialogSpec*>(action->param));
+        SetFocus(button);
+        break;
+    case BUTTON_HELP: {
+        PSHNOTIFY help;
+        notify_page(context, PSN_HELP, &help);
+        ShowHelp(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help), MsgCtxGetTab(context));
+        break;
+    }
+    case BUTTON_OPEN_FILE:
+    case BUTTON_SAVE_FILE: {
+        const auto* spec = static_cast<const FileDialogSpec*>(action->param);
+        if (GetTabCtrlTableHeader(page, MsgCtxGetTab(context)) == nullptr || spec == nullptr)
+            break;
+        const int result = RunFileDialog(context, action->code, spec);
+        MsgCtxSetActionResult(context, result);
+        if (result == ACTION_DONE) {
+            const WORD stored[2] = {spec->path_func_id, spec->name_func_id};
+            for (WORD func_id : stored)
+                if (func_id != 0)
+                    AddChangedIds(context, &func_id, 1);
+            MsgCtxSetRefreshFlag(context, 1);
+        }
+        SetFocus(button);
+        break;
+    }
+    case BUTTON_SHELL_OPEN:
+        open_with_shell(context, action);
+        break;
+    default:
+        break;
+    }
+    MsgCtxSetAction(context, 0);
+    return 0;
+}
+
+void CloseDialogOk(MsgContext* context)
+{
+    HWND page = MsgCtxGetWindow(context);
+    const CtrlInfo* ctrls = nullptr;
+    int count = 0;
+    tab_ctrls(context, &ctrls, &count);
+    if (BroadcastToCtrls(context, UIM_VALIDATE, 0, 0, ctrls, count, 0) != 0) {
+        // A control refused its value: the dialog stays and shows the settings again.
+        MsgCtxSetRefreshFlag(context, 0);
+        RefreshPage(context, MsgCtxGetChanged(context));
+        MsgCtxSetRefresh(context, 0, nullptr, MsgCtxGetCtrl(context));
+        return;
+    }
+    PSHNOTIFY leave, apply;
+    notify_page(context, PSN_KILLACTIVE, &leave);
+    LeavePage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave), ctrls, count);
+    notify_page(context, PSN_APPLY, &apply);
+    ApplyPage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply), ctrls, count, kDialogNotMainPage);
+    EndDialog(page, BUTTON_OK);
+}
+
+void CloseDialogCancel(MsgContext* context)
+{
+    HWND page = MsgCtxGetWindow(context);
+    const CtrlInfo* ctrls = nullptr;
+    int count = 0;
+    tab_ctrls(context, &ctrls, &count);
+    BroadcastToCtrls(context, UIM_RESTORE, 0, 0, ctrls, count, 0);
+    PSHNOTIFY leave, reset;
+    notify_page(context, PSN_KILLACTIVE, &leave);
+    LeavePage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave), ctrls, count);
+    notify_page(context, PSN_RESET, &reset);
+    ResetPage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), ctrls, count, kDialogNotMainPage);
+    EndDialog(page, BUTTON_CANCEL);
+}
