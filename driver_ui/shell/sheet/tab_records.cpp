@@ -3,6 +3,7 @@
 
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/shell/sheet/list_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 
 namespace {
@@ -77,23 +78,27 @@ LINK(kOwnerFromUserLink, 5153)
 LINK(kFreeSizeLink, 5200)
 #undef LINK
 
-// Whole numbers of at most that many digits, shown as stored.
+// Whole numbers of at most that many digits, shown as stored, checked strictly when the edit
+// loses the focus, the page is left or the sheet validates.
 NumberFormat kWholeNumber = {0, 0};
-EditDesc kCopiesEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, 0, nullptr};
-EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, 0, nullptr};
-EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, 0, nullptr};
+constexpr BYTE kStrictChecks = 0x1C;
+EditDesc kCopiesEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditRef kCopiesEditRef = {&kCopiesEdit};
 EditRef kZoomEditRef = {&kZoomEdit};
 EditRef kScaleEditRef = {&kScaleEdit};
 StaticDesc kOptionNameStatic = {STATIC_OPTION_NAME, 0};
+// The options of the control's setting, each with the icon of its availability.
+ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
 
 constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
 
 // control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
 const CtrlInfo kMainCtrls[] = {
-    {1699, 1, kJobTypeLink, kList, nullptr, nullptr, 1698, kNoControl, nullptr},
-    {1012, 1, kDuplexLink, kList, nullptr, nullptr, 1179, kNoControl, nullptr},
-    {1615, 1, kColorModeLink, kList, nullptr, nullptr, 1616, kNoControl, nullptr},
+    {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, kNoControl, nullptr},
+    {1012, 1, kDuplexLink, kList, nullptr, &kOptionList, 1179, kNoControl, nullptr},
+    {1615, 1, kColorModeLink, kList, nullptr, &kOptionList, 1616, kNoControl, nullptr},
     {1011, 1, kCopiesLink, CTRL_KIND_EDIT, nullptr, &kCopiesEditRef, 1327, kNoControl, nullptr},
     {1029, 1, kCopiesLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
     {1031, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1031, kNoControl, nullptr},
@@ -102,8 +107,8 @@ const int kMainHelp[] = {1699, 10090, 1698, 10090, 1012, 1100, 1179, 1100, 1615,
                          1011, 1020,  1029, 1020,  1327, 1020, 1031, 1130, 1090, 1190, 0,    0};
 
 const CtrlInfo kPaperCtrls[] = {
-    {1355, 1, kOrientationLink, kList, nullptr, nullptr, 1178, kNoControl, nullptr},
-    {1008, 1, kOutputPaperLink, kList, nullptr, nullptr, 1175, kNoControl, nullptr},
+    {1355, 1, kOrientationLink, kList, nullptr, &kOptionList, 1178, kNoControl, nullptr},
+    {1008, 1, kOutputPaperLink, kList, nullptr, &kOptionList, 1175, kNoControl, nullptr},
     {1184, 1, kManualScaleLink, CTRL_KIND_CHECK, nullptr, nullptr, 1184, kNoControl, nullptr},
     {1010, 1, kZoomLink, CTRL_KIND_EDIT, nullptr, &kZoomEditRef, kNoControl, kNoControl, nullptr},
     {1177, 1, kZoomLink, CTRL_KIND_STATIC, nullptr, &kOptionNameStatic, 1177, kNoControl, nullptr},
@@ -112,11 +117,11 @@ const int kPaperHelp[] = {1355, 10140, 1178, 10140, 1008, 1040, 1175, 1040, 1184
                           1010, 1065,  1177, 1060,  1185, 1065, 1090, 1190, 0,    0};
 
 const CtrlInfo kQualityCtrls[] = {
-    {1079, 1, kColorModeLink, kList, nullptr, nullptr, 1075, kNoControl, nullptr},
-    {1080, 1, kQualityLink, kList, nullptr, nullptr, 1077, kNoControl, nullptr},
-    {1093, 1, kMatchingLink, kList, nullptr, nullptr, 1082, kNoControl, nullptr},
+    {1079, 1, kColorModeLink, kList, nullptr, &kOptionList, 1075, kNoControl, nullptr},
+    {1080, 1, kQualityLink, kList, nullptr, &kOptionList, 1077, kNoControl, nullptr},
+    {1093, 1, kMatchingLink, kList, nullptr, &kOptionList, 1082, kNoControl, nullptr},
     {1353, 1, kTonerSaveLink, CTRL_KIND_CHECK, nullptr, nullptr, 1353, kNoControl, nullptr},
-    {1225, 1, kGradationLink, kList, nullptr, nullptr, 1170, kNoControl, nullptr},
+    {1225, 1, kGradationLink, kList, nullptr, &kOptionList, 1170, kNoControl, nullptr},
 };
 const int kQualityHelp[] = {1079, 2000, 1075, 2000, 1080, 2010,  1077, 2010, 1093, 2015, 1082,
                             2015, 1353, 2005, 1225, 20000, 1170, 20000, 1090, 1190, 0,    0};
@@ -124,8 +129,8 @@ const int kQualityHelp[] = {1079, 2000, 1075, 2000, 1080, 2010,  1077, 2010, 109
 const CtrlInfo kOtherCtrls[] = {
     {3290, 1, kBlackTextLink, CTRL_KIND_CHECK, nullptr, nullptr, 3290, kNoControl, nullptr},
     {1044, 1, kSkipBlankLink, CTRL_KIND_CHECK, nullptr, nullptr, 1044, kNoControl, nullptr},
-    {3295, 1, kOutputMethodLink, kList, nullptr, nullptr, 3291, kNoControl, nullptr},
-    {3297, 1, kFontsLink, kList, nullptr, nullptr, 3296, kNoControl, nullptr},
+    {3295, 1, kOutputMethodLink, kList, nullptr, &kOptionList, 3291, kNoControl, nullptr},
+    {3297, 1, kFontsLink, kList, nullptr, &kOptionList, 3296, kNoControl, nullptr},
     {1010, 1, kScaleLink, CTRL_KIND_EDIT, nullptr, &kScaleEditRef, 1759, kNoControl, nullptr},
     {1760, 1, kScaleLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
 };
@@ -134,7 +139,7 @@ const int kOtherHelp[] = {3290, 98010, 1044, 98020, 3295, 98050, 3291,  98050, 3
 
 const CtrlInfo kDeviceCtrls[] = {
     {3484, 1, kPrinterSettingsLink, CTRL_KIND_CHECK, nullptr, nullptr, 3484, kNoControl, nullptr},
-    {3474, 1, kDeviceSourceLink, kList, nullptr, nullptr, 3473, kNoControl, nullptr},
+    {3474, 1, kDeviceSourceLink, kList, nullptr, &kOptionList, 3473, kNoControl, nullptr},
     {3470, 1, kOwnerFromUserLink, CTRL_KIND_CHECK, nullptr, nullptr, 3470, kNoControl, nullptr},
     {3481, 1, kFreeSizeLink, CTRL_KIND_CHECK, nullptr, nullptr, 3481, kNoControl, nullptr},
 };
