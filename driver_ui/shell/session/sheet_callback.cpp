@@ -218,6 +218,13 @@ LONG CommonSheetCallback(int kind, PROPSHEETUI_INFO* info, LPARAM lparam, void* 
 
 namespace {
 
+// The result a SET_RESULT reports, with the sheet's record; null without either.
+const SETRESULT_INFO* result_of(const PROPSHEETUI_INFO* info, LPARAM lparam, SheetRecord** record)
+{
+    *record = reinterpret_cast<SheetRecord*>(info->UserData);
+    return *record != nullptr ? reinterpret_cast<const SETRESULT_INFO*>(lparam) : nullptr;
+}
+
 LONG document_sheets(PROPSHEETUI_INFO* info, LPARAM lparam)
 {
     if (info == nullptr)
@@ -228,9 +235,9 @@ LONG document_sheets(PROPSHEETUI_INFO* info, LPARAM lparam)
     const LONG result = CommonSheetCallback(SHEET_KIND_DOCUMENT_SHEET, info, lparam, header, AllowPageCreate);
     if (result != 0 || info->Reason != PROPSHEETUI_REASON_SET_RESULT)
         return result;
-    auto* record = reinterpret_cast<SheetRecord*>(info->UserData);
-    const auto* set_result = reinterpret_cast<const SETRESULT_INFO*>(lparam);
-    if (record == nullptr || set_result == nullptr)
+    SheetRecord* record = nullptr;
+    const SETRESULT_INFO* set_result = result_of(info, lparam, &record);
+    if (set_result == nullptr)
         return -1;
     LONG stored = 1;
     if (set_result->Result == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_COPY)) != 0)
@@ -247,9 +254,9 @@ LONG device_sheets(PROPSHEETUI_INFO* info, LPARAM lparam)
                                             reinterpret_cast<void*>(info->lParamInit), AllowPageCreate);
     if (result != 0 || info->Reason != PROPSHEETUI_REASON_SET_RESULT)
         return result;
-    auto* record = reinterpret_cast<SheetRecord*>(info->UserData);
-    const auto* set_result = reinterpret_cast<const SETRESULT_INFO*>(lparam);
-    if (record == nullptr || set_result == nullptr)
+    SheetRecord* record = nullptr;
+    const SETRESULT_INFO* set_result = result_of(info, lparam, &record);
+    if (set_result == nullptr)
         return -1;
     // Stored whatever the host reports: Cancel has set the current copy back.
     if (!StoreDeviceSettings(record))

@@ -39,20 +39,6 @@ constexpr int kUserGroupOfDocument = USI_SAVE_GROUP_A;
 constexpr int kUserGroupOfPrinter = USI_SAVE_SHARED;
 constexpr int kUserGroupOfDevice = USI_SAVE_GROUP_B;
 
-// The printer's name, the level-2 record read through the handle; empty when it cannot be read.
-std::u16string printer_name_of(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W))
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    const WCHAR* name = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPrinterName;
-    return name != nullptr ? std::u16string(name) : std::u16string();
-}
-
 bool save_user_record(HANDLE printer, DddContext* context, const void* settings, int mode)
 {
     std::vector<BYTE> record(kUserSettingInfoSize, 0);
@@ -163,7 +149,7 @@ BOOL StoreDeviceSettings(SheetRecord* record)
         return FALSE;
     SheetState* state = record->state;
     BYTE* settings = static_cast<BYTE*>(record->current.settings);
-    const std::u16string name = printer_name_of(state->printer);
+    const std::u16string name = usr_PrinterName(state->printer);
     if (name.empty())
         return WriteDsProperties(state->printer, settings);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -196,7 +182,7 @@ LONG StoreDocumentSettings(SheetRecord* record, DOCUMENTPROPERTYHEADER* header)
     SheetState* state = record->state;
     BYTE* devmode = static_cast<BYTE*>(record->current.devmode);
     std::memcpy(header->pdmOut, devmode, kDevmodeAreaSize);
-    std::u16string name = printer_name_of(state->printer);
+    std::u16string name = usr_PrinterName(state->printer);
     if (name.empty())
         return -1;
     WORD host = ClassifyHostWindow(record->sheet_window, name.c_str(), state->kind_flags);
