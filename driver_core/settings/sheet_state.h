@@ -101,6 +101,7 @@ struct SheetState {
     PreviewTipTexts* preview_tips;
     void* page_buffer;  // owned
     int option_mode;
+    int monitor_referenced;  // the sheet raised the status monitor's reference counter
     // The pages'.
     FontNameList* fonts;  // the sheet's font table
 };

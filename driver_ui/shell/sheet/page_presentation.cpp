@@ -60,7 +60,9 @@ void show_value_text(MsgContext* context, const CtrlInfo& ctrl, HWND text, int c
             return;
         if (changed_only && *state == STATE_HIDDEN && ctrl.value_text_string_id == kNoControl)
             show = false;
-        if (show && ComposeValueText(GetResourceInstance(), composed, kValueTextChars, list->name,
+        // A setting the model gives no name keeps the template's label.
+        const bool named = list->name != nullptr && list->name[0] != 0;
+        if (show && named && ComposeValueText(GetResourceInstance(), composed, kValueTextChars, list->name,
                                      ctrl.value_text_string_id, suffix_of(ctrl, false), nullptr))
             SetWindowTextW(text, composed);
         return;

@@ -296,20 +296,25 @@ void FreeSheetPortName(SheetState* state)
     state->port_name = nullptr;
 }
 
-int LoadSheetHelpPath(SheetState* state)
+int GetDriverHelpFile(HANDLE printer, WCHAR* out)
 {
-    if (state == nullptr)
+    if (out == nullptr)
         return 0;
-    state->help_path[0] = 0;
-    const std::vector<BYTE> info = printer_record(state->printer, 3, true);
+    out[0] = 0;
+    const std::vector<BYTE> info = printer_record(printer, 3, true);
     if (info.size() < sizeof(DRIVER_INFO_3W))
         return 0;
     const WCHAR* help = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pHelpFile;
     // A path that does not fit is no path: a cut one would name another file.
     if (help == nullptr || help[0] == 0 || std::char_traits<WCHAR>::length(help) >= kSheetHelpPathChars)
         return 0;
-    std::memcpy(state->help_path, help, (std::char_traits<WCHAR>::length(help) + 1) * sizeof(WCHAR));
+    std::memcpy(out, help, (std::char_traits<WCHAR>::length(help) + 1) * sizeof(WCHAR));
     return 1;
+}
+
+int LoadSheetHelpPath(SheetState* state)
+{
+    return state != nullptr ? GetDriverHelpFile(state->printer, state->help_path) : 0;
 }
 
 const WCHAR* GetSheetHelpPath(const SheetState* state)

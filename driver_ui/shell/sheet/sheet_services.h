@@ -73,6 +73,8 @@ void FreeSheetPortName(SheetState* state);
 // The help file of the printer's driver; empty when the driver names none or one that does
 // not fit the 260 characters. 1 with a path, 0 without.
 int LoadSheetHelpPath(SheetState* state);
+// The same path of the printer's driver into `out` (kSheetHelpPathChars).
+int GetDriverHelpFile(HANDLE printer, WCHAR* out);
 const WCHAR* GetSheetHelpPath(const SheetState* state);
 
 // ---- Records of other parts kept by the sheet ----------------------------------------------------

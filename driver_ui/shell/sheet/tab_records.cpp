@@ -1,6 +1,9 @@
 // The tab and sub-dialog records: template, procedure, tab id, title and sub-dialogs of each.
 #include "driver_ui/shell/sheet/tab_records.h"
 
+#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/shell/sheet/list_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 
 namespace {
@@ -46,12 +49,114 @@ SUB_DIALOG(57)
 SUB_DIALOG(58)
 #undef SUB_DIALOG
 
+// ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
+
+constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
+
+#define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
+LINK(kJobTypeLink, 334)
+LINK(kDuplexLink, 16)
+LINK(kColorModeLink, 270)
+LINK(kCopiesLink, 12)
+LINK(kCollateLink, 18)
+LINK(kOrientationLink, 7)
+LINK(kOutputPaperLink, 262)
+LINK(kManualScaleLink, 1281)
+LINK(kZoomLink, 263)
+LINK(kQualityLink, 271)
+LINK(kMatchingLink, 293)
+LINK(kTonerSaveLink, 1289)
+LINK(kGradationLink, 291)
+LINK(kBlackTextLink, 1334)
+LINK(kSkipBlankLink, 1320)
+LINK(kOutputMethodLink, 458)
+LINK(kFontsLink, 456)
+LINK(kScaleLink, 11)
+LINK(kPrinterSettingsLink, 5203)
+LINK(kDeviceSourceLink, 5163)
+LINK(kOwnerFromUserLink, 5153)
+LINK(kFreeSizeLink, 5200)
+#undef LINK
+
+// Whole numbers of at most that many digits, shown as stored, checked strictly when the edit
+// loses the focus, the page is left or the sheet validates.
+NumberFormat kWholeNumber = {0, 0};
+constexpr BYTE kStrictChecks = 0x1C;
+EditDesc kCopiesEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+EditRef kCopiesEditRef = {&kCopiesEdit};
+EditRef kZoomEditRef = {&kZoomEdit};
+EditRef kScaleEditRef = {&kScaleEdit};
+StaticDesc kOptionNameStatic = {STATIC_OPTION_NAME, 0};
+// The options of the control's setting, each with the icon of its availability.
+ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
+
+constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
+
+// control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
+const CtrlInfo kMainCtrls[] = {
+    {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, kNoControl, nullptr},
+    {1012, 1, kDuplexLink, kList, nullptr, &kOptionList, 1179, kNoControl, nullptr},
+    {1615, 1, kColorModeLink, kList, nullptr, &kOptionList, 1616, kNoControl, nullptr},
+    {1011, 1, kCopiesLink, CTRL_KIND_EDIT, nullptr, &kCopiesEditRef, 1327, kNoControl, nullptr},
+    {1029, 1, kCopiesLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+    {1031, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1031, kNoControl, nullptr},
+};
+const int kMainHelp[] = {1699, 10090, 1698, 10090, 1012, 1100, 1179, 1100, 1615, 10020, 1616, 10020,
+                         1011, 1020,  1029, 1020,  1327, 1020, 1031, 1130, 1090, 1190, 0,    0};
+
+const CtrlInfo kPaperCtrls[] = {
+    {1355, 1, kOrientationLink, kList, nullptr, &kOptionList, 1178, kNoControl, nullptr},
+    {1008, 1, kOutputPaperLink, kList, nullptr, &kOptionList, 1175, kNoControl, nullptr},
+    {1184, 1, kManualScaleLink, CTRL_KIND_CHECK, nullptr, nullptr, 1184, kNoControl, nullptr},
+    {1010, 1, kZoomLink, CTRL_KIND_EDIT, nullptr, &kZoomEditRef, kNoControl, kNoControl, nullptr},
+    {1177, 1, kZoomLink, CTRL_KIND_STATIC, nullptr, &kOptionNameStatic, 1177, kNoControl, nullptr},
+};
+const int kPaperHelp[] = {1355, 10140, 1178, 10140, 1008, 1040, 1175, 1040, 1184, 1050,
+                          1010, 1065,  1177, 1060,  1185, 1065, 1090, 1190, 0,    0};
+
+const CtrlInfo kQualityCtrls[] = {
+    {1079, 1, kColorModeLink, kList, nullptr, &kOptionList, 1075, kNoControl, nullptr},
+    {1080, 1, kQualityLink, kList, nullptr, &kOptionList, 1077, kNoControl, nullptr},
+    {1093, 1, kMatchingLink, kList, nullptr, &kOptionList, 1082, kNoControl, nullptr},
+    {1353, 1, kTonerSaveLink, CTRL_KIND_CHECK, nullptr, nullptr, 1353, kNoControl, nullptr},
+    {1225, 1, kGradationLink, kList, nullptr, &kOptionList, 1170, kNoControl, nullptr},
+};
+const int kQualityHelp[] = {1079, 2000, 1075, 2000, 1080, 2010,  1077, 2010, 1093, 2015, 1082,
+                            2015, 1353, 2005, 1225, 20000, 1170, 20000, 1090, 1190, 0,    0};
+
+const CtrlInfo kOtherCtrls[] = {
+    {3290, 1, kBlackTextLink, CTRL_KIND_CHECK, nullptr, nullptr, 3290, kNoControl, nullptr},
+    {1044, 1, kSkipBlankLink, CTRL_KIND_CHECK, nullptr, nullptr, 1044, kNoControl, nullptr},
+    {3295, 1, kOutputMethodLink, kList, nullptr, &kOptionList, 3291, kNoControl, nullptr},
+    {3297, 1, kFontsLink, kList, nullptr, &kOptionList, 3296, kNoControl, nullptr},
+    {1010, 1, kScaleLink, CTRL_KIND_EDIT, nullptr, &kScaleEditRef, 1759, kNoControl, nullptr},
+    {1760, 1, kScaleLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+};
+const int kOtherHelp[] = {3290, 98010, 1044, 98020, 3295, 98050, 3291,  98050, 3297, 98060, 3296,
+                          98060, 1010, 98100, 1760, 98100, 1759, 98100, 1090, 1190, 0,    0};
+
+const CtrlInfo kDeviceCtrls[] = {
+    {3484, 1, kPrinterSettingsLink, CTRL_KIND_CHECK, nullptr, nullptr, 3484, kNoControl, nullptr},
+    {3474, 1, kDeviceSourceLink, kList, nullptr, &kOptionList, 3473, kNoControl, nullptr},
+    {3470, 1, kOwnerFromUserLink, CTRL_KIND_CHECK, nullptr, nullptr, 3470, kNoControl, nullptr},
+    {3481, 1, kFreeSizeLink, CTRL_KIND_CHECK, nullptr, nullptr, 3481, kNoControl, nullptr},
+};
+const int kDeviceHelp[] = {3484, 42470, 3474, 42420, 3473, 42420, 3470, 40110, 3481, 42460, 1090, 1190, 0, 0};
+
+template <std::size_t N>
+constexpr DWORD rows_of(const CtrlInfo (&)[N])
+{
+    return static_cast<DWORD>(N);
+}
+
 // The tabs' control tables; a variant shares the table of its tab.
-const CtrlTable kMainTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
-const CtrlTable kPaperTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
-const CtrlTable kQualityTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
-const CtrlTable kOtherTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
-const CtrlTable kDeviceTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+const CtrlTable kMainTable = {kMainCtrls, rows_of(kMainCtrls), kTabHelpId, kMainHelp, nullptr, 0};
+const CtrlTable kPaperTable = {kPaperCtrls, rows_of(kPaperCtrls), kTabHelpId, kPaperHelp, nullptr, 0};
+const CtrlTable kQualityTable = {kQualityCtrls, rows_of(kQualityCtrls), kTabHelpId, kQualityHelp, nullptr, 0};
+const CtrlTable kOtherTable = {kOtherCtrls, rows_of(kOtherCtrls), kTabHelpId, kOtherHelp, nullptr, 0};
+const CtrlTable kDeviceTable = {kDeviceCtrls, rows_of(kDeviceCtrls), kTabHelpId, kDeviceHelp, nullptr, 0};
 const CtrlTable kDeviceOptionsTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
 const CtrlTable kFaxTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
 

@@ -7,6 +7,7 @@
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/global_memory.h"
+#include "platform/ui/ui_script.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ TEST_F(DocumentProperties, SizeQueriesAnswerTheDriversDevmodeSize)
     EXPECT_EQ(properties(out.data(), nullptr, 0), 1576);
     EXPECT_EQ(properties(out.data(), nullptr, DM_IN_BUFFER), kIdOk) << "nothing asked to be written";
     EXPECT_EQ(untouched_from(out), 0u);
-    EXPECT_EQ(properties(out.data(), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1) << "the sheet is not offered";
+    // The sheet is shown; nobody answers it, so it is cancelled and nothing is written.
+    EXPECT_EQ(properties(out.data(), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), 2);
+    EXPECT_EQ(untouched_from(out), 0u);
+    EXPECT_EQ(ui::unexpected_windows_take().size(), 1u);
 }
 
 TEST_F(DocumentProperties, AnOutputBufferGetsTheWholeValidatedDevmode)

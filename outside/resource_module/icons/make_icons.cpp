@@ -35,6 +35,7 @@ static const IconDraft kIcons[] = {
     {2380, Motif::diamond,    0xC06020, "value 0x0303"},
     {2381, Motif::bars,       0x802080, "value 0x0404"},
     {2425, Motif::square,     0x208080, "value 0x0102"},
+    {64082, Motif::square,    0x303080, "the printer, in the property sheets' title"},
 };
 // clang-format on
 

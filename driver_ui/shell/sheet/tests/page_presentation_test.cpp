@@ -72,6 +72,19 @@ TEST_F(PagePresentation, EachValueTextIsItsSettingsLabel)
     EXPECT_EQ(text_of(1842), u"Orientation:");
 }
 
+TEST_F(PagePresentation, ASettingTheModelDoesNotNameKeepsTheTemplatesLabel)
+{
+    open();
+    activate();
+    static const CtrlLink kCopies[] = {{FUNC_DM_COPIES, kBoth}};
+    const CtrlInfo copies[] = {{1831, 1, kCopies, CTRL_KIND_STATE_ONLY, nullptr, nullptr, 1822, kNoControl, nullptr}};
+    SetDlgItemTextW(page, 1822, u"&Copies:");
+    auto ctx = page_context(page, kTab);
+    ASSERT_EQ(InitCtrlStates(page, ctx.get(), record, copies, 1), 1);
+    ShowValueTexts(ctx.get(), copies, 1, 0);
+    EXPECT_EQ(text_of(1822), u"&Copies:") << "not a bare colon";
+}
+
 TEST_F(PagePresentation, VirtualSettingsAreNamedByTheModel)
 {
     open();

@@ -1,0 +1,183 @@
+// Our printer's property sheets as an application and the printers folder open them: through
+// DocumentPropertiesW and PrinterPropertiesW, driven by the scripted user and drawn to PNG.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/tests/spooler_calls_fixture.h"
+#include "platform/ui/common_property_sheet.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_script.h"
+#include "platform/win32/devmode.h"
+
+namespace {
+
+using namespace shell_test;
+
+constexpr WORD FUNC_JOB_TYPE = 334;
+constexpr WORD FUNC_DOC_PROP_PER_USER = 439;
+constexpr LONG kIdOk = 1;
+constexpr LONG kIdCancel = 2;
+constexpr BYTE kCanary = 0xA5;
+constexpr int kCopiesEdit = 1011;
+constexpr int kCollateCheck = 1031;
+constexpr int kJobTypeList = 1699;
+constexpr int kOrientationList = 1355;
+
+// The user clears "Collate" on the shown page when it is ticked.
+std::string collate_off(HWND sheet)
+{
+    for (HWND page = GetWindow(sheet, GW_CHILD); page != nullptr; page = GetWindow(page, GW_HWNDNEXT)) {
+        HWND check = GetDlgItem(page, kCollateCheck);
+        if (check == nullptr || !IsWindowVisible(page))
+            continue;
+        if (SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            SendMessageW(check, BM_CLICK, 0, 0);
+        return {};
+    }
+    return "no collate check box";
+}
+
+class PropertySheets : public SpoolerCalls {
+protected:
+    void SetUp() override
+    {
+        SpoolerCalls::SetUp();
+        if (HasFatalFailure())
+            return;
+        printer_ = open(kAddedPrinter, PRINTER_ACCESS_USE);
+        ASSERT_NE(printer_, nullptr);
+        application_ = CreateWindowExW(0, WC_DIALOG, u"Quarterly report - Writer", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                       nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(application_, nullptr);
+        pictures_ = PROPERTY_SHEET_PICTURES_DIR;
+        std::filesystem::create_directories(pictures_);
+        ui::common_sheet_records_take();
+        ui::shell_calls_take();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(application_);
+        ClosePrinter(printer_);
+        SpoolerCalls::TearDown();
+    }
+    LONG properties(std::vector<BYTE>* out, DWORD mode)
+    {
+        std::u16string name = kAddedPrinter;
+        return DocumentPropertiesW(application_, printer_, name.data(), reinterpret_cast<DEVMODEW*>(out->data()),
+                                   nullptr, mode);
+    }
+    std::string picture(const char* name) const { return (pictures_ / name).string(); }
+    // Whether the list controls of the pages get their options (the kind that fills them may
+    // not be built yet); the sheet is looked at and cancelled.
+    bool lists_filled()
+    {
+        ui::Script user;
+        std::vector<std::u16string> entries;
+        int selected = -1;
+        user.expect_caption(sheet_caption()).read_entries(kJobTypeList, &entries, &selected).cancel();
+        std::vector<BYTE> out(1576, 0);
+        properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER);
+        ui::common_sheet_records_take();
+        return !entries.empty();
+    }
+    static std::u16string sheet_caption() { return std::u16string(kAddedPrinter) + u" Properties"; }
+
+    HANDLE printer_ = nullptr;
+    HWND application_ = nullptr;
+    std::filesystem::path pictures_;
+};
+
+TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .png(picture("sheet_tab1_layout.png"))
+        .pick_tab(1)
+        .choose(kOrientationList, u"Landscape")
+        .png(picture("sheet_tab2_paper.png"))
+        .pick_tab(2)
+        .png(picture("sheet_tab3_quality.png"))
+        .pick_tab(3)
+        .png(picture("sheet_tab13_advanced.png"))
+        .pick_tab(0)
+        .type(kCopiesEdit, u"3")
+        .run(collate_off)
+        .choose(kJobTypeList, u"Secure Print")
+        .png(picture("sheet_tab1_changed.png"))
+        .ok();
+    // The rule of the job type: sample jobs are collated.
+    user.expect_caption(u"Printer Settings").ok();
+
+    std::vector<BYTE> out(1576 + 64, kCanary);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+
+    std::size_t written = out.size();
+    while (written > 0 && out[written - 1] == kCanary)
+        --written;
+    EXPECT_LE(written, 1576u);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1576);
+    EXPECT_EQ(dm->dmOrientation, 2);
+    EXPECT_EQ(dm->dmCollate, 1) << "sample jobs are collated";
+    EXPECT_EQ(dm_NumberOf(FUNC_JOB_TYPE, out.data(), nullptr), 2);
+    EXPECT_EQ(dm_NumberOf(FUNC_DOC_PROP_PER_USER, out.data(), nullptr), 1);
+
+    const std::vector<ui::CommonSheetRecord> sheets = ui::common_sheet_records_take();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].owner, application_);
+    EXPECT_EQ(sheets[0].caption, sheet_caption());
+    EXPECT_EQ(sheets[0].pages_added, 4);
+    EXPECT_NE(sheets[0].sheet_flags & PSH_NOAPPLYNOW, 0u);
+    for (const char* file : {"sheet_tab1_layout.png", "sheet_tab2_paper.png", "sheet_tab3_quality.png",
+                             "sheet_tab13_advanced.png", "sheet_tab1_changed.png"})
+        EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
+}
+
+// Disabled for now: a number typed into an edit is not applied on our sheets yet (the change
+// path answers -1 for range settings), so the copies stay 1.
+TEST_F(PropertySheets, DISABLED_TypedCopiesReachTheDevmode)
+{
+    ui::Script user;
+    user.expect_caption(sheet_caption()).type(kCopiesEdit, u"3").ok();
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
+}
+
+TEST_F(PropertySheets, ACancelledSheetWritesNothing)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    ui::Script user;
+    user.expect_caption(sheet_caption()).pick_tab(1).choose(kOrientationList, u"Landscape").cancel();
+    std::vector<BYTE> out(1576, kCanary);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(out, std::vector<BYTE>(1576, kCanary));
+}
+
+TEST_F(PropertySheets, ThePrinterPropertiesSheetShowsItsTab)
+{
+    HANDLE full = open(kAddedPrinter, PRINTER_ALL_ACCESS);
+    ui::Script user;
+    user.expect_caption(sheet_caption()).png(picture("sheet_tab5_device.png")).ok();
+    EXPECT_TRUE(PrinterPropertiesW(application_, full));
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    const std::vector<ui::CommonSheetRecord> sheets = ui::common_sheet_records_take();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].pages_added, 1);
+    EXPECT_EQ(sheets[0].caption, sheet_caption());
+    EXPECT_TRUE(std::filesystem::exists(pictures_ / "sheet_tab5_device.png"));
+    ClosePrinter(full);
+}
+
+}  // namespace

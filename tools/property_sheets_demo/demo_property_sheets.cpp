@@ -1,0 +1,139 @@
+// Demo step: an application opens our printer's printing preferences through
+// DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
+// secure job and presses OK, and the DEVMODE the application gets is listed. The printers
+// folder then opens the printer's properties. Each tab is drawn into build/<kind>/demo.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/driver_calls.h"
+#include "platform/spooler/monitor_host.h"
+#include "platform/spooler/winspool.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_script.h"
+#include "platform/win32/devmode.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/state_dir.h"
+#include "tools/device_caps_demo/our_printer.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"QX-M470 Colour Laser";
+constexpr char16_t kPort[] = u"LPT1:";
+constexpr char16_t kCaption[] = u"QX-M470 Colour Laser Properties";
+
+std::string demo_directory()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "demo";
+    std::string path(self, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/'));           // build/<kind>/bin
+    return path.substr(0, path.rfind('/')) + "/demo";  // build/<kind>/demo
+}
+
+// The user clears "Collate" on the shown page when it is ticked.
+std::string collate_off(HWND sheet)
+{
+    for (HWND page = GetWindow(sheet, GW_CHILD); page != nullptr; page = GetWindow(page, GW_HWNDNEXT)) {
+        HWND check = GetDlgItem(page, 1031);
+        if (check == nullptr || !IsWindowVisible(page))
+            continue;
+        if (SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            SendMessageW(check, BM_CLICK, 0, 0);
+        return {};
+    }
+    return "no collate check box";
+}
+
+void print_faults(const ui::Script& user)
+{
+    for (const std::string& fault : user.faults())
+        std::fprintf(stderr, "  scripted user: %s\n", fault.c_str());
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string dir = demo_directory();
+    if (!win32::make_directories(dir)) {
+        std::fprintf(stderr, "demo_65_property_sheets: cannot make %s\n", dir.c_str());
+        return 1;
+    }
+    const std::string state = win32::create_temporary_directory("demo_property_sheets");
+    win32::set_state_directory(state);
+    int status = 0;
+    if (!add_our_printer(spooler::module_directory(), kPrinter, kPort)) {
+        std::fprintf(stderr, "cannot add the printer (error %u)\n", GetLastError());
+        win32::remove_directory_tree(state);
+        return 1;
+    }
+    HWND application = CreateWindowExW(0, WC_DIALOG, u"Quarterly report - Writer", WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                       480, nullptr, nullptr, nullptr, nullptr);
+    std::u16string name = kPrinter;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    OpenPrinterW(name.data(), &printer, &all);
+    // The tabs as the sheet opens; whether its lists get their options decides what the user does.
+    std::vector<std::u16string> entries;
+    {
+        ui::Script user;
+        int selected = -1;
+        user.expect_caption(kCaption)
+            .png(dir + "/property_sheet_layout.png")
+            .read_entries(1699, &entries, &selected)
+            .pick_tab(1)
+            .png(dir + "/property_sheet_paper.png")
+            .pick_tab(2)
+            .png(dir + "/property_sheet_quality.png")
+            .pick_tab(3)
+            .png(dir + "/property_sheet_advanced.png")
+            .cancel();
+        std::vector<BYTE> out(1576, 0);
+        DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                            DM_IN_PROMPT | DM_OUT_BUFFER);
+        print_faults(user);
+    }
+    if (entries.empty()) {
+        std::printf("Printing preferences: the list controls get no options yet; the tabs are drawn as they open\n");
+    } else {
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .pick_tab(1)
+            .choose(1355, u"Landscape")
+            .png(dir + "/property_sheet_paper.png")
+            .pick_tab(0)
+            .type(1011, u"3")
+            .run(collate_off)
+            .choose(1699, u"Secure Print")
+            .png(dir + "/property_sheet_layout_changed.png")
+            .ok();
+        user.expect_caption(u"Printer Settings").ok();
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        std::printf("Printing preferences: answer %d, DEVMODE of %u bytes, orientation %d, copies %d, collate %d\n",
+                    answer, dm->dmSize + dm->dmDriverExtra, dm->dmOrientation, dm->dmCopies, dm->dmCollate);
+        print_faults(user);
+        status = answer == 1 && user.faults().empty() ? status : 1;
+    }
+    {
+        ui::Script user;
+        user.expect_caption(kCaption).png(dir + "/property_sheet_device.png").ok();
+        const BOOL shown = PrinterPropertiesW(application, printer);
+        std::printf("Printer properties: %s\n", shown ? "OK" : "not shown");
+        print_faults(user);
+        status = shown && user.faults().empty() ? status : 1;
+    }
+    std::printf("Tabs drawn as %s/property_sheet_*.png\n", dir.c_str());
+    ClosePrinter(printer);
+    DestroyWindow(application);
+    win32::remove_directory_tree(state);
+    return status;
+}
