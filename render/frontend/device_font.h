@@ -80,6 +80,8 @@ WCHAR* fnt_ListTrueTypeFamilies();
 DWORD fnt_IfiMetricsSize(const FontCodeTable* table);
 void fnt_BuildIfiMetrics(const BYTE* data, const BYTE* metrics, const FontCodeTable* table, DWORD kerning_pairs,
                          IFIMETRICS* out);
+// A character of code page 1252 as the wide character the fonts report.
+WCHAR fnt_WesternChar(BYTE c);
 // The 256 character widths of font data.
 void fnt_BuildWidths(const BYTE* data, const FontCodeTable* table, WORD widths[kFontWidths]);
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "driver_core/model/ddd_context.h"
-#include "platform/win32/code_page.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr WORD kFontRecordKind = 11;
-constexpr UINT kWesternCodePage = 1252;
 constexpr int kFamilyChars = 32;
 
 DWORD align8(DWORD n) { return (n + 7) & ~7u; }
@@ -42,21 +40,12 @@ bool listed(const WCHAR* families, const WCHAR* name)
     return false;
 }
 
-WCHAR western(BYTE c)
-{
-    WCHAR wide = c;
-    const char byte = static_cast<char>(c);
-    if (MultiByteToWideChar(kWesternCodePage, 0, &byte, 1, &wide, 1) != 1)
-        wide = c;
-    return wide;
-}
-
 // The kerning pairs of the font data that lie inside it.
 DWORD kerning_count(const BYTE* data, DWORD length)
 {
     const DWORD at = fd_Dword(data, FD_KERNING);
     WORD count = 0;
-    if (at == 0 || !fd_Read16(data, length, FD_OFFSET_BASE + at, &count))
+    if (at == 0 || at >= length || !fd_Read16(data, length, FD_OFFSET_BASE + at, &count))
         return 0;
     const DWORD room = (length - FD_OFFSET_BASE - at - 2) / 4;
     return count < room ? count : room;
@@ -114,7 +103,8 @@ DeviceFontRecord* build_font(PDEV* pdev, const BYTE* payload, DWORD length, bool
     FD_KERNINGPAIR* kern = fnt_KerningPairs(font);
     const BYTE* pair = table->data + fd_Dword(copy, FD_KERNING) + 2;
     for (DWORD i = 0; i < pairs; ++i, pair += 4)
-        kern[i] = FD_KERNINGPAIR{western(pair[0]), western(pair[1]), static_cast<FWORD>(pair[2] | pair[3] << 8)};
+        kern[i] = FD_KERNINGPAIR{fnt_WesternChar(pair[0]), fnt_WesternChar(pair[1]),
+                                 static_cast<FWORD>(pair[2] | pair[3] << 8)};
     // The sum of the parts: the IFIMETRICS as built must fill the room it was given.
     if (align8(fnt_Ifi(font)->cjThis) != l.ifi_size || l.ifi + l.ifi_size != l.kerning) {
         HeapFree(pdev->heap, 0, font);
@@ -156,7 +146,8 @@ DWORD fnt_BuildDeviceFonts(PDEV* pdev)
             continue;
         const auto* model_font = reinterpret_cast<const DddFontRecord*>(record);
         FontCodeTable table;
-        const bool readable = model_font->payload && fnt_OpenCodeTable(model_font->payload, model_font->payload_size, &table);
+        const bool readable =
+            model_font->payload && fnt_OpenCodeTable(model_font->payload, model_font->payload_size, &table);
         const std::string family = readable ? family_of(table) : std::string();
         const bool repeated = readable && !previous.empty() && family == previous;
         previous = family;

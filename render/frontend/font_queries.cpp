@@ -211,7 +211,8 @@ DRV_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYP
     log_TraceIn(u"DrvQueryFontData");
     XFORMOBJ* xform = nullptr;
     DeviceFontRecord* font = font_of(dhpdev, pfo, &xform);
-    LONG result = FD_ERROR;
+    // A missing font object answers 0, a face or mode the fonts do not have FD_ERROR.
+    LONG result = pfo ? FD_ERROR : 0;
     if (font && iMode == QFD_GLYPHANDBITMAP)
         result = glyph_and_bitmap(font, xform, hg, pgd);
     else if (font && iMode == QFD_MAXEXTENTS)

@@ -121,7 +121,6 @@ FD_GLYPHSET* fnt_ShiftJisGlyphSet()
 {
     if (g_shift_jis || g_shift_jis_tried)
         return g_shift_jis;
-    g_shift_jis_tried = true;
     HMODULE module = GetResourceModule();
     HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(kShiftJisResourceName),
                                          MAKEINTRESOURCEW(kGlyphSetResourceType))

@@ -56,15 +56,6 @@ void read_names(const FontCodeTable* table, FontName* face, FontName* family)
     read_name(first + std::strlen(reinterpret_cast<const char*>(first)) + 1, family);
 }
 
-WCHAR western(BYTE c)
-{
-    WCHAR wide = c;
-    const char byte = static_cast<char>(c);
-    if (MultiByteToWideChar(kWesternCodePage, 0, &byte, 1, &wide, 1) != 1)
-        wide = c;
-    return wide;
-}
-
 struct Layout {
     DWORD face;
     DWORD family;
@@ -117,6 +108,15 @@ void slant(FONTDIFF* d)
 
 }  // namespace
 
+WCHAR fnt_WesternChar(BYTE c)
+{
+    WCHAR wide = c;
+    const char byte = static_cast<char>(c);
+    if (MultiByteToWideChar(kWesternCodePage, 0, &byte, 1, &wide, 1) != 1)
+        wide = c;
+    return wide;
+}
+
 DWORD fnt_IfiMetricsSize(const FontCodeTable* table)
 {
     FontName face, family;
@@ -137,8 +137,8 @@ void fnt_BuildWidths(const BYTE* data, const FontCodeTable* table, WORD widths[k
     // Entries read through the table's bounds; a missing or ignored entry is 0.
     auto entry = [&](int character) -> WORD {
         WORD w = 0;
-        if (character < table->first ||
-            !fd_Read16(table->data, table->length, table->width_table + 2u * static_cast<DWORD>(character - table->first), &w))
+        const DWORD at = table->width_table + 2u * static_cast<DWORD>(character - table->first);
+        if (character < table->first || !fd_Read16(table->data, table->length, at, &w))
             return 0;
         return (w & 0x8000) ? 0 : w;
     };
@@ -222,11 +222,11 @@ void fnt_BuildIfiMetrics(const BYTE* data, const BYTE* metrics, const FontCodeTa
     ifi.chLastChar = table->last;
     ifi.chDefaultChar = static_cast<BYTE>(table->first + fd_Byte(data, FD_DEFAULT));
     ifi.chBreakChar = static_cast<BYTE>(table->first + fd_Byte(data, FD_BREAK));
-    ifi.wcDefaultChar = western(ifi.chDefaultChar);
-    ifi.wcBreakChar = western(ifi.chBreakChar);
+    ifi.wcDefaultChar = fnt_WesternChar(ifi.chDefaultChar);
+    ifi.wcBreakChar = fnt_WesternChar(ifi.chBreakChar);
     WCHAR low = 0xFFFF, high = 0;
     for (int c = 0; c < 256; ++c) {
-        const WCHAR w = western(static_cast<BYTE>(c));
+        const WCHAR w = fnt_WesternChar(static_cast<BYTE>(c));
         low = std::min(low, w);
         high = std::max(high, w);
     }

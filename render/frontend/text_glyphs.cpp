@@ -154,17 +154,16 @@ bool txt_BuildBitmapGlyph(const GLYPHBITS* bits, std::vector<BYTE>* out)
     return true;
 }
 
-BYTE txt_EmboldenStep(PDEV* pdev, float points)
+BYTE txt_EmboldenStepFor(LONG number, LONG version_class, LONG quality, float points)
 {
-    const LONG number = embolden_number();
     float divisor = 0;
-    if (version_class_of(pdev) <= kVersionClassWindows2000)
+    if (version_class <= kVersionClassWindows2000)
         divisor = number != 0 ? kOldDivisorWithNumber : kOldDivisor;
     else if (number == 0)
         return 0;
     else
         divisor = kDivisor;
-    const float x = static_cast<float>(pdev_Short(pdev, FUNC_DM_PRINT_QUALITY)) * points * 100.0f / 600.0f;
+    const float x = static_cast<float>(quality) * points * 100.0f / 600.0f;
     float step = 0;
     if (x > kStepKnee)
         step = std::min(std::trunc((x - kStepKnee) / kStepAboveKnee + kStepKnee / divisor), kStepCap);
@@ -173,4 +172,10 @@ BYTE txt_EmboldenStep(PDEV* pdev, float points)
     if (step <= 0)
         return 0;
     return static_cast<BYTE>(static_cast<int>(step) + kStepBias);
+}
+
+BYTE txt_EmboldenStep(PDEV* pdev, float points)
+{
+    return txt_EmboldenStepFor(embolden_number(), version_class_of(pdev), pdev_Short(pdev, FUNC_DM_PRINT_QUALITY),
+                               points);
 }

@@ -37,5 +37,7 @@ bool txt_BuildOutlineGlyph(PATHOBJ* path, float em_points, BYTE embolden, bool i
 bool txt_BuildBitmapGlyph(const GLYPHBITS* bits, std::vector<BYTE>* out);
 
 // The emboldening step sent for a simulated bold face of `points` to the em: 0 for none, else
-// step + 8.
+// step + 8; from the resource module's emboldening number, the Windows version class (1 or 2:
+// Windows 2000 or older) and the print quality.
 BYTE txt_EmboldenStep(PDEV* pdev, float points);
+BYTE txt_EmboldenStepFor(LONG number, LONG version_class, LONG quality, float points);

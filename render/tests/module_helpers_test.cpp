@@ -178,7 +178,7 @@ TEST_F(ModelRecords, EachGetterReadsItsKindAndRefusesTheOthers)
     EXPECT_EQ(ddd_GetKind10Range(paper, &mode, &largest, &smallest), DDD_GET_DONE);
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(ddd_GetKind10Range(tray, &mode, &largest, &smallest), DDD_GET_REFUSED);
-    EXPECT_EQ(ddd_GetKind11Value(font), 10u);
+    EXPECT_EQ(ddd_GetKind11Value(font), 158u) << "Courier's font data";
     EXPECT_EQ(ddd_GetKind11Value(paper), 0u);
     EXPECT_EQ(ddd_GetKind5Code(nullptr, &code), DDD_GET_REFUSED);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/ddi/ddi_objects.h"
@@ -251,6 +252,20 @@ public:
         ifi.cjThis = sizeof ifi;
         font_->metrics.assign(sizeof ifi / 8, 0);
         std::memcpy(font_->metrics.data(), &ifi, sizeof ifi);
+        return *this;
+    }
+    // The face's metrics with its face and family names behind them.
+    TestFont& metrics(IFIMETRICS ifi, const std::u16string& face, const std::u16string& family)
+    {
+        const std::size_t face_at = sizeof ifi, family_at = face_at + (face.size() + 1) * 2;
+        ifi.cjThis = static_cast<ULONG>(family_at + (family.size() + 1) * 2);
+        ifi.dpwszFaceName = static_cast<PTRDIFF>(face_at);
+        ifi.dpwszFamilyName = static_cast<PTRDIFF>(family_at);
+        font_->metrics.assign((ifi.cjThis + 7) / 8, 0);
+        auto* bytes = reinterpret_cast<BYTE*>(font_->metrics.data());
+        std::memcpy(bytes, &ifi, sizeof ifi);
+        std::memcpy(bytes + face_at, face.c_str(), face.size() * 2);
+        std::memcpy(bytes + family_at, family.c_str(), family.size() * 2);
         return *this;
     }
     TestFont& face(ULONG iFace, FLONG type, ULONG unique)
