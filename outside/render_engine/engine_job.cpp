@@ -1,6 +1,7 @@
 // The job and its pages: the header payload, the session, each shown page, the session's
 // end and the trailer payload, in that order in the spool job.
 #include <cstring>
+#include <utility>
 
 #include "outside/render_engine/engine_call.h"
 #include "outside/render_engine/hb_engine.h"
@@ -168,7 +169,7 @@ HB_EXPORT int HB_StartPage(void* h, const HbPageExtension* extension, const HbEn
         auto page = std::make_unique<Page>();
         page->record = *page_record;
         page->extension = *extension;
-        if (!sheet_open(&page->sheet, width, height, extension->colour == HB_PAGE_MONOCHROME) ||
+        if (!sheet_open(&page->sheet, width, height, extension->colour == HB_PAGE_MONOCHROME, &engine.spare_sheet) ||
             !canvas_open(&page->canvas, width, height))
             return refuse("no memory for the sheet");
         cairo_set_matrix(page->canvas.cr, &engine.axis);
@@ -207,6 +208,8 @@ HB_EXPORT int HB_EndPage(void* h, void* reserved)
     return engine_call("HB_EndPage", "", h, [](Engine& engine) {
         if (!open_page(engine))
             return kFailed;
+        sheet_close(&engine.spare_sheet);
+        std::swap(engine.spare_sheet, engine.page->sheet);
         engine.page.reset();
         return kOk;
     });

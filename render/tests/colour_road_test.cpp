@@ -2,7 +2,6 @@
 // in use, converted in two passes with our printer's profile when the queue is flushed, drawn
 // through the graphics-state cache into an engine job; the engine's page picture holds what
 // LittleCMS makes of the photo with that profile, and the simulated printer decodes the page.
-#include <cairo.h>
 #include "outside/colour_library/vlx_lcms.h"
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "outside/colour_library/vlx_library.h"
+#include "outside/render_engine/testing/page_picture.h"
 #include "platform/gdi/ddi/ddi_testing.h"
 #include "platform/win32/global_memory.h"
 #include "render/frontend/colour_context.h"
@@ -50,34 +50,6 @@ std::vector<BYTE> proofed(const std::string& profile_path, const std::vector<BYT
     if (srgb)
         cmsCloseProfile(srgb);
     return out;
-}
-
-// A page picture of the engine as 0x00RRGGBB pixels.
-struct PagePicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-bool read_png(const std::string& path, PagePicture* picture)
-{
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    const bool read = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (read) {
-        cairo_surface_flush(surface);
-        picture->width = cairo_image_surface_get_width(surface);
-        picture->height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        picture->pixels.resize(static_cast<std::size_t>(picture->width) * picture->height);
-        for (int y = 0; y < picture->height; ++y)
-            for (int x = 0; x < picture->width; ++x)
-                picture->pixels[static_cast<std::size_t>(y) * picture->width + x] =
-                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride)[x] & 0xFFFFFF;
-    }
-    cairo_surface_destroy(surface);
-    return read;
 }
 
 std::uint32_t rgb_of(const std::vector<BYTE>& triplets, DWORD x, DWORD y)
@@ -161,8 +133,8 @@ TEST_F(PhotoRoad, APhotoConvertedByTheColourLibraryReachesThePrinter)
     const std::vector<BYTE> expected =
         proofed(std::string(RENDER_BIN_DIR) + "/DVC52VLX.ICC", photo);
     ASSERT_NE(expected, photo) << "the profile changes the photo";
-    PagePicture picture;
-    ASSERT_TRUE(read_png(pictures_ + "/page-0001.png", &picture));
+    engine_testing::Picture picture;
+    ASSERT_TRUE(engine_testing::read_picture(pictures_ + "/page-0001.png", &picture));
     ASSERT_EQ(picture.width, 4961);
     int worst = 0;
     for (DWORD y = 0; y < kPhotoHeight; ++y)

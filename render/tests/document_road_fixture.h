@@ -25,6 +25,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "render/setting_ids.h"
 #include "render/tests/spooler_host_run.h"
 
 namespace render_test {
@@ -51,6 +52,21 @@ class DocumentRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        start_printer(road_bin_file("dorvkziu.so"));
+        if (HasFatalFailure())
+            return;
+        devmode_ = application_devmode();
+        ASSERT_FALSE(devmode_.empty());
+        set(FUNC_DM_PAPER_SIZE, kPaperA4);
+        // The DEVMODE the user-interface module hands out asks for automatic colour, decided per
+        // sheet side from recorded pages; these documents are colour, so every page goes straight
+        // to the engine.
+        set(FUNC_COLOR_MODE, kColourModeColour);
+    }
+    // A fresh state directory with our printer on the USB-style port of a simulated printer that
+    // keeps every byte and page, `config` the driver's config file (its document events).
+    void start_printer(const std::u16string& config)
+    {
         state_ = win32::create_temporary_directory("render_document_road");
         ASSERT_FALSE(state_.empty());
         win32::set_state_directory(state_);
@@ -64,15 +80,8 @@ protected:
         printer_sim::store_ports(sim_, state_ + "/job.prn");
         ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
         gdi_testing::install_driver(u"QUARN QX-M470", road_bin_file("dorvkzim.so"), road_bin_file("DVC5200.DDD"),
-                                    road_bin_file("dorvkziu.so"));
+                                    config);
         printer_sim::store_model_queue(kRoadQueue, u"USB001");
-        devmode_ = application_devmode();
-        ASSERT_FALSE(devmode_.empty());
-        set(FUNC_DM_PAPER_SIZE, kPaperA4);
-        // The DEVMODE the user-interface module hands out asks for automatic colour, decided per
-        // sheet side from recorded pages; these documents are colour, so every page goes straight
-        // to the engine.
-        set(FUNC_COLOR_MODE, kColourModeColour);
     }
     void TearDown() override
     {

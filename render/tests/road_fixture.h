@@ -11,6 +11,7 @@
 #include "outside/printer_sim/sim_ports.h"
 #include "render/job/engine_adapters.h"
 #include "render/tests/engine_fixture.h"
+#include "render/tests/page_compare.h"
 #include "render/tests/spooler_host_run.h"
 
 namespace render_test {
@@ -21,12 +22,6 @@ inline const std::string kHeader = kUel + "@PJL JOB NAME=\"render road\"\n@PJL E
 inline const std::string kStreamHeader = ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
 inline const std::string kTrailer = kUel + "@PJL EOJ\n";
 inline constexpr int kBandRows = 128;
-
-inline std::uint32_t pixel(const printer_sim::DecodedPage& page, int x, int y)
-{
-    const std::uint8_t* p = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * 3];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
 
 inline bool near(std::uint32_t got, std::uint32_t want, int tolerance)
 {

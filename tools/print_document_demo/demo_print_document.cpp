@@ -1,41 +1,36 @@
-// Demo step: our printer installed on the USB-style port of a simulated printer, a document of
-// three pages printed through GDI two to a sheet side with frames round them, the spool job
-// sent by the spooler host (a process of its own) through the language monitor, and the sheet
-// sides the printer decoded written as PNG files in the build's demo folder.
-#include <sys/wait.h>
-
+// Demo step: our printer installed on a simulated printer, once on its USB-style port and once on
+// its standard TCP/IP port (its SNMP side a loopback agent), and the road document of four pages
+// printed through GDI on each: text in several faces, sizes, colours and styles, shapes under
+// clips, a photo in strips with its caption, and a landscape page after a reset. The spooler host
+// (a process of its own) sends each spool job through the language monitor; the pages the
+// printer decoded are written as PNG files in the build's demo folder.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "driver_core/settings/dm_settings.h"
 #include "outside/printer_sim/page_png.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/gdi/printer/printing.h"
-#include "platform/spooler/driver_calls.h"
-#include "platform/spooler/drivers_forms.h"
-#include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "render/testing/road_document.h"
+#include "render/testing/road_printer.h"
+#include "tools/print_job_demo/printer_agent.h"
 
 namespace {
 
-constexpr char16_t kQueue[] = u"Colour Laser";
-constexpr int kPages = 3;
-// The settings the document asks for: colour (the user-interface module's DEVMODE asks for
-// automatic colour, decided from recorded pages, which the rendering module does not compose
-// yet), A4, two pages a side with frames, one-sided.
-constexpr WORD kColourMode = 270, kPagesPerSheet = 295, kPageFrames = 1337, kPaperSize = 8, kDuplex = 16;
-const struct {
-    WORD id;
-    LONG value;
-} kSettings[] = {{kColourMode, 2}, {kPaperSize, 9}, {kPagesPerSheet, 2}, {kPageFrames, 1}, {kDuplex, 1}};
+constexpr int kStreamTimeoutMs = 120000;
+
+struct Road {
+    const char* name;      // in the PNG files' names
+    const char16_t* port;
+    const char16_t* queue;
+};
+const Road kRoads[] = {{"usb", u"USB001", u"Colour Laser"}, {"tcp", u"IP_127.0.0.1", u"Colour Laser (network)"}};
 
 std::string native_directory_of(HMODULE module)
 {
@@ -45,54 +40,56 @@ std::string native_directory_of(HMODULE module)
     return native.substr(0, native.find_last_of('/'));
 }
 
-bool install(const std::string& bin)
+// The document through GDI on the road's queue; its spool job, or 0.
+int print_document(const Road& road)
 {
-    std::u16string name = u"QUARN QX-M470", env = u"Windows x64", driver = win32::windows_path(bin + "/dorvkzim.so"),
-                   data = win32::windows_path(bin + "/DVC5200.DDD"), config = win32::windows_path(bin + "/dorvkziu.so");
-    DRIVER_INFO_2W info{3, name.data(), env.data(), driver.data(), data.data(), config.data()};
-    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)))
-        return false;
-    printer_sim::store_model_queue(kQueue, u"USB001");
-    return printer_sim::list_model_in_status_monitor();
-}
-
-// Our DEVMODE as the application gets it from the user-interface module, with the document's
-// settings.
-std::vector<BYTE> document_devmode()
-{
-    std::u16string name = kQueue;
-    const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::vector<BYTE> devmode(static_cast<std::size_t>(size));
-    if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
-                            DM_OUT_BUFFER) != IDOK)
-        return {};
-    for (const auto& s : kSettings)
-        if (!dm_WriteNumber(s.id, devmode.data(), nullptr, s.value))
-            return {};
-    return devmode;
-}
-
-// The document through GDI; its spool job, or 0.
-int print_document(std::vector<BYTE>& devmode)
-{
-    HDC dc = CreateDCW(u"WINSPOOL", kQueue, nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
+    const DEVMODEW portrait = render_testing::road_devmode(DMORIENT_PORTRAIT),
+                   landscape = render_testing::road_devmode(DMORIENT_LANDSCAPE);
+    HDC dc = CreateDCW(u"WINSPOOL", road.queue, nullptr, &portrait);
     if (!dc) {
-        std::printf("no device context: error %u\n", static_cast<unsigned>(GetLastError()));
+        std::printf("  no device context: error %u\n", static_cast<unsigned>(GetLastError()));
         return 0;
     }
-    DOCINFOW info{sizeof(DOCINFOW), u"Demo document", nullptr, nullptr, 0};
-    int job = StartDocW(dc, &info);
-    for (int i = 0; job > 0 && i < kPages; ++i)
-        if (StartPage(dc) <= 0 || EndPage(dc) <= 0)
-            job = 0;
-    if (job > 0 && EndDoc(dc) <= 0)
-        job = 0;
-    if (job <= 0)
-        std::printf("the document failed: error %u\n", static_cast<unsigned>(GetLastError()));
+    std::string failed;
+    const int job = render_testing::road_print_document(dc, &landscape, u"Road document", nullptr, &failed);
     DeleteDC(dc);
-    return job > 0 ? job : 0;
+    if (!failed.empty())
+        std::printf("  %s: %s (error %u)\n", job ? "a drawing call failed" : "the document failed", failed.c_str(),
+                    static_cast<unsigned>(GetLastError()));
+    return job;
+}
+
+// The road's job sent, the PJL around it shown and the pages the printer decoded for it written;
+// the number of failures.
+int send_and_show(const Road& road, int job, printer_sim::Printer* printer, const std::string& state,
+                  const std::string& bin, const std::string& out, int streams)
+{
+    const std::size_t lines_before = printer_sim::pjl_commands(printer).size();
+    const std::size_t pages_before = printer_sim::pages(printer).size();
+    const bool sent = render_testing::road_spooler_host(bin, state, road.queue, static_cast<unsigned long>(job)) == 0 &&
+                      printer_sim::wait_streams(printer, streams, kStreamTimeoutMs);
+    std::printf("  sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
+    int failures = sent ? 0 : 1;
+    const std::vector<std::string> lines = printer_sim::pjl_commands(printer);
+    std::printf("  PJL the printer received:\n");
+    for (std::size_t i = lines_before; i < lines.size(); ++i)
+        std::printf("    %s\n", lines[i].c_str());
+    const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer);
+    for (std::size_t i = pages_before; i < pages.size(); ++i) {
+        const printer_sim::DecodedPage& page = pages[i];
+        const std::string file = out + "/road_" + road.name + "_page_" + std::to_string(page.number) + ".png";
+        const bool written = printer_sim::page_write_png(page, file);
+        std::printf("  page %d: %s %s, %d x %d at %.0f dpi, %s\n", page.number, page.media_name.c_str(),
+                    page.orientation == printer_sim::PageOrientation::landscape ? "landscape" : "portrait", page.width,
+                    page.height, page.x_dpi, written ? file.c_str() : "NOT WRITTEN");
+        if (!written)
+            ++failures;
+    }
+    if (pages.size() - pages_before != static_cast<std::size_t>(render_testing::kRoadPages)) {
+        std::printf("  the printer decoded %zu pages of %d\n", pages.size() - pages_before, render_testing::kRoadPages);
+        ++failures;
+    }
+    return failures;
 }
 
 }  // namespace
@@ -112,38 +109,33 @@ int main()
     if (!printer)
         return 1;
     printer_sim::store_ports(printer, state + "/job.prn");
+    for (const Road& road : kRoads)
+        printer_sim::store_model_queue(road.queue, road.port);
     int failures = 0;
-    std::vector<BYTE> devmode;
-    if (!install(bin) || (devmode = document_devmode()).empty()) {
+    if (!render_testing::road_install_driver(bin)) {
         std::printf("cannot install our printer (error %u)\n", static_cast<unsigned>(GetLastError()));
         ++failures;
     }
-    const int job = failures ? 0 : print_document(devmode);
-    if (job > 0) {
-        std::printf("%d pages printed through GDI, two to a side with frames: spool job %d\n", kPages, job);
-        const std::string command = "PACKAGE_STATE_DIR=" + state + " " + bin + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job) + " > " + state +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        const bool sent = WIFEXITED(status) && WEXITSTATUS(status) == 0 && printer_sim::wait_streams(printer, 1, 60000);
-        std::printf("sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
-        if (!sent)
+    snmp_testing::LoopbackAgent agent;
+    if (!failures && !print_demo::start_agent(agent, printer_sim::device_id(printer)))
+        std::printf("no loopback SNMP agent (%s): the network job goes unwrapped\n", agent.error().c_str());
+    std::filesystem::create_directories(out);
+    int streams = 0;
+    for (const Road& road : kRoads) {
+        if (failures)
+            break;
+        std::printf("the road document on %s (%s):\n", win32::wide_to_utf8(road.queue).c_str(),
+                    win32::wide_to_utf8(road.port).c_str());
+        const int job = print_document(road);
+        if (job <= 0) {
             ++failures;
-        std::printf("PJL the printer received:\n");
-        for (const std::string& line : printer_sim::pjl_commands(printer))
-            std::printf("  %s\n", line.c_str());
-        std::filesystem::create_directories(out);
-        for (const printer_sim::DecodedPage& page : printer_sim::pages(printer)) {
-            const std::string file = out + "/document_side_" + std::to_string(page.number) + ".png";
-            const bool written = printer_sim::page_write_png(page, file);
-            std::printf("sheet side %d: %s, %d x %d at %.0f dpi, %s\n", page.number, page.media_name.c_str(), page.width,
-                        page.height, page.x_dpi, written ? file.c_str() : "NOT WRITTEN");
-            if (!written)
-                ++failures;
+            break;
         }
-        if (printer_sim::pages_decoded(printer) != 2 || !printer_sim::page_errors(printer).empty())
-            ++failures;
-    } else {
+        std::printf("  %d pages printed through GDI: spool job %d\n", render_testing::kRoadPages, job);
+        failures += send_and_show(road, job, printer, state, bin, out, ++streams);
+    }
+    if (!printer_sim::page_errors(printer).empty()) {
+        std::printf("the printer found faults in the stream\n");
         ++failures;
     }
     printer_sim::stop(printer);

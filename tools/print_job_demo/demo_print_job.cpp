@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "language_monitor/port/lm_settings.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
@@ -18,43 +17,9 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
-#include "snmp/testing/loopback_agent.h"
+#include "tools/print_job_demo/printer_agent.h"
 
 namespace {
-
-// Where the printer's device id lies in its own MIB.
-const char kDeviceIdOid[] = "1.3.6.1.4.1.64781.8.64.4.2.1.7.2.28110202";
-
-void set_setting(const char* name, DWORD type, const void* data, DWORD size)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, LM_SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
-}
-
-// The network printer's SNMP agent on loopback, answering with the simulated printer's device id;
-// the monitor is pointed at it by its settings.
-bool start_agent(snmp_testing::LoopbackAgent& agent, const std::string& device_id)
-{
-    const std::vector<snmp_testing::AgentRecord> records = {
-        {"1.3.6.1.2.1.1.1.0", "4", "Colour laser"},
-        {kDeviceIdOid, "4", device_id.c_str()},
-    };
-    snmp_testing::AgentOptions options;
-    options.address = "127.0.0.1";
-    options.ipv6 = false;
-    options.records = records;
-    if (!agent.start(options)) return false;
-    const DWORD port = agent.port();
-    const DWORD timeout = 1000;
-    set_setting("SnmpPort", REG_DWORD, &port, sizeof port);
-    set_setting("SnmpTimeout", REG_DWORD, &timeout, sizeof timeout);
-    set_setting("SnmpCommunity", REG_SZ, "public", 7);
-    return true;
-}
 
 // A few of the values the monitor published for the printer, read as the status window reads them.
 void show_published(const char* printer)
@@ -162,7 +127,7 @@ int main()
     for (const Road& road : roads) printer_sim::store_model_queue(road.queue, road.port);
     printer_sim::list_model_in_status_monitor();
     snmp_testing::LoopbackAgent agent;
-    if (!start_agent(agent, printer_sim::device_id(printer)))
+    if (!print_demo::start_agent(agent, printer_sim::device_id(printer)))
         std::printf("no loopback SNMP agent (%s): the network job goes unwrapped\n", agent.error().c_str());
 
     spooler::LoadedMonitor language;

@@ -25,11 +25,18 @@ Box box_union(const Box& a, const Box& b)
     return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool sheet_open(Sheet* sheet, int width, int height, bool gray)
+bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare)
 {
     sheet_close(sheet);
-    cairo_surface_t* surface =
-        cairo_image_surface_create(gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = nullptr;
+    if (spare && spare->surface && spare->width == width && spare->height == height && spare->gray == gray) {
+        surface = spare->surface;
+        spare->surface = nullptr;
+    }
+    if (spare)
+        sheet_close(spare);
+    if (!surface)
+        surface = cairo_image_surface_create(gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;

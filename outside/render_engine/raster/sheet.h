@@ -28,8 +28,10 @@ struct Sheet {
     std::vector<BYTE> image_rows;        // 1 for each row that holds pixels of an image
 };
 
-// A white sheet; false when its memory cannot be had.
-bool sheet_open(Sheet* sheet, int width, int height, bool gray);
+// A white sheet; false when its memory cannot be had. The memory of `spare` (a sheet of a page
+// before) is taken when it has the size and kind asked for, so that a page does not fault in
+// its sheet afresh; `spare` is closed either way.
+bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare = nullptr);
 void sheet_close(Sheet* sheet);
 
 // The colour as the sheet holds it: gray sheets keep the luminance only.

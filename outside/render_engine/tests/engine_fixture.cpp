@@ -1,7 +1,6 @@
 // The engine tests' fixture: loading, records, the spooler document and page pictures.
 #include "outside/render_engine/tests/engine_fixture.h"
 
-#include <cairo.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -134,27 +133,6 @@ std::vector<BYTE> job_block(const std::string& payload)
     std::memcpy(block.data(), &head, sizeof head);
     std::memcpy(block.data() + 8, payload.data(), payload.size());
     return block;
-}
-
-bool read_picture(const std::string& path, Picture* picture)
-{
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_surface_flush(surface);
-    picture->width = cairo_image_surface_get_width(surface);
-    picture->height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    picture->pixels.resize(static_cast<std::size_t>(picture->width) * picture->height);
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x)
-            picture->pixels[static_cast<std::size_t>(y) * picture->width + x] =
-                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride)[x] & 0xFFFFFF;
-    cairo_surface_destroy(surface);
-    return true;
 }
 
 bool file_exists(const std::string& path)

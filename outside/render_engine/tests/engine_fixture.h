@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/render_engine/hb_engine.h"
+#include "outside/render_engine/testing/page_picture.h"
 #include "platform/spooler/tests/state_dir_fixture.h"
 
 struct HbTable {
@@ -47,14 +48,8 @@ PageRecords letter_page(WORD resolution, bool gray);
 
 std::vector<BYTE> job_block(const std::string& payload);
 
-// A page picture: 0x00RRGGBB per pixel (gray pictures read as equal components).
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-bool read_picture(const std::string& path, Picture* picture);
+using engine_testing::Picture;
+using engine_testing::read_picture;
 bool file_exists(const std::string& path);
 std::string file_bytes(const std::string& path);
 

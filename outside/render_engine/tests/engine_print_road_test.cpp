@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "outside/printer_sim/printer_sim.h"
@@ -22,7 +21,7 @@ const std::string kHeader = "\x1b%-12345X@PJL JOB NAME=\"engine road\"\n@PJL ENT
                             ") HP-PCL XL;2;0;TQVGL2-0.0.0\n";
 const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 const std::string kUel = "\x1b%-12345X";
-constexpr int kBandRows = 128;
+using engine_testing::kBandRows;
 constexpr double kLeastJpegPsnr = 35.0;
 
 std::string bin_dir()
@@ -74,36 +73,12 @@ protected:
 // the JPEG bands by their peak signal-to-noise ratio.
 void expect_page_matches(const printer_sim::DecodedPage& page, const Picture& picture)
 {
-    ASSERT_EQ(page.width, picture.width);
-    ASSERT_EQ(page.height, picture.height);
-    const int components = page.colour == printer_sim::PageColour::rgb ? 3 : 1;
-    ASSERT_EQ(page.pixels.size(), static_cast<std::size_t>(page.width) * page.height * components);
-    double squared = 0;
-    std::size_t jpeg_values = 0;
-    int exact_mismatches = 0;
-    for (int y = 0; y < page.height; ++y) {
-        const int band = y / kBandRows * kBandRows;
-        const bool jpeg = band + kBandRows > kSceneImageTop && band < kSceneImageBottom;
-        for (int x = 0; x < page.width; ++x) {
-            const std::uint32_t want = picture.at(x, y);
-            const std::uint8_t* got = &page.pixels[(static_cast<std::size_t>(y) * page.width + x) * components];
-            for (int c = 0; c < components; ++c) {
-                const int expected = components == 3 ? (want >> (16 - 8 * c)) & 0xFF : want & 0xFF;
-                if (jpeg) {
-                    squared += double(got[c] - expected) * (got[c] - expected);
-                    ++jpeg_values;
-                } else if (got[c] != expected && exact_mismatches++ < 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " component " << c << ": " << int(got[c])
-                                  << " for " << expected;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(exact_mismatches, 0);
-    ASSERT_GT(jpeg_values, 0u);
-    const double mse = squared / jpeg_values;
-    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-    EXPECT_GE(psnr, kLeastJpegPsnr);
+    const engine_testing::PageMatch match =
+        engine_testing::compare_page(page, picture, {{kSceneImageTop, kSceneImageBottom}});
+    ASSERT_TRUE(match.same_size) << page.width << " x " << page.height;
+    EXPECT_EQ(match.exact_mismatches, 0) << match.first_mismatch;
+    ASSERT_GT(match.jpeg_values, 0u);
+    EXPECT_GE(match.jpeg_psnr, kLeastJpegPsnr);
 }
 
 // The scene's colours on the decoded page: exact outside the JPEG bands, close inside.
