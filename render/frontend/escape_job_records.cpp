@@ -204,11 +204,11 @@ LONG esc_SetDocName(PDEV* pdev, ULONG cjIn, const void* pvIn)
     return kDone;
 }
 
-// The send list is kept whole for the fax composition; a block without its wide tag, or
+// The send list is kept whole for the fax composition of a fax model (others answer 0); a block without its wide tag, or
 // shorter than its header and the entries its count names, is refused.
 LONG esc_SetFaxSendList(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
-    if (!pvIn)
+    if (!pvIn || !pdev->fax_active)
         return 0;
     const auto* block = static_cast<const BYTE*>(pvIn);
     if (cjIn < kFaxBlockHeaderSize || !dma_HasBlockTag(block, kFaxBlockTag))

@@ -178,4 +178,49 @@ TEST_F(FaxDocument, EveryCoverSheetCarriesTheFormRecordAheadOfItsPage)
     }
 }
 
+TEST_F(FaxDocument, ASendListIsRefusedWithoutItsTagOrItsEntriesAndIgnoredByAPrinter)
+{
+    ASSERT_TRUE(start_doc(u"fax"));
+    std::vector<BYTE> list = send_list(3);
+    std::vector<BYTE> narrow_tag = list;
+    std::memcpy(narrow_tag.data(), "DFAX001", 8);
+    EXPECT_EQ(escape(PRVESC_SET_FAX_SEND_LIST, narrow_tag.data(), static_cast<ULONG>(narrow_tag.size())), -1);
+    EXPECT_EQ(escape(PRVESC_SET_FAX_SEND_LIST, list.data(), static_cast<ULONG>(list.size() - 1)), -1)
+        << "the last entry runs past the record";
+    EXPECT_EQ(pdev_->job.fax.send_list, nullptr);
+    pdev_->fax_active = 0;
+    EXPECT_EQ(escape(PRVESC_SET_FAX_SEND_LIST, list.data(), static_cast<ULONG>(list.size())), 0);
+    EXPECT_EQ(pdev_->job.fax.send_list, nullptr);
+    ASSERT_TRUE(DrvEndDoc(&surface_, 0));
+}
+
+// The fixed cover file is missing: the cover sheet fails and the job is aborted, with no
+// trailer that would let the device take it as complete, and no further destination's job.
+TEST_F(FaxDocument, ACoverSheetThatCannotBeMadeAbortsTheJob)
+{
+    set(kCoverForm, 0);
+    for (LONG one_cover : {1, 0}) {
+        SCOPED_TRACE(one_cover);
+        set(kOneCover, one_cover);
+        ASSERT_TRUE(start_doc(u"fax"));
+        const std::vector<BYTE> list = send_list(3);
+        ASSERT_EQ(escape(PRVESC_SET_FAX_SEND_LIST, list.data(), static_cast<ULONG>(list.size())), 1);
+        ASSERT_EQ(pdev_->job.fax.cover_type, 1u);
+        bool printed = true;
+        for (int i = 0; i < 2; ++i)
+            printed = DrvStartPage(&surface_) && DrvSendPage(&surface_) && printed;
+        if (one_cover) {
+            EXPECT_FALSE(printed) << "the cover goes first, at the first page";
+        }
+        DrvEndDoc(&surface_, 0);
+        const std::vector<spooler::JobRecord> jobs = spooler::store_jobs(kQueue);
+        ASSERT_EQ(jobs.size(), 1u) << "only the document's own job";
+        EXPECT_EQ(occurrences(file_of(jobs[0].id), "@EOJ"), 0u);
+        end_document();
+        for (const spooler::JobRecord& job : spooler::store_jobs(kQueue))
+            spooler::store_delete_job(kQueue, job.id);
+        start_document();
+    }
+}
+
 }  // namespace
