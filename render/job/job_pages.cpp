@@ -330,7 +330,7 @@ int begin_job(PDEV* pdev)
     }
     if (!job.plan.manual_duplex && start_engine_job(pdev, 0) != 0)
         return -1;
-    if (job.fax.fax_model && job.fax.cover_sheet && fax_EmitCoverSheet(pdev) != 0)
+    if (!job.plan.manual_duplex && job.fax.fax_model && job.fax.cover_sheet && fax_EmitCoverSheet(pdev) != 0)
         return -1;
     if (job.plan.cover_mode == 2 && !job.plan.record_every_page && emit_blank_page(pdev, job.plan.cover_tray) != 0)
         return -1;
