@@ -8,8 +8,10 @@
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
 #include "render/frontend/escapes.h"
+#include "render/job/fax_send.h"
 #include "render/job/text_helpers.h"
 #include "render/setting_ids.h"
+#include "settings_items/fax_block.h"
 
 namespace {
 
@@ -17,8 +19,6 @@ constexpr LONG kDone = PRVESC_DONE;
 constexpr LONG kRefused = PRVESC_REFUSED;
 constexpr DWORD kFlagOwnerTexts = 0x2000000;   // model flag: the owner and account texts by mode
 constexpr LONG kOwnerKindText = 7;             // settings 5127 and 5178: the text is set
-constexpr char kFaxBlockTag[] = "DFAX001";
-constexpr DWORD kFaxHeaderBytes = 1442;
 
 // Where each part of the job-text record lies, and its piece in the PDEV.
 struct TextPart {
@@ -204,14 +204,20 @@ LONG esc_SetDocName(PDEV* pdev, ULONG cjIn, const void* pvIn)
     return kDone;
 }
 
-// The send list is kept whole for the fax composition; a block without its tag or shorter than
-// its header is refused.
+// The send list is kept whole for the fax composition of a fax model (others answer 0); a block without its wide tag, or
+// shorter than its header and the entries its count names, is refused.
 LONG esc_SetFaxSendList(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
-    if (!pvIn)
+    if (!pvIn || !pdev->fax_active)
         return 0;
-    if (cjIn < kFaxHeaderBytes || std::memcmp(pvIn, kFaxBlockTag, sizeof kFaxBlockTag) != 0)
+    const auto* block = static_cast<const BYTE*>(pvIn);
+    if (cjIn < kFaxBlockHeaderSize || !dma_HasBlockTag(block, kFaxBlockTag))
         return kRefused;
+    WORD count = 0;
+    std::memcpy(&count, block + kFaxCountOffset, sizeof count);
+    if (cjIn < kFaxBlockHeaderSize + std::size_t{count} * kFaxEntrySize)
+        return kRefused;
+    fax_ReadModeFlags(pdev);
     FaxFields& fax = pdev->job.fax;
     if (fax.send_list)
         HeapFree(pdev->heap, 0, fax.send_list);

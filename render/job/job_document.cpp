@@ -13,6 +13,7 @@
 #include "platform/win32/file_io.h"
 #include "platform/win32/heap.h"
 #include "render/document_objects.h"
+#include "render/job/fax_send.h"
 #include "render/job/job_channel.h"
 #include "render/job/job_info_comment.h"
 #include "render/job/job_plan.h"
@@ -111,14 +112,16 @@ int finish_recorded_job(PDEV* pdev)
             job_StartEngineJob(pdev, 0) != 0)
             result = -1;
         if (result == 0) {
-            if (plan.record_every_page)
+            if (pdev->job.fax.job_per_destination)
+                result = job_RunFaxDestinations(pdev);
+            else if (plan.record_every_page)
                 result = job_ReplayRecordedPages(pdev);
             else if (plan.booklet)
                 result = job_RunBooklet(pdev);
             else
                 result = -1;
         }
-        if (job_FinishEngineJob(pdev) != 0)
+        if (!pdev->job.fax.job_per_destination && job_FinishEngineJob(pdev) != 0)
             result = -1;
     }
     if (job_EndStoredPageIfOpen(pdev) != 0 || job_ClosePageStore(pdev) != 0)

@@ -11,6 +11,7 @@
 #include "render/job/job_info_comment.h"
 #include "render/job/job_plan.h"
 #include "render/job/job_sequence.h"
+#include "render/job/fax_send.h"
 #include "render/job/job_sequence_steps.h"
 #include "render/job/job_versions.h"
 #include "render/job/overlay_queries.h"
@@ -286,7 +287,7 @@ int refresh_plan(PDEV* pdev)
     int result = job_BuildPlan(&job.plan, version, image, pdev->settings_block, flags);
     if (held)
         dm_WriteNumber(FUNC_SHARED_BLOCK_HELD, image, pdev->settings_block, before);
-    if (result != 0 || pdev->job.fax.job_per_destination)
+    if (result != 0)
         return -1;
     SheetPlacement& placement = job.placement;
     LONG resolution = static_cast<SHORT>(number(pdev, FUNC_DM_PRINT_QUALITY));
@@ -322,7 +323,14 @@ int begin_job(PDEV* pdev)
         job.plan.record_every_page = 1;
         return 0;
     }
+    // Each destination's job is composed at the document's end from the recorded pages.
+    if (job.fax.job_per_destination) {
+        job.plan.record_every_page = 1;
+        return 0;
+    }
     if (!job.plan.manual_duplex && start_engine_job(pdev, 0) != 0)
+        return -1;
+    if (!job.plan.manual_duplex && job.fax.fax_model && job.fax.cover_sheet && fax_EmitCoverSheet(pdev) != 0)
         return -1;
     if (job.plan.cover_mode == 2 && !job.plan.record_every_page && emit_blank_page(pdev, job.plan.cover_tray) != 0)
         return -1;
