@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "outside/printer_sim/pclxl_format.h"
 
@@ -104,6 +105,7 @@ void job_stream_feed(JobStream& stream, const std::string& bytes)
     std::size_t at = 0;
     while (at < bytes.size()) {
         if (stream.mode == JobMode::pclxl) {
+            if (stream.spare_pixels.capacity() > 0) pclxl_give_pixels(stream.reader, std::move(stream.spare_pixels));
             const std::size_t used = pclxl_feed(stream.reader, reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
                                                 bytes.size() - at);
             at += used;

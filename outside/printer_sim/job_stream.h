@@ -29,6 +29,7 @@ struct JobStream {
     int streams = 0;              // PCL XL streams ended
     std::vector<DecodedPage> pages;
     std::vector<PclxlErrorRecord> errors;
+    std::vector<std::uint8_t> spare_pixels;  // of a page let go, handed to the reader
 };
 
 // Feeds received bytes; pages and errors of streams gather in the record.

@@ -375,7 +375,7 @@ void end_page(PclxlReader& reader, const OperatorRule& rule)
         if (copies < 1 || copies > 65535)
             reader_fail(reader, PclxlError::illegal_attribute_value);
         else if (!page_make_pixels(page, reader.page.wants_rgb ? PageColour::rgb : PageColour::gray,
-                                   reader.limits.page_bytes))
+                                   reader.limits.page_bytes, &reader.spare_pixels))
             reader_fail(reader, PclxlError::insufficient_memory);
         else {
             page.copies = static_cast<int>(copies);
@@ -454,7 +454,7 @@ void begin_image(PclxlReader& reader, const OperatorRule& rule)
     placement.width = static_cast<int>(across);
     placement.height = static_cast<int>(down);
     if (!page_make_pixels(page, reader.page.wants_rgb ? PageColour::rgb : PageColour::gray,
-                          reader.limits.page_bytes)) {
+                          reader.limits.page_bytes, &reader.spare_pixels)) {
         reader_fail(reader, PclxlError::insufficient_memory);
         return;
     }

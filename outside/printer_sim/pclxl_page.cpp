@@ -5,21 +5,35 @@
 
 namespace printer_sim::pclxl {
 
-bool page_make_pixels(DecodedPage& page, PageColour colour, std::size_t limit)
+namespace {
+
+// `bytes` bytes of `fill` in `pixels`, in the memory of `spare` when it holds enough.
+void take_memory(std::vector<std::uint8_t>& pixels, std::size_t bytes, std::uint8_t fill,
+                 std::vector<std::uint8_t>* spare)
+{
+    if (spare && spare->capacity() >= bytes) pixels.swap(*spare);
+    pixels.assign(bytes, fill);
+}
+
+}  // namespace
+
+bool page_make_pixels(DecodedPage& page, PageColour colour, std::size_t limit, std::vector<std::uint8_t>* spare)
 {
     const std::size_t area = static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height);
     if (!page.pixels.empty() && (page.colour == colour || page.colour == PageColour::rgb)) return true;
     const std::size_t bytes_per_pixel = static_cast<std::size_t>(colour);
     if (area > limit / bytes_per_pixel) return false;
     if (page.pixels.empty()) {
-        page.pixels.assign(area * bytes_per_pixel, 0xff);
+        take_memory(page.pixels, area * bytes_per_pixel, 0xff, spare);
         page.colour = colour;
         return true;
     }
     // A gray page meets its first RGB image.
-    std::vector<std::uint8_t> rgb(area * 3);
+    std::vector<std::uint8_t> rgb;
+    take_memory(rgb, area * 3, 0, spare);
     for (std::size_t i = 0; i < area; ++i) std::memset(&rgb[i * 3], page.pixels[i], 3);
     page.pixels.swap(rgb);
+    if (spare && rgb.capacity() > spare->capacity()) spare->swap(rgb);
     page.colour = PageColour::rgb;
     return true;
 }

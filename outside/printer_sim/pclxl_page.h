@@ -24,7 +24,10 @@ struct ImagePlacement {
 
 // Gives the page white pixels the first time, or turns a gray page into an RGB one when
 // `colour` is RGB. False, leaving the page as it was, when they would pass `limit` bytes.
-bool page_make_pixels(DecodedPage& page, PageColour colour, std::size_t limit);
+// The memory of `spare` (pixels of a page before) is used when it is large enough, so that a
+// page does not fault in its pixels afresh; pixels let go meanwhile are left in it.
+bool page_make_pixels(DecodedPage& page, PageColour colour, std::size_t limit,
+                      std::vector<std::uint8_t>* spare = nullptr);
 
 // Fills the column map of an image whose sizes and rectangle are set.
 void image_map_columns(ImagePlacement& image);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "outside/printer_sim/pclxl_format.h"
 #include "outside/printer_sim/pclxl_reader_state.h"
@@ -227,8 +228,8 @@ void reader_fail(PclxlReader& reader, PclxlError code)
     if (reader.page.open) {
         if (reader.page.dropped) return;
         reader.page.dropped = true;
-        reader.page.page.pixels.clear();
-        reader.page.page.pixels.shrink_to_fit();
+        pclxl_give_pixels(&reader, std::move(reader.page.page.pixels));
+        reader.page.page.pixels = {};
     }
     if (reader.errors.size() >= kMostErrors) return;
     reader.errors.push_back({code, reader.page.open ? reader.page.page.number : 0, reader.token_offset, reader.op});
@@ -290,6 +291,12 @@ std::vector<DecodedPage> pclxl_take_pages(PclxlReader* reader)
     std::vector<DecodedPage> pages;
     pages.swap(reader->pages);
     return pages;
+}
+
+void pclxl_give_pixels(PclxlReader* reader, std::vector<std::uint8_t>&& pixels)
+{
+    if (pixels.capacity() > reader->spare_pixels.capacity()) reader->spare_pixels.swap(pixels);
+    pixels = {};
 }
 
 std::vector<PclxlErrorRecord> pclxl_take_errors(PclxlReader* reader)

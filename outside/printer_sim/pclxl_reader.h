@@ -108,6 +108,9 @@ void pclxl_finish(PclxlReader* reader);
 // Moves out the pages ended and the errors recorded so far.
 std::vector<DecodedPage> pclxl_take_pages(PclxlReader* reader);
 std::vector<PclxlErrorRecord> pclxl_take_errors(PclxlReader* reader);
+// Hands back the pixels of a page taken and let go: the next page uses their memory rather
+// than faulting in its own.
+void pclxl_give_pixels(PclxlReader* reader, std::vector<std::uint8_t>&& pixels);
 
 struct PclxlResult {
     std::vector<DecodedPage> pages;

@@ -92,6 +92,7 @@ struct printer_sim::PclxlReader {
 
     std::vector<DecodedPage> pages;
     std::vector<PclxlErrorRecord> errors;
+    std::vector<std::uint8_t> spare_pixels;  // memory of a page let go, for the next page
 };
 
 namespace printer_sim::pclxl {

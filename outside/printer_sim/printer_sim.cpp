@@ -82,6 +82,7 @@ struct Printer {
     std::size_t received_count = 0;
     std::vector<std::string> commands;
     std::vector<DecodedPage> pages;  // the kept ones
+    std::vector<std::uint8_t> spare_pixels;  // of a page not kept, for the next one decoded
     std::size_t pages_decoded = 0;
     std::vector<PclxlErrorRecord> page_errors;
     int streams = 0;
@@ -123,7 +124,10 @@ struct Connection {
 void keep_pages(Printer* printer, JobStream& jobs)
 {
     for (DecodedPage& page : jobs.pages)
-        if (printer->pages_decoded++ < printer->options.kept_pages) printer->pages.push_back(std::move(page));
+        if (printer->pages_decoded++ < printer->options.kept_pages)
+            printer->pages.push_back(std::move(page));
+        else if (page.pixels.capacity() > printer->spare_pixels.capacity())
+            printer->spare_pixels.swap(page.pixels);
     jobs.pages.clear();
     printer->page_errors.insert(printer->page_errors.end(), jobs.errors.begin(), jobs.errors.end());
     jobs.errors.clear();
@@ -135,6 +139,11 @@ void keep_pages(Printer* printer, JobStream& jobs)
 // runs the PJL side under it.
 std::string take_bytes(Printer* printer, Connection& connection, const std::string& bytes)
 {
+    {
+        std::lock_guard<std::mutex> guard(printer->lock);
+        if (printer->spare_pixels.capacity() > connection.jobs.spare_pixels.capacity())
+            connection.jobs.spare_pixels.swap(printer->spare_pixels);
+    }
     job_stream_feed(connection.jobs, bytes);
     std::lock_guard<std::mutex> guard(printer->lock);
     printer->received_count += bytes.size();

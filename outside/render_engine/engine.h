@@ -65,12 +65,17 @@ struct Engine {
     WORD pattern_resolution = 0;
 
     std::unique_ptr<Page> page;
-    Sheet spare_sheet;  // the last page's sheet, for the next page of its size
+    Sheet spare_sheet;    // the last page's sheet, for the next page of its size
+    Canvas spare_canvas;  // and its coverage
 
     Engine() = default;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-    ~Engine() { sheet_close(&spare_sheet); }
+    ~Engine()
+    {
+        sheet_close(&spare_sheet);
+        canvas_close(&spare_canvas);
+    }
 };
 
 // The engine behind a handle the module holds; null for one that is not a live engine.

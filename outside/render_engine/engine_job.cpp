@@ -170,7 +170,7 @@ HB_EXPORT int HB_StartPage(void* h, const HbPageExtension* extension, const HbEn
         page->record = *page_record;
         page->extension = *extension;
         if (!sheet_open(&page->sheet, width, height, extension->colour == HB_PAGE_MONOCHROME, &engine.spare_sheet) ||
-            !canvas_open(&page->canvas, width, height))
+            !canvas_open(&page->canvas, width, height, &engine.spare_canvas))
             return refuse("no memory for the sheet");
         cairo_set_matrix(page->canvas.cr, &engine.axis);
         engine.page = std::move(page);
@@ -210,6 +210,8 @@ HB_EXPORT int HB_EndPage(void* h, void* reserved)
             return kFailed;
         sheet_close(&engine.spare_sheet);
         std::swap(engine.spare_sheet, engine.page->sheet);
+        canvas_close(&engine.spare_canvas);
+        std::swap(engine.spare_canvas, engine.page->canvas);
         engine.page.reset();
         return kOk;
     });

@@ -2,6 +2,7 @@
 // cut anywhere, and each fault costing only its page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "outside/printer_sim/pclxl_reader.h"
@@ -131,6 +132,53 @@ TEST(PclxlReader, ImagesScaleByNearestNeighbourAndGrayJoinsAnRgbPage)
             EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{10, 20, 30}));
         }
     EXPECT_EQ(marks_outside(page, 0, 0, 12, 12) , 0);
+}
+
+// Pixels handed back are dirty memory: every later page, gray, RGB or turned RGB, starts white.
+TEST(PclxlReader, PagesMadeInHandedBackMemoryStartWhite)
+{
+    const Picture picture = test_picture(8, 4, 1);
+    const Picture rgb{1, 1, 3, {10, 20, 30}};
+    printer_sim::PclxlReader* reader = printer_sim::pclxl_open();
+    auto feed = [&](const std::string& bytes) {
+        printer_sim::pclxl_feed(reader, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    };
+    auto give_back_dirty = [&](DecodedPage& page) {
+        std::vector<std::uint8_t> pixels = std::move(page.pixels);
+        pixels.resize(pixels.capacity());
+        std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+        printer_sim::pclxl_give_pixels(reader, std::move(pixels));
+    };
+    feed(session_start());
+    // An RGB page first, so that the memory handed back holds any later page.
+    feed(Stream().begin_page(kLetter).color_space(kRgb).image(10, 10, rgb, 2, 2, kNoCompression).end_page().bytes);
+    std::vector<DecodedPage> pages = printer_sim::pclxl_take_pages(reader);
+    ASSERT_EQ(pages.size(), 1u);
+    give_back_dirty(pages[0]);
+    feed(good_page());
+    for (DecodedPage& page : printer_sim::pclxl_take_pages(reader)) {
+        EXPECT_TRUE(shows_exactly(page, picture, 10, 10, 0, 4));
+        EXPECT_EQ(marks_outside(page, 10, 10, 8, 4), 0);
+        give_back_dirty(page);
+    }
+    feed(Stream().begin_page(kLetter).color_space(kGray).image(0, 0, picture, 8, 4, kNoCompression)
+             .color_space(kRgb).image(20, 20, rgb, 2, 2, kNoCompression).end_page().bytes);
+    feed(session_end());
+    ASSERT_TRUE(printer_sim::pclxl_take_errors(reader).empty());
+    pages = printer_sim::pclxl_take_pages(reader);
+    printer_sim::pclxl_close(reader);
+    ASSERT_EQ(pages.size(), 1u);
+    const DecodedPage& turned = pages[0];
+    ASSERT_EQ(turned.colour, printer_sim::PageColour::rgb);
+    EXPECT_EQ(turned.pixels[(std::size_t(20) * turned.width + 20) * 3 + 1], 20);
+    long dark = 0;
+    for (int y = 0; y < turned.height; ++y)
+        for (int x = 0; x < turned.width; ++x) {
+            const bool inside = (x < 8 && y < 4) || (x >= 20 && x < 22 && y >= 20 && y < 22);
+            const std::uint8_t* pixel = &turned.pixels[(std::size_t(y) * turned.width + x) * 3];
+            if (!inside && (pixel[0] != 255 || pixel[1] != 255 || pixel[2] != 255)) ++dark;
+        }
+    EXPECT_EQ(dark, 0);
 }
 
 TEST(PclxlReader, PagesTakeTheirOrientationSizeSidesAndSource)

@@ -53,10 +53,21 @@ void set_cover_source(Canvas& canvas)
 
 }  // namespace
 
-bool canvas_open(Canvas* canvas, int width, int height)
+bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare)
 {
     canvas_close(canvas);
-    cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* cover = nullptr;
+    if (spare && spare->cover && spare->width == width && spare->height == height) {
+        cover = cairo_surface_reference(spare->cover);
+        cairo_surface_flush(cover);
+        std::memset(cairo_image_surface_get_data(cover), 0,
+                    static_cast<size_t>(cairo_image_surface_get_stride(cover)) * static_cast<size_t>(height));
+        cairo_surface_mark_dirty(cover);
+    }
+    if (spare)
+        canvas_close(spare);
+    if (!cover)
+        cover = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     if (cairo_surface_status(cover) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(cover);
         return false;

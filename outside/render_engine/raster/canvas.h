@@ -28,7 +28,10 @@ struct Canvas {
     bool clipped = false;
 };
 
-bool canvas_open(Canvas* canvas, int width, int height);
+// An empty coverage; false when its memory cannot be had. The surface of `spare` (a canvas of
+// a page before) is taken and cleared when it has the size asked for, so that a page does not
+// fault in its coverage afresh; `spare` is closed either way.
+bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare = nullptr);
 void canvas_close(Canvas* canvas);
 
 // The dots of the user rectangle (x0, y0)-(x1, y1) under the current axis, within the sheet
