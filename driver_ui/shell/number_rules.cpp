@@ -9,6 +9,7 @@
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_ui/shell/ansi_texts.h"
+#include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/value_formats.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/global_memory.h"
@@ -260,4 +261,12 @@ int ValidateTextChars(const WCHAR* text, const UINT* single_ranges, const UINT* 
     }
     WipeBytes(ansi.data(), ansi.size());
     return passes;
+}
+
+int ValidateRuleSetChars(const WCHAR* text, const CharRuleSet* rules, WORD flags, int max_decimals)
+{
+    if (rules == nullptr)
+        return ValidateTextChars(text, nullptr, nullptr, nullptr, nullptr, flags, max_decimals);
+    return ValidateTextChars(text, rules->single_byte_ranges, rules->double_byte_ranges,
+                             rules->forbidden_single_bytes, rules->forbidden_double_bytes, flags, max_decimals);
 }
