@@ -53,17 +53,6 @@ std::string rule_bytes(UINT id)
     return out;
 }
 
-int hex_value(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // A table of the lists; `given` false when the list is null (no check of that width).
 struct Table {
     bool given = false;
@@ -160,8 +149,8 @@ bool BuildDoubleByteTable(const UINT* string_ids, BYTE** table, int* count)
                 item.erase(0, 3);
             unsigned value = 0;
             std::size_t digits = 0;
-            for (; digits < item.size() && digits < 4 && hex_value(item[digits]) >= 0; ++digits)
-                value = value * 16 + static_cast<unsigned>(hex_value(item[digits]));
+            for (; digits < item.size() && digits < 4 && HexDigitValue(item[digits]) >= 0; ++digits)
+                value = value * 16 + static_cast<unsigned>(HexDigitValue(item[digits]));
             if (digits > 0) {
                 if (value > 0xFF)
                     bytes.push_back(static_cast<BYTE>(value >> 8));
