@@ -9,6 +9,7 @@
 #include "driver_core/base/runtime_codepage.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_ui/shell/ansi_texts.h"
+#include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/value_formats.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/global_memory.h"
@@ -50,17 +51,6 @@ std::string rule_bytes(UINT id)
     std::string out(bytes, static_cast<std::size_t>(length));
     GlobalFree(bytes);
     return out;
-}
-
-int hex_value(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 // A table of the lists; `given` false when the list is null (no check of that width).
@@ -159,8 +149,8 @@ bool BuildDoubleByteTable(const UINT* string_ids, BYTE** table, int* count)
                 item.erase(0, 3);
             unsigned value = 0;
             std::size_t digits = 0;
-            for (; digits < item.size() && digits < 4 && hex_value(item[digits]) >= 0; ++digits)
-                value = value * 16 + static_cast<unsigned>(hex_value(item[digits]));
+            for (; digits < item.size() && digits < 4 && HexDigitValue(item[digits]) >= 0; ++digits)
+                value = value * 16 + static_cast<unsigned>(HexDigitValue(item[digits]));
             if (digits > 0) {
                 if (value > 0xFF)
                     bytes.push_back(static_cast<BYTE>(value >> 8));
@@ -260,4 +250,12 @@ int ValidateTextChars(const WCHAR* text, const UINT* single_ranges, const UINT* 
     }
     WipeBytes(ansi.data(), ansi.size());
     return passes;
+}
+
+int ValidateRuleSetChars(const WCHAR* text, const CharRuleSet* rules, WORD flags, int max_decimals)
+{
+    if (rules == nullptr)
+        return ValidateTextChars(text, nullptr, nullptr, nullptr, nullptr, flags, max_decimals);
+    return ValidateTextChars(text, rules->single_byte_ranges, rules->double_byte_ranges,
+                             rules->forbidden_single_bytes, rules->forbidden_double_bytes, flags, max_decimals);
 }

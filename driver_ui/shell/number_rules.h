@@ -37,6 +37,10 @@ int PrepareNumberText(WORD flags, int max_decimals, const char* text, int* lengt
 int ValidateTextChars(const WCHAR* text, const UINT* single_ranges, const UINT* double_ranges,
                       const UINT* forbidden_single, const UINT* forbidden_double, WORD flags, int max_decimals);
 
+struct CharRuleSet;
+// ValidateTextChars with the four tables of a rule set; a missing set gives no tables.
+int ValidateRuleSetChars(const WCHAR* text, const CharRuleSet* rules, WORD flags, int max_decimals);
+
 // The bytes of a double-byte table: each item of the texts one byte, or two (lead and trail)
 // for a number above 0xFF, after an optional "DB:" mark. False when a text is missing.
 bool BuildDoubleByteTable(const UINT* string_ids, BYTE** table, int* count);

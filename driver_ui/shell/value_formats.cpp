@@ -42,17 +42,6 @@ std::u16string decimal(DWORD value)
     return std::u16string(digits, digits + std::strlen(digits));
 }
 
-int hex_digit(WCHAR c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool is_blank(WCHAR c) { return c == u' ' || c == u'\t'; }
 
 // One number as wcstoul reads it in base 16: blanks, a sign, "0x", digits; the end after it.
@@ -64,12 +53,12 @@ unsigned long read_hex(const WCHAR* text, const WCHAR** end)
     bool negative = false;
     if (*p == u'+' || *p == u'-')
         negative = *p++ == u'-';
-    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && hex_digit(p[2]) >= 0)
+    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && HexDigitValue(p[2]) >= 0)
         p += 2;
     const WCHAR* digits = p;
     unsigned long long value = 0;
-    for (; hex_digit(*p) >= 0; ++p)
-        value = value > 0xFFFFFFFFull ? value : value * 16 + static_cast<unsigned>(hex_digit(*p));
+    for (; HexDigitValue(*p) >= 0; ++p)
+        value = value > 0xFFFFFFFFull ? value : value * 16 + static_cast<unsigned>(HexDigitValue(*p));
     if (p == digits) {
         *end = text;  // no number: nothing read
         return 0;
@@ -207,4 +196,15 @@ BYTE* BuildByteTable(const UINT* string_ids, int* count)
     if (count != nullptr)
         *count = n;
     return table;
+}
+
+int HexDigitValue(WCHAR c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
 }

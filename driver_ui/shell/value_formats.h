@@ -27,6 +27,9 @@ int FormatRangeText(HINSTANCE resources, LONG first, LONG second, int decimals, 
 // the value (negated after "-"), or 0.
 int ParseInt32(const char* text, LONG* out);
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int HexDigitValue(WCHAR c);
+
 // Hexadecimal numbers separated by one character (spaces and tabs may come before it), each
 // stored as one byte when `out` is given; the count of numbers.
 int ParseHexByteList(const WCHAR* text, BYTE* out);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/rules/rule_reactions.h"
 #include "driver_core/tests/settings/sheet_page.h"
 #include "driver_core/tests/rules/rule_test_support.h"
@@ -175,6 +176,40 @@ TEST_F(RuleReactions, OptionRangesComeFromTheFirstTwoOptions)
     EXPECT_EQ(range_warning(263, range), u"Scale must be between 25 and 400.");
     SettingValueRef unknown{264, 3, &v};
     EXPECT_EQ(rule_CheckRange(&ctx, &unknown, nullptr, &action, &range), 1) << "a setting the model does not know";
+}
+
+// The copies are bounded by their first two options, which must agree with the model's copy limit.
+TEST_F(RuleReactions, CopiesAreCheckedAgainstTheModelsCopyLimit)
+{
+    const LONG limit = ddd_GetCopyLimit(context);
+    ASSERT_GT(limit, 1);
+    struct Case {
+        LONG value;
+        WORD expected;
+    };
+    const Case cases[] = {{1, 9}, {limit, 9}, {limit / 2, 9}, {limit + 1, 11}, {1000, 11}, {0, 11}, {-3, 11}};
+    for (const Case& c : cases) {
+        RangeCheckInfo range{};
+        WORD action = 0;
+        const SHORT value = static_cast<SHORT>(c.value);
+        SettingValueRef ref{FUNC_DM_COPIES, 2, &value};
+        ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), c.expected) << c.value;
+        if (c.expected != 11)
+            continue;
+        EXPECT_EQ(action, RULE_ACTION_RANGE_WARNING);
+        EXPECT_EQ(range.lower, 1);
+        EXPECT_EQ(range.upper, limit);
+        EXPECT_EQ(range.whole_number, 1);
+        EXPECT_EQ(range.scale, 1);
+    }
+    // Through the policy of a typed value, as the sheet asks.
+    const SHORT typed = 1000;
+    SettingValueRef ref{FUNC_DM_COPIES, 2, &typed};
+    RangeCheckInfo range{};
+    WORD action = 0;
+    EXPECT_EQ(rule_ResolveFlags(kPrinter, &ctx, &ref, nullptr, 12, &action, &range), 11);
+    EXPECT_EQ(action, RULE_ACTION_RANGE_WARNING);
+    EXPECT_EQ(range_warning(FUNC_DM_COPIES, range), u"Copies must be between 1 and 999.");
 }
 
 TEST_F(RuleReactions, PolicyFlagsTurnIntoActions)

@@ -34,6 +34,20 @@ void tab_ctrls(MsgContext* context, const CtrlInfo** ctrls, int* count)
     GetTabCtrls(MsgCtxGetWindow(context), MsgCtxGetTab(context), ctrls, count);
 }
 
+// The end of a sub-dialog: its page is left, then applied (OK) or reset (Cancel), and the
+// dialog ends with the button's code.
+void leave_and_end(MsgContext* context, const CtrlInfo* ctrls, int count, UINT code, decltype(&ApplyPage) finish,
+                   INT_PTR result)
+{
+    HWND page = MsgCtxGetWindow(context);
+    PSHNOTIFY leave, last;
+    notify_page(context, PSN_KILLACTIVE, &leave);
+    LeavePage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave), ctrls, count);
+    notify_page(context, code, &last);
+    finish(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&last), ctrls, count, kDialogNotMainPage);
+    EndDialog(page, result);
+}
+
 // Code 10: the file named by the resource string, or the model data's info string 29.
 void open_with_shell(MsgContext* context, const ButtonAction* action)
 {
@@ -129,7 +143,6 @@ LONG_PTR RunButtonAction(MsgContext* context, UINT message, WPARAM wparam, LPARA
 
 void CloseDialogOk(MsgContext* context)
 {
-    HWND page = MsgCtxGetWindow(context);
     const CtrlInfo* ctrls = nullptr;
     int count = 0;
     tab_ctrls(context, &ctrls, &count);
@@ -140,25 +153,14 @@ void CloseDialogOk(MsgContext* context)
         MsgCtxSetRefresh(context, 0, nullptr, MsgCtxGetCtrl(context));
         return;
     }
-    PSHNOTIFY leave, apply;
-    notify_page(context, PSN_KILLACTIVE, &leave);
-    LeavePage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave), ctrls, count);
-    notify_page(context, PSN_APPLY, &apply);
-    ApplyPage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply), ctrls, count, kDialogNotMainPage);
-    EndDialog(page, BUTTON_OK);
+    leave_and_end(context, ctrls, count, PSN_APPLY, ApplyPage, BUTTON_OK);
 }
 
 void CloseDialogCancel(MsgContext* context)
 {
-    HWND page = MsgCtxGetWindow(context);
     const CtrlInfo* ctrls = nullptr;
     int count = 0;
     tab_ctrls(context, &ctrls, &count);
     BroadcastToCtrls(context, UIM_RESTORE, 0, 0, ctrls, count, 0);
-    PSHNOTIFY leave, reset;
-    notify_page(context, PSN_KILLACTIVE, &leave);
-    LeavePage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave), ctrls, count);
-    notify_page(context, PSN_RESET, &reset);
-    ResetPage(context, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), ctrls, count, kDialogNotMainPage);
-    EndDialog(page, BUTTON_CANCEL);
+    leave_and_end(context, ctrls, count, PSN_RESET, ResetPage, BUTTON_CANCEL);
 }

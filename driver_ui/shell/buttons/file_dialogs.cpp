@@ -9,10 +9,11 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/buttons/button_actions.h"
+#include "driver_ui/shell/number_rules.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "platform/ui/common_dialogs.h"
-#include "platform/win32/code_page.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/system_info.h"
 
@@ -164,27 +165,16 @@ bool prepare_file_dialog(MsgContext* context, const FileDialogSpec* spec, OPENFI
 
 // The text's length in the ANSI code page, mapped exactly; -1 when a character has no exact
 // ANSI form.
-int ansi_bytes(const WCHAR* text, int length)
+int ansi_bytes(const Text& text)
 {
-    if (length == 0)
-        return 0;
-    BOOL inexact = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &inexact);
-    return n <= 0 || inexact ? -1 : n;
+    const int bytes = AnsiByteCount(text.c_str());
+    return bytes == 0 && !text.empty() ? -1 : bytes;
 }
 
-// The characters a rule set allows: the text has an exact ANSI form and is not empty or made
-// of spaces only. The ranges of the set's tables are the text rules' own.
+// A part of the chosen path passes its rule set as the pages' edits check their texts.
 bool chars_pass(const Text& text, const CharRuleSet* rules)
 {
-    if (rules == nullptr)
-        return true;
-    if (text.empty() || ansi_bytes(text.c_str(), static_cast<int>(text.size())) < 0)
-        return false;
-    for (char16_t c : text)
-        if (c != u' ' && c != u'\t')
-            return true;
-    return false;
+    return rules == nullptr || ValidateRuleSetChars(text.c_str(), rules, TEXT_RULE_PAGE_EDITS, 0) != 0;
 }
 
 // A wide text of at most `limit` characters stored in the setting: false when the write fails.
@@ -279,15 +269,15 @@ int CheckChosenFile(MsgContext* context, const FileDialogSpec* spec, WCHAR* path
     LONG rejected = kNoControl;
     bool reject = false;
     if ((spec->check_flags & FILE_CHECK_NAME_LENGTH) &&
-        (ansi_bytes(name.c_str(), static_cast<int>(name.size())) < 0 || static_cast<LONG>(name.size()) > spec->name_limit))
+        (ansi_bytes(name) < 0 || static_cast<LONG>(name.size()) > spec->name_limit))
         reject = true, rejected = spec->length_message_id;
     if (!reject && (spec->check_flags & FILE_CHECK_DIR_LENGTH)) {
-        const int bytes = ansi_bytes(dir.c_str(), static_cast<int>(dir.size()));
+        const int bytes = ansi_bytes(dir);
         if (bytes < 0 || bytes > spec->dir_limit)
             reject = true, rejected = spec->length_message_id;
     }
     if (!reject && (spec->check_flags & FILE_CHECK_PATH_LENGTH)) {
-        const int bytes = ansi_bytes(chosen.c_str(), static_cast<int>(chosen.size()));
+        const int bytes = ansi_bytes(chosen);
         if (bytes < 0 || bytes > spec->path_limit)
             reject = true, rejected = spec->length_message_id;
     }

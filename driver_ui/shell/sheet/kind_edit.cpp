@@ -434,12 +434,8 @@ int ReadEditValue(MsgContext* context, const CtrlInfo* ctrl, LONG* value, WCHAR*
             *value = number;
     } else {
         if (valid && check && !(typed[0] == 0 && (edit->flags & EDIT_LENIENT) != 0)) {
-            const CharRuleSet* rules = edit->char_rules;
             const WORD flags = TEXT_RULE_PAGE_EDITS | (edit->flags & EDIT_LENIENT);
-            valid = ValidateTextChars(typed, rules ? rules->single_byte_ranges : nullptr,
-                                      rules ? rules->double_byte_ranges : nullptr,
-                                      rules ? rules->forbidden_single_bytes : nullptr,
-                                      rules ? rules->forbidden_double_bytes : nullptr, flags, 0) != 0;
+            valid = ValidateRuleSetChars(typed, edit->char_rules, flags, 0) != 0;
             LONG low = 0, high = edit->max_length;
             if (valid && GetCtrlRange(context, ctrl, &low, &high))
                 valid = bytes >= low && bytes <= high;

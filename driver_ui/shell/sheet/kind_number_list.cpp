@@ -147,9 +147,7 @@ int ParseNumberList(const WCHAR* text, const NumberListRules* rules, WORD slots[
     if (text[0] == 0)
         return NUMBER_LIST_OK;
     const CharRuleSet* chars = rules != nullptr ? rules->char_rules : nullptr;
-    if (chars != nullptr &&
-        !ValidateTextChars(text, chars->single_byte_ranges, chars->double_byte_ranges, chars->forbidden_single_bytes,
-                           chars->forbidden_double_bytes, 0, 0))
+    if (chars != nullptr && !ValidateRuleSetChars(text, chars, 0, 0))
         return NUMBER_LIST_BAD_TEXT;
     const std::u16string all = text;
     int count = 0;

@@ -445,6 +445,50 @@ TEST_F(ButtonActions, ChosenFilesAreCheckedCutAndStored)
     EXPECT_EQ(CheckChosenFile(context.get(), &spec, bad, 40, 0), -1) << "an offset outside the path";
 }
 
+// The name and the folder pass their character rules as the pages' edits do.
+TEST_F(ButtonActions, ChosenFilesPassTheCharacterRulesOfTheirNameAndFolder)
+{
+    static const UINT kPrintable[] = {9235, 0};
+    static const UINT kWildcards[] = {9390, 0};
+    static const CharRuleSet kNameRules = {nullptr, nullptr, kWildcards, nullptr, 9391};
+    static const CharRuleSet kDirRules = {kPrintable, nullptr, nullptr, nullptr, 9392};
+    auto context = page_context(page, kTab);
+    FileDialogSpec spec = kImportSpec;
+    spec.check = nullptr;
+    spec.check_flags |= FILE_CHECK_NAME_CHARS | FILE_CHECK_DIR_CHARS;
+    spec.name_rules = &kNameRules;
+    spec.dir_rules = &kDirRules;
+    struct Case {
+        const char16_t* path;
+        int name;
+        int answer;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"c:\\favs\\office.fav", 8, 0, nullptr},
+        {u"c:\\favs\\off?ce.fav", 8, 1, u"A file name may not hold * or ?."},
+        {u"c:\\favs\\*.fav", 8, 1, u"A file name may not hold * or ?."},
+        {u"c:\\favs\\   ", 8, 1, u"A file name may not hold * or ?."},  // spaces only
+        {u"c:\\f\u00E9s\\a.fav", 7, 1, u"The folder may hold printable single-byte characters only."},
+        {u"c:\\favs\\*.fav", 8, 0, nullptr},  // without a name rule set
+    };
+    for (std::size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        const Case& c = cases[k];
+        if (k + 1 == sizeof cases / sizeof cases[0])
+            spec.name_rules = nullptr;
+        WCHAR path[261] = {};
+        std::char_traits<WCHAR>::copy(path, c.path, std::char_traits<WCHAR>::length(c.path));
+        std::u16string message;
+        ui::Script user;
+        if (c.message != nullptr)
+            user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &message).ok();
+        EXPECT_EQ(CheckChosenFile(context.get(), &spec, path, c.name, 0), c.answer) << win32::wide_to_utf8(c.path);
+        EXPECT_THAT(user.faults(), IsEmpty()) << win32::wide_to_utf8(c.path);
+        if (c.message != nullptr)
+            EXPECT_EQ(message, std::u16string(c.message)) << win32::wide_to_utf8(c.path);
+    }
+}
+
 TEST_F(ButtonActions, ACancelledOrFailedFileDialogChangesNothing)
 {
     const std::u16string name = text_setting(kNameSetting);

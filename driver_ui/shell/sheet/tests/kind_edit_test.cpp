@@ -120,9 +120,7 @@ TEST_F(EditKinds, FixedPointTextsReadAsScaledNumbers)
     }
 }
 
-// Disabled for now: the change path answers -1 for the values of range and text settings on
-// this fixture's sheet (ConfirmSettingChange gives POLICY_ERROR), so nothing typed is applied.
-TEST_F(EditKinds, DISABLED_ATypedNumberOutOfRangeShowsTheMessageAndTheStoredValue)
+TEST_F(EditKinds, ATypedNumberOutOfRangeShowsTheMessageAndTheStoredValue)
 {
     set_current(FUNC_DM_COPIES, 2);
     activate();
@@ -146,9 +144,7 @@ TEST_F(EditKinds, DISABLED_ATypedNumberOutOfRangeShowsTheMessageAndTheStoredValu
     EXPECT_EQ(current(FUNC_DM_COPIES), 7);
 }
 
-// Disabled for now: the change path answers -1 for the values of range and text settings on
-// this fixture's sheet (ConfirmSettingChange gives POLICY_ERROR), so nothing typed is applied.
-TEST_F(EditKinds, DISABLED_AStepAtTheBoundMovesFromTheEditsValidValue)
+TEST_F(EditKinds, AStepAtTheBoundMovesFromTheEditsValidValue)
 {
     const LONG high = 999;
     set_current(FUNC_DM_COPIES, high);
@@ -190,8 +186,8 @@ TEST_F(EditKinds, DISABLED_AStepAtTheBoundMovesFromTheEditsValidValue)
     pending->spinning = 0;
 }
 
-// Disabled for now: the change path answers -1 for the values of range and text settings on
-// this fixture's sheet (ConfirmSettingChange gives POLICY_ERROR), so nothing typed is applied.
+// Disabled for now: a typed text reaches no change record. 5129 has no record in our model data,
+// and a record would give a list of texts, in which the change path looks for an equal option.
 TEST_F(EditKinds, DISABLED_SecretTextsAreShownInPasswordEditsAndCheckedAgainstTheirRules)
 {
     activate();

@@ -44,9 +44,7 @@ const WndInfo kLists = {kTab, &kTable, &kInfo};
 
 using ListSheet = sheet_test::SheetFixture;
 
-// Disabled for now: the change path answers -1 for the values of range and text settings on
-// this fixture's sheet (ConfirmSettingChange gives POLICY_ERROR), so nothing typed is applied.
-TEST_F(ListSheet, DISABLED_TheUserTypesTooManyCopiesThenStepsThem)
+TEST_F(ListSheet, TheUserTypesTooManyCopiesThenStepsThem)
 {
     const std::filesystem::path pictures = SHEET_TEST_PICTURES_DIR;
     std::filesystem::create_directories(pictures);
