@@ -306,11 +306,7 @@ TEST_F(EngineJob, RunLengthBandsOfSolidColoursStayWithinAHeaderPer128Bytes)
     ASSERT_NE(initialise(kResolution), nullptr);
     start_job(kHeader);
     for (const Case& c : cases) {
-        const PageRecords page = a4_page(kResolution, c.gray);
-        ASSERT_EQ(start_page(page), 0);
-        ASSERT_EQ(hb.SetSolidColor(engine_, 2, c.kind, c.colour), 0);
-        ASSERT_EQ(hb.SetDrawMode(engine_, 2), 0);
-        ASSERT_EQ(hb.DrawRectangle(engine_, 0, 0, page.extension.paper_width, page.extension.paper_height, 1), 0);
+        ASSERT_EQ(solid_page(a4_page(kResolution, c.gray), c.kind, c.colour), 0) << c.what << calls();
         show_and_end_page();
     }
     const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);

@@ -190,11 +190,7 @@ TEST_F(EnginePrintRoad, PagesFilledEdgeToEdgeWithASolidBrushDecodeToTheirColour)
     ASSERT_NE(initialise(kResolution), nullptr);
     start_job(kHeader);
     for (const SolidPage& solid : solids) {
-        const PageRecords page = a4_page(kResolution, solid.gray);
-        ASSERT_EQ(start_page(page), 0);
-        ASSERT_EQ(hb.SetSolidColor(engine_, 2, solid.kind, solid.colour), 0) << solid.what;
-        ASSERT_EQ(hb.SetDrawMode(engine_, 2), 0);
-        ASSERT_EQ(hb.DrawRectangle(engine_, 0, 0, page.extension.paper_width, page.extension.paper_height, 1), 0) << calls();
+        ASSERT_EQ(solid_page(a4_page(kResolution, solid.gray), solid.kind, solid.colour), 0) << solid.what << calls();
         show_and_end_page();
     }
     end_job(kTrailer);
