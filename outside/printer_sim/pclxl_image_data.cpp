@@ -84,8 +84,10 @@ std::size_t block_data_limit(const ImageBlock& block)
     const std::size_t raw = block_row_bytes(block) * block.height;
     switch (block.compression) {
     case eNoCompression: return raw;
-    // A literal run of 128 bytes takes 129; a few no-op headers are let pass.
-    case eRLECompression: return raw + raw / 128 + 64;
+    // Every header brings at least one byte, so no coding of the rows is longer than two
+    // bytes a byte (a solid colour's rows, coded pair by pair, come near it); a few no-op
+    // headers are let pass.
+    case eRLECompression: return raw * 2 + 64;
     // Headers and tables, and noise that coding makes larger than it was.
     default: return raw * 2 + 65536;
     }

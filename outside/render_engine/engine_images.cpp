@@ -2,6 +2,7 @@
 // is drawn, then drawn through the placement and the current axis.
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "outside/render_engine/engine_call.h"
@@ -72,8 +73,11 @@ std::string read_pixels(WORD width, WORD height, WORD format, WORD entry_count, 
             return "the JPEG data cannot be decoded";
         if (w != width || h != height)
             return "the JPEG image is not of the image's size";
-        // Its triplets are in the module's order; its gray is luminance, the engine's gray ink.
-        if (components == 1)
+        // A JPEG's triplets are red, green, blue (an application's image comes through as it
+        // is), the engine's blue, green, red; its gray is luminance, the engine's gray ink.
+        if (components == 3)
+            for (std::size_t at = 0; at + 2 < decoded->size(); at += 3) std::swap((*decoded)[at], (*decoded)[at + 2]);
+        else
             for (BYTE& v : *decoded) v = static_cast<BYTE>(255 - v);
         source->form = components == 3 ? PixelForm::triplet : PixelForm::gray;
         source->rows = decoded->data();

@@ -445,3 +445,78 @@ TEST(PclxlReader, PagesPastTheMemoryLimitAreRefusedBeforeAnyAllocation)
     EXPECT_EQ(numbers(result.pages), (std::vector<int>{1, 3}));
     EXPECT_EQ(seen(result.errors), (std::vector<ErrorSeen>{{PclxlError::insufficient_memory, 2}}));
 }
+
+namespace {
+
+// PackBits codings of padded rows that a writer may choose: each a valid stream of the rows.
+std::string one_byte_literals(const std::string& rows)
+{
+    std::string out;
+    for (char c : rows) out += std::string(1, '\0') + c;
+    return out;
+}
+
+std::string pairs_as_repeats(const std::string& rows)
+{
+    std::string out;
+    for (std::size_t at = 0; at < rows.size();) {
+        if (at + 1 < rows.size() && rows[at] == rows[at + 1]) {
+            out += std::string(1, static_cast<char>(0xff)) + rows[at];
+            at += 2;
+        } else {
+            out += std::string(1, '\0') + rows[at];
+            ++at;
+        }
+    }
+    return out;
+}
+
+std::string literals_per_row(const std::string& rows, std::size_t row_bytes)
+{
+    std::string out;
+    for (std::size_t row = 0; row < rows.size(); row += row_bytes)
+        for (std::size_t at = row; at < row + row_bytes; at += 128) {
+            const std::size_t count = std::min<std::size_t>(128, row + row_bytes - at);
+            out += static_cast<char>(count - 1);
+            out += rows.substr(at, count);
+        }
+    return out;
+}
+
+}  // namespace
+
+// A solid colour's rows have no runs of three; however a writer codes them, the block is as
+// long as PackBits can make it and decodes to its rows.
+TEST(PclxlReader, EveryPackBitsCodingOfABlockDecodesEvenWhenLongerThanItsRows)
+{
+    constexpr int kWidth = 301, kLines = 8;  // 903 bytes a row, padded to 904
+    Picture picture{kWidth, kLines, 3, {}};
+    for (int i = 0; i < kWidth * kLines; ++i) picture.pixels.insert(picture.pixels.end(), {0xff, 0x00, 0x00});
+    const std::string rows = padded_rows(picture, 0, kLines);
+    struct Case {
+        const char* name;
+        std::string block;
+    };
+    const Case cases[] = {
+        {"runs of three as repeats", run_length(rows)},
+        {"every byte a literal of its own", one_byte_literals(rows)},
+        {"runs of two as repeats", pairs_as_repeats(rows)},
+        {"literals restarted at each row", literals_per_row(rows, rows.size() / kLines)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream s;
+        s.raw(session_start()).begin_page(kLetter).color_space(kRgb).cursor(3, 5).begin_image(kWidth, kLines, kWidth, kLines);
+        s.read_image(0, kLines, kRunLength, c.block).end_image().end_page();
+        const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
+        EXPECT_EQ(seen(result.errors), std::vector<ErrorSeen>{});
+        ASSERT_EQ(result.pages.size(), 1u);
+        EXPECT_TRUE(shows_exactly(result.pages[0], picture, 3, 5, 0, kLines));
+    }
+    // Past the longest coding of its rows the data is damaged.
+    Stream s;
+    s.raw(session_start()).begin_page(kLetter).color_space(kRgb).cursor(3, 5).begin_image(kWidth, kLines, kWidth, kLines);
+    s.read_image(0, kLines, kRunLength, one_byte_literals(rows) + std::string(200, '\x80')).end_image().end_page();
+    const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
+    EXPECT_EQ(seen(result.errors), (std::vector<ErrorSeen>{{PclxlError::damaged_image_data, 1}}));
+}

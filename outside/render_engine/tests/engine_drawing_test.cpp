@@ -9,9 +9,7 @@
 
 #include "outside/render_engine/tests/engine_fixture.h"
 #include "outside/render_engine/tests/scene.h"
-
-// Last: it defines TRUE and FALSE as macros.
-#include <jpeglib.h>
+#include "outside/render_engine/tests/test_jpeg.h"
 
 namespace {
 
@@ -62,34 +60,6 @@ void expect_dots(const Picture& page, std::initializer_list<Dot> dots)
 {
     for (const Dot& dot : dots)
         EXPECT_EQ(hex(page.at(dot.x, dot.y)), hex(dot.colour)) << "at " << dot.x << "," << dot.y;
-}
-
-// A baseline JPEG of packed rows, components as they are given.
-std::vector<BYTE> jpeg_of(const BYTE* pixels, int width, int height, int components)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + info.next_scanline * width * components);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<BYTE> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
 }
 
 class EngineDrawing : public EngineTest {
@@ -652,17 +622,17 @@ TEST_F(EngineDrawing, EachHatchDrawsItsLinesInCellsOfEightDots)
             }
 }
 
-TEST_F(EngineDrawing, JpegImageDataIsDecodedAsTripletsInTheModulesOrderOrAsLuminance)
+TEST_F(EngineDrawing, JpegImageDataIsDecodedAsRedGreenBlueTripletsOrAsLuminance)
 {
     open_small_page(64, 16);
-    // Triplets go into the coder as they are: blue, green, red.
-    std::vector<BYTE> bgr(16 * 16 * 3);
-    for (std::size_t i = 0; i < bgr.size(); i += 3) {
-        bgr[i] = 0;
-        bgr[i + 1] = 0;
-        bgr[i + 2] = 255;
+    // The JPEG's own order: red, green, blue.
+    std::vector<BYTE> rgb(16 * 16 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 255;
+        rgb[i + 1] = 0;
+        rgb[i + 2] = 0;
     }
-    const std::vector<BYTE> colour = jpeg_of(bgr.data(), 16, 16, 3);
+    const std::vector<BYTE> colour = jpeg_of(rgb.data(), 16, 16, 3);
     const std::vector<BYTE> luminance(16 * 16, 64);
     const std::vector<BYTE> gray = jpeg_of(luminance.data(), 16, 16, 1);
     ASSERT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,

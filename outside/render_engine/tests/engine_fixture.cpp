@@ -199,6 +199,18 @@ int EngineTest::start_page(const PageRecords& page)
     return hb.SetColorParameter(engine_, records_.colour.get());
 }
 
+int EngineTest::solid_page(const PageRecords& page, WORD kind, const BYTE* colour)
+{
+    int result = start_page(page);
+    if (result == 0)
+        result = hb.SetSolidColor(engine_, 2, kind, colour);
+    if (result == 0)
+        result = hb.SetDrawMode(engine_, 2);
+    if (result == 0)
+        result = hb.DrawRectangle(engine_, 0, 0, page.extension.paper_width, page.extension.paper_height, 1);
+    return result;
+}
+
 void EngineTest::show_and_end_page()
 {
     ASSERT_EQ(hb.ShowPage(engine_), 0) << calls();

@@ -65,6 +65,9 @@ protected:
     void start_job(const std::string& payload);
     // HB_StartPage and HB_SetColorParameter; the engine's result.
     int start_page(const PageRecords& page);
+    // A page started and filled edge to edge with a solid brush (colour kind 4 a triplet in
+    // the module's order, 3 a gray ink); 0, or the result of the call that failed.
+    int solid_page(const PageRecords& page, WORD kind, const BYTE* colour);
     // HB_ShowPage and HB_EndPage.
     void show_and_end_page();
     // The trailer, HB_EndJob and HB_Finalize; then the document ends and its spool bytes

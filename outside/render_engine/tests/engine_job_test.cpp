@@ -285,3 +285,48 @@ TEST_F(EngineJob, BeginPageNamesTheMediaTheTrayAndTheDuplexBinding)
         }
     }
 }
+
+// Run-length coding never makes a band much longer than its rows: a solid colour's rows,
+// whose bytes repeat only in pairs or not at all, take a header per 128 bytes at most.
+TEST_F(EngineJob, RunLengthBandsOfSolidColoursStayWithinAHeaderPer128Bytes)
+{
+    struct Case {
+        const char* what;
+        bool gray;
+        WORD kind;
+        BYTE colour[3];
+    };
+    const Case cases[] = {
+        {"red", false, 4, {0, 0, 255}},
+        {"yellow", false, 4, {0, 230, 250}},
+        {"three different components", false, 4, {30, 20, 10}},
+        {"gray ink", true, 3, {0x60}},
+    };
+    constexpr WORD kResolution = 300;
+    ASSERT_NE(initialise(kResolution), nullptr);
+    start_job(kHeader);
+    for (const Case& c : cases) {
+        ASSERT_EQ(solid_page(a4_page(kResolution, c.gray), c.kind, c.colour), 0) << c.what << calls();
+        show_and_end_page();
+    }
+    const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
+    std::size_t page = 0, bands = 0, row = 0;
+    for (const PxlOperator& op : ops) {
+        if (op.code == kBeginImage) {
+            ++page;
+            // Each row is padded to a multiple of 4 bytes before it is coded.
+            const std::size_t width = static_cast<std::size_t>(pxl_number(op, kSourceWidth));
+            row = (width * (cases[page - 1].gray ? 1 : 3) + 3) / 4 * 4;
+        }
+        if (op.code != kReadImage || page == 0 || page > std::size(cases))
+            continue;
+        const Case& c = cases[page - 1];
+        const std::size_t rows = static_cast<std::size_t>(pxl_number(op, kBlockHeight));
+        EXPECT_EQ(pxl_number(op, kCompressMode), 1) << c.what;
+        EXPECT_LE(op.data.size(), rows * (row + (row + 127) / 128))
+            << c.what << " band at " << pxl_number(op, kStartLine);
+        ++bands;
+    }
+    EXPECT_EQ(page, std::size(cases));
+    EXPECT_EQ(bands, std::size(cases) * ((3508 + 127) / 128));
+}
