@@ -15,7 +15,7 @@ namespace {
 
 using namespace render_test;
 
-constexpr LONG kLayoutPoster = 1, kLayoutBooklet = 2, kPoster2x2 = 514;
+constexpr LONG kLayoutPoster = 1, kLayoutBooklet = 2, kPoster2x2 = 514, kPaperA5 = 11;
 // The colour of each page, as the printer decodes it (0xRRGGBB) and as GDI takes it.
 constexpr std::array<std::uint32_t, 4> kColours = {0xFF0000, 0x00C000, 0x0000FF, 0xFFC000};
 
@@ -98,6 +98,8 @@ protected:
 
 TEST_F(DocumentImposition, APosterPrintsEachPageAsFourTilesInTurn)
 {
+    // Sixteen sheets: on A5 each has half of A4's pixels, and the checks need no more.
+    set(FUNC_DM_PAPER_SIZE, kPaperA5);
     set(FUNC_SPECIAL_LAYOUT, kLayoutPoster);
     set(FUNC_POSTER_SIZE, kPoster2x2);
     set(FUNC_DM_DUPLEX, DMDUP_SIMPLEX);
