@@ -3,6 +3,7 @@
 // work on it, the front end (render/frontend) and the job composition (render/job).
 #pragma once
 
+#include "driver_core/base/private_escape.h"
 #include "platform/gdi/ddi/ddi.h"
 #include "platform/win32/types.h"
 #include "render/job_records.h"
@@ -24,20 +25,7 @@ struct JobInfoComment;
 // "VMGV" in memory, the first and the last word of every PDEV.
 constexpr DWORD kPdevSignature = 0x56474D56;
 
-// The 24 bytes the user-interface module puts behind the DevmodeBuffer of the DEVMODE it hands
-// to CreateDC: dmDriverExtra is then 5356 and dmSize + dmDriverExtra 5576.
-struct DevmodeTrailer {
-    WORD size;             // always 24
-    WORD paper;            // the dmPaperSize the margins belong to
-    WORD model_paper;      // the model's paper id of that paper
-    WORD left, right, top, bottom;  // the user's margins in 0.1 mm, when setting 387 is on
-    WORD reserved;
-    DWORD form_database;   // item 5201 when the model configuration turns the form database on
-    DWORD colour_enforced; // 1 when the model configuration enforces setting 270
-};
-static_assert(sizeof(DevmodeTrailer) == 24);
 constexpr DWORD kPrivateDevmodeExtra = 1356;  // the private part alone
-constexpr DWORD kCreateDcDevmodeSize = kDevmodeBufferSize + sizeof(DevmodeTrailer);
 
 // A paper as the module draws on it, in 1/18432 inch from the paper's top-left corner.
 constexpr int kFormNameChars = 32;
@@ -167,7 +155,7 @@ struct PDEV {
     JobComposition job;
     JobTextRecord job_texts;
     EscapeRecords escapes;
-    DevmodeTrailer trailer;
+    DcDevmodeTrailer trailer;  // behind the DevmodeBuffer of the DC's DEVMODE
     DWORD fax_active;                         // the model's class is 2
     DWORD document_state;                     // the user-interface module runs the document events
     DocumentObjects objects;

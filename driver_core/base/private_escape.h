@@ -83,11 +83,14 @@ constexpr WORD kDcDevmodeDriverExtra = 5356;
 constexpr DWORD kDcDevmodeBytes = 5576;
 constexpr DWORD kDcDevmodeTrailerAt = kPrvDevmodeBytes;
 
+// The order of the four margins in the trailer and in PRVESC_SET_PAGE_FRAME.
+enum PrvMarginIndex { kPrvMarginLeft, kPrvMarginRight, kPrvMarginTop, kPrvMarginBottom };
+
 struct DcDevmodeTrailer {
     WORD trailerSize;     // 24
     WORD paperSize;       // dmPaperSize when the paper trailer applies, else 0
     WORD paperNumber;     // the model's paper number of that form
-    WORD margins[4];      // the paper's margins, in 0.1 mm
+    WORD margins[4];      // the paper's margins, in 0.1 mm, in kPrvMargin* order
     WORD pad;
     DWORD formDb;         // the form-database switch of the settings block
     DWORD colourEnforced; // the colour mode is fixed by the model configuration

@@ -90,7 +90,7 @@ bool form_size(const PDEV* pdev, SIZEL* out)
     return true;
 }
 
-PageGeometry page_geometry(const PDEV* pdev, const DevmodeTrailer* trailer)
+PageGeometry page_geometry(const PDEV* pdev, const DcDevmodeTrailer* trailer)
 {
     const PaperFrame& a = pdev->frame_a;
     PageGeometry g{};
@@ -122,14 +122,16 @@ PageGeometry page_geometry(const PDEV* pdev, const DevmodeTrailer* trailer)
         g.printable = g.physical;
     }
     if (trailer && pdev_Number(pdev, FUNC_USER_MARGINS) == 1 &&
-        trailer->paper == static_cast<WORD>(pdev_Short(pdev, FUNC_DM_PAPER_SIZE))) {
+        trailer->paperSize == static_cast<WORD>(pdev_Short(pdev, FUNC_DM_PAPER_SIZE))) {
         const LONG w = g.physical.cx, h = g.physical.cy;
+        const LONG left = trailer->margins[kPrvMarginLeft], right = trailer->margins[kPrvMarginRight];
+        const LONG top = trailer->margins[kPrvMarginTop], bottom = trailer->margins[kPrvMarginBottom];
         if (pdev_Short(pdev, FUNC_DM_ORIENTATION) == DMORIENT_PORTRAIT) {
-            g.offset = POINTL{trailer->left, trailer->top};
-            g.printable = SIZEL{w - trailer->left - trailer->right, h - trailer->top - trailer->bottom};
+            g.offset = POINTL{left, top};
+            g.printable = SIZEL{w - left - right, h - top - bottom};
         } else {
-            g.offset = POINTL{trailer->bottom, trailer->left};
-            g.printable = SIZEL{w - trailer->top - trailer->bottom, h - trailer->left - trailer->right};
+            g.offset = POINTL{bottom, left};
+            g.printable = SIZEL{w - top - bottom, h - left - right};
         }
     }
     return g;
@@ -137,7 +139,7 @@ PageGeometry page_geometry(const PDEV* pdev, const DevmodeTrailer* trailer)
 
 }  // namespace
 
-int caps_BuildGdiInfo(const PDEV* pdev, const DevmodeTrailer* trailer, ULONG size, ULONG* out)
+int caps_BuildGdiInfo(const PDEV* pdev, const DcDevmodeTrailer* trailer, ULONG size, ULONG* out)
 {
     if (!pdev || !out || pdev->frame_a.width <= 0)
         return 0;

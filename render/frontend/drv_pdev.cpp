@@ -43,12 +43,12 @@ DWORD trace_handle(const void* handle)
 // and version, with a scale and a resolution to lay a page out with.
 bool accepted(const DEVMODEW* dm)
 {
-    if (!dm || DWORD{dm->dmSize} + dm->dmDriverExtra != kCreateDcDevmodeSize)
+    if (!dm || DWORD{dm->dmSize} + dm->dmDriverExtra != kDcDevmodeBytes)
         return false;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
     WORD trailer_size = 0;
     std::memcpy(&trailer_size, bytes + kDevmodeBufferSize, sizeof trailer_size);
-    if (trailer_size != sizeof(DevmodeTrailer))
+    if (trailer_size != sizeof(DcDevmodeTrailer))
         return false;
     LONG marker = 0, version = 0, scale = 0, quality = 0;
     return dm_ReadNumber(FUNC_PRIVATE_FORMAT, dm, nullptr, &marker) && marker == kCurrentFormat &&
@@ -215,14 +215,11 @@ bool move_job_state(PDEV* old_pdev, PDEV* new_pdev)
     ok &= move_block(old_pdev, new_pdev, &texts.record4, kJobTextRecord4Bytes);
     ok &= move_block(old_pdev, new_pdev, &texts.record5, kJobTextRecord5Bytes);
 
-    DevmodeTrailer& trailer = new_pdev->trailer;
-    const DevmodeTrailer& from = old_pdev->trailer;
-    trailer.paper = from.paper;
-    trailer.model_paper = from.model_paper;
-    trailer.left = from.left;
-    trailer.right = from.right;
-    trailer.top = from.top;
-    trailer.bottom = from.bottom;
+    DcDevmodeTrailer& trailer = new_pdev->trailer;
+    const DcDevmodeTrailer& from = old_pdev->trailer;
+    trailer.paperSize = from.paperSize;
+    trailer.paperNumber = from.paperNumber;
+    std::memcpy(trailer.margins, from.margins, sizeof trailer.margins);
 
     EscapeRecords& records = new_pdev->escapes;
     EscapeRecords& old_records = old_pdev->escapes;

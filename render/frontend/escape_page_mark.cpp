@@ -90,7 +90,7 @@ int query_capability(const PDEV* pdev, WORD id, CapabilityRow* out)
         if (state.protocol_version < kProtocolFirst || state.protocol_version > kProtocolLast ||
             state.protocol_version < row.minimum_version)
             return -1;
-        if (id == kCapColour && (pdev->trailer.colour_enforced != 0 || state.colour_support != 1 ||
+        if (id == kCapColour && (pdev->trailer.colourEnforced != 0 || state.colour_support != 1 ||
                                  number(pdev, FUNC_MONOCHROME_ONLY) == 1))
             return -1;
         if (out) {

@@ -112,16 +112,11 @@ LONG set_page_frame(PDEV* pdev, ULONG cjIn, const void* pvIn)
         return kRefused;
     PrvPageFrameRequest asked{};
     std::memcpy(&asked, pvIn, sizeof asked);
-    PageFrameMargins frame{};
-    const DevmodeTrailer& trailer = pdev->trailer;
-    if (asked.paper == trailer.model_paper) {
-        frame = {static_cast<SHORT>(trailer.left), static_cast<SHORT>(trailer.right), static_cast<SHORT>(trailer.top),
-                 static_cast<SHORT>(trailer.bottom), static_cast<SHORT>(trailer.model_paper)};
-    } else {
-        frame = {static_cast<SHORT>(asked.margins[0]), static_cast<SHORT>(asked.margins[1]),
-                 static_cast<SHORT>(asked.margins[2]), static_cast<SHORT>(asked.margins[3]),
-                 static_cast<SHORT>(asked.paper)};
-    }
+    // The trailer's margins serve the paper they were given for.
+    const WORD* m = asked.paper == pdev->trailer.paperNumber ? pdev->trailer.margins : asked.margins;
+    const PageFrameMargins frame{static_cast<SHORT>(m[kPrvMarginLeft]), static_cast<SHORT>(m[kPrvMarginRight]),
+                                 static_cast<SHORT>(m[kPrvMarginTop]), static_cast<SHORT>(m[kPrvMarginBottom]),
+                                 static_cast<SHORT>(asked.paper)};
     pdev->escapes.page_record = frame;
     pdev->job.placement.page_frame = frame;
     return kDone;

@@ -133,7 +133,7 @@ void frame_of_fixed_paper(const PDEV* pdev, DddRecord* record, PaperFrame* frame
 bool custom_frame(const PDEV* pdev, LONG width_um, LONG height_um, const WCHAR* name, PaperFrame* frame)
 {
     const LONG width = MicronsToUnits(width_um), height = MicronsToUnits(height_um);
-    if (pdev->trailer.form_database != 0) {
+    if (pdev->trailer.formDb != 0) {
         FORM_INFO_1W* forms = nullptr;
         DWORD needed = 0, count = 0;
         if (EnumPrinterForms(pdev->printer, &forms, &needed, &count) == 1) {

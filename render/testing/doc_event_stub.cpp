@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD kHandedDriverExtra = kCreateDcDevmodeSize - sizeof(DEVMODEW);
+constexpr DWORD kHandedDriverExtra = kDcDevmodeBytes - sizeof(DEVMODEW);
 
 // The DEVMODE of a device context of `printer`, or null.
 DEVMODEW* hand_out(HANDLE printer, const DEVMODEW* application)
@@ -34,7 +34,7 @@ DEVMODEW* hand_out(HANDLE printer, const DEVMODEW* application)
     DddContext* context = ddd_OpenContext(printer);
     if (!context)
         return nullptr;
-    auto* bytes = static_cast<BYTE*>(std::calloc(1, kCreateDcDevmodeSize));
+    auto* bytes = static_cast<BYTE*>(std::calloc(1, kDcDevmodeBytes));
     auto* block = static_cast<BYTE*>(std::calloc(1, kSettingsBlockSize));
     BOOL converted = FALSE;
     PRINTER_INFO_2W* info =
@@ -43,13 +43,13 @@ DEVMODEW* hand_out(HANDLE printer, const DEVMODEW* application)
                 (!application || MergeDevmode(context, bytes, application, block, printer, HANDLER_VALIDATE) != 0) &&
                 dm_WriteNumber(FUNC_DM_DRIVER_EXTRA, bytes, block, kHandedDriverExtra);
     if (made) {
-        DevmodeTrailer trailer{};
-        trailer.size = sizeof trailer;
+        DcDevmodeTrailer trailer{};
+        trailer.trailerSize = sizeof trailer;
         LONG paper = 0;
         dm_ReadNumber(FUNC_DM_PAPER_SIZE, bytes, block, &paper);
-        trailer.paper = trailer.model_paper = static_cast<WORD>(paper);
-        trailer.form_database = static_cast<DWORD>(dme_GetFormDbSetting(context, block));
-        trailer.colour_enforced = dme_IsEnforced(FUNC_COLOR_MODE, context->overrides) ? 1 : 0;
+        trailer.paperSize = trailer.paperNumber = static_cast<WORD>(paper);
+        trailer.formDb = static_cast<DWORD>(dme_GetFormDbSetting(context, block));
+        trailer.colourEnforced = dme_IsEnforced(FUNC_COLOR_MODE, context->overrides) ? 1 : 0;
         std::memcpy(bytes + kDevmodeBufferSize, &trailer, sizeof trailer);
     }
     if (info)

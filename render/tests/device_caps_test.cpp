@@ -112,8 +112,10 @@ TEST_F(Caps, NoMarginsAndTheUsersMarginsMoveTheOffset)
 
     // The user's margins in the trailer: 10 left, 20 right, 30 top, 40 bottom (0.1 mm).
     set(FUNC_USER_MARGINS, 1);
-    pdev_->trailer.paper = 9;
-    pdev_->trailer.left = 10, pdev_->trailer.right = 20, pdev_->trailer.top = 30, pdev_->trailer.bottom = 40;
+    pdev_->trailer.paperSize = 9;
+    WORD* margins = pdev_->trailer.margins;
+    margins[kPrvMarginLeft] = 10, margins[kPrvMarginRight] = 20;
+    margins[kPrvMarginTop] = 30, margins[kPrvMarginBottom] = 40;
     info = build();
     EXPECT_EQ(info.ptlPhysOffset.x, 10 * 600 / 254);
     EXPECT_EQ(info.ptlPhysOffset.y, 30 * 600 / 254);
@@ -125,7 +127,7 @@ TEST_F(Caps, NoMarginsAndTheUsersMarginsMoveTheOffset)
     EXPECT_EQ(info.ptlPhysOffset.y, 10 * 600 / 254);
     EXPECT_EQ(info.ulHorzRes, static_cast<ULONG>((2970 - 70) * 600 / 254));
     EXPECT_EQ(info.ulVertRes, static_cast<ULONG>((2100 - 30) * 600 / 254));
-    pdev_->trailer.paper = 1;
+    pdev_->trailer.paperSize = 1;
     set(FUNC_DM_ORIENTATION, DMORIENT_PORTRAIT);
     EXPECT_EQ(build().ptlPhysOffset.x, 99) << "margins of another paper are not taken";
 }

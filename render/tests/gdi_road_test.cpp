@@ -27,11 +27,11 @@ protected:
         // Automatic colour composes recorded sheet sides, which this module does not yet do.
         set(FUNC_COLOR_MODE, 2);
         devmode_.assign(pdev_->settings_image, pdev_->settings_image + kDevmodeBufferSize);
-        devmode_.resize(kCreateDcDevmodeSize, 0);
+        devmode_.resize(kDcDevmodeBytes, 0);
         auto* dm = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        dm->dmDriverExtra = static_cast<WORD>(kCreateDcDevmodeSize - dm->dmSize);
-        DevmodeTrailer trailer{};
-        trailer.size = sizeof trailer;
+        dm->dmDriverExtra = static_cast<WORD>(kDcDevmodeBytes - dm->dmSize);
+        DcDevmodeTrailer trailer{};
+        trailer.trailerSize = sizeof trailer;
         std::memcpy(devmode_.data() + kDevmodeBufferSize, &trailer, sizeof trailer);
     }
     HDC create_dc() { return CreateDCW(u"WINSPOOL", kQueue, nullptr, reinterpret_cast<DEVMODEW*>(devmode_.data())); }

@@ -49,7 +49,7 @@ protected:
         OnOurPrinter::SetUp();
         rt_InstallLocaleServices();
         rt_SetPaperRegion(2);  // the metric region: the model's default paper is A4
-        pdev_->trailer.size = sizeof(DevmodeTrailer);
+        pdev_->trailer.trailerSize = sizeof(DcDevmodeTrailer);
     }
     void TearDown() override
     {
@@ -169,12 +169,12 @@ TEST_F(Frames, TheFormDatabaseGivesAUsersFormItsOwnImageableArea)
 {
     // The area's top and bottom come the wrong way round; the frame puts the smaller on top.
     add_form(u"Banner", SIZEL{120000, 180000}, RECTL{5000, 170000, 115000, 10000});
-    pdev_->trailer.form_database = 1;
+    pdev_->trailer.formDb = 1;
     ask(DM_PAPERWIDTH | DM_PAPERLENGTH, u"", 1200, 1800);
     ASSERT_EQ(resolve(), 1);
     EXPECT_EQ(name_a(), u"Banner");
     expect_tenths(pdev_->frame_a, Tenths{1200, 1800, 50, 100, 50, 100}, "the Banner form");
-    pdev_->trailer.form_database = 0;
+    pdev_->trailer.formDb = 0;
     ASSERT_EQ(resolve(), 1);
     EXPECT_EQ(name_a(), u"") << "without the form database the custom paper serves";
 }
