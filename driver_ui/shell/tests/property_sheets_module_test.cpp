@@ -141,8 +141,8 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
         EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
 }
 
-// Disabled for now: a number typed into an edit is not applied on our sheets yet (the change
-// path answers -1 for range settings), so the copies stay 1.
+// Disabled for now: the copies typed into tab 1's edit do not reach the DEVMODE the sheet hands
+// back yet, although the edit itself takes them.
 TEST_F(PropertySheets, DISABLED_TypedCopiesReachTheDevmode)
 {
     ui::Script user;
