@@ -3,12 +3,10 @@
 // number) drawn by the user-interface module's page events; the spooler host sends the job
 // through the language monitor to the simulated printer, and the decoded pages are written as PNG
 // files in the build's demo folder.
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "platform/win32/system_info.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "render/testing/road_printer.h"
 
 namespace {
 
@@ -71,13 +70,10 @@ std::string native_directory_of(HMODULE module)
 
 bool install(const std::string& bin)
 {
-    std::u16string name = u"QUARN QX-M470", env = u"Windows x64", driver = win32::windows_path(bin + "/dorvkzim.so"),
-                   data = win32::windows_path(bin + "/DVC5200.DDD"), config = win32::windows_path(bin + "/dorvkziu.so");
-    DRIVER_INFO_2W info{3, name.data(), env.data(), driver.data(), data.data(), config.data()};
-    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)))
+    if (!render_testing::road_install_driver(bin))
         return false;
     printer_sim::store_model_queue(kQueue, u"USB001");
-    return printer_sim::list_model_in_status_monitor();
+    return true;
 }
 
 // Our DEVMODE as the application gets it from the user-interface module, with the document's
@@ -155,11 +151,8 @@ int main()
     const int job = failures ? 0 : print_document(devmode);
     if (job > 0) {
         std::printf("%d pages printed through GDI with a stamp and header lines: spool job %d\n", kPages, job);
-        const std::string command = "PACKAGE_STATE_DIR=" + state + " " + bin + "/spooler_host --job '" +
-                                    win32::wide_to_utf8(kQueue) + "' " + std::to_string(job) + " > " + state +
-                                    "/host.out 2>&1";
-        const int status = std::system(command.c_str());
-        const bool sent = WIFEXITED(status) && WEXITSTATUS(status) == 0 && printer_sim::wait_streams(printer, 1, 60000);
+        const bool sent = render_testing::road_spooler_host(bin, state, kQueue, static_cast<unsigned long>(job)) == 0 &&
+                          printer_sim::wait_streams(printer, 1, 60000);
         std::printf("sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
         if (!sent)
             ++failures;
