@@ -5,13 +5,17 @@
 //                                <folder>/pictures.made
 //
 // 374 is the pattern that fills the background of pictures on a patterned page, 5350 the
-// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls.
+// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls; the
+// option pictures of the pages are numbered ones (option_pictures.h).
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "option_pictures.h"
 
 namespace {
 
@@ -142,7 +146,14 @@ int main(int argc, char** argv)
         std::cerr << "usage: make_pictures <folder>\n";
         return 2;
     }
-    for (const Picture& p : kPictures) {
+    std::vector<Picture> pictures(std::begin(kPictures), std::end(kPictures));
+    for (int id : option_pictures::ids())
+        pictures.push_back({id, option_pictures::kWidth, option_pictures::kHeight, 24, [id](int x, int y) {
+                                const std::uint32_t c = option_pictures::pixel(id, x, y);
+                                return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                           static_cast<std::uint8_t>(c)};
+                            }});
+    for (const Picture& p : pictures) {
         std::vector<unsigned char> file;
         const std::string path = std::string(argv[1]) + "/" + std::to_string(p.id) + ".bmp";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
