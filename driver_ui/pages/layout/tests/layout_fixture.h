@@ -16,6 +16,7 @@
 #include "outside/resource_module/icons/option_pictures.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/wide_string.h"
 
 namespace layout_test {
 
@@ -31,6 +32,45 @@ protected:
         SheetFixture::SetUp();
         if (!HasFatalFailure())
             use_resource_module(SHEET_TEST_DIALOGS_FILE);
+    }
+    void TearDown() override
+    {
+        // The sheet goes back to our printer before the fixture closes it.
+        if (fixture_model != nullptr) {
+            for (HWND window : windows)
+                if (IsWindow(window))
+                    DestroyWindow(window);
+            windows.clear();
+            state->model = context;
+            state->printer = printer;
+            ddd_CloseContext(fixture_model);
+            ClosePrinter(fixture_printer);
+        }
+        PageFixture::TearDown();
+    }
+    // The sheet's printer becomes one of our model changed by `edit`, compiled into a folder of
+    // its own; the settings stay our printer's.
+    template <typename Edit>
+    void use_model(const char* folder, Edit edit)
+    {
+        json model = model_source("dvc5200.json");
+        edit(model);
+        const std::u16string name = u"Fixture " + win32::utf8_to_wide(folder);
+        install_model(folder, model_source("dvc_base.json"), model, name);
+        fixture_printer = open(name.c_str());
+        ASSERT_NE(fixture_printer, nullptr);
+        fixture_model = ddd_OpenContext(fixture_printer);
+        ASSERT_NE(fixture_model, nullptr);
+        state->printer = fixture_printer;
+        state->model = fixture_model;
+        state->model_flags_loaded = 0;
+        ASSERT_TRUE(LoadSheetModelFlags(state));
+    }
+    // The model's flags word 1 with the flag of the second word (32 to 63) added.
+    static void add_flag(json& model, int flag)
+    {
+        json& words = model["info"]["39"];
+        words[0] = words[0].get<DWORD>() | (1u << (flag - 32));
     }
     // The file becomes the resource module: the dialogs that buttons open come from it.
     void use_resource_module(const char* file)
@@ -80,6 +120,14 @@ protected:
         GetDlgItemTextW(page, id, text, 1024);
         return text;
     }
+    bool visible(int id) const
+    {
+        HWND control = GetDlgItem(page, id);
+        return control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+
+    HANDLE fixture_printer = nullptr;
+    DddContext* fixture_model = nullptr;
 };
 
 // The number of the option picture a bitmap holds, read from its key band; -1 for none.

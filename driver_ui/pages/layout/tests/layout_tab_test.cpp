@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,6 @@ using layout_test::LayoutFixture;
 
 constexpr WORD FUNC_STATUS_MONITOR_LINK = 5199;
 constexpr LONG kPaperA4 = 9, kPaperA3 = 8;
-constexpr DWORD kWord1Flag(int flag) { return 1u << (flag - 32); }
 
 class LayoutTab : public LayoutFixture {
 protected:
@@ -40,11 +40,6 @@ protected:
         if (win32::test_clock_active())
             win32::test_clock_stop();
         LayoutFixture::TearDown();
-    }
-    bool visible(int id) const
-    {
-        HWND control = GetDlgItem(page, id);
-        return control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
     }
     void set_bidi_link(WORD value)
     {
@@ -84,23 +79,10 @@ TEST_F(LayoutTab, TheSecondVariantsOutputSummaryAndButtonAreOffForTheStoredJob)
 
 TEST_F(LayoutTab, AModelWithFlag47TakesTheThirdVariantWithThePaperSettings)
 {
-    json model = model_source("dvc5200.json");
-    model["info"]["39"] = json::array({5 | kWord1Flag(47), 0});
-    install_model("flag47", model_source("dvc_base.json"), model, u"Paper Printer");
-    HANDLE other = open(u"Paper Printer");
-    ASSERT_NE(other, nullptr);
-    DddContext* other_model = ddd_OpenContext(other);
-    ASSERT_NE(other_model, nullptr);
-    SheetState probe{};
-    probe.printer = other;
-    probe.model = other_model;
-    ASSERT_TRUE(LoadSheetModelFlags(&probe));
-    const WndInfo* tab = SelectTabVariant(1, record->current.devmode, record->current.settings, &kTabMain, &probe);
-    ddd_CloseContext(other_model);
-    ClosePrinter(other);
+    use_model("flag47", [](json& model) { add_flag(model, 47); });
+    const WndInfo* tab = SelectTabVariant(1, record->current.devmode, record->current.settings, &kTabMain, state);
     ASSERT_EQ(tab, &kTabMainVariant3);
     EXPECT_EQ(tab->page_info->head.template_id, static_cast<ULONGLONG>(layout_test::kVariant3Template));
-    std::memcpy(state->model_flags, probe.model_flags, sizeof probe.model_flags);
     open_tab(tab);
     for (int id : {kPaperSizeList, kPaperSourceList, 1004, 1001, 1032})
         EXPECT_TRUE(visible(id)) << id;
@@ -242,6 +224,42 @@ TEST_F(LayoutTab, WithTheStatusMonitorOffItsButtonAndLinkAreHiddenWhateverTheLin
     EXPECT_THAT(ui::shell_calls_take(), IsEmpty()) << "nothing starts";
 }
 
+TEST_F(LayoutTab, WithFlag50TheButtonOpensTheWebPageOfAPrinterOnANetworkPort)
+{
+    use_model("flag50", [](json& model) { add_flag(model, 50); });
+    const struct {
+        const char16_t* port;
+        bool enabled;
+    } cases[] = {
+        {u"FILE:", false}, {u"file:", false}, {u"LPT1:", false}, {u"lpt2:", false}, {u"Com3:", false},
+        {u"XPSPORT:", false}, {u"USB001", true}, {u"IP_192.168.1.20", true}, {u"LPT1", true},
+    };
+    open_tab();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::wide_to_utf8(c.port));
+        FreeSheetPortName(state);
+        const std::u16string port = c.port;
+        state->port_name = static_cast<WCHAR*>(std::malloc((port.size() + 1) * sizeof(WCHAR)));
+        std::memcpy(state->port_name, port.c_str(), (port.size() + 1) * sizeof(WCHAR));
+        activate();
+        EXPECT_TRUE(visible(kMonitorButton)) << "the web form is never hidden";
+        EXPECT_EQ(enabled(kMonitorButton), c.enabled);
+    }
+    EXPECT_FALSE(visible(kStatusLinkPicture)) << "the status monitor is off with flag 50";
+}
+
+TEST_F(LayoutTab, WithoutTheModelsFileTheWebButtonStaysDisabled)
+{
+    use_model("nofile", [](json& model) {
+        add_flag(model, 50);
+        model["info"]["36"][2] = "";
+    });
+    state->port_name = static_cast<WCHAR*>(std::malloc(sizeof u"USB001"));
+    std::memcpy(state->port_name, u"USB001", sizeof u"USB001");
+    open_tab();
+    EXPECT_FALSE(enabled(kMonitorButton));
+}
+
 TEST_F(LayoutTab, TheStatusLinkFollowsTheMonitorsConfigurationWhileTheTabIsShown)
 {
     win32::test_clock_start(1000000, 0);
@@ -318,6 +336,36 @@ TEST_F(LayoutTab, TheInformationPictureTakesTheModelsSizeAndOpensItsSupportPage)
     EXPECT_EQ(calls[0].file, u"http://127.0.0.1/dvc5200/support");
     EXPECT_EQ(calls[0].parameters, u"");
     EXPECT_EQ(calls[0].show, SW_SHOW);
+}
+
+TEST_F(LayoutTab, TheInformationPictureOpensNothingButAWebAddressOrADriverFile)
+{
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"c:\\Windows\\notepad.exe", nullptr},
+        {"file:///c:/Windows/notepad.exe", nullptr},
+        {"\\\\server\\share\\setup.exe", nullptr},
+        {"support.htm", u"c:\\driver\\support.htm"},
+    };
+    int n = 0;
+    for (const auto& [address, opened] : cases) {
+        SCOPED_TRACE(address);
+        const std::string folder = "info" + std::to_string(n++);
+        use_model(folder.c_str(), [&](json& model) { model["info"]["29"] = address; });
+        open_tab();
+        ui::shell_calls_take();
+        SendMessageW(GetDlgItem(page, kInfoPicture), WM_LBUTTONDOWN, 0, 0);
+        const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
+        ASSERT_EQ(calls.size(), opened != nullptr ? 1u : 0u);
+        if (opened != nullptr)
+            EXPECT_EQ(calls[0].file, opened);
+        DestroyWindow(page);
+        state->model = context;
+        state->printer = printer;
+        ddd_CloseContext(fixture_model);
+        ClosePrinter(fixture_printer);
+        fixture_model = nullptr;
+        fixture_printer = nullptr;
+    }
 }
 
 // ---- Buttons that open their dialogs ---------------------------------------------------------------
