@@ -159,7 +159,7 @@ const CtrlInfo kVariant3Ctrls[] = {
     {kPaperSourceList, 1, kPaperSourceLink, kList, PaperSourceListHandler, &kOptionList, 1182, 9096, nullptr},
     {3464, 1, kMediaLink, kList, nullptr, &kOptionList, 3463, 9008, nullptr},
     {3462, 1, kFeedLink, kList, nullptr, &kOptionList, 3461, 9083, nullptr},
-    {3465, 1, kFeedLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr},
+    {3465, 1, kFeedLink, kPicture, BypassNotePictureHandler, &kOptionPicture, kNoControl, kNoControl, nullptr},
     {1004, 1, kOptionDialogLink, kButton, OptionLevelButtonHandler, const_cast<CtrlInfo*>(kOptionLevelRows), 1004,
      9099, &kKeepEnabled},
     {1001, 1, kSlipSheetDialogLink, kButton, SkipValidationButtonHandler, &kOpenMedia, 1001, 9100, &kKeepEnabled},

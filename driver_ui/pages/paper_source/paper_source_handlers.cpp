@@ -114,16 +114,33 @@ LONG_PTR PaperSourceListHandler(MsgContext* context, UINT message, WPARAM wparam
 {
     if (message == UIM_REFRESH)
         EvalOptionStates(context, ctrl);
+    ShowPaperSourceNotes(context);
+    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+}
+
+int ShowPaperSourceNotes(const MsgContext* context)
+{
     void* devmode = nullptr;
     void* settings = nullptr;
     HWND page = MsgCtxGetWindow(context);
-    if (page != nullptr && MsgCtxGetSettings(context, &devmode, &settings)) {
-        const bool bypass = dm_GetEffectiveValue(devmode, settings, FUNC_PAPER_SOURCE, 0) ==
-                            static_cast<ULONG_PTR>(kBypassSource);
-        show_controls(page, kOtherSourceNotes, std::size(kOtherSourceNotes), !bypass);
-        show_controls(page, kBypassNotes, std::size(kBypassNotes), bypass);
-    }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    if (page == nullptr || !MsgCtxGetSettings(context, &devmode, &settings))
+        return 0;
+    const bool bypass =
+        dm_GetEffectiveValue(devmode, settings, FUNC_PAPER_SOURCE, 0) == static_cast<ULONG_PTR>(kBypassSource);
+    show_controls(page, kOtherSourceNotes, std::size(kOtherSourceNotes), !bypass);
+    show_controls(page, kBypassNotes, std::size(kBypassNotes), bypass);
+    return 1;
+}
+
+LONG_PTR BypassNotePictureHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
+                                  const CtrlInfo* ctrl, void* descriptor)
+{
+    // The picture's own look comes first: it would show the picture again after the source list
+    // hid it, as its row follows the list's.
+    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    if (IsActivationMessage(message, lparam) || message == UIM_REFRESH || message == UIM_RESTORE)
+        ShowPaperSourceNotes(context);
+    return answer;
 }
 
 int OfferPaperSource(MsgContext* context, const CtrlInfo* ctrl, WORD func_id, int list_id, LONG value,

@@ -29,6 +29,13 @@ LONG_PTR PaperSourceListHandler(MsgContext* context, UINT message, WPARAM wparam
 // disabled for the bypass tray, and the other way round.
 inline constexpr int kOtherSourceNotes[] = {3494, 3498, 3499};
 inline constexpr int kBypassNotes[] = {3467, 3497, 3465};
+// The notes shown or hidden by the effective paper source: 1, or 0 without a page or settings.
+int ShowPaperSourceNotes(const MsgContext* context);
+// Picture 3465 of the third variant, one of the bypass notes: its default handling, then on
+// activation, refresh and restore the notes again, so that the picture stays hidden for another
+// source although its own look would show it.
+LONG_PTR BypassNotePictureHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
+                                  const CtrlInfo* ctrl, void* descriptor);
 constexpr LONG kBypassSource = 4;
 constexpr LONG kAutoSource = 7;
 
