@@ -9,6 +9,7 @@
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ TEST_F(PaperDialogs, TheOutputDialogsPicturesFollowTheirListsAndTheOrientation)
             .run(picture_of(3850))
             .choose(1019, u"Top")
             .run(picture_of(3851))
+            .choose(1020, u"Z-Fold")
+            .run(picture_of(3772))
             .click(kOkButton);
         press(kOutputButton);
         EXPECT_THAT(user.faults(), IsEmpty());
@@ -184,11 +187,106 @@ TEST_F(PaperDialogs, TheOutputDialogsPicturesFollowTheirListsAndTheOrientation)
     set_current(FUNC_DM_ORIENTATION, DMORIENT_LANDSCAPE);
     {
         ui::Script user;
-        user.expect_dialog(kOutputDialogTemplate).run(picture_of(3850)).run(picture_of(3851)).click(kCancelButton);
+        user.expect_dialog(kOutputDialogTemplate)
+            .run(picture_of(3850))
+            .run(picture_of(3851))
+            .run(picture_of(3772))
+            .click(kCancelButton);
         press(kOutputButton);
         EXPECT_THAT(user.faults(), IsEmpty());
     }
-    EXPECT_EQ(pictures, (std::vector<int>{5374, 5386, 5375, 5387})) << "portrait, then landscape";
+    EXPECT_EQ(pictures, (std::vector<int>{5374, 5386, 5396, 5375, 5387, 5396}))
+        << "portrait, then landscape; the fold's picture keeps its look";
+    EXPECT_EQ(current(FUNC_STAPLE), 6);
+    EXPECT_EQ(current(FUNC_PUNCH), 2);
+    EXPECT_EQ(current(FUNC_FOLD), 3);
+}
+
+TEST_F(PaperDialogs, TheOutputSummaryNamesCollationStaplePunchAndFold)
+{
+    set_current(FUNC_OPTION_FINISHER, 3);
+    open_tab(&kTabMainVariant2);
+    const struct {
+        LONG collate, staple, punch, holes, fold, fold_detail;
+        const char16_t* summary;
+    } cases[] = {
+        {1, 0, 0, 2, 0, 0, u"Collated"},
+        {0, 6, 0, 2, 0, 0, u"Not collated, Top 2 staples"},
+        {1, 0, 2, 3, 0, 0, u"Collated, 3 holes Top"},
+        {1, 1, 1, 4, 0, 0, u"Collated, Top Left, 4 holes Left"},
+        {1, 0, 0, 2, 1, 1, u"Collated\r\nHalf Fold (Inside)"},
+        {1, 0, 0, 2, 3, 1, u"Collated\r\nZ-Fold (Right First)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::wide_to_utf8(c.summary));
+        set_current(FUNC_DM_COLLATE, c.collate);
+        set_current(FUNC_STAPLE, c.staple);
+        set_current(FUNC_PUNCH, c.punch);
+        set_current(FUNC_HOLE_COUNT, c.holes);
+        set_current(FUNC_FOLD, c.fold);
+        set_current(FUNC_FOLD_DIRECTION, c.fold_detail);
+        set_current(FUNC_FOLD_SIDE, c.fold_detail);
+        activate();
+        EXPECT_EQ(window_text(kOutputSummaryText), c.summary);
+    }
+}
+
+TEST_F(PaperDialogs, TheOutputSummaryNamesThePaperForFinishingAndMarksTheLongerOne)
+{
+    // A model whose finishing paper and its orientation are settings, with the mark of the
+    // larger paper.
+    use_model("finishing_paper", [](json& model) {
+        json& settings = model["records"]["4"];
+        json paper, orientation, mark;
+        for (const json& setting : settings) {
+            if (setting["id"] == FUNC_DM_PAPER_SIZE)
+                paper = setting;
+            if (setting["id"] == FUNC_DM_ORIENTATION)
+                orientation = setting;
+            if (setting["id"] == 331)
+                mark = setting;
+        }
+        paper["id"] = FUNC_FINISHING_PAPER;
+        orientation["id"] = FUNC_FINISHING_ORIENTATION;
+        mark["id"] = FUNC_MARK_LARGER_PAPER;
+        for (json& setting : settings)
+            if (setting["id"] == FUNC_FINISHING_PAPER)
+                setting = paper;
+        settings.push_back(orientation);
+        settings.push_back(mark);
+    });
+    set_current(FUNC_OPTION_FINISHER, 3);
+    set_current(FUNC_DM_PAPER_SIZE, kPaperA4);
+    set_current(FUNC_DM_ORIENTATION, DMORIENT_PORTRAIT);
+    set_current(FUNC_FINISHING_PAPER, kPaperA3);
+    set_current(FUNC_FINISHING_ORIENTATION, DMORIENT_LANDSCAPE);
+    open_tab(&kTabMainVariant2);
+    const struct {
+        LONG staple, punch, mark;
+        const char16_t* summary;
+    } cases[] = {
+        {9, 0, 0, u"Collated, Booklet saddle stitch\r\nPaper for finishing: A4 Portrait, A3 Landscape"},
+        {10, 0, 1, u"Collated, Booklet fold only\r\nPaper for finishing: A4 Portrait, A3 Landscape (larger)"},
+        {0, 5, 1, u"Collated, 2 holes (Left)\r\nPaper for finishing: A4 Portrait, A3 Landscape (larger)"},
+        {0, 0, 1, u"Collated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::wide_to_utf8(c.summary));
+        set_current(FUNC_DM_COLLATE, 1);
+        set_current(FUNC_STAPLE, c.staple);
+        set_current(FUNC_PUNCH, c.punch);
+        set_current(FUNC_HOLE_COUNT, 2);
+        set_current(FUNC_MARK_LARGER_PAPER, c.mark);
+        activate();
+        EXPECT_EQ(window_text(kOutputSummaryText), c.summary);
+    }
+    // The larger paper is marked wherever it stands.
+    set_current(FUNC_STAPLE, 9);
+    set_current(FUNC_DM_PAPER_SIZE, kPaperA3);
+    set_current(FUNC_FINISHING_PAPER, kPaperA4);
+    activate();
+    EXPECT_EQ(window_text(kOutputSummaryText),
+              u"Collated, Booklet saddle stitch\r\nPaper for finishing: A3 Portrait (larger), A4 Landscape");
 }
 
 }  // namespace
