@@ -104,7 +104,7 @@ ButtonAction kOpenOptionsLevel1 = {BUTTON_SUB_DIALOG, &kOptionsLevel1Spec};
 ButtonAction kOpenOptionsLevel2 = {BUTTON_SUB_DIALOG, &kOptionsLevel2Spec};
 
 // The rows every variant shares, in the tables' order.
-// control, links, kind, handler (null: the kind's), descriptor, label beside it, tooltip text, flags
+// control, links, kind, handler (null: the kind's), descriptor, label beside it, its access key, flags
 #define PAGE_ROW {kNoControl, 0, nullptr, CTRL_KIND_NONE, StubReturnZero, nullptr, kNoControl, kNoControl, nullptr}
 #define JOB_TYPE_ROWS                                                                                       \
     {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, 9123, nullptr},                              \
@@ -242,7 +242,7 @@ const SubDialogSpec kOutputDialogSpec = {kOutputPages, 1, kNoControl, kNoControl
 // The user-defined size opens its dialog without asking the rules.
 const SubDialogSpec kUserSizeDialogSpec = {kUserSizePages, 1, kNoControl, kNoControl, 0};
 
-// control, links, kind, handler, descriptor, label, tooltip, flags: one row per option level.
+// control, links, kind, handler, descriptor, label, access key, flags: one row per option level.
 const CtrlInfo kOptionLevelRows[kOptionLevelCount] = {
     {1004, 1, kOptionDialogLink, kButton, nullptr, &kOpenOptionsLevel0, 1004, 9099, &kKeepEnabled},
     {1004, 1, kOptionDialogLink, kButton, nullptr, &kOpenOptionsLevel1, 1004, 9099, &kKeepEnabled},

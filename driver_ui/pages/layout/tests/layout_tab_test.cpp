@@ -77,6 +77,21 @@ TEST_F(LayoutTab, TheSecondVariantsOutputSummaryAndButtonAreOffForTheStoredJob)
     EXPECT_TRUE(enabled(kOutputButton));
 }
 
+TEST_F(LayoutTab, TheLabelsShowTheSettingsNamesWithTheirAccessKeys)
+{
+    open_tab();
+    const struct {
+        int label;
+        const char16_t* text;
+    } cases[] = {
+        {1698, u"&Job Type:"},       {1179, u"2-&sided Printing:"}, {1616, u"Co&lor Mode:"},
+        {2830, u"St&aple:"},         {2831, u"&Hole Punch:"},       {1191, u"Output T&ray:"},
+        {1181, u"O&ffset Stacking:"}, {1031, u"C&ollate"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_text(c.label), c.text) << c.label;
+}
+
 TEST_F(LayoutTab, AModelWithFlag47TakesTheThirdVariantWithThePaperSettings)
 {
     use_model("flag47", [](json& model) { add_flag(model, 47); });
