@@ -72,6 +72,8 @@ BitmapCtrlDesc kOptionPicture = {LoadOptionPicture, 0, nullptr, 0, 0, BITMAP_BAC
 BitmapCtrlDesc kModelPicture = {LoadModelPicture, 0, InfoPictureClick, 1, 0, BITMAP_BACKGROUND_NONE, 0};
 BitmapCtrlDesc kSettingsPictureDesc = {nullptr, 0, SettingsPictureClick, 1, 0, BITMAP_BACKGROUND_NONE, 0};
 BitmapCtrlDesc kStatusLinkDesc = {nullptr, 5651, StatusLinkPictureProc, 1, 0, BITMAP_BACKGROUND_NONE, 0};
+// Our printer as the tab shows it under the favourites, drawn from the resource module's picture.
+BitmapCtrlDesc kPrinterPicture = {nullptr, 5350, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
 
 // The sub-dialogs the buttons open: template, procedure, tab id, title, title setting.
 const PageInfoHead kFinishingPages[] = {{532, FrameworkDialogProc<20, WINDOW_SUB_DIALOG>, 20, kNoControl, 0}};
@@ -139,7 +141,8 @@ ButtonAction kOpenOptionsLevel2 = {BUTTON_SUB_DIALOG, &kOptionsLevel2Spec};
     {kMonitorButton, 1, kMonitorLink, kButton, MonitorButtonHandler, nullptr, kNoControl, kNoControl, &kKeepEnabled}, \
     {kInfoPicture, 0, nullptr, kPicture, InfoPictureHandler, &kModelPicture, kNoControl, kNoControl, nullptr},        \
     {kSettingsPicture, 0, nullptr, kPicture, nullptr, &kSettingsPictureDesc, kNoControl, kNoControl, nullptr},        \
-    {kStatusLinkPicture, 0, nullptr, kPicture, StatusLinkPictureHandler, &kStatusLinkDesc, kNoControl, kNoControl, nullptr}
+    {kStatusLinkPicture, 0, nullptr, kPicture, StatusLinkPictureHandler, &kStatusLinkDesc, kNoControl, kNoControl, nullptr}, \
+    {3837, 0, nullptr, kPicture, nullptr, &kPrinterPicture, kNoControl, kNoControl, nullptr}
 
 const CtrlInfo kVariant1Ctrls[] = {
     PAGE_ROW, JOB_TYPE_ROWS, PAPER_BUTTON_ROW, SUMMARY_ROW, PRINT_ROWS, STAPLE_ROWS, COLLATE_ROW, PUNCH_ROWS,
@@ -181,7 +184,7 @@ const CtrlInfo kVariant3Ctrls[] = {
 #define SHARED_HELP                                                                                  \
     1699, 10090, 1698, 10090, 3836, 10090, 3854, 43310, 3853, 43310, 1012, 1100, 1179, 1100, 3838, 1100, \
         1615, 10020, 1616, 10020, 3849, 10020, 1011, 1020, 1029, 1020, 1327, 1020, 3831, 10110, 3852, 43330, \
-        1187, 1010, 3856, 10170, 1013, 10050, 1716, 10050, 1090, 1190
+        1187, 1010, 3856, 10170, 1013, 10050, 1716, 10050, 3837, 10050, 1090, 1190
 const int kVariant1Help[] = {SHARED_HELP, 3855, 43320, 1018, 1185, 2830, 1185, 3850, 1185, 1031, 1130, 1019, 1197,
                              2831, 1197, 3851, 1197, 1763, 11030, 1764, 11040, 1769, 11140, 1003, 1175, 1214,
                              11020, 1191, 11020, 1015, 1120, 1181, 1120, 0, 0};
