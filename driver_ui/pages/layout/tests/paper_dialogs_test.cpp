@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
@@ -229,6 +232,27 @@ TEST_F(PaperDialogs, TheOutputSummaryNamesCollationStaplePunchAndFold)
         activate();
         EXPECT_EQ(window_text(kOutputSummaryText), c.summary);
     }
+}
+
+TEST_F(PaperDialogs, TheOutputSummaryIsWrittenOnlyWhenItFitsItsBudget)
+{
+    set_current(FUNC_OPTION_FINISHER, 3);
+    set_current(FUNC_DM_COLLATE, 1);
+    set_current(FUNC_STAPLE, 6);
+    open_tab(&kTabMainVariant2);
+    const std::u16string expected = u"Collated, Top 2 staples";
+    const int bytes = static_cast<int>((expected.size() + 1) * sizeof(WCHAR));
+    auto context = page_context(page, 1);
+    WCHAR out[kOutputSummaryBytes / sizeof(WCHAR)];
+    std::fill(std::begin(out), std::end(out), u'#');
+    int remaining = bytes - 1;
+    EXPECT_EQ(BuildOutputSummary(context.get(), out, &remaining), 0);
+    EXPECT_EQ(remaining, bytes - 1);
+    EXPECT_EQ(out[0], u'#') << "nothing is written past the budget";
+    remaining = bytes;
+    EXPECT_EQ(BuildOutputSummary(context.get(), out, &remaining), 1);
+    EXPECT_EQ(std::u16string(out), expected);
+    EXPECT_EQ(remaining, 0);
 }
 
 TEST_F(PaperDialogs, TheOutputSummaryNamesThePaperForFinishingAndMarksTheLongerOne)
