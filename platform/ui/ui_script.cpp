@@ -236,6 +236,16 @@ void mouse_click(HWND control, POINT at, UINT down, UINT up, WPARAM keys)
     SendMessageW(target, up, 0, where);
 }
 
+// The mouse moves to the point of the window, into whichever window there has the mouse.
+std::string hover_at(HWND window, POINT p)
+{
+    HWND at = window_under(window, &p);
+    if (at == nullptr)
+        return std::string("no window at the point");
+    mouse_move(at, &p);
+    return std::string();
+}
+
 std::string text_of(const std::u16string& text)
 {
     return "\"" + win32::wide_to_utf8(text) + "\"";
@@ -495,15 +505,7 @@ ScriptWindow& ScriptWindow::read_entries(int control_id, std::vector<std::u16str
 
 ScriptWindow& ScriptWindow::hover(int x, int y)
 {
-    steps_.push_back({"hover at " + std::to_string(x) + "," + std::to_string(y), [x, y](HWND window) {
-                          // The window that has the mouse at the point.
-                          POINT p{x, y};
-                          HWND at = window_under(window, &p);
-                          if (at == nullptr)
-                              return std::string("no window at the point");
-                          mouse_move(at, &p);
-                          return std::string();
-                      }});
+    steps_.push_back({"hover at " + std::to_string(x) + "," + std::to_string(y), [x, y](HWND window) { return hover_at(window, POINT{x, y}); }});
     return *this;
 }
 
@@ -518,11 +520,7 @@ ScriptWindow& ScriptWindow::hover_over(int control_id, int x, int y)
                           // Whatever lies over the control there has the mouse.
                           POINT p{x, y};
                           MapWindowPoints(control, window, &p, 1);
-                          HWND at = window_under(window, &p);
-                          if (at == nullptr)
-                              return std::string("no window at the point");
-                          mouse_move(at, &p);
-                          return std::string();
+                          return hover_at(window, p);
                       }});
     return *this;
 }

@@ -419,7 +419,47 @@ void put(std::vector<unsigned char>& out, T value)
         out.push_back(static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i)));
 }
 
-// A whole .bmp file: file header, 40-byte info header, colour table, rows from the bottom.
+// A whole .bmp file: file header, 40-byte info header, colour table (biClrUsed 0: the whole
+// table of the bit count), rows from the bottom; `pixel(row, x, y)` puts pixel x of row y.
+template <typename PutPixel>
+void bmp_bytes(int width, int height, int bits, const std::vector<Rgb>& table, PutPixel pixel,
+               std::vector<unsigned char>& out)
+{
+    const int stride = ((width * bits + 31) / 32) * 4;
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(table.size() * 4);
+    const std::uint32_t image = static_cast<std::uint32_t>(stride * height);
+    out.clear();
+    out.push_back('B');
+    out.push_back('M');
+    put<std::uint32_t>(out, offset + image);
+    put<std::uint32_t>(out, 0);
+    put<std::uint32_t>(out, offset);
+    put<std::uint32_t>(out, 40);
+    put<std::int32_t>(out, width);
+    put<std::int32_t>(out, height);
+    put<std::uint16_t>(out, 1);
+    put<std::uint16_t>(out, static_cast<std::uint16_t>(bits));
+    put<std::uint32_t>(out, 0);  // BI_RGB
+    put<std::uint32_t>(out, image);
+    put<std::int32_t>(out, 3780);
+    put<std::int32_t>(out, 3780);
+    put<std::uint32_t>(out, 0);
+    put<std::uint32_t>(out, 0);
+    for (const Rgb& c : table) {
+        out.push_back(c.b);
+        out.push_back(c.g);
+        out.push_back(c.r);
+        out.push_back(0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
+        for (int x = 0; x < width; ++x)
+            pixel(row, x, y);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+}
+
+// A picture as a bitmap file: at 8 bits its colours make the colour table in their order.
 bool bmp_file(const Picture& p, std::vector<unsigned char>& out)
 {
     std::vector<Rgb> table;
@@ -439,47 +479,18 @@ bool bmp_file(const Picture& p, std::vector<unsigned char>& out)
             return false;
         table.resize(256, Rgb{0, 0, 0});
     }
-    const int stride = ((p.width * p.bits + 31) / 32) * 4;
-    const std::uint32_t table_bytes = static_cast<std::uint32_t>(table.size() * 4);
-    const std::uint32_t offset = 14 + 40 + table_bytes;
-    const std::uint32_t image = static_cast<std::uint32_t>(stride * p.height);
-    out.clear();
-    out.push_back('B');
-    out.push_back('M');
-    put<std::uint32_t>(out, offset + image);
-    put<std::uint32_t>(out, 0);
-    put<std::uint32_t>(out, offset);
-    put<std::uint32_t>(out, 40);
-    put<std::int32_t>(out, p.width);
-    put<std::int32_t>(out, p.height);
-    put<std::uint16_t>(out, 1);
-    put<std::uint16_t>(out, static_cast<std::uint16_t>(p.bits));
-    put<std::uint32_t>(out, 0);  // BI_RGB
-    put<std::uint32_t>(out, image);
-    put<std::int32_t>(out, 3780);
-    put<std::int32_t>(out, 3780);
-    put<std::uint32_t>(out, 0);  // biClrUsed 0: the whole table of the bit count
-    put<std::uint32_t>(out, 0);
-    for (const Rgb& c : table) {
-        out.push_back(c.b);
-        out.push_back(c.g);
-        out.push_back(c.r);
-        out.push_back(0);
-    }
-    for (int y = p.height - 1; y >= 0; --y) {
-        std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
-        for (int x = 0; x < p.width; ++x) {
-            if (p.bits == 8) {
-                row[x] = static_cast<unsigned char>(indexes[y][x]);
-            } else {
-                const Rgb c = p.pixel(x, y);
-                row[3 * x] = c.b;
-                row[3 * x + 1] = c.g;
-                row[3 * x + 2] = c.r;
-            }
-        }
-        out.insert(out.end(), row.begin(), row.end());
-    }
+    bmp_bytes(p.width, p.height, p.bits, table,
+              [&](std::vector<unsigned char>& row, int x, int y) {
+                  if (p.bits == 8) {
+                      row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(indexes[y][x]);
+                  } else {
+                      const Rgb c = p.pixel(x, y);
+                      row[3 * static_cast<std::size_t>(x)] = c.b;
+                      row[3 * static_cast<std::size_t>(x) + 1] = c.g;
+                      row[3 * static_cast<std::size_t>(x) + 2] = c.r;
+                  }
+              },
+              out);
     return true;
 }
 
@@ -488,38 +499,11 @@ bool indexed_bmp_file(const IndexedPicture& p, std::vector<unsigned char>& out)
 {
     if (p.table.size() != 256)
         return false;
-    Picture drawn{p.id, p.width, p.height, 8, nullptr};
-    const std::uint32_t stride = static_cast<std::uint32_t>(((p.width * 8 + 31) / 32) * 4);
-    const std::uint32_t offset = 14 + 40 + 256 * 4, image = stride * static_cast<std::uint32_t>(p.height);
-    out.clear();
-    out.push_back('B');
-    out.push_back('M');
-    put<std::uint32_t>(out, offset + image);
-    put<std::uint32_t>(out, 0);
-    put<std::uint32_t>(out, offset);
-    put<std::uint32_t>(out, 40);
-    put<std::int32_t>(out, drawn.width);
-    put<std::int32_t>(out, drawn.height);
-    put<std::uint16_t>(out, 1);
-    put<std::uint16_t>(out, 8);
-    put<std::uint32_t>(out, 0);
-    put<std::uint32_t>(out, image);
-    put<std::int32_t>(out, 3780);
-    put<std::int32_t>(out, 3780);
-    put<std::uint32_t>(out, 0);
-    put<std::uint32_t>(out, 0);
-    for (const Rgb& c : p.table) {
-        out.push_back(c.b);
-        out.push_back(c.g);
-        out.push_back(c.r);
-        out.push_back(0);
-    }
-    for (int y = p.height - 1; y >= 0; --y) {
-        std::vector<unsigned char> row(stride, 0);
-        for (int x = 0; x < p.width; ++x)
-            row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(p.index(x, y));
-        out.insert(out.end(), row.begin(), row.end());
-    }
+    bmp_bytes(p.width, p.height, 8, p.table,
+              [&](std::vector<unsigned char>& row, int x, int y) {
+                  row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(p.index(x, y));
+              },
+              out);
     return true;
 }
 
