@@ -57,6 +57,8 @@ WORD LoadCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, int bitmap_id, Bit
 // page that does not answer gives PICTURE_FAILED.
 WORD LoadTabCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, BitmapLayer** layers, HPALETTE* palette);
 // The packed picture that the model data's info text `info_item` holds, made for the control.
+// Info text 1 is the model's own picture.
+constexpr WORD kModelPictureInfoText = 1;
 WORD LoadModelInfoBitmap(HINSTANCE module, HWND ctrl, const SheetState* state, WORD info_item, BitmapLayer** layers,
                          HPALETTE* palette);
 
