@@ -9,6 +9,7 @@
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/shell_targets.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -86,11 +87,17 @@ LONG_PTR LayoutTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
     // The settings picture shows the sheet as printed: it is never mirrored.
     if (HWND picture = GetDlgItem(window, kSettingsPicture))
         SetWindowLongW(picture, GWL_EXSTYLE, GetWindowLongW(picture, GWL_EXSTYLE) & ~static_cast<LONG>(WS_EX_LAYOUTRTL));
-    return OnPageInitDialog(window, message, wparam, lparam, tab_id, args);
+    const LONG_PTR answer = OnPageInitDialog(window, message, wparam, lparam, tab_id, args);
+    // The tooltips over the printer's parts in the settings picture.
+    if (CreateToolTips(window))
+        RegisterToolTips(window);
+    return answer;
 }
 
 LONG_PTR LayoutTabSetActive(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)
 {
+    if (args != nullptr)
+        UpdatePreviewToolTips(args->context, window);
     return OnPageSetActive(window, message, wparam, lparam, tab_id, args);
 }
 

@@ -7,6 +7,7 @@
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/buttons/button_actions.h"
+#include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/list_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -70,7 +71,9 @@ RadioDesc kFoldSides = {2, kFoldSideButtons};
 // The pictures: loader, bitmap, procedure, click value, composed, background, recapture.
 BitmapCtrlDesc kOptionPicture = {LoadOptionPicture, 0, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
 BitmapCtrlDesc kModelPicture = {LoadModelPicture, 0, InfoPictureClick, 1, 0, BITMAP_BACKGROUND_NONE, 0};
-BitmapCtrlDesc kSettingsPictureDesc = {nullptr, 0, SettingsPictureClick, 1, 0, BITMAP_BACKGROUND_NONE, 0};
+// The printer with its options as the model data draws it for the current settings.
+BitmapCtrlDesc kSettingsPictureDesc = {BuildModelPreviewLayers, 0, SettingsPictureClick, 1, TRUE,
+                                       BITMAP_BACKGROUND_CAPTURED, 1};
 BitmapCtrlDesc kStatusLinkDesc = {nullptr, 5651, StatusLinkPictureProc, 1, 0, BITMAP_BACKGROUND_NONE, 0};
 // Our printer as the tab shows it under the favourites, drawn from the resource module's picture.
 BitmapCtrlDesc kPrinterPicture = {nullptr, 5350, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};

@@ -18,7 +18,11 @@
 #include "driver_ui/shell/sheet/setting_change.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/sheet/tab_lists.h"
+#include "driver_ui/shell/previews/previews.h"
+#include "driver_ui/shell/previews/tests/preview_page_fixture.h"
 #include "driver_ui/shell/status_monitor.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/images.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_script.h"
@@ -90,6 +94,55 @@ TEST_F(LayoutTab, TheLabelsShowTheSettingsNamesWithTheirAccessKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ(window_text(c.label), c.text) << c.label;
+}
+
+TEST_F(LayoutTab, TheSettingsPictureShowsThePrinterWithATooltipOverEachTray)
+{
+    // Our printer with the trays' paper and feed settings the tooltips tell.
+    use_model("trays", [](json& model) { model = preview_test::tray_model(model); });
+    for (WORD paper : {preview_test::kTray1Paper, preview_test::kTray2Paper})
+        set_current(paper, preview_test::kA4);
+    for (WORD feed : {preview_test::kTray1Feed, preview_test::kTray2Feed})
+        set_current(feed, 1);
+    open_tab();
+    ASSERT_NE(GetToolTipRecord(state), nullptr) << "made when the tab was initialised";
+    HWND tips = GetSheetWindow(state, WINDOW_MAIN_PAGE);
+    struct Tool {
+        bool found = false;
+        RECT rect{};
+        std::u16string text;
+    };
+    auto tool = [&](UINT_PTR part) {
+        WCHAR text[128] = {};
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = page;
+        info.uId = part;
+        info.lpszText = text;
+        Tool out;
+        out.found = SendMessageW(tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+        out.rect = info.rect;
+        out.text = text;
+        return out;
+    };
+    for (UINT_PTR tray : {1u, 2u}) {
+        const Tool t = tool(tray);
+        ASSERT_TRUE(t.found) << "tray " << tray;
+        EXPECT_EQ(t.text, u"A4 Long Edge") << "filled when the tab was shown: tray " << tray;
+        EXPECT_GT(t.rect.right, t.rect.left) << "placed on the tray in the picture";
+    }
+    // The texts follow the settings when the tab is shown again.
+    set_current(preview_test::kTray2Feed, 2);
+    activate();
+    EXPECT_EQ(tool(2).text, u"A4 Short Edge");
+    // The picture itself: the printer the model data draws.
+    BitmapLayer* layers = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(BuildModelPreviewLayers(GetResourceInstance(), page, kSettingsPicture, &layers, &palette), PICTURE_OK);
+    EXPECT_NE(layers, nullptr);
+    FreeGdiObjectArray(layers);
+    if (palette != nullptr)
+        DeleteObject(palette);
 }
 
 TEST_F(LayoutTab, AModelWithFlag47TakesTheThirdVariantWithThePaperSettings)
