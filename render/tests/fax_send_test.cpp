@@ -500,30 +500,44 @@ protected:
 };
 
 // Manual duplex starts the job at the document's end; the cover goes first, before the two
-// passes; the header's side-2 start counts the document's sheets alone.
+// passes, in the one job or in each destination's; the header's side-2 start counts the
+// document's sheets alone.
 TEST_F(FaxManualDuplex, AManualDuplexFaxSendsItsCoverBeforeThePasses)
 {
-    set(kOneCover, 1);
-    set(FUNC_DM_DUPLEX, 2);
-    ASSERT_TRUE(start_doc(u"fax"));
-    send_the_list();
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(DrvStartPage(&surface_));
-        ASSERT_EQ(job_BeginMark(pdev_), 0) << engine_calls();
-        ASSERT_TRUE(DrvSendPage(&surface_)) << engine_calls();
+    for (const LONG one_cover : {1, 0}) {
+        SCOPED_TRACE(one_cover ? "one job" : "a job per destination");
+        set(kOneCover, one_cover);
+        set(FUNC_DM_DUPLEX, 2);
+        ASSERT_TRUE(start_doc(u"fax"));
+        send_the_list();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(DrvStartPage(&surface_));
+            ASSERT_EQ(job_BeginMark(pdev_), 0) << engine_calls();
+            ASSERT_TRUE(DrvSendPage(&surface_)) << engine_calls();
+        }
+        ASSERT_TRUE(pdev_->job.plan.manual_duplex);
+        EXPECT_EQ(engine_calls().find("HB_StartJob"), std::string::npos) << "nothing before the end";
+        ASSERT_TRUE(DrvEndDoc(&surface_, 0));
+        end_document();
+        const std::size_t destinations = one_cover ? 1 : 3;
+        const std::vector<std::string> files = spool_files();
+        ASSERT_EQ(files.size(), destinations);
+        for (const std::string& bytes : files) {
+            EXPECT_EQ(occurrences(bytes, "@PJL SET ZQRSIDE2START=    3"), 1u) << "two sheets in the first pass";
+            EXPECT_EQ(occurrences(bytes, kFormRecord), 1u) << "one cover";
+        }
+        const auto jobs = printed_jobs();
+        ASSERT_EQ(jobs.size(), destinations);
+        for (const auto& job : jobs) {
+            ASSERT_EQ(job.size(), 5u);
+            EXPECT_EQ(job[0].forms, std::vector<std::string>{"F1"}) << "the cover first";
+            for (std::size_t p = 1; p < job.size(); ++p)
+                EXPECT_TRUE(job[p].forms.empty() && job[p].texts.empty()) << p;
+        }
+        clear_jobs();
+        restart_printer();
+        start_document();
     }
-    ASSERT_TRUE(pdev_->job.plan.manual_duplex);
-    EXPECT_EQ(engine_calls().find("HB_StartJob"), std::string::npos) << "nothing before the end";
-    ASSERT_TRUE(DrvEndDoc(&surface_, 0));
-    end_document();
-    const std::string bytes = file_of(spooler::store_jobs(kQueue)[0].id);
-    EXPECT_NE(bytes.find("@PJL SET ZQRSIDE2START=    3"), std::string::npos) << "two sheets in the first pass";
-    const auto jobs = printed_jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    ASSERT_EQ(jobs[0].size(), 5u);
-    EXPECT_EQ(jobs[0][0].forms, std::vector<std::string>{"F1"}) << "the cover first";
-    for (std::size_t p = 1; p < jobs[0].size(); ++p)
-        EXPECT_TRUE(jobs[0][p].forms.empty() && jobs[0][p].texts.empty()) << p;
 }
 
 // Posters and booklets are replayed per destination like any recorded document: each job is
