@@ -192,7 +192,7 @@ struct FaxFields {
     DWORD delayed;
     OutputPaperRecord cover_paper;
     BYTE cover_paper_kind;
-    SHORT cover_custom_size[2];
+    float cover_custom_size[2];
 };
 
 // The job composition's part of the PDEV, in the order the composition works on it.

@@ -334,6 +334,11 @@ void begin_page(PclxlReader& reader, const OperatorRule& rule)
     reader.page = PageState{};
     reader.page.open = true;
     reader.page.page.number = ++reader.pages_begun;
+    // What the device's records laid over this page.
+    reader.page.page.forms = std::move(reader.device.forms);
+    reader.page.page.texts = std::move(reader.device.texts);
+    reader.device.forms.clear();
+    reader.device.texts.clear();
     if (!reader.session.open) {
         reader_fail(reader, PclxlError::illegal_operator_sequence);
         return;

@@ -129,6 +129,9 @@ void take_data_header(PclxlReader& reader, std::uint32_t length)
 void read_tokens(PclxlReader& reader)
 {
     while (reader.phase == Phase::tokens && reader.at < reader.pending.size()) {
+        const int device = reader_device_record(reader);
+        if (device < 0) return;
+        if (device > 0) continue;
         Token token;
         std::size_t used = 0;
         if (!next_token(reader.pending.data() + reader.at, reader.pending.size() - reader.at, token, used)) return;

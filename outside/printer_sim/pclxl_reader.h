@@ -18,6 +18,12 @@
 //                  [BlockByteLength], then one embedded data block
 //   EndImage, EndPage [PageCopies], CloseDataSource, EndSession
 //   and the universal exit ESC "%-12345X" at a token boundary ends the stream.
+// Between pages of a session the fax model also takes its own records, two letters and
+// big-endian operands, which lay forms and texts over the next page:
+//   "Eg" u16 n, n name bytes, six floats (the identity), a zero byte   a registered form
+//   "AR"; "AK" byte; "AL" byte, u32; "AM" byte, byte, three colour bytes   the text preamble
+//   "DA" u16 font code; "Db" six floats (the font's matrix, its first value the size in pixels)
+//   "Dd" float x, float y, byte, u16 n, n floats (advances), u16 m, m text bytes
 // User units are the session's UnitsPerMeasure: one unit is one pixel of the decoded page,
 // whose origin is the top left corner of the page as oriented, x to the right, y down.
 // Images are placed at the cursor and scaled from source to destination size by nearest
@@ -37,6 +43,16 @@ enum class PageOrientation : std::uint8_t { portrait = 0, landscape = 1, reverse
 enum class PageSides : std::uint8_t { simplex, duplex_horizontal_binding, duplex_vertical_binding };
 // The value is the bytes of one pixel.
 enum class PageColour : std::uint8_t { gray = 1, rgb = 3 };
+
+// A text the fax model's cover records put on a page; the device sets it in its own font.
+struct DeviceText {
+    double x = 0;                 // where the text starts, in the page's pixels
+    double y = 0;
+    double em = 0;                // the font's size in pixels, from the size record
+    int font = 0;                 // the font code of the font record before it
+    std::vector<double> advances; // one a character, in pixels
+    std::string text;             // the bytes as sent
+};
 
 // One decoded page. Pixels: rows top to bottom, each `width * bytes of a pixel` bytes with
 // no padding; gray is one byte, 0 black to 255 white; RGB is three bytes in the order red,
@@ -59,6 +75,10 @@ struct DecodedPage {
     int height = 0;
     PageColour colour = PageColour::gray;
     std::vector<std::uint8_t> pixels;
+    // What the device's own records before the page laid over it: forms registered in the
+    // device, by name, and texts.
+    std::vector<std::string> forms;
+    std::vector<DeviceText> texts;
 };
 
 enum class PclxlError : std::uint8_t {

@@ -65,6 +65,15 @@ struct ImageState {
     std::uint32_t block_length = 0;
 };
 
+// The fax model's records before a page: what they lay over it, and the font and size
+// texts are set in.
+struct DeviceRecords {
+    std::vector<std::string> forms;
+    std::vector<DeviceText> texts;
+    int font = 0;
+    double em = 0;
+};
+
 }  // namespace printer_sim::pclxl
 
 struct printer_sim::PclxlReader {
@@ -89,6 +98,7 @@ struct printer_sim::PclxlReader {
     pclxl::SessionState session;
     pclxl::PageState page;
     pclxl::ImageState image;
+    pclxl::DeviceRecords device;
 
     std::vector<DecodedPage> pages;
     std::vector<PclxlErrorRecord> errors;
@@ -106,5 +116,8 @@ void reader_run_operator(PclxlReader& reader, std::uint8_t tag);
 void reader_run_image_data(PclxlReader& reader);
 // The universal exit or the end of input: an open page is lost.
 void reader_end_stream(PclxlReader& reader);
+// At a token between pages of a session: 1 when a device record was read (its bytes used), 0
+// when the bytes are no device record, -1 when more bytes are needed.
+int reader_device_record(PclxlReader& reader);
 
 }  // namespace printer_sim::pclxl

@@ -123,11 +123,19 @@ struct Connection {
 // Moves the pages and errors the connection's jobs decoded to the printer; under the lock.
 void keep_pages(Printer* printer, JobStream& jobs)
 {
-    for (DecodedPage& page : jobs.pages)
-        if (printer->pages_decoded++ < printer->options.kept_pages)
+    for (DecodedPage& page : jobs.pages) {
+        const bool kept = printer->pages_decoded++ < printer->options.kept_pages;
+        if (kept && printer->options.keep_pixels) {
             printer->pages.push_back(std::move(page));
-        else if (page.pixels.capacity() > printer->spare_pixels.capacity())
+            continue;
+        }
+        if (page.pixels.capacity() > printer->spare_pixels.capacity())
             printer->spare_pixels.swap(page.pixels);
+        if (kept) {
+            page.pixels = {};
+            printer->pages.push_back(std::move(page));
+        }
+    }
     jobs.pages.clear();
     printer->page_errors.insert(printer->page_errors.end(), jobs.errors.begin(), jobs.errors.end());
     jobs.errors.clear();

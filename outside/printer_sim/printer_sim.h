@@ -37,6 +37,9 @@ struct Options {
     // pages decoded. A test that reads them whole asks for kKeepAll.
     std::size_t kept_bytes = 64 * 1024;
     std::size_t kept_pages = 4;
+    // False: a kept page keeps all but its pixels (media, sides, forms and texts), for tests
+    // that count and read many pages.
+    bool keep_pixels = true;
 };
 
 struct Printer;

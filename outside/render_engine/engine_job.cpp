@@ -139,6 +139,9 @@ HB_EXPORT int HB_EndJob(void* h)
             return refuse("no job was started");
         engine.page.reset();
         engine.job_started = false;
+        // The next job on this instance has its own header and trailer.
+        engine.header_written = false;
+        engine.trailer_written = false;
         // A job ended without its trailer still leaves a whole session behind.
         if (engine.session_open && !close_session(engine))
             return refuse("the spooler took no data");

@@ -32,6 +32,7 @@ struct OpenDocument {
     int fd = -1;  // the job's spool file, open for appending
     std::uint64_t size = 0;
     DWORD pages = 0;
+    bool writes_fail = false;  // a test's: the spool file takes nothing
 };
 
 // Every open document by its handle. The lock is held through each call, so a handle's
@@ -39,6 +40,7 @@ struct OpenDocument {
 struct DocumentTable {
     std::mutex lock;
     std::map<UINT_PTR, OpenDocument> documents;
+    int failing_document = 0;  // the n-th document from now whose writes fail, 0 none
 };
 
 DocumentTable& document_table()
@@ -119,6 +121,13 @@ void close_document(DocumentTable& table, HANDLE handle, bool delete_job)
 
 }  // namespace
 
+void documents_fail_writes(int n)
+{
+    DocumentTable& table = document_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.failing_document = n;
+}
+
 void document_close_handle(HANDLE handle)
 {
     DocumentTable& table = document_table();
@@ -170,6 +179,8 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
         store_delete_job(doc.printer, id);
         return fail(error);
     }
+    if (table.failing_document > 0 && --table.failing_document == 0)
+        doc.writes_fail = true;
     table.documents[key_of(hPrinter)] = doc;
     SetLastError(ERROR_SUCCESS);
     return id;
@@ -202,6 +213,10 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
     if (doc == nullptr) return FALSE;
     if (pcWritten == nullptr || (pBuf == nullptr && cbBuf != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (doc->writes_fail) {
+        SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
     // A job deleted meanwhile (by another handle or process) has lost its spool file.

@@ -48,6 +48,10 @@ bool store_update_job(const std::u16string& printer, DWORD id, const std::functi
 // Where the bytes of job `id` are spooled (the directory is made when missing).
 std::string store_spool_file(DWORD id);
 
+// Tests: every WritePrinter to the n-th document started from now fails with
+// ERROR_WRITE_FAULT (0: none).
+void documents_fail_writes(int n);
+
 // A job is waiting to be sent when it is neither spooling, sent, being sent, paused, held
 // by its driver (JOB_STATUS_BLOCKED_DEVQ) nor deleted; one that failed is sent again.
 bool job_is_waiting(const JobRecord& job);

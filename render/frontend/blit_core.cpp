@@ -152,6 +152,9 @@ BOOL ddi_BlitCore(const BlitCall& call)
     }
     if ((pdev->flags & FE_JOB_FAILED) || job_BeginMark(pdev) == -1)
         return FALSE;
+    // A fax that sends its cover sheet alone draws nothing of the document.
+    if (job_SendsCoverAlone(pdev))
+        return TRUE;
     const bool masked = (c.rop4 & 0xFF) != (c.rop4 >> 8);
     if ((masked && c.rop4 != kPatternWhereMask && c.rop4 != kSourceWhereMask) ||
         (c.rop4 == kPatternWhereMask && c.mask))

@@ -8,27 +8,13 @@
 
 #include "platform/gdi/ddi/ddi_fonts.h"
 #include "platform/win32/types.h"
+#include "render/font_code_table.h"
 
 struct PDEV;
 
 constexpr DWORD kDeviceFontVersion = 0x10000;
 constexpr DWORD kFontMetricsBlock = 52;
 constexpr int kFontWidths = 256;
-
-// The code table: a character code to its advance in font units, over the font data's copy.
-struct FontCodeTable {
-    const BYTE* data;        // the font data from its byte 6 on
-    DWORD length;            // bytes behind `data`
-    LONG usable;             // cleared by the first read past the end
-    LONG fixed_pitch;
-    WORD average_width;
-    BYTE first;
-    BYTE last;
-    WORD width_table;        // offsets from `data`, their low 16 bits; 0 none
-    WORD extended;
-    DWORD names;             // the face name, then the family name (ANSI, each zero-terminated)
-    LONG font_id;            // -1 when the id text is not hexadecimal
-};
 
 // One device font, on the PDEV's heap: this head, then the IFIMETRICS (names and FONTSIM behind
 // it), the kerning pairs ending with an all-zero pair, the copy of the font data, and the code
@@ -84,12 +70,6 @@ void fnt_BuildIfiMetrics(const BYTE* data, const BYTE* metrics, const FontCodeTa
 WCHAR fnt_WesternChar(BYTE c);
 // The 256 character widths of font data.
 void fnt_BuildWidths(const BYTE* data, const FontCodeTable* table, WORD widths[kFontWidths]);
-
-// Opens font data of `length` bytes as a code table; false when it is too short for its fixed
-// part or its names.
-bool fnt_OpenCodeTable(const BYTE* data, DWORD length, FontCodeTable* out);
-// The advance of `code` in font units, or -1 (no entry, or the table is unusable).
-LONG fnt_MapCode(FontCodeTable* table, WORD code);
 
 // The glyph set GDI gets for a device font, under the glyph-set lock: the shared 256-character
 // set, or the Shift-JIS set for SHIFTJIS_CHARSET fonts; null when that cannot be made.

@@ -19,6 +19,7 @@
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/pdev_access.h"
+#include "render/job/fax_send.h"
 #include "render/job/job_sequence.h"
 #include "render/job/module_helpers.h"
 #include "render/job/page_marks.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr WORD kInfoRegistryKey = 30;
 constexpr WORD kModelClassFax = 2;
-constexpr WORD kFirstFaxSetting = 374;
-constexpr WORD kLastFaxSetting = 381;
 
 // The low 32 bits of a handle, as the trace lines show them.
 DWORD trace_handle(const void* handle)
@@ -271,13 +270,6 @@ void keep_document_settings(const PDEV* old_pdev, PDEV* new_pdev)
         copy_setting(FUNC_DM_DUPLEX, fresh, new_pdev);
 }
 
-// The fax settings (374 to 381) of a fax model's document stay with it.
-void copy_fax_settings(PDEV* new_pdev, const PDEV* old_pdev)
-{
-    for (WORD id = kFirstFaxSetting; id <= kLastFaxSetting; ++id)
-        copy_setting(id, old_pdev->settings_image, new_pdev);
-}
-
 BOOL reset_pdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
 {
     PDEV* old_pdev = pdev_Checked(dhpdevOld);
@@ -305,7 +297,7 @@ BOOL reset_pdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
         } else {
             dm_CopyPrivateArea(new_pdev->settings_image, old_pdev->settings_image);
             if (new_pdev->fax_active)
-                copy_fax_settings(new_pdev, old_pdev);
+                fax_CopySettings(new_pdev->settings_image, old_pdev->settings_image, new_pdev->settings_block);
         }
         new_pdev->flags |= FE_CARRIED_OVER | (old_pdev->flags & (FE_DOCUMENT_STARTED | FE_PAGES_BEGUN));
         new_pdev->document_state = old_pdev->document_state;

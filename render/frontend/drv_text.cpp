@@ -256,11 +256,11 @@ BOOL text_out(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* pr
             SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // A fax that sends its cover sheet alone draws nothing of the document.
-    if (pdev->fax_active && pdev->job.fax.cover_only == 1)
-        return TRUE;
     if (img_FlushQueue(pdev, 1) != 0 || job_BeginMark(pdev) == -1)
         return FALSE;
+    // A fax that sends its cover sheet alone draws nothing of the document.
+    if (job_SendsCoverAlone(pdev))
+        return TRUE;
     GraphicsStateCache* cache = pdev->objects.graphics_state;
     if (!cache)
         return FALSE;

@@ -11,7 +11,6 @@
 #include "render/job/fax_send.h"
 #include "render/job/text_helpers.h"
 #include "render/setting_ids.h"
-#include "settings_items/fax_block.h"
 
 namespace {
 
@@ -204,28 +203,12 @@ LONG esc_SetDocName(PDEV* pdev, ULONG cjIn, const void* pvIn)
     return kDone;
 }
 
-// The send list is kept whole for the fax composition of a fax model (others answer 0); a block without its wide tag, or
-// shorter than its header and the entries its count names, is refused.
+// The send list is kept whole for the fax composition of a fax model (others answer 0, as does
+// an escape without data); a block without its wide tag, or shorter than its header and the
+// entries its count names, is refused and leaves the document without a list.
 LONG esc_SetFaxSendList(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
     if (!pvIn || !pdev->fax_active)
         return 0;
-    const auto* block = static_cast<const BYTE*>(pvIn);
-    if (cjIn < kFaxBlockHeaderSize || !dma_HasBlockTag(block, kFaxBlockTag))
-        return kRefused;
-    WORD count = 0;
-    std::memcpy(&count, block + kFaxCountOffset, sizeof count);
-    if (cjIn < kFaxBlockHeaderSize + std::size_t{count} * kFaxEntrySize)
-        return kRefused;
-    fax_ReadModeFlags(pdev);
-    FaxFields& fax = pdev->job.fax;
-    if (fax.send_list)
-        HeapFree(pdev->heap, 0, fax.send_list);
-    fax.send_list_size = 0;
-    fax.send_list = static_cast<BYTE*>(HeapAlloc(pdev->heap, 0, cjIn));
-    if (!fax.send_list)
-        return kRefused;
-    std::memcpy(fax.send_list, pvIn, cjIn);
-    fax.send_list_size = cjIn;
-    return kDone;
+    return fax_LoadSendListFromEscape(pdev, cjIn, pvIn) == 0 ? kDone : kRefused;
 }

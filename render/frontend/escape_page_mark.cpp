@@ -162,6 +162,9 @@ LONG raster_block(PDEV* pdev, ULONG cjIn, const void* pvIn)
         return kBadValue;
     if (job_BeginMark(pdev) != 0)
         return kFailed;
+    // A fax that sends its cover sheet alone draws nothing of the document.
+    if (job_SendsCoverAlone(pdev))
+        return kDone;
     PageMarkState& state = pdev->escapes.page_marks;
     const WORD id = esc_RasterBlockSequence(&state, piece);
     if (id == 0)

@@ -170,6 +170,9 @@ BOOL ddi_PathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tran
         return kDdiError;
     if (job_BeginMark(pdev) == -1)
         return kDdiError;
+    // A fax that sends its cover sheet alone draws nothing of the document.
+    if (job_SendsCoverAlone(pdev))
+        return TRUE;
     if (!path_SetClipForBounds(pdev, path, clip, kind))
         return FALSE;
     const int path_class = path_Classify(path, attributes, transform, kind);

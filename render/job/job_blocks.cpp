@@ -162,7 +162,9 @@ int written_header(PDEV* pdev, WORD d, BYTE** out)
     request.printer = pdev->printer;
     request.booklet_value = plan.booklet_attribute ? booklet_value(pdev) : 0;
     FaxCursor cursor{};
-    if (fax.fax_model && !fax.cover_only) {
+    // A fax model's document without a send list names no destinations: it prints as it would
+    // on a printer.
+    if (fax.fax_model && fax.send_list && !fax.cover_only) {
         cursor = fax.job_per_destination ? FaxCursor{d, d, fax.send_list}
                                          : FaxCursor{0, static_cast<WORD>(fax.destinations ? fax.destinations - 1 : 0),
                                                      fax.send_list};

@@ -49,17 +49,6 @@ void free_held(PDEV* pdev, HeldBlock* held)
     held->length = 0;
 }
 
-// The fax mode of a document: a fax model prints as a printer until a send list says otherwise.
-void reset_fax_mode(FaxFields* fax)
-{
-    fax->cover_only = 0;
-    fax->cover_sheet = 0;
-    fax->cover_type = 0;
-    fax->destinations = 0;
-    fax->job_per_destination = 0;
-    fax->delayed = 0;
-}
-
 // Whether `path` names a file directly inside the driver's temporary folder whose name starts
 // with the driver's prefix: the only one-time files the driver deletes, since the DEVMODE that
 // names one may come from any application.
@@ -108,9 +97,15 @@ int finish_recorded_job(PDEV* pdev)
     if (plan.form_registration) {
         result = job_FinishFormRegistration(pdev);
     } else {
-        if ((plan.manual_duplex || (pdev->job.state.replay_passes & REPLAY_PASS_CANCELLED)) &&
-            job_StartEngineJob(pdev, 0) != 0)
-            result = -1;
+        // Manual duplex starts the job now, its header carrying the side-2 start, and a fax's
+        // cover goes before the passes.
+        const FaxFields& fax = pdev->job.fax;
+        if ((plan.manual_duplex || (pdev->job.state.replay_passes & REPLAY_PASS_CANCELLED)) && !fax.job_per_destination) {
+            if (job_StartEngineJob(pdev, 0) != 0)
+                result = -1;
+            else if (fax.fax_model && fax.cover_sheet && fax_EmitCoverSheet(pdev, 0) != 0)
+                result = -1;
+        }
         if (result == 0) {
             if (pdev->job.fax.job_per_destination)
                 result = job_RunFaxDestinations(pdev);
@@ -121,7 +116,9 @@ int finish_recorded_job(PDEV* pdev)
             else
                 result = -1;
         }
-        if (!pdev->job.fax.job_per_destination && job_FinishEngineJob(pdev) != 0)
+        // An aborted job gets no trailer.
+        if (!pdev->job.fax.job_per_destination && !(pdev->job.state.flags & JOB_ABORTED) &&
+            job_FinishEngineJob(pdev) != 0)
             result = -1;
     }
     if (job_EndStoredPageIfOpen(pdev) != 0 || job_ClosePageStore(pdev) != 0)
@@ -150,7 +147,7 @@ int job_PrepareDocument(PDEV* pdev, HANDLE printer)
     if (result != 0)
         return -1;
     job.plan.printer = printer;
-    reset_fax_mode(&job.fax);
+    fax_ResetModeFlags(&job.fax);
     job.fax.fax_model = pdev->fax_active;
     free_block(pdev, &job.fax.send_list);
     job.fax.send_list_size = 0;

@@ -323,18 +323,45 @@ int begin_job(PDEV* pdev)
         job.plan.record_every_page = 1;
         return 0;
     }
-    // Each destination's job is composed at the document's end from the recorded pages.
-    if (job.fax.job_per_destination) {
+    FaxFields& fax = job.fax;
+    // Each destination's job is composed at the document's end from the recorded pages, its
+    // cover on the paper the document has now.
+    if (fax.job_per_destination) {
+        if (fax_ComputeCoverPaper(pdev) != 0)
+            return -1;
         job.plan.record_every_page = 1;
         return 0;
     }
-    if (!job.plan.manual_duplex && start_engine_job(pdev, 0) != 0)
+    const bool cover_alone = job_SendsCoverAlone(pdev);
+    // A cover sent alone has nothing to send without its cover sheet.
+    if (cover_alone && !fax.cover_sheet)
+        return 0;
+    // In manual duplex the job starts at the document's end, with the cover before the passes.
+    if (job.plan.manual_duplex && !cover_alone)
+        return 0;
+    if (start_engine_job(pdev, 0) != 0)
         return -1;
-    if (!job.plan.manual_duplex && job.fax.fax_model && job.fax.cover_sheet && fax_EmitCoverSheet(pdev) != 0)
-        return -1;
-    if (job.plan.cover_mode == 2 && !job.plan.record_every_page && emit_blank_page(pdev, job.plan.cover_tray) != 0)
+    if (fax.fax_model && fax.cover_sheet) {
+        if (fax_EmitCoverSheet(pdev, 0) != 0)
+            return -1;
+        if (cover_alone)
+            ++job.state.pages_sent;
+    }
+    if (!cover_alone && job.plan.cover_mode == 2 && !job.plan.record_every_page &&
+        emit_blank_page(pdev, job.plan.cover_tray) != 0)
         return -1;
     return 0;
+}
+
+// The job begins once, at the document's first page; a failure aborts the document.
+int begin_job_once(PDEV* pdev)
+{
+    if (pdev->job.state.flags & JOB_STARTED)
+        return 0;
+    const int started = begin_job(pdev);
+    if (aborted(pdev))
+        return -1;
+    return started != 0 ? abort_on_failure(pdev, started) : 0;
 }
 
 // A paper change since the last sheet side starts a new physical sheet.
@@ -429,12 +456,7 @@ int ready_page(PDEV* pdev)
         return -1;
     if (job_SetAxis(pdev, &axis) != 0)
         return -1;
-    GraphicsStateCache* cache = cache_of(pdev);
-    const JobPlan& plan = pdev->job.plan;
-    if (gs_SetGraphicsMode(cache, plan.graphics_mode[0], plan.graphics_mode[1]) != 0 ||
-        gs_AdjustStroke(cache, 0) != 0)
-        return -1;
-    return 0;
+    return job_ApplyGraphicsMode(pdev);
 }
 
 // The stored sheet side ended: kept for the document's end, a booklet part or a poster's tiles
@@ -498,13 +520,11 @@ int job_SetUpPage(PDEV* pdev)
     if (!pdev || aborted(pdev) || !document_open(pdev) || (pdev->job.state.flags & JOB_PAGE_SET_UP))
         return -1;
     JobState& state = pdev->job.state;
-    if (!(state.flags & JOB_STARTED)) {
-        const int started = begin_job(pdev);
-        if (aborted(pdev))
-            return -1;
-        if (started != 0)
-            return abort_on_failure(pdev, started);
-    }
+    if (begin_job_once(pdev) != 0)
+        return -1;
+    // The pages of a cover sent alone are never drawn.
+    if (job_SendsCoverAlone(pdev))
+        return 0;
     int result = refresh_page_geometry(pdev);
     if (result == 0 && !(state.flags & JOB_SHEET_BEGUN))
         result = begin_sheet(pdev);
@@ -518,6 +538,9 @@ int job_SendPage(PDEV* pdev)
     if (!pdev || aborted(pdev) || !document_open(pdev))
         return -1;
     JobState& state = pdev->job.state;
+    // A cover sent alone goes at the first page; the document's pages are dropped.
+    if (job_SendsCoverAlone(pdev))
+        return begin_job_once(pdev);
     if (!(state.flags & JOB_PAGE_SET_UP)) {
         // A page no mark reached: dropped without trace when blank pages are skipped.
         if (pdev->job.plan.skip_blank_pages)
@@ -584,7 +607,8 @@ int job_FinishDocumentJob(PDEV* pdev)
 {
     const JobPlan& plan = pdev->job.plan;
     int result = 0;
-    if (plan.back_sheet && (reset_page_graphics(pdev, false) != 0 || emit_blank_page(pdev, plan.back_sheet_tray) != 0))
+    if (plan.back_sheet && !job_SendsCoverAlone(pdev) &&
+        (reset_page_graphics(pdev, false) != 0 || emit_blank_page(pdev, plan.back_sheet_tray) != 0))
         result = -1;
     if (finish_engine_job(pdev) != 0)
         result = -1;
@@ -625,4 +649,19 @@ int job_StartEngineJob(PDEV* pdev, WORD destination)
 int job_FinishEngineJob(PDEV* pdev)
 {
     return finish_engine_job(pdev);
+}
+
+int job_ApplyGraphicsMode(PDEV* pdev)
+{
+    GraphicsStateCache* cache = cache_of(pdev);
+    const JobPlan& plan = pdev->job.plan;
+    if (gs_SetGraphicsMode(cache, plan.graphics_mode[0], plan.graphics_mode[1]) != 0 ||
+        gs_AdjustStroke(cache, 0) != 0)
+        return -1;
+    return 0;
+}
+
+bool job_SendsCoverAlone(const PDEV* pdev)
+{
+    return pdev && pdev->job.fax.fax_model && pdev->job.fax.cover_only;
 }

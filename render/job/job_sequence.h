@@ -59,6 +59,8 @@ int job_NoteReset(PDEV* new_pdev, const PDEV* old_pdev);
 // bracket is closed. Refused (-1) unless document, job and sheet side are open, and for an
 // overlay when the plan has none.
 int job_SetOverlay(PDEV* pdev, int overlay_on, int text_on);
+// A fax model's document that sends its cover sheet alone: its marks and pages are dropped.
+bool job_SendsCoverAlone(const PDEV* pdev);
 
 // ---- Inside the sequencer (exposed for the page frames and the tests) -----------------------
 

@@ -23,6 +23,8 @@ bool job_PlanRecordsPages(const PDEV* pdev);
 int job_EmitBlankPage(PDEV* pdev, SHORT tray);
 // The cache's page reset, after forgetting what it sent when forced or asked for by setting 339.
 int job_ResetPageGraphics(PDEV* pdev, bool force);
+// The graphics modes of the plan (settings 1293 and 1294) and the stroke adjustment.
+int job_ApplyGraphicsMode(PDEV* pdev);
 // The engine job of a destination: start-job, its job header, the pattern resolution.
 int job_StartEngineJob(PDEV* pdev, WORD destination);
 // The job-information comment filled, the trailer sent, the engine job ended.

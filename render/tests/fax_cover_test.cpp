@@ -1,11 +1,15 @@
 // The bytes of a fax cover sheet: the form record, the line splitting, the size of a long fax
-// number, right alignment and the encoded texts with their preamble.
+// number, right alignment and the encoded texts with their preamble; and the cover's texts laid
+// out by its table for a destination and the cover settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "render/job/fax_cover.h"
+#include "render/job/fax_cover_layout.h"
 
 namespace {
 
@@ -87,6 +91,177 @@ TEST(FaxCover, TextsFollowThePreambleWithFontAndSizeOnlyWhenTheyChange)
     std::vector<BYTE> unmapped;
     EXPECT_EQ(fax_EncodeCoverTexts({{0, 0, 100, 1, "a~"}}, 1, width_500, nullptr, 600, 600, &unmapped), -1);
     EXPECT_TRUE(unmapped.empty()) << "nothing of a text the font cannot set";
+}
+
+// Labels named by their string id, so that each item shows which row it came from.
+std::u16string id_label(WORD id, void*)
+{
+    std::u16string text = u"L";
+    for (char c : std::to_string(id))
+        text += static_cast<char16_t>(c);
+    return text;
+}
+
+std::u16string long_label(WORD, void*)
+{
+    return std::u16string(60, u'x');
+}
+
+FaxCoverSettings cover_settings()
+{
+    FaxCoverSettings s{};
+    s.variant = 0;
+    s.short_text = u"3";
+    s.recipient_mode = 0;
+    s.common_recipient = u"All";
+    s.title_selector = 1;
+    s.label_selector = 2;
+    s.dial_prefix_on = 1;
+    s.sender_name = u"Sender";
+    s.sender_address = u"Line one\r\nLine two";
+    s.sender_phone = u"0123";
+    s.sender_fax = u"0456";
+    s.prefix_kind1 = u"9,";
+    s.prefix_kind2 = u"0,";
+    return s;
+}
+
+FaxDestination destination()
+{
+    return {0, u"5551234", 1, u"Ann", u"Org", u"Subj", u"M1\r\nM2"};
+}
+
+std::string describe(const std::vector<FaxTextItem>& items)
+{
+    std::string out;
+    for (const FaxTextItem& i : items)
+        out += i.text + "@" + std::to_string(i.x) + "," + std::to_string(i.y) + "/" + std::to_string(i.size) + " ";
+    return out;
+}
+
+std::vector<std::string> texts_of(const std::vector<FaxTextItem>& items)
+{
+    std::vector<std::string> texts;
+    for (const FaxTextItem& i : items)
+        texts.push_back(i.text);
+    return texts;
+}
+
+// Every row of the first variant: places, sizes, right alignment by the estimated width, lines
+// of the address and the message at their spacing, the dial prefix before the number.
+TEST(FaxCoverLayout, TheFirstVariantLaysOutEveryRowAtItsPlace)
+{
+    const std::vector<FaxTextItem> items = fax_LayOutCoverTexts(cover_settings(), destination(), id_label, nullptr);
+    struct Want {
+        LONG x, y;
+        WORD size;
+        const char* text;
+    };
+    const Want want[] = {
+        {1750 - 88, 518, 100, "L1774"}, {1397 - 17, 518, 100, "3"},     {350, 680, 110, "L1776"},
+        {680, 669, 145, "Ann"},         {1708, 676, 120, "L1770"},      {680, 762, 90, "Org"},
+        {1750 - 79, 762, 90, "L1773"},  {350, 870, 90, "L1778"},        {680, 864, 120, "9,5551234"},
+        {350, 1021, 110, "L1780"},      {680, 1010, 145, "Sender"},     {680, 1101, 90, "Line one"},
+        {680, 1141, 90, "Line two"},    {350, 1335, 90, "L1782"},       {680, 1323, 140, "0123"},
+        {350, 1418, 90, "L1784"},       {680, 1406, 140, "0456"},       {350, 1650, 100, "L1786"},
+        {680, 1640, 130, "Subj"},       {350, 1744, 90, "L1788"},       {680, 1744, 110, "M1"},
+        {680, 1793, 110, "M2"},
+    };
+    ASSERT_EQ(items.size(), std::size(want)) << describe(items);
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        SCOPED_TRACE(want[n].text);
+        EXPECT_EQ(items[n].text, want[n].text);
+        EXPECT_EQ(items[n].x, want[n].x);
+        EXPECT_EQ(items[n].y, want[n].y);
+        EXPECT_EQ(items[n].size, want[n].size);
+        EXPECT_EQ(items[n].font_id, 1);
+    }
+}
+
+// The other variant takes each label's second string, the short text's other x, and has no
+// label after the name or after the organisation.
+TEST(FaxCoverLayout, TheOtherVariantTakesTheSecondLabelsAndDropsTheSelectorRows)
+{
+    FaxCoverSettings s = cover_settings();
+    s.variant = 3;
+    const std::vector<FaxTextItem> items = fax_LayOutCoverTexts(s, destination(), id_label, nullptr);
+    EXPECT_EQ(texts_of(items),
+              (std::vector<std::string>{"L1775", "3", "L1777", "Ann", "Org", "L1779", "9,5551234", "L1781", "Sender",
+                                        "Line one", "Line two", "L1783", "0123", "L1785", "0456", "L1787", "Subj",
+                                        "L1789", "M1", "M2"}))
+        << describe(items);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[1].x, 1715 - 17);
+}
+
+// Which rows of the recipient show, and what the number row says, by recipient mode, entry type,
+// selectors and dial prefix.
+TEST(FaxCoverLayout, TheRecipientRowsFollowTheModeTheEntryAndThePrefix)
+{
+    struct Case {
+        const char* name;
+        SHORT recipient_mode, entry_type, prefix_kind, prefix_on, title, label;
+        std::vector<std::string> recipient;  // the texts between the first label and the sender's label
+    };
+    const Case cases[] = {
+        {"one cover for all", 1, 0, 1, 1, 1, 2, {"L1776", "All"}},
+        {"entry without number", 0, 1, 1, 1, 1, 2, {"L1776", "Ann", "L1770", "Org", "L1773"}},
+        {"prefix of kind 2", 0, 0, 2, 1, 2, 1, {"L1776", "Ann", "L1771", "Org", "L1772", "L1778", "0,5551234"}},
+        {"prefix off", 0, 0, 1, 0, 0, 0, {"L1776", "Ann", "Org", "L1778", "5551234"}},
+        {"no prefix kind", 0, 0, 0, 1, 3, 3, {"L1776", "Ann", "Org", "L1778", "5551234"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaxCoverSettings s = cover_settings();
+        s.recipient_mode = c.recipient_mode;
+        s.dial_prefix_on = c.prefix_on;
+        s.title_selector = c.title;
+        s.label_selector = c.label;
+        FaxDestination d = destination();
+        d.entry_type = c.entry_type;
+        d.prefix_kind = c.prefix_kind;
+        const std::vector<std::string> texts = texts_of(fax_LayOutCoverTexts(s, d, id_label, nullptr));
+        const auto first = std::find(texts.begin(), texts.end(), "L1776");
+        const auto sender = std::find(texts.begin(), texts.end(), "L1780");
+        ASSERT_NE(first, texts.end());
+        ASSERT_NE(sender, texts.end());
+        EXPECT_EQ(std::vector<std::string>(first, sender), c.recipient);
+        EXPECT_EQ(texts.size(), 2 + c.recipient.size() + 13) << "the other groups are whole";
+    }
+}
+
+// Empty texts yield nothing, labels are cut to 49 characters, a long number is set smaller and
+// the table never yields more than 40 items.
+TEST(FaxCoverLayout, EmptyTextsLongLabelsLongNumbersAndTheMostItems)
+{
+    const std::vector<FaxTextItem> bare = fax_LayOutCoverTexts(FaxCoverSettings{}, FaxDestination{}, nullptr, nullptr);
+    EXPECT_TRUE(bare.empty()) << describe(bare);
+
+    const std::vector<FaxTextItem> labelled =
+        fax_LayOutCoverTexts(FaxCoverSettings{}, FaxDestination{}, long_label, nullptr);
+    ASSERT_FALSE(labelled.empty());
+    for (const FaxTextItem& i : labelled)
+        EXPECT_EQ(i.text.size(), kFaxLabelChars);
+
+    FaxDestination d = destination();
+    d.number = std::u16string(60, u'7');
+    FaxCoverSettings s = cover_settings();
+    s.dial_prefix_on = 0;
+    for (const FaxTextItem& i : fax_LayOutCoverTexts(s, d, id_label, nullptr))
+        if (i.y == 864)
+            EXPECT_EQ(i.size, fax_NumberSize(60, 120));
+
+    // Every row full: two lines of organisation, five of address, a message of 20 lines.
+    s = cover_settings();
+    s.sender_address = u"a\r\nb\r\nc\r\nd\r\ne\r\nf";
+    d = destination();
+    d.organisation = std::u16string(80, u'o');
+    d.message.clear();
+    for (int n = 0; n < 20; ++n)
+        d.message += u"m\r\n";
+    const std::vector<FaxTextItem> full = fax_LayOutCoverTexts(s, d, id_label, nullptr);
+    EXPECT_EQ(full.size(), kFaxMostItems) << describe(full);
+    EXPECT_EQ(full.back().y, 1744 + 15 * 49) << "the sixteenth line of the message is the last";
 }
 
 }  // namespace

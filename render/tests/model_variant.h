@@ -1,6 +1,7 @@
 // Our printer's model data with a test's own changes: the sources of data/model compiled into a
 // directory of the test's, base file and string modules beside it. For the decisions that read a
-// model flag or record our printer does not have, and for a model naming other files.
+// model flag or record our printer does not have, for a model naming other files, and for our
+// printer made a fax model.
 #pragma once
 
 #include <cstdlib>
@@ -60,6 +61,34 @@ inline std::string write_model_variant(const std::string& dir, const std::functi
     write_bytes(path, ddd_writer::compile(model, &compiled_base.offsets).file);
     write_string_modules(model, dir);
     return path;
+}
+
+// Our printer as a printer of the fax model: its class, cover fonts, cover file and fax settings
+// taken from the fax model's source, everything else our printer's, then `change` applied,
+// compiled into `dir` as DVC52FAX.DDD. The path of its file.
+inline std::string write_fax_model_variant(const std::string& dir, const std::function<void(json&)>& change = {})
+{
+    const json fax = read_model_source("dvc5200fax.json");
+    return write_model_variant(dir, [&](json& model) {
+        model["file"] = "DVC52FAX.DDD";
+        for (const char* item : {"23", "27", "28"})
+            model["info"][item] = fax["info"][item];
+        json& settings = model["records"]["4"];
+        // Setting 1804 is our printer's paper size units, and the fax model's cover layout
+        // variant, which the fax model leaves at 0.
+        for (auto at = settings.begin(); at != settings.end();)
+            at = (*at)["id"] == 1804 ? settings.erase(at) : at + 1;
+        for (const json& record : fax["records"]["4"]) {
+            bool known = false;
+            for (const json& ours : settings)
+                known = known || ours["id"] == record["id"];
+            if (!known)
+                settings.push_back(record);
+        }
+        model["records"]["11"] = fax["records"]["11"];
+        if (change)
+            change(model);
+    });
 }
 
 // The same, opened; null when it cannot be opened. The caller closes the context.

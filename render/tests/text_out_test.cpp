@@ -245,10 +245,10 @@ TEST_F(TextOut, CallsThatDrawNothing)
     TestString missing({at('Z', 100, 200)}, u"Z");
     EXPECT_EQ(count_of(drawn([&] { EXPECT_EQ(text(missing.get(), font_.get()), FALSE); }), "DE"), 0u);
     // A fax sending its cover sheet alone takes the text without drawing it.
-    pdev_->fax_active = 1;
+    pdev_->job.fax.fax_model = 1;
     pdev_->job.fax.cover_only = 1;
     EXPECT_EQ(count_of(drawn([&] { EXPECT_EQ(text(string.get(), font_.get()), TRUE); }), "DE"), 0u);
-    pdev_->fax_active = 0;
+    pdev_->job.fax.fax_model = 0;
     pdev_->job.fax.cover_only = 0;
     pdev_->flags |= FE_JOB_FAILED;
     EXPECT_EQ(text(string.get(), font_.get()), FALSE);

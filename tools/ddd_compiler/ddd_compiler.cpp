@@ -38,6 +38,16 @@ static void write_resources(const json& model, const fs::path& out_dir)
     }
 }
 
+// Companion files: {"NAME": {"hex": "..."}} are written as the bytes given (a fax model's fixed
+// cover file, named by its info item 28).
+static void write_files(const json& model, const fs::path& out_dir)
+{
+    if (!model.contains("files"))
+        return;
+    for (auto& [name, file] : model["files"].items())
+        write_file(out_dir / name, ddd_writer::from_hex(file.at("hex").get<std::string>()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -68,6 +78,7 @@ int main(int argc, char** argv)
             ddd_writer::Output compiled = ddd_writer::compile(model, base_offsets);
             write_file(out_dir / model["file"].get<std::string>(), compiled.file);
             write_resources(model, out_dir);
+            write_files(model, out_dir);
         }
     } catch (const std::exception& e) {
         std::cerr << "ddd_compiler: " << e.what() << '\n';

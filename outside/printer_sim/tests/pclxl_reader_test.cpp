@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "outside/printer_sim/pclxl_reader.h"
 #include "outside/printer_sim/tests/pclxl_sample.h"
@@ -519,4 +521,83 @@ TEST(PclxlReader, EveryPackBitsCodingOfABlockDecodesEvenWhenLongerThanItsRows)
     s.read_image(0, kLines, kRunLength, one_byte_literals(rows) + std::string(200, '\x80')).end_image().end_page();
     const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
     EXPECT_EQ(seen(result.errors), (std::vector<ErrorSeen>{{PclxlError::damaged_image_data, 1}}));
+}
+
+namespace {
+
+std::string be16(std::uint16_t v)
+{
+    return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+}
+
+std::string be_float(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return be16(static_cast<std::uint16_t>(bits >> 16)) + be16(static_cast<std::uint16_t>(bits));
+}
+
+// The fax model's records of a cover: the form "F1", the text preamble, a font and a size,
+// two texts of which the second keeps the font and size.
+std::string cover_records()
+{
+    std::string r = "Eg" + be16(2) + "F1";
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) r += be_float(f);
+    r += '\0';
+    r += std::string("ARAK\x02" "AL\x01\0\0\0\x0d" "AM\x02\x04\0\0\0", 19);
+    r += "DA" + be16(5) + "Db";
+    for (float f : {50.0f, 0.0f, 0.0f, -50.0f, 0.0f, 0.0f}) r += be_float(f);
+    for (const auto& [x, y, text] : {std::tuple{100.0f, 200.0f, std::string("To:")},
+                                     std::tuple{300.5f, 200.0f, std::string("Head office")}}) {
+        r += "Dd" + be_float(x) + be_float(y) + '\x02' + be16(static_cast<std::uint16_t>(text.size()));
+        for (std::size_t i = 0; i < text.size(); ++i) r += be_float(25.0f);
+        r += be16(static_cast<std::uint16_t>(text.size())) + text;
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(PclxlReader, TheFaxModelsRecordsBetweenPagesLayFormsAndTextsOverTheNextPage)
+{
+    const std::string job = session_start() + cover_records() + good_page() + good_page() + session_end();
+    for (std::size_t piece : {std::size_t{1}, std::size_t{5}, job.size()}) {
+        SCOPED_TRACE(piece);
+        printer_sim::PclxlReader* reader = printer_sim::pclxl_open();
+        for (std::size_t at = 0; at < job.size(); at += piece)
+            printer_sim::pclxl_feed(reader, reinterpret_cast<const std::uint8_t*>(job.data()) + at,
+                                    std::min(piece, job.size() - at));
+        EXPECT_TRUE(printer_sim::pclxl_ended(reader));
+        EXPECT_TRUE(printer_sim::pclxl_take_errors(reader).empty());
+        const std::vector<DecodedPage> pages = printer_sim::pclxl_take_pages(reader);
+        printer_sim::pclxl_close(reader);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].forms, std::vector<std::string>{"F1"});
+        ASSERT_EQ(pages[0].texts.size(), 2u);
+        const printer_sim::DeviceText& second = pages[0].texts[1];
+        EXPECT_EQ(second.text, "Head office");
+        EXPECT_EQ(second.font, 5) << "the font before it";
+        EXPECT_EQ(second.em, 50.0);
+        EXPECT_EQ(second.x, 300.5);
+        EXPECT_EQ(second.y, 200.0);
+        EXPECT_EQ(second.advances, std::vector<double>(11, 25.0));
+        EXPECT_EQ(pages[0].texts[0].text, "To:");
+        EXPECT_TRUE(pages[1].forms.empty() && pages[1].texts.empty()) << "the records lay over one page";
+    }
+}
+
+TEST(PclxlReader, TheFaxModelsRecordsInsideAPageOrCutByTheEndAreFaults)
+{
+    // Inside a page the letters are read as PCL XL, where "E" is no tag: the page is lost.
+    std::string page = good_page();
+    const std::string in_page = session_start() + page.insert(page.size() - 1, cover_records().substr(0, 2)) +
+                                session_end();
+    const auto inside = printer_sim::pclxl_decode(in_page);
+    EXPECT_FALSE(inside.errors.empty());
+    for (const DecodedPage& decoded : inside.pages) EXPECT_TRUE(decoded.texts.empty());
+
+    const std::string records = cover_records();
+    const auto cut = printer_sim::pclxl_decode(session_start() + records.substr(0, records.size() - 3));
+    ASSERT_EQ(seen(cut.errors), (std::vector<ErrorSeen>{{PclxlError::data_past_end, 0}}));
+    EXPECT_TRUE(cut.pages.empty());
 }

@@ -273,7 +273,8 @@ TEST(SimulatedPrinterPages, DecodesThePagesOfAPclxlJobOnEitherLink)
 }
 
 // A printer keeps what it is asked to keep, and by default a bounded part, however much it
-// gets: every byte and page is counted, the first bytes and pages are kept.
+// gets: every byte and page is counted, the first bytes and pages are kept, with their pixels
+// or, when asked, without them.
 TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
 {
     const std::string filler = std::string(kUel) + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n" + std::string(1 << 20, 'p') + kUel;
@@ -283,12 +284,15 @@ TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
         const char* name;
         std::size_t kept_bytes;
         std::size_t kept_pages;
+        bool keep_pixels;
     };
     const printer_sim::Options defaults;
+    EXPECT_TRUE(defaults.keep_pixels);
     const Case cases[] = {
-        {"default", defaults.kept_bytes, defaults.kept_pages},
-        {"small", 10, 1},
-        {"whole", printer_sim::kKeepAll, printer_sim::kKeepAll},
+        {"default", defaults.kept_bytes, defaults.kept_pages, true},
+        {"small", 10, 1, true},
+        {"whole", printer_sim::kKeepAll, printer_sim::kKeepAll, true},
+        {"whole without pixels", printer_sim::kKeepAll, printer_sim::kKeepAll, false},
     };
     EXPECT_LT(defaults.kept_bytes, all.size());
     EXPECT_LT(defaults.kept_pages, 6u);
@@ -297,6 +301,7 @@ TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
         printer_sim::Options options;
         options.kept_bytes = c.kept_bytes;
         options.kept_pages = c.kept_pages;
+        options.keep_pixels = c.keep_pixels;
         printer_sim::Printer* printer = printer_sim::start(options);
         ASSERT_NE(printer, nullptr);
         const int fd = connect_loopback(printer_sim::tcp_port(printer));
@@ -309,7 +314,11 @@ TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
         EXPECT_EQ(printer_sim::pages_decoded(printer), 6u);
         const std::vector<printer_sim::DecodedPage> kept = printer_sim::pages(printer);
         ASSERT_EQ(kept.size(), std::min<std::size_t>(c.kept_pages, 6));
-        for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].number, static_cast<int>(k % 2 + 1));
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(kept[k].number, static_cast<int>(k % 2 + 1));
+            EXPECT_GT(kept[k].width, 0);
+            EXPECT_EQ(kept[k].pixels.empty(), !c.keep_pixels) << k;
+        }
         printer_sim::stop(printer);
     }
 }

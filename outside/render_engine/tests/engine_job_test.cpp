@@ -168,6 +168,30 @@ TEST_F(EngineJob, AJobEndedWithoutItsTrailerStillClosesTheSession)
     EXPECT_EQ(ops.back().code, kEndSession);
 }
 
+// One instance may run several jobs in turn (a fax sends one per destination): each has its
+// own header, session and trailer, and a job's end takes nothing of the next one's order.
+TEST_F(EngineJob, AJobAfterAnEndedOneHasItsOwnHeaderSessionAndTrailer)
+{
+    ASSERT_NE(initialise(300), nullptr);
+    const std::vector<BYTE> trailer = job_block(kTrailer);
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE(job);
+        start_job(kHeader);
+        ASSERT_EQ(start_page(page_records(100, 100, true, 255)), 0);
+        show_and_end_page();
+        ASSERT_EQ(hb.SendJobTrailer(engine_, trailer.data()), 0) << calls();
+        EXPECT_EQ(hb.SendJobTrailer(engine_, trailer.data()), -1) << "still once a job";
+        ASSERT_EQ(hb.EndJob(engine_), 0);
+    }
+    const std::string spool = spooled();
+    const std::size_t half = spool.size() / 2;
+    ASSERT_EQ(spool.substr(0, half), spool.substr(half)) << "the second job is the first one again";
+    const std::vector<PxlOperator> ops = operators_between(spool.substr(0, half), kHeader, kTrailer);
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops.front().code, kBeginSession);
+    EXPECT_EQ(ops.back().code, kEndSession);
+}
+
 TEST_F(EngineJob, AWriteTheSpoolerRefusesFailsTheCall)
 {
     ASSERT_NE(initialise(300), nullptr);
