@@ -219,3 +219,60 @@ TEST_F(DeviceQueryTest, MonitorDimensionsBeyondRangeAreNoSize)
     EXPECT_EQ(trays[0].cross, 210000);
     EXPECT_EQ(std::u16string(trays[0].media_type), u"stationery");
 }
+
+// Our model's tray rules: the second optional tray (FuncID 4098 of list A) selects the rule
+// that gives the third bin a tray; without the setting the walk stops at the first rule and no
+// bin has a tray; every bin keeps its sizes and papers.
+TEST_F(DeviceQueryTest, TheBinTableTakesTheFirstRuleThatHolds)
+{
+    auto setting = [](WORD func_id, DWORD value) {
+        SettingEntry e{};
+        e.func_id = func_id;
+        e.value_type = VALUE_BOOL;
+        e.value_size = 4;
+        std::memcpy(e.value, &value, 4);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SettingEntry> list_a;
+        std::vector<std::pair<WORD, WORD>> trays;  // bin code, tray number
+    };
+    const Case cases[] = {
+        {"second optional tray", {setting(4098, 1)}, {{1, 2}, {2, 3}, {7, 0}, {9, 0}, {257, 1}, {3, 4}}},
+        {"without it", {setting(4098, 0)}, {{1, 2}, {2, 3}, {7, 0}, {9, 0}, {257, 1}, {3, 0}}},
+        {"not read", {setting(4097, 1)}, {{1, 0}, {2, 0}, {7, 0}, {9, 0}, {257, 0}, {3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TrayBin> bins;
+        ASSERT_EQ(ReadBinTable(context, &bins, static_cast<DWORD>(c.list_a.size()), c.list_a.data()), 1);
+        std::vector<std::pair<WORD, WORD>> trays;
+        for (const TrayBin& b : bins)
+            trays.emplace_back(b.code, b.tray_number);
+        EXPECT_EQ(trays, c.trays);
+        ASSERT_EQ(bins.size(), 6u);
+        EXPECT_EQ(bins[4].paper_count, 9);
+        EXPECT_EQ(bins[4].papers[0], 9);
+        EXPECT_EQ(bins[4].min_width, 900);
+        EXPECT_EQ(bins[4].min_length, 1480);
+        EXPECT_EQ(bins[4].max_width, 2970);
+        EXPECT_EQ(bins[4].max_length, 4572);
+    }
+}
+
+// A USB port without bidirectional support is not the monitor's: the library answers.
+TEST_F(DeviceQueryTest, AUsbPortWithoutBidirectionalSupportAsksTheLibrary)
+{
+    place_printer(shell_test::kPrinter, u"USB001", 0);
+    serve_scripted_monitor(u"USB001");
+    monitor_answers()[u"LM_InputTray"] = {monitor_trays(1, {{1, 3, 0, 1, 0, 2970, 2100, 1}})};
+    describe_device("192.0.2.9", "public", 1, {library_tray(1, 1, 279400, 215900, "stationery")});
+    DeviceQuery* q = query(0, nullptr, u"USB001");
+    ASSERT_EQ(last_result, 1);
+    EXPECT_TRUE(monitor_asked().empty());
+    EXPECT_EQ(entry_text(q->address), u"192.0.2.9");
+    ASSERT_EQ(q->tray_count, 6u);
+    EXPECT_EQ(entry_number(q->trays[0]) & 0xFFFF, 1);  // the library's Letter, not the monitor's A4
+    FreeDeviceQuery(q);
+}

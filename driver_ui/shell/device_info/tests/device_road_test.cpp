@@ -18,6 +18,7 @@
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/host_ports.h"
+#include "platform/ui/shell.h"
 #include "settings_items/item_types.h"
 
 extern char** environ;
@@ -166,6 +167,14 @@ TEST_P(DeviceRoad, EachTrayBecomesTheSettingsOfItsBin)
     if (GetParam() == Route::network_library) {
         EXPECT_EQ(entry_text(q->address), u"127.0.0.1");
         EXPECT_EQ(library.open_connections(), 0u);
+        // Its web page, at the address the library finds for the stored one.
+        set_sheet_port(port());
+        set_text(FUNC_DEVICE_ADDRESS, u"127.0.0.1");
+        ui::shell_calls_take();
+        EXPECT_EQ(OpenPrinterWebPage(page), 1);
+        const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].file, u"http://127.0.0.1/");
     } else {
         EXPECT_EQ(q->address.func_id, 0);
         EXPECT_TRUE(library.calls().empty());
