@@ -64,7 +64,7 @@ constexpr WORD FUNC_BOOKLET_OPTION_FLAG = 1292;
 constexpr WORD FUNC_BOOKLET_BINDING = 322;         // 0 left, 1 right
 
 // The job plan: overlays (the marks the user-interface module draws into each page).
-constexpr WORD FUNC_OVERLAY_SECOND_TEXT = 299;     // with FUNC_STAMP_NAME: both texts set
+constexpr WORD FUNC_STAMP_TEXT = 299;              // empty for a picture stamp (FUNC_STAMP_BITMAP_FILE)
 constexpr WORD FUNC_OVERLAY_OPTION = 1287;
 
 // The job plan: pages, sheets and copies.

@@ -15,6 +15,7 @@ struct BuildContext {
     DddImage* primary;  // the directory that size records are looked up in
     DddImage* base;
     DWORD version;      // data-format version of the file that holds the record
+    DWORD end;          // offset past the record by its stored length, 0 when that is unusable
 };
 
 #define DDD_TRY(expr)                \
@@ -73,6 +74,10 @@ WORD build_setting(BuildContext& c, DddSettingRecord* r)
     DDD_TRY(ddd_ReadElement(c.image, DDD_ELEM_WORD, &r->icon));
     if (c.version >= 1024)
         DDD_TRY(ddd_ReadText(c.image, &r->second_text));
+    // A byte after the known fields names the option list's kind; readers that do not know it
+    // never look past the fields above.
+    if (c.end != 0 && c.image->cursor < c.end)
+        DDD_TRY(read_byte(c.image, &r->list_kind));
     return DDD_OK;
 }
 
@@ -407,7 +412,8 @@ WORD ddd_BuildRecord(int mode, DddImage* image, DddImage* primary, DddImage* bas
     if (code == DDD_OK)
         code = ddd_ReadU16(image, &record->id);
     if (code == DDD_OK) {
-        BuildContext c{mode, image, primary, base, image->format_version};
+        const bool length_usable = length >= 6 && length <= image->size - start;
+        BuildContext c{mode, image, primary, base, image->format_version, length_usable ? start + length : 0};
         code = build_kind(c, kind, record);
     }
     if (code != DDD_OK) {

@@ -154,6 +154,9 @@ struct DddSettingRecord {  // kinds 3, 4
     DddList rules8;
     DddElement icon;
     DddText second_text;
+    // The kind of the setting's option list when the record names one after its known fields
+    // (2 choices, 4 and 6 free values between the first two options); 0 when it names none.
+    WORD list_kind;
 };
 
 struct DddOptionRecord {  // kinds 13, 14

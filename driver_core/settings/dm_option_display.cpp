@@ -64,8 +64,9 @@ bool fixed_item(const FixedValue* fixed, HINSTANCE resources, LONG i, OptionItem
 }
 
 // Item i from the model's option records, with the icon of the option's picture.
-bool model_item(DddContext* context, WORD func_id, LONG i, HINSTANCE resources, OptionItem* item)
+bool model_item(DddContext* context, const OptionList* list, LONG i, HINSTANCE resources, OptionItem* item)
 {
+    const WORD func_id = list->func_id;
     DddValueRecord* option = nullptr;
     WORD status = 0;
     if (!context || !ddd_GetOptionItem(context, func_id, static_cast<WORD>(i + 1), &option, &status))
@@ -75,6 +76,9 @@ bool model_item(DddContext* context, WORD func_id, LONG i, HINSTANCE resources, 
         item->name = copy_text(option->name);
         ok = item->name != nullptr;
     }
+    // The list frees text values only: a value of the other form than the list's is refused.
+    if (ok && option->value && (option->value_type == VALUE_WTEXT) != OptionList_HoldsTexts(list))
+        ok = false;
     if (ok && option->value) {
         if (option->value_type == VALUE_WTEXT) {
             item->value = reinterpret_cast<ULONG_PTR>(option->value);
@@ -230,7 +234,7 @@ bool OptionList_AddDisplay(DddContext* context, OptionList* list, HINSTANCE reso
                                  static_cast<int>(i), caller_data, nullptr};
             ok = handler->routine(context, HANDLER_LIST_ITEM, list->func_id, &args) != 0;
         } else {
-            ok = model_item(context, list->func_id, i, resources, item);
+            ok = model_item(context, list, i, resources, item);
         }
         if (!ok)
             return false;

@@ -7,6 +7,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/wide_string.h"
+#include "settings_items/item_types.h"
 
 namespace {
 
@@ -26,7 +27,27 @@ WCHAR* copy_text(const WCHAR* text)
     return copy;
 }
 
+// The kind of a setting's list from the model: the one its record names, else a text setting
+// takes any text between its length bounds and every other setting chooses among its options.
+WORD model_list_kind(WORD named, WORD value_type)
+{
+    switch (named) {
+    case LIST_ON_OFF: case LIST_TEXTS: case LIST_ONE: case LIST_RANGE3: case LIST_RANGE2: return named;
+    default: return value_type == VALUE_WTEXT ? LIST_RANGE2 : LIST_TEXTS;
+    }
+}
+
 }  // namespace
+
+bool OptionList_IsFreeValue(const OptionList* list)
+{
+    return list && (list->kind == LIST_RANGE3 || list->kind == LIST_RANGE2);
+}
+
+bool OptionList_HoldsTexts(const OptionList* list)
+{
+    return list && list->value_type == VALUE_WTEXT && !OptionList_IsFreeValue(list);
+}
 
 OptionList* OptionList_New()
 {
@@ -71,15 +92,22 @@ bool OptionList_Fill(DddContext* context, WORD func_id, void* data, OptionList* 
     DddRecord* record = nullptr;
     if (!ddd_GetSettingRecord(context, func_id, &type, &count, &name, &record, &status))
         return false;
+    const WORD kind = model_list_kind(reinterpret_cast<const DddSettingRecord*>(record)->list_kind, type);
     WCHAR* copy = copy_text(name);
     ddd_FreeRecord(record);
     if (name && !copy)
         return false;
+    // A free value's first options are its bounds (and for kind 4 its own value after them).
+    const LONG items = kind == LIST_RANGE3 ? 3 : kind == LIST_RANGE2 ? 2 : count;
+    if (items > count) {
+        std::free(copy);
+        return false;
+    }
     std::free(list->name);
     list->name = copy;
-    list->kind = LIST_TEXTS;
+    list->kind = kind;
     list->value_type = type;
-    list->count = count;
+    list->count = items;
     return true;
 }
 
@@ -159,7 +187,7 @@ void OptionList_Free(OptionList* list)
             DestroyIcon(static_cast<HICON>(list->items[i].icon));
         if (list->items[i].palette)
             DeleteObject(list->items[i].palette);
-        if (list->value_type == 6)
+        if (OptionList_HoldsTexts(list))
             std::free(reinterpret_cast<void*>(list->items[i].value));
     }
     std::free(list->items);

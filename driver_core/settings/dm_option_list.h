@@ -40,6 +40,12 @@ HANDLE OptionList_GetExtra(const OptionList* list, LONG index);
 LONG OptionList_FindName(const OptionList* list, const WCHAR* text);
 // Sizes the item array for count items (all zero); false when memory is short.
 bool OptionList_AllocItems(OptionList* list, LONG count);
+// Whether the list takes any value between its first two items (kinds 4 and 6) instead of a
+// choice among its items.
+bool OptionList_IsFreeValue(const OptionList* list);
+// Whether the items' values are allocated texts: a list of text options. The items of a free
+// value's list are its bounds, numbers also for a text setting.
+bool OptionList_HoldsTexts(const OptionList* list);
 // Frees the names, text values, icons and palettes of the items, and the list.
 void OptionList_Free(OptionList* list);
 

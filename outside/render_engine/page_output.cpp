@@ -52,6 +52,7 @@ bool matches(int dots, int resolution, int hundredths)
 // The trays BeginPage can name directly (eManualFeed to eThirdCassette).
 constexpr SHORT kFirstNamedTray = 2;
 constexpr SHORT kLastNamedTray = 7;
+constexpr SHORT kBackSide = 2;  // the page record's duplex side of a back side
 
 // One band's rows as PCL XL direct pixels: red, green, blue or gray bytes.
 std::vector<BYTE> band_pixels(const Sheet& sheet, int start, int rows)
@@ -132,6 +133,7 @@ pclxl::PageSetup page_setup(const Engine& engine)
         setup.duplex_binding = pclxl::eDuplexVerticalBinding;
     else if (engine.job_info.duplex == HB_DUPLEX_SHORT_EDGE)
         setup.duplex_binding = pclxl::eDuplexHorizontalBinding;
+    setup.back_side = page.record.duplex_side == kBackSide;
     return setup;
 }
 

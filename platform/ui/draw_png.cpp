@@ -172,6 +172,13 @@ bool draw_png(HWND window, const std::string& path)
     cairo_font_options_destroy(options);
     // Each window in turn, parents first: its frame, then what it paints of its client area.
     for (const Piece& piece : pieces) {
+        {
+            // A window whose drawing is switched off paints nothing: what lies beneath shows.
+            std::lock_guard<std::recursive_mutex> guard(table_lock());
+            const Window* w = find_window(piece.window);
+            if (w == nullptr || w->redraw_off)
+                continue;
+        }
         cairo_save(cr);
         clip_to(cr, piece.clip);
         if (piece.framed) {

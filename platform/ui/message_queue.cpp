@@ -371,6 +371,12 @@ extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPAR
         buffer[n] = 0;
         return static_cast<LRESULT>(n);
     }
+    case WM_SETREDRAW: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        if (Window* w = find_window(window))
+            w->redraw_off = wparam == FALSE;
+        return 0;
+    }
     case WM_GETTEXTLENGTH: {
         std::lock_guard<std::recursive_mutex> guard(table_lock());
         const Window* w = find_window(window);

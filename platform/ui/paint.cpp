@@ -177,7 +177,8 @@ bool take_paint(std::thread::id thread, HWND filter, bool remove, MSG* msg)
     std::lock_guard<std::recursive_mutex> guard(table_lock());
     for (HWND window : invalid_windows()) {
         const Window* w = find_window(window);
-        if (w == nullptr || w->thread != thread || (filter != nullptr && window != filter) || !IsWindowVisible(window))
+        if (w == nullptr || w->thread != thread || (filter != nullptr && window != filter) || w->redraw_off ||
+            !IsWindowVisible(window))
             continue;
         *msg = MSG{window, WM_PAINT, 0, 0, 0, {0, 0}, 0};
         (void)remove;  // the window stays invalid until it is painted

@@ -59,6 +59,7 @@ struct Window {
     DWORD help_context = 0;  // SetWindowContextHelpId
     bool invalid = false;    // InvalidateRect: to be painted
     bool erase = false;      // and its background erased first
+    bool redraw_off = false; // WM_SETREDRAW FALSE: not painted until it is turned on again
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed

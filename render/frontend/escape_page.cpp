@@ -14,6 +14,7 @@
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/units.h"
 #include "render/job/imposition.h"
+#include "render/job/job_plan.h"
 #include "render/job/job_sequence.h"
 #include "render/job/module_helpers.h"
 #include "render/job/page_start.h"
@@ -34,15 +35,6 @@ LONG number(const PDEV* pdev, WORD id)
     return value;
 }
 
-bool text_set(const PDEV* pdev, WORD id)
-{
-    WORD type = 0;
-    LONG length = 0;
-    const WCHAR* text = nullptr;
-    return dm_GetValue(id, pdev->settings_image, pdev->settings_block, &type, &length, &text) == ITEM_DONE && text &&
-           text[0];
-}
-
 void frame_pixels(const PaperFrame& frame, LONG dpi, float out[4])
 {
     out[0] = static_cast<float>(UnitsToPixels(frame.left, dpi));
@@ -60,7 +52,15 @@ LONG esc_GetPageFrame(PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, voi
     if (!pvOut || cjOut != sizeof(PrvPageFrame))
         return kRefused;
     PrvPageFrame frame{};
+    DWORD which = kPrvThisPage;
+    if (pvIn && cjIn == sizeof(DWORD))
+        std::memcpy(&which, pvIn, sizeof which);
     const JobState& state = pdev->job.state;
+    // A page nothing is drawn on is printed all the same unless blank pages are skipped: it is
+    // set up now, as its end would set it up, so that it gets its marks, in its own place.
+    if (which == kPrvThisPage && (pdev->flags & FE_PAGE_OPEN) && (state.flags & JOB_DOCUMENT_OPEN) &&
+        !(state.flags & JOB_PAGE_SET_UP) && !pdev->job.plan.skip_blank_pages)
+        job_BeginMark(pdev);
     constexpr DWORD kOpen = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
     if ((state.flags & kOpen) != kOpen) {
         std::memcpy(pvOut, &frame, sizeof frame);
@@ -69,9 +69,6 @@ LONG esc_GetPageFrame(PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, voi
     const DWORD n = pdev->job.plan.pages_per_sheet;
     if (n == 0)
         return kRefused;
-    DWORD which = kPrvThisPage;
-    if (pvIn && cjIn == sizeof(DWORD))
-        std::memcpy(&which, pvIn, sizeof which);
     const DWORD k = state.pages_sent;
     const bool set_up = (state.flags & JOB_PAGE_SET_UP) != 0;
     const bool printed = !pdev->job.plan.skip_blank_pages || set_up;
@@ -90,7 +87,7 @@ LONG esc_GetPageFrame(PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, voi
     } else {
         a = printed ? 0 : 1;
     }
-    const bool configured = text_set(pdev, FUNC_STAMP_NAME) && text_set(pdev, FUNC_OVERLAY_SECOND_TEXT);
+    const bool configured = job_StampIsSet(pdev->settings_image, pdev->settings_block);
     const LONG repeated = number(pdev, FUNC_STAMP_REPEAT);
     const bool first_only = number(pdev, FUNC_STAMP_SWITCH) != 0;
     if (!(configured && repeated == 0) || (first_only && page != 1))

@@ -128,8 +128,7 @@ bool plan_layout(JobPlan* plan, const Settings& s, const DWORD flags[3])
     // A poster or booklet records its pages one to a sheet side; the placement does the same.
     if (plan->poster || plan->booklet)
         plan->pages_per_sheet = 1;
-    if (!dm_TextOf(FUNC_STAMP_NAME, s.devmode, s.block).empty() &&
-        !dm_TextOf(FUNC_OVERLAY_SECOND_TEXT, s.devmode, s.block).empty()) {
+    if (job_StampIsSet(s.devmode, s.block)) {
         if (s.number(FUNC_STAMP_REPEAT) != 0)
             plan->overlay_first_kind = 1;
         else
@@ -218,6 +217,15 @@ void plan_copies_and_order(JobPlan* plan, const Settings& s, const DWORD flags[3
 }
 
 }  // namespace
+
+// A picture stamp has a name and an empty text: it is an overlay as much as a text stamp is.
+bool job_StampIsSet(const void* devmode, const void* settings_block)
+{
+    if (dm_TextOf(FUNC_STAMP_NAME, devmode, settings_block).empty())
+        return false;
+    return !dm_TextOf(FUNC_STAMP_TEXT, devmode, settings_block).empty() ||
+           !dm_TextOf(FUNC_STAMP_BITMAP_FILE, devmode, settings_block).empty();
+}
 
 int job_BuildPlan(JobPlan* plan, DWORD protocol_version, const void* devmode, const void* settings_block,
                   const DWORD model_flags[3])

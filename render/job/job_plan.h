@@ -17,6 +17,9 @@ struct PDEV;
 // left partly filled; nothing reads it before the next successful build).
 int job_BuildPlan(JobPlan* plan, DWORD protocol_version, const void* devmode, const void* settings_block,
                   const DWORD model_flags[3]);
+// Whether the document carries a stamp for the user-interface module to draw: a stamp name with
+// its text, or with its picture when the text is empty.
+bool job_StampIsSet(const void* devmode, const void* settings_block);
 // Fills the placement settings of the sheet placement (classes A to E, duplex kind, scaling,
 // the grid of pages per sheet, the N-up orientation, the poster grid, the booklet options); its
 // paper records, tray and resolutions are left alone. 0, or -1 as job_BuildPlan.

@@ -199,6 +199,44 @@ TEST_F(JobPlanTest, PostersAndBookletsTakeOnePagePerSheetSide)
     EXPECT_EQ(place(), -1);
 }
 
+// The stamp the user-interface module draws is an overlay of the plan when it has a name and a
+// text, or a name and a picture (its text then empty); repeated stamps are the first kind.
+TEST_F(JobPlanTest, AStampWithItsTextOrItsPictureIsTheOverlay)
+{
+    const struct Row {
+        const char16_t* name;
+        const char16_t* text;
+        const char16_t* picture;
+        LONG repeat;
+        LONG first_kind, second_kind;
+    } rows[] = {
+        {u"Confidential", u"CONFIDENTIAL", u"", 0, 0, 1},
+        {u"Confidential", u"CONFIDENTIAL", u"", 1, 1, 0},
+        {u"Bitmap", u"", u"c:\\pics\\seal.bmp", 0, 0, 1},
+        {u"Bitmap", u"", u"c:\\pics\\seal.bmp", 1, 1, 0},
+        {u"", u"CONFIDENTIAL", u"c:\\pics\\seal.bmp", 0, 0, 0},  // no stamp chosen
+        {u"Bitmap", u"", u"", 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        set_text(FUNC_STAMP_NAME, row.name);
+        set_text(FUNC_STAMP_TEXT, row.text);
+        set_text(FUNC_STAMP_BITMAP_FILE, row.picture);
+        set(FUNC_STAMP_REPEAT, row.repeat);
+        set(FUNC_STAMP_SWITCH, 1);
+        set(FUNC_OVERLAY_OPTION, 1);
+        SCOPED_TRACE(::testing::Message() << "name \"" << (row.name[0] ? "set" : "") << "\" text \""
+                                          << (row.text[0] ? "set" : "") << "\" picture \""
+                                          << (row.picture[0] ? "set" : "") << "\" repeat " << row.repeat);
+        ASSERT_EQ(build(), 0);
+        EXPECT_EQ(plan_.overlay_first_kind, row.first_kind);
+        EXPECT_EQ(plan_.overlay_second_kind, row.second_kind);
+        const bool overlay = row.first_kind || row.second_kind;
+        EXPECT_EQ(plan_.overlay_value, overlay ? 1 : 0);
+        EXPECT_EQ(plan_.overlay_option, overlay ? 1 : 0);
+        EXPECT_EQ(job_StampIsSet(pdev_->settings_image, pdev_->settings_block), overlay);
+    }
+}
+
 TEST_F(JobPlanTest, CoversWithoutTheModelsCoverFlagComeFromTheCoverSheetSetting)
 {
     set(FUNC_FRONT_COVER, 1);

@@ -175,6 +175,9 @@ inline void put_value(Bytes& b, const json& v)
         put16(data, v["table"].get<uint32_t>());
     } else if (type == 6) {
         data = encode_string(v["value"]);
+        // An empty text is still a value: its terminator alone, inverted (no bytes mean none).
+        if (data.empty())
+            data.push_back(255);
     } else if (type == DDD_TYPE_FLOAT) {
         float f = v["value"].get<float>();
         uint32_t bits;
@@ -334,6 +337,8 @@ inline void put_record_body(Bytes& b, int kind, const json& r, uint32_t v)
         put16(b, num(r, "icon"));
         if (v >= 1024)
             put_text(b, field(r, "text2"));
+        if (r.contains("list_kind"))
+            put8(b, num(r, "list_kind"));
         break;
     case 13: case 14:
         put_text(b, field(r, "name"));

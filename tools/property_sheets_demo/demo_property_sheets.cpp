@@ -1,7 +1,8 @@
 // Demo step: an application opens our printer's printing preferences through
 // DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
-// secure job and presses OK, and the DEVMODE the application gets is listed. The printers
-// folder then opens the printer's properties. Each tab is drawn into build/<kind>/demo.
+// secure job and presses OK, and the DEVMODE the application gets is listed. The user then
+// restores the first tab's defaults and presses OK again. The printers folder then opens the
+// printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,11 +118,27 @@ int main()
         const LONG answer = DocumentPropertiesW(application, printer, name.data(),
                                                 reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                                                 DM_IN_PROMPT | DM_OUT_BUFFER);
-        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         std::printf("Printing preferences: answer %d, DEVMODE of %u bytes, orientation %d, copies %d, collate %d\n",
                     answer, dm->dmSize + dm->dmDriverExtra, dm->dmOrientation, dm->dmCopies, dm->dmCollate);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;
+
+        // The user comes back, presses "Restore Defaults" on the first tab and then OK.
+        ui::Script back;
+        back.expect_caption(kCaption)
+            .click(1090)
+            .png(dir + "/property_sheet_layout_defaults.png")
+            .click(IDOK);
+        std::vector<BYTE> restored(1576, 0);
+        const LONG again = DocumentPropertiesW(application, printer, name.data(),
+                                               reinterpret_cast<DEVMODEW*>(restored.data()), nullptr,
+                                               DM_IN_PROMPT | DM_OUT_BUFFER);
+        dm = reinterpret_cast<const DEVMODEW*>(restored.data());
+        std::printf("Defaults restored: answer %d, orientation %d, copies %d, collate %d\n", again,
+                    dm->dmOrientation, dm->dmCopies, dm->dmCollate);
+        print_faults(back);
+        status = again == 1 && back.faults().empty() ? status : 1;
     }
     {
         ui::Script user;

@@ -326,6 +326,32 @@ TEST_F(DddReader, TypedValuesBecomeTheirMemoryForm)
     }
 }
 
+TEST_F(DddReader, AnEmptyTextIsAValueAndAMissingOneIsNone)
+{
+    struct Case {
+        json value;
+        const char16_t* text;  // nullptr: no value
+    } cases[] = {
+        {{{"type", 6}, {"value", "Document"}}, u"Document"},
+        {{{"type", 6}, {"value", ""}}, u""},
+        {{{"type", 6}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Model m(write_model(option_model(c.value)));
+        ASSERT_EQ(m.code, DDD_OK);
+        Record r;
+        ASSERT_EQ(ddd_GetRecordByIndex(DDD_FULL, &m.primary, &m.base, 14, 1, &r.r), DDD_OK) << c.value.dump();
+        const DddValue& v = r.as<DddOptionRecord>()->value;
+        EXPECT_EQ(v.type, 6);
+        if (c.text == nullptr) {
+            EXPECT_EQ(v.data, nullptr) << c.value.dump();
+            continue;
+        }
+        ASSERT_NE(v.data, nullptr) << c.value.dump();
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(v.data)), c.text) << c.value.dump();
+    }
+}
+
 TEST_F(DddReader, MalformedTypedValuesFail)
 {
     for (json value : {json{{"type", 1}, {"hex", "0101"}}, json{{"type", 10}, {"hex", "01"}}, json{{"type", 128}, {"hex", "01"}}}) {
@@ -514,6 +540,33 @@ TEST_F(DddReader, FieldsAreGatedByTheHoldingFilesVersion)
     flags = 5;
     EXPECT_EQ(ddd_GetVersionedField(b.r, &flags), DDD_BAD);
     EXPECT_EQ(flags, 5);
+}
+
+TEST_F(DddReader, ASettingNamesItsListKindAfterItsFields)
+{
+    // The kind is a byte past the fields the format knows, found by the record's stored length;
+    // a record without it answers 0, also in a file too old for the second text.
+    struct Case {
+        unsigned format;
+        json kind;
+        WORD expected;
+    } cases[] = {{5632, 4, 4}, {5632, 6, 6}, {5632, json(), 0}, {1023, 6, 6}, {1023, json(), 0}};
+    for (const Case& c : cases) {
+        json model = small_model(c.format);
+        json setting = {{"id", 1863}, {"name", "w"}, {"value_type", 3}, {"default", 1}, {"items", {1}}, {"text2", "t"}};
+        if (!c.kind.is_null())
+            setting["list_kind"] = c.kind;
+        model["records"]["4"] = json::array({setting});
+        model["records"]["14"] = json::array({{{"id", 1}, {"name", "o"}, {"value", {{"type", 3}, {"value", 5}}}}});
+        Model m(write_model(model));
+        ASSERT_EQ(m.code, DDD_OK);
+        Record r;
+        ASSERT_EQ(ddd_GetRecordById(DDD_FULL, &m.primary, &m.base, 4, 1863, 0, &r.r), DDD_OK) << c.format;
+        auto* read = r.as<DddSettingRecord>();
+        EXPECT_EQ(read->list_kind, c.expected) << c.format;
+        EXPECT_EQ(utf8(read->second_text.text), c.format >= 1024 ? "t" : "") << c.format;
+        ASSERT_EQ(read->items.count, 1u);
+    }
 }
 
 TEST_F(DddReader, EveryTruncationFailsCleanly)

@@ -164,6 +164,52 @@ TEST_F(SheetListDisplay, ModelOptionsWithPicturesGetIconsTheListFrees)
     EXPECT_EQ(gdi::live_objects(), baseline) << "the list's icons and palettes go with it";
 }
 
+TEST_F(SheetListDisplay, FreeValuesListTheirBoundsAndChoicesTheirOptions)
+{
+    // The model's free values: numbers between their first two options with their own value
+    // third, texts of a length between their first two; the default is still the model's.
+    struct Case {
+        WORD func_id;
+        WORD kind;
+        std::vector<LONG> items;  // as 16-bit values of the setting's sign
+    } cases[] = {
+        {1863, LIST_RANGE3, {900, 2970, 2100}}, {1864, LIST_RANGE3, {1480, 4572, 2970}},
+        {274, LIST_RANGE3, {-100, 100, 0}},     {263, LIST_RANGE3, {25, 400, 100}},
+        {1816, LIST_RANGE2, {0, 59}},           {5129, LIST_RANGE2, {0, 24}},
+        {16, LIST_TEXTS, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        OptionList* list = BuildSheetOptionList(nullptr, context, c.func_id, resources, devmode.data(), settings.data(),
+                                                nullptr);
+        ASSERT_NE(list, nullptr) << c.func_id;
+        EXPECT_EQ(list->kind, c.kind) << c.func_id;
+        EXPECT_EQ(OptionList_IsFreeValue(list), c.kind != LIST_TEXTS) << c.func_id;
+        EXPECT_FALSE(OptionList_HoldsTexts(list)) << c.func_id;
+        ASSERT_EQ(list->count, static_cast<LONG>(c.items.size())) << c.func_id;
+        for (size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(ValueAsLong(&list->items[i].value, c.func_id == 274 ? 2 : 3), c.items[i]) << c.func_id << " " << i;
+        OptionList_Free(list);
+    }
+    struct Default {
+        WORD func_id;
+        const char16_t* text;
+        LONG number;
+    } defaults[] = {{1816, u"Document", 0}, {5129, u"", 0}, {1863, nullptr, 2100}, {274, nullptr, 0}};
+    for (const Default& d : defaults) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONG_PTR value = 0;
+        ASSERT_EQ(GetSettingDefault(context, d.func_id, &type, &length, &value), 1) << d.func_id;
+        if (d.text != nullptr) {
+            EXPECT_EQ(type, 6);
+            EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(value)), d.text);
+        } else {
+            EXPECT_EQ(ValueAsLong(&value, type), d.number) << d.func_id;
+        }
+        FreeSettingDefault(d.func_id, value, type);
+    }
+}
+
 TEST_F(SheetListDisplay, PaperSizesInEachShownUnit)
 {
     struct Case {

@@ -170,7 +170,7 @@ void double_click(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
     const OptionList* options = GetCtrlCurOptionList(page, ctrl);
     const WORD func_id = GetCtrlCurFuncId(page, ctrl);
     SHORT state = 0;
-    if (options == nullptr || options->kind == LIST_RANGE2 ||
+    if (options == nullptr || OptionList_IsFreeValue(options) ||
         (GetSettingAvailability(page, func_id, &state, nullptr) &&
          (state == STATE_READ_ONLY || state == STATE_NOT_AVAILABLE)))
         return;
@@ -291,7 +291,7 @@ std::u16string summary_value(MsgContext* context, const CtrlInfo* ctrl, int n, c
         LoadStringW(GetResourceInstance(), kNotAvailableString, text, kNotAvailableChars);
         return text;
     }
-    if (options->kind == LIST_RANGE2) {
+    if (OptionList_IsFreeValue(options)) {
         LinkState* link = CtrlLinkAt(context, ctrl, n);
         if (link == nullptr)
             return {};
@@ -339,7 +339,7 @@ bool fill_summary(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
         const LRESULT position = SendMessageW(list, m.add_string, 0, reinterpret_cast<LPARAM>(entry.c_str()));
         if (is_error(mode, position))
             return false;
-        if (options->kind != LIST_RANGE2 &&
+        if (!OptionList_IsFreeValue(options) &&
             !SetListItemIcon(context, ctrl, desc, mode, n, GetCtrlLinkOption(page, ctrl, n), static_cast<int>(position)))
             return false;
         if (n == current)

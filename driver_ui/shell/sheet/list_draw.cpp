@@ -12,6 +12,7 @@
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/memory/memory.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/images.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/ui.h"
@@ -52,6 +53,13 @@ int transparent_columns(const BYTE mask[kIconMaskSide * kMaskRowBytes])
             return 0;
     }
     return a;
+}
+
+// A summary entry that joins its label and its value with a tab.
+bool joins_with_tab(const ListDesc* desc)
+{
+    constexpr BYTE both = LIST_ENTRY_LABEL | LIST_ENTRY_VALUE;
+    return desc->mode == LIST_MODE_SUMMARY && (desc->entry_flags & both) == both;
 }
 
 std::u16string entry_text(HWND list, int mode, UINT item)
@@ -212,10 +220,17 @@ LONG_PTR DrawListItem(MsgContext* context, const CtrlInfo* ctrl, const ListDesc*
         x += kTextAfterHookIcon;
     x = r.left + ScaleToDevicePixels(dc, x, kAxisX);
     const int y = r.top + (r.bottom - r.top - font_height) / 2;
-    if (draw != nullptr)
+    if (draw != nullptr) {
         draw(context, ctrl, item, mode, x, y);
-    else
+    } else if (own.find(u'\t') != std::u16string::npos && joins_with_tab(desc)) {
+        // A summary entry's value starts at the list's tab stop, as the list was told.
+        RECT stop{desc->tab_stop, 0, 0, 0};
+        MapDialogRect(context->window, &stop);
+        const INT at = stop.left;
+        TabbedTextOutW(dc, x, y, own.c_str(), static_cast<int>(own.size()), 1, &at, r.left);
+    } else {
         TextOutW(dc, x, y, own.c_str(), static_cast<int>(own.size()));
+    }
     SetTextColor(dc, old_fore);
     SetBkColor(dc, old_back);
     return TRUE;

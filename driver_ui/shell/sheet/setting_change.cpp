@@ -48,7 +48,7 @@ private:
 ChangeList* change_record_of(const OptionList* list, const SettingState* setting, const void* value, WORD type,
                              int* selector)
 {
-    if (list->kind == LIST_RANGE3 || list->kind == LIST_RANGE2) {
+    if (OptionList_IsFreeValue(list)) {
         *selector = RECORD_WHOLE_SETTING;
         return setting->whole;
     }

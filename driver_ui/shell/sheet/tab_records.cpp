@@ -1,6 +1,7 @@
 // The tab and sub-dialog records: template, procedure, tab id, title and sub-dialogs of each.
 #include "driver_ui/shell/sheet/tab_records.h"
 
+#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/list_engine.h"
@@ -94,6 +95,9 @@ ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nul
 
 constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
 
+// Our printer as tab 1 shows it, drawn from the resource module's picture.
+BitmapCtrlDesc kPrinterPicture = {nullptr, 5350, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
+
 // control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
 const CtrlInfo kMainCtrls[] = {
     {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, kNoControl, nullptr},
@@ -102,9 +106,10 @@ const CtrlInfo kMainCtrls[] = {
     {1011, 1, kCopiesLink, CTRL_KIND_EDIT, nullptr, &kCopiesEditRef, 1327, kNoControl, nullptr},
     {1029, 1, kCopiesLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
     {1031, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1031, kNoControl, nullptr},
+    {3837, 0, nullptr, CTRL_KIND_BITMAP, nullptr, &kPrinterPicture, kNoControl, kNoControl, nullptr},
 };
-const int kMainHelp[] = {1699, 10090, 1698, 10090, 1012, 1100, 1179, 1100, 1615, 10020, 1616, 10020,
-                         1011, 1020,  1029, 1020,  1327, 1020, 1031, 1130, 1090, 1190, 0,    0};
+const int kMainHelp[] = {1699, 10090, 1698, 10090, 1012, 1100, 1179, 1100, 1615, 10020, 1616, 10020, 1011,
+                         1020,  1029, 1020,  1327, 1020, 1031, 1130, 3837, 10050, 1090, 1190, 0,    0};
 
 const CtrlInfo kPaperCtrls[] = {
     {1355, 1, kOrientationLink, kList, nullptr, &kOptionList, 1178, kNoControl, nullptr},

@@ -26,10 +26,11 @@ const Paper kPapers[] = {
 
 class DeviceCaps : public SpoolerCalls {
 protected:
-    // A model whose on/off setting `func_id` (of the settings block) is on by default.
+    // A model whose on/off setting `func_id` (of the settings block) is on by default. Its two
+    // options are added after the model's own, numbered by their position like those.
     static void switch_on(json& model, int func_id)
     {
-        const int off = 90 + 2 * (func_id % 50), on = off + 1;
+        const int off = static_cast<int>(model["records"]["14"].size()) + 1, on = off + 1;
         for (int id : {off, on})
             model["records"]["14"].push_back({{"id", id}, {"name", id == on ? "On" : "Off"}, {"target_kind", 0},
                                                {"target", 0}, {"size_range", 0}, {"rules7", json::array()},

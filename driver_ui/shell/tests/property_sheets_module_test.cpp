@@ -10,6 +10,7 @@
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/tests/png_pixels.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/devmode.h"
@@ -27,6 +28,8 @@ constexpr int kCopiesEdit = 1011;
 constexpr int kCollateCheck = 1031;
 constexpr int kJobTypeList = 1699;
 constexpr int kOrientationList = 1355;
+constexpr int kRestoreDefaults = 1090;
+constexpr int kPrinterPicture = 3837;
 
 // The user clears "Collate" on the shown page when it is ticked.
 std::string collate_off(HWND sheet)
@@ -126,6 +129,7 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
     const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
     EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1576);
     EXPECT_EQ(dm->dmOrientation, 2);
+    EXPECT_EQ(dm->dmCopies, 3);
     EXPECT_EQ(dm->dmCollate, 1) << "sample jobs are collated";
     EXPECT_EQ(dm_NumberOf(FUNC_JOB_TYPE, out.data(), nullptr), 2);
     EXPECT_EQ(dm_NumberOf(FUNC_DOC_PROP_PER_USER, out.data(), nullptr), 1);
@@ -141,9 +145,7 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
         EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
 }
 
-// Disabled for now: the copies typed into tab 1's edit do not reach the DEVMODE the sheet hands
-// back yet, although the edit itself takes them.
-TEST_F(PropertySheets, DISABLED_TypedCopiesReachTheDevmode)
+TEST_F(PropertySheets, TypedCopiesReachTheDevmode)
 {
     ui::Script user;
     user.expect_caption(sheet_caption()).type(kCopiesEdit, u"3").ok();
@@ -151,6 +153,60 @@ TEST_F(PropertySheets, DISABLED_TypedCopiesReachTheDevmode)
     EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
     EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
+}
+
+TEST_F(PropertySheets, TabOnesDefaultsComeBackUnderItsPrinterPicture)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    // Where the printer picture lies in the sheet's picture, found while the sheet is shown.
+    POINT corner{-1, -1};
+    auto find_picture = [&corner](HWND sheet) -> std::string {
+        for (HWND page = GetWindow(sheet, GW_CHILD); page != nullptr; page = GetWindow(page, GW_HWNDNEXT)) {
+            HWND control = GetDlgItem(page, kPrinterPicture);
+            if (control == nullptr || !IsWindowVisible(page))
+                continue;
+            RECT at{}, whole{};
+            GetWindowRect(control, &at);
+            GetWindowRect(sheet, &whole);
+            corner = {at.left - whole.left, at.top - whole.top};
+            return {};
+        }
+        return "no printer picture on the shown page";
+    };
+    std::u16string copies;
+    UINT collate_before = 99, collate = 99;
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .type(kCopiesEdit, u"7")
+        .run(collate_off)
+        .read_check(kCollateCheck, &collate_before)
+        .click(kRestoreDefaults)
+        .read(kCopiesEdit, &copies)
+        .read_check(kCollateCheck, &collate)
+        .run(find_picture)
+        .png(picture("sheet_tab1_defaults.png"))
+        .click(IDOK);  // Enter would press the focused Defaults button again
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(collate_before, static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(copies, u"1");
+    EXPECT_EQ(collate, static_cast<UINT>(BST_CHECKED));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmCopies, 1);
+    EXPECT_EQ(dm->dmCollate, 1);
+
+    // Picture 5350 at the control's corner: the page's face, the sheet in the output tray and
+    // the green status light.
+    ASSERT_GE(corner.x, 0);
+    const std::string png = picture("sheet_tab1_defaults.png");
+    struct Pixel {
+        int x, y;
+        long rgb;
+    } pixels[] = {{0, 0, 0xD4D0C8}, {40, 12, 0xFFFFFF}, {80, 37, 0x00B050}, {50, 40, 0xA8ACB4}};
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(ui_test::png_pixel(png, corner.x + p.x, corner.y + p.y), p.rgb) << p.x << "," << p.y;
 }
 
 TEST_F(PropertySheets, ACancelledSheetWritesNothing)

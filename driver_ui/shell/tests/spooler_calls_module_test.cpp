@@ -38,11 +38,12 @@ protected:
             model["records"]["10"].push_back({{"id", 262}, {"name", "Custom Paper 1"}, {"byte2", 2}, {"size", 118},
                                               {"size3", 119}, {"margins", 1}, {"field6", 11}, {"field7", 0},
                                               {"byte8", 0}, {"size4", 0}, {"flags", 0}});
-            model["records"]["14"].push_back({{"id", 92}, {"name", "Custom Paper 1"}, {"target_kind", 10},
+            const int option = static_cast<int>(model["records"]["14"].size()) + 1; // after the model's own
+            model["records"]["14"].push_back({{"id", option}, {"name", "Custom Paper 1"}, {"target_kind", 10},
                                                {"target", 262}, {"size_range", 0}, {"rules7", json::array()},
                                                {"rules8", json::array()}, {"value", {{"type", 2}, {"value", 262}}},
                                                {"icon", 0}});
-            record(model, "4", 8)["items"].push_back(92);
+            record(model, "4", 8)["items"].push_back(option);
         });
     }
 };

@@ -96,8 +96,10 @@ void write_page_start(Bytes& out, const PageSetup& setup)
     ubyte_attribute(out, setup.media_source, kMediaSource);
     if (setup.duplex_binding < 0)
         ubyte_attribute(out, eSimplexFrontSide, kSimplexPageMode);
-    else
+    else {
         ubyte_attribute(out, static_cast<BYTE>(setup.duplex_binding), kDuplexPageMode);
+        ubyte_attribute(out, setup.back_side ? eBackMediaSide : eFrontMediaSide, kDuplexPageSide);
+    }
     out.push_back(kBeginPage);
 
     ubyte_attribute(out, setup.gray ? eGray : eRGB, kColorSpace);

@@ -26,6 +26,7 @@ struct PageSetup {
     float custom_height = 0;
     BYTE media_source = 1;
     int duplex_binding = -1;      // -1 simplex, else the DuplexPageMode value
+    bool back_side = false;       // with a duplex binding: the sheet's back (DuplexPageSide)
     bool gray = false;
     WORD width = 0;               // dots
     WORD height = 0;

@@ -23,9 +23,10 @@ static const BinaryRop kBinaryRops[] = {
     {16, 0xFF, 0xFF},  // white
 };
 
-// The ROP3 bytes that are drawn: copies, pattern-invert, the two mask operations, and
-// "leave the destination" for the halves of a ROP4.
-static const BYTE kDrawnRop3[] = {0xCC, 0xF0, 0x5A, 0xB8, 0xE2, 0xAA};
+// The ROP3 bytes that are drawn: copies, pattern-invert, the two mask operations, a source
+// combined with the page (SRCAND, as picture stamps are), and "leave the destination" for the
+// halves of a ROP4.
+static const BYTE kDrawnRop3[] = {0xCC, 0xF0, 0x5A, 0xB8, 0xE2, 0x88, 0xAA};
 
 bool rop3_drawn(BYTE code)
 {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "outside/render_engine/tests/engine_fixture.h"
 #include "outside/render_engine/tests/scene.h"
@@ -213,10 +214,12 @@ TEST_F(EngineDrawing, RasterOperationsCombineTheMarkWithWhatIsThere)
         {1, 11, kYellow, false},         {1, 1, 0x000000, false},
         {1, 16, kWhite, false},          {2, 0xF0, kBlue, false},
         {2, 0xCC, kBlue, false},         {2, 0x5A, kWhite, false},  // blue ^ yellow
+        {2, 0x88, 0x000000, false},                                 // blue & yellow
         {1, 7, kBlue, true},             {2, 0x66, kBlue, true},
     };
-    open_small_page(20 * 10, 20);
-    for (int i = 0; i < 10; ++i) {
+    const int count = static_cast<int>(std::size(cases));
+    open_small_page(20 * count, 20);
+    for (int i = 0; i < count; ++i) {
         const Case& c = cases[i];
         ASSERT_EQ(hb.SetRopMode(engine_, 1, 13), 0);
         ASSERT_EQ(brush(kYellow), 0);
@@ -228,7 +231,7 @@ TEST_F(EngineDrawing, RasterOperationsCombineTheMarkWithWhatIsThere)
         EXPECT_EQ(calls().find("drawn as a copy") != std::string::npos, c.noted) << c.kind << "/" << c.rop;
     }
     const Picture page = shown();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < count; ++i)
         EXPECT_EQ(hex(page.at(20 * i + 10, 10)), hex(cases[i].expected)) << cases[i].kind << "/" << cases[i].rop;
 }
 

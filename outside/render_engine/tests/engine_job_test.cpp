@@ -24,7 +24,7 @@ constexpr BYTE kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2;
 // Attributes.
 constexpr BYTE kColorSpace = 0x03, kMediaSize = 0x25, kMediaSource = 0x26, kOrientation = 0x28;
 constexpr BYTE kCustomMediaSize = 0x2F, kCustomMediaSizeUnits = 0x30, kSimplexPageMode = 0x34;
-constexpr BYTE kDuplexPageMode = 0x35, kPoint = 0x4C, kColorDepth = 0x62, kBlockHeight = 0x63;
+constexpr BYTE kDuplexPageMode = 0x35, kDuplexPageSide = 0x36, kPoint = 0x4C, kColorDepth = 0x62, kBlockHeight = 0x63;
 constexpr BYTE kColorMapping = 0x64, kCompressMode = 0x65, kDestinationSize = 0x67, kSourceHeight = 0x6B;
 constexpr BYTE kSourceWidth = 0x6C, kStartLine = 0x6D, kDataOrg = 0x82, kMeasure = 0x86, kSourceType = 0x88;
 constexpr BYTE kUnitsPerMeasure = 0x89;
@@ -246,15 +246,21 @@ TEST_F(EngineJob, BeginPageNamesTheMediaTheTrayAndTheDuplexBinding)
         double orientation;
         double media_source;
         double duplex_mode;      // -1: simplex
+        double duplex_side;      // -1: not given
     };
+    PageRecords back = page_records(1748, 2480, false, 4);
+    back.record.duplex_side = 2;
+    PageRecords front = page_records(1748, 2480, false, 4);
+    front.record.duplex_side = 1;
     const Case cases[] = {
-        {"A4", a4_page(300, false), HB_DUPLEX_SIMPLEX, 2, 0, 1, -1},
-        {"Letter from tray 4", page_records(2550, 3300, false, 1, 4), HB_DUPLEX_SIMPLEX, 0, 0, 4, -1},
-        {"A4 turned", page_records(3508, 2480, false, 2), HB_DUPLEX_SIMPLEX, 2, 1, 1, -1},
-        {"A5 long-edge duplex", page_records(1748, 2480, false, 4), HB_DUPLEX_LONG_EDGE, 16, 0, 1, 1},
-        {"Legal short-edge duplex", page_records(2550, 4200, false, 3), HB_DUPLEX_SHORT_EDGE, 1, 0, 1, 0},
-        {"A4 as custom", page_records(2480, 3508, false, HB_PAPER_CUSTOM), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1},
-        {"no known size", page_records(1200, 1800, false, 7), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1},
+        {"A4", a4_page(300, false), HB_DUPLEX_SIMPLEX, 2, 0, 1, -1, -1},
+        {"Letter from tray 4", page_records(2550, 3300, false, 1, 4), HB_DUPLEX_SIMPLEX, 0, 0, 4, -1, -1},
+        {"A4 turned", page_records(3508, 2480, false, 2), HB_DUPLEX_SIMPLEX, 2, 1, 1, -1, -1},
+        {"A5 long-edge duplex, front", front, HB_DUPLEX_LONG_EDGE, 16, 0, 1, 1, 0},
+        {"A5 long-edge duplex, back", back, HB_DUPLEX_LONG_EDGE, 16, 0, 1, 1, 1},
+        {"Legal short-edge duplex", page_records(2550, 4200, false, 3), HB_DUPLEX_SHORT_EDGE, 1, 0, 1, 0, 0},
+        {"A4 as custom", page_records(2480, 3508, false, HB_PAPER_CUSTOM), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1, -1},
+        {"no known size", page_records(1200, 1800, false, 7), HB_DUPLEX_SIMPLEX, -1, 0, 1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,6 +281,7 @@ TEST_F(EngineJob, BeginPageNamesTheMediaTheTrayAndTheDuplexBinding)
         EXPECT_EQ(pxl_number(*page, kOrientation), c.orientation);
         EXPECT_EQ(pxl_number(*page, kMediaSource), c.media_source);
         EXPECT_EQ(pxl_number(*page, kDuplexPageMode), c.duplex_mode);
+        EXPECT_EQ(pxl_number(*page, kDuplexPageSide), c.duplex_side);
         EXPECT_EQ(pxl_number(*page, kSimplexPageMode), c.duplex_mode < 0 ? 0 : -1);
         if (c.media_size < 0) {
             EXPECT_NEAR(pxl_number(*page, kCustomMediaSize, 0), c.page.extension.paper_width / 300.0, 1e-4);

@@ -395,6 +395,49 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     return drawn;
 }
 
+LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int stop_count, const INT* stops, int origin)
+{
+    Dc* d = find_dc(dc);
+    if (!d || count < 0 || (count > 0 && !text) || stop_count < 0 || (stop_count > 0 && !stops)) {
+        SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    LOGFONTW font;
+    TextMeasure m;
+    if (!measure_in(*d, u"", &font, &m))
+        return 0;
+    const LONG height = m.ascent + m.descent;
+    const LONG every = stop_count == 0 ? 8 * std::max<LONG>(1, m.average_width)
+                                       : stop_count == 1 ? std::max(1, stops[0]) : 0;
+    const std::u16string_view whole(text ? text : u"", static_cast<std::size_t>(count));
+    LONG at = x;
+    std::size_t start = 0;
+    int next_stop = 0;
+    while (true) {
+        const std::size_t tab = whole.find(u'\t', start);
+        const std::u16string_view piece = whole.substr(start, tab == std::u16string_view::npos ? tab : tab - start);
+        if (!piece.empty()) {
+            SIZE size{};
+            if (!GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &size) ||
+                !TextOutW(dc, at, y, piece.data(), static_cast<int>(piece.size())))
+                return 0;
+            at += size.cx;
+        }
+        if (tab == std::u16string_view::npos)
+            break;
+        if (every > 0) {
+            at = origin + ((at - origin) / every + 1) * every;
+        } else {
+            while (next_stop < stop_count && origin + stops[next_stop] <= at)
+                ++next_stop;
+            if (next_stop < stop_count)
+                at = origin + stops[next_stop++];
+        }
+        start = tab + 1;
+    }
+    return MAKELONG(static_cast<WORD>(at - x), static_cast<WORD>(height));
+}
+
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
 {
     Dc* d = find_dc(dc);

@@ -78,6 +78,12 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 // simulated; an unturned font's underline and strike-out are bars of the text's length.
 // ETO_PDY's vertical advances are not taken.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
+// TextOutW with the text's tabs expanded: each piece after a tab starts at the next tab stop
+// right of the text so far. Stops are device x positions from `origin`: none given, every eight
+// average character widths; one, every that many pixels; more, those stops, a tab past the last
+// one adding nothing. The text's width in the low word and its height in the high word; 0 on
+// failure.
+LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int stop_count, const INT* stops, int origin);
 // Lines of text (split at line ends unless DT_SINGLELINE; no word breaks) placed in the
 // rectangle by the format, each drawn as TextOutW draws it; DT_CALCRECT only measures, setting
 // the rectangle's right and bottom edges. The text's height, 0 on failure. A count of -1

@@ -169,6 +169,26 @@ TEST_F(Painting, AnInvalidWindowIsPaintedOnceWhenNothingIsPosted)
     EXPECT_FALSE(InvalidateRect(reinterpret_cast<HWND>(0x1234), nullptr, TRUE));
 }
 
+TEST_F(Painting, AWindowWhoseDrawingIsOffIsNotPaintedUntilItIsOn)
+{
+    HWND red = child(u"Red", 0, 10, 10, 8, 8);
+    SendMessageW(red, WM_SETREDRAW, FALSE, 0);
+    InvalidateRect(red, nullptr, TRUE);
+    run_queue();
+    EXPECT_THAT(g_seen, IsEmpty());
+    const std::string off = dir + "/redraw_off.png";
+    ASSERT_TRUE(ui::draw_png(top, off));
+    EXPECT_EQ(pixel(off, 13, 13), 0xFFFFFF) << "what lies beneath shows";
+    EXPECT_THAT(g_seen, IsEmpty());
+
+    SendMessageW(red, WM_SETREDRAW, TRUE, 0);
+    run_queue();
+    EXPECT_THAT(g_seen, ElementsAre("erase", "paint 8x8")) << "the invalid part waited";
+    const std::string on = dir + "/redraw_on.png";
+    ASSERT_TRUE(ui::draw_png(top, on));
+    EXPECT_EQ(pixel(on, 13, 13), 0xFF0000);
+}
+
 TEST_F(Painting, APictureShowsWhatEachWindowPaintsOverWhatIsBeneathIt)
 {
     HWND red = child(u"Red", 0, 10, 10, 8, 8);

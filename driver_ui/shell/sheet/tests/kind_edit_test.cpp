@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/runtime_base64.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/edit_engine.h"
@@ -186,9 +188,7 @@ TEST_F(EditKinds, AStepAtTheBoundMovesFromTheEditsValidValue)
     pending->spinning = 0;
 }
 
-// Disabled for now: a typed text reaches no change record. 5129 has no record in our model data,
-// and a record would give a list of texts, in which the change path looks for an equal option.
-TEST_F(EditKinds, DISABLED_SecretTextsAreShownInPasswordEditsAndCheckedAgainstTheirRules)
+TEST_F(EditKinds, SecretTextsAreShownInPasswordEditsAndCheckedAgainstTheirRules)
 {
     activate();
     HWND user = GetDlgItem(page, 2008);
@@ -198,6 +198,13 @@ TEST_F(EditKinds, DISABLED_SecretTextsAreShownInPasswordEditsAndCheckedAgainstTh
     command(2008, EN_KILLFOCUS);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(text_of(2008), u"Pat");
+    // The setting holds the secret only in its obscured form.
+    const std::u16string stored = dm_TextOf(FUNC_USER_NAME, record->current.devmode, record->current.settings);
+    EXPECT_NE(stored, u"Pat");
+    WCHAR* plain = nullptr;
+    ASSERT_TRUE(TranscodeObscuredString(2, stored.c_str(), &plain));
+    EXPECT_EQ(std::u16string(plain), u"Pat");
+    GlobalFree(plain);
     set_text(2008, u"P\u00E9t");  // outside the allowed 20 to 7E
     command(2008, EN_KILLFOCUS);
     EXPECT_EQ(boxes().size(), 1u);

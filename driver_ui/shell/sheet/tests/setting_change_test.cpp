@@ -9,6 +9,7 @@
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
+#include "driver_core/model/setting_ids.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/rules/rule_reactions.h"
@@ -37,6 +38,10 @@ const CtrlLink kPoster[] = {{FUNC_POSTER_SIZE, kBoth}};
 const CtrlLink kCopies[] = {{FUNC_DM_COPIES, kBoth}};
 const CtrlLink kOrientationOrSource[] = {{FUNC_DM_ORIENTATION, kBoth}, {FUNC_DM_DEFAULT_SOURCE, kBoth}};
 const CtrlLink kSource[] = {{FUNC_DM_DEFAULT_SOURCE, kBoth}};
+const CtrlLink kFreeWidth[] = {{FUNC_FREE_WIDTH, kBoth}};
+const CtrlLink kBrightness[] = {{FUNC_BRIGHTNESS_FIRST, kBoth}};
+constexpr WORD kJobName = 1816;
+const CtrlLink kJobNameLink[] = {{kJobName, kBoth}};
 const DWORD kNoDefaults = CTRL_FLAG_NO_DEFAULTS;
 
 // An edit showing the copies in two decimals, converted, in the sheet's unit.
@@ -45,7 +50,10 @@ EditDesc kCopiesEdit = {EDIT_NUMERIC | EDIT_LENGTH_UNITS, 4, nullptr, &kTwoDecim
 EditRef kCopiesEditRef = {&kCopiesEdit};
 
 
-enum Row { kRecorder, kCollateRow, kJobTypeRow, kOrientationRow, kPosterRow, kCopiesRow, kTwoLinksRow, kSourceRow };
+enum Row {
+    kRecorder, kCollateRow, kJobTypeRow, kOrientationRow, kPosterRow, kCopiesRow, kTwoLinksRow, kSourceRow,
+    kFreeWidthRow, kBrightnessRow, kJobNameRow
+};
 const CtrlInfo kCtrls[] = {
     {kNoControl, 0, nullptr, CTRL_KIND_NONE, record_item, nullptr, kNoControl, kNoControl, nullptr},
     {1501, 1, kCollateLink, 7, record_item, nullptr, kNoControl, kNoControl, nullptr},
@@ -55,6 +63,9 @@ const CtrlInfo kCtrls[] = {
     {1505, 1, kCopies, 4, record_item, &kCopiesEditRef, kNoControl, kNoControl, nullptr},
     {1506, 2, kOrientationOrSource, 2, record_item, nullptr, kNoControl, kNoControl, nullptr},
     {1507, 1, kSource, 1, record_item, nullptr, kNoControl, kNoControl, &kNoDefaults},
+    {1508, 1, kFreeWidth, 4, record_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1509, 1, kBrightness, 4, record_item, nullptr, kNoControl, kNoControl, nullptr},
+    {1510, 1, kJobNameLink, 4, record_item, nullptr, kNoControl, kNoControl, nullptr},
 };
 const CtrlTable kTable = {kCtrls, sizeof kCtrls / sizeof kCtrls[0], kTabHelpId, nullptr, nullptr, 0};
 const WndInfo kPage = {1, &kTable, nullptr};
@@ -254,6 +265,48 @@ TEST_F(SettingChange, AValueOutsideItsRangeIsRefusedWithAWarning)
     EXPECT_EQ(current(FUNC_STAMP_HEIGHT), 120);
     EXPECT_THAT(win32::message_box_take(), IsEmpty());
     rule_FreeChangeList(change);
+}
+
+TEST_F(SettingChange, TypedFreeValuesReachTheSettingsWithinTheirRanges)
+{
+    // A free value is no option of its list: the setting's own change record takes it.
+    struct Case {
+        Row row;
+        LONG value;
+        int answer;
+        LONG stored;
+        bool warned;
+    } cases[] = {
+        {kFreeWidthRow, 2500, CHANGE_MADE, 2500, false},
+        {kFreeWidthRow, 900, CHANGE_MADE, 900, false},
+        {kFreeWidthRow, 2971, CHANGE_LEFT, 900, true},
+        {kBrightnessRow, 2, CHANGE_MADE, 2, false},  // once a list's third option
+        {kBrightnessRow, -45, CHANGE_MADE, -45, false},
+        {kBrightnessRow, 101, CHANGE_LEFT, -45, true},
+    };
+    for (const Case& c : cases) {
+        const WORD func_id = kCtrls[c.row].links[0].func_id;
+        std::vector<WORD> changed;
+        EXPECT_EQ(apply(c.row, c.value, &changed), c.answer) << func_id << " " << c.value;
+        EXPECT_EQ(static_cast<SHORT>(current(func_id)), c.stored) << func_id << " " << c.value;
+        if (c.answer == CHANGE_MADE) {
+            EXPECT_THAT(changed, ElementsAre(func_id));
+        }
+        EXPECT_EQ(win32::message_box_take().size(), c.warned ? 1u : 0u) << func_id << " " << c.value;
+        activate();
+    }
+
+    // A text: the typed name itself is stored, whatever the model's default option holds.
+    auto ctx = page_context(page, 1);
+    LinkState* link = CtrlCurLink(page, &kCtrls[kJobNameRow]);
+    ASSERT_NE(link, nullptr);
+    const char16_t name[] = u"Quarterly report";
+    alignas(8) ULONG_PTR cell = reinterpret_cast<ULONG_PTR>(name);
+    WORD* made = nullptr;
+    ASSERT_EQ(ApplyCtrlValue(ctx.get(), &kCtrls[kJobNameRow], link, LinkGetType(link), &cell, &made), CHANGE_MADE);
+    std::free(made);
+    EXPECT_EQ(dm_TextOf(kJobName, record->current.devmode, record->current.settings), name);
+    EXPECT_THAT(win32::message_box_take(), IsEmpty());
 }
 
 TEST_F(SettingChange, NoMoreStampsIsToldInItsOwnBox)

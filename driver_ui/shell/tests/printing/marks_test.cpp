@@ -172,6 +172,27 @@ TEST_F(Marks, AFramedTurnedStampLiesWhereItsLayoutPutsIt)
     EXPECT_NE(strokes[0].find(corners), std::string::npos) << strokes[0] << " wants " << corners;
 }
 
+// The frame's pen is 7% of the font's height for a bold font and 6% for any other: 36 points at
+// 600 dpi are 300 pixels.
+TEST_F(Marks, TheFramePenFollowsTheFontsWeight)
+{
+    const struct Row {
+        LONG weight;
+        const char* width;
+    } rows[] = {{FW_BOLD, "width=21"}, {FW_NORMAL, "width=18"}, {600, "width=18"}};
+    set_text(kStampText, u"DRAFT");
+    set_number(kStampRepeat, 0);
+    set_number(kStampFrame, 1);
+    set_number(kStampPosition, 0x202);
+    peer.this_page.pageOverlay = 1;
+    for (const Row& row : rows) {
+        set_font(kStampFont, dejavu(36, row.weight));
+        const std::vector<std::string> strokes = calls_starting(print_page(), "DrvStroke");
+        ASSERT_EQ(strokes.size(), 1u) << row.weight;
+        EXPECT_NE(strokes[0].find(row.width), std::string::npos) << row.weight << ": " << strokes[0];
+    }
+}
+
 TEST_F(Marks, ARepeatedStampMovesTheMarkOriginPerPlacement)
 {
     const std::u16string text = u"COPY";

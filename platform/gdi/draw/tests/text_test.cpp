@@ -165,6 +165,44 @@ TEST_F(Text, DrawTextMeasuresAsTextOutDrawsAndPlacesItsLines)
     EXPECT_EQ(clip.right, 1000) << "no clip is left behind: the surface's width";
 }
 
+TEST_F(Text, TabbedTextStartsEachPieceAtTheNextTabStop)
+{
+    SetTextColor(dc_, RGB(0x10, 0x20, 0x30));
+    SetBkMode(dc_, TRANSPARENT);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(dc_, &tm));
+    SIZE b{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"B", 1, &b));
+    const LONG every = 8 * tm.tmAveCharWidth;
+    const INT one[] = {200};
+    const INT two[] = {60, 300};
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        int count;
+        const INT* stops;
+        std::vector<LONG> starts;  // of the pieces drawn, in order
+    } cases[] = {
+        {"one stop: every 200 pixels from the origin", u"A\tB", 1, one, {110, 210}},
+        {"stops given: the next one right of the text", u"A\tB\tB", 2, two, {110, 310, 310 + b.cx}},
+        {"no stops: every eight average widths", u"A\tB", 0, nullptr, {110, 10 + ((110 + a_ - 10) / every + 1) * every}},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = c.text;
+        const LONG answer = TabbedTextOutW(dc_, 110, 50, text.c_str(), static_cast<int>(text.size()), c.count,
+                                           c.stops, 10);
+        const auto records = drawn();
+        ASSERT_EQ(records.size(), c.starts.size()) << c.what;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_NE(records[i].find(" at=" + std::to_string(c.starts[i]) + ","), std::string::npos)
+                << c.what << ": " << records[i];
+        EXPECT_EQ(LOWORD(answer), c.starts.back() + b.cx - 110) << c.what;
+        EXPECT_EQ(HIWORD(answer), ascent_ + descent_) << c.what;
+    }
+    EXPECT_EQ(TabbedTextOutW(dc_, 0, 0, u"A", 1, 1, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(Text, FontsAreObjectsAndTextNeedsAHookedDriver)
 {
     LOGFONTW read{};
