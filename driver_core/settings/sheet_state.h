@@ -17,6 +17,7 @@ struct BitmapEntry;
 struct ToolTipRecord;
 struct PreviewTipTexts;
 struct FontNameList;
+struct ColorSample;
 
 constexpr DWORD kSheetDevmodeBytes = 5552;   // the whole DevmodeBuffer
 constexpr DWORD kSheetSettingsBytes = 5432;  // the SettingsBlock
@@ -99,6 +100,7 @@ struct SheetState {
     HWND dialog_tip_window;  // of nested pages and sub-dialogs
     WCHAR text_buffer[kSheetTextBufferChars];
     PreviewTipTexts* preview_tips;
+    ColorSample* color_sample;  // the colour-adjustment preview's, while its page is active
     void* page_buffer;  // owned
     int option_mode;
     int monitor_referenced;  // the sheet raised the status monitor's reference counter

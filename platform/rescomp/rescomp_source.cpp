@@ -424,6 +424,38 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                         return fail("icon picture " + std::to_string(picture.name) + " is given twice");
                 result.items.push_back(std::move(picture));
             }
+        } else if (kind == "bitmaps") {
+            // A run of numbered bitmap files: "%d" in the path stands for each id in turn.
+            unsigned long last = 0;
+            std::u16string pattern;
+            if (!c.number(name, 0xFFFF) || !c.number(last, 0xFFFF) || last < name)
+                return fail("expected a first and a last bitmap id from 0 to 65535");
+            if (!c.quoted(pattern, error))
+                return fail(error);
+            const std::u16string mark = u"%d";
+            const std::size_t at = pattern.find(mark);
+            if (at == std::u16string::npos)
+                return fail("the path of a run of bitmaps has no %d");
+            for (unsigned long id = name; id <= last; ++id) {
+                const std::string digits = std::to_string(id);
+                std::u16string path = pattern;
+                path.replace(at, mark.size(), std::u16string(digits.begin(), digits.end()));
+                std::vector<BYTE> file;
+                win32::ResourceItem picture;
+                if (!read_named_file(path, base_dir, search_dirs, file, error) ||
+                    !bitmap_file_dib(file, picture.data, error))
+                    return fail(error);
+                picture.type = win32::kResourceTypeBitmap;
+                picture.name = static_cast<DWORD>(id);
+                if (id == last) {
+                    item = std::move(picture);
+                    break;
+                }
+                for (const win32::ResourceItem& seen : result.items)
+                    if (seen.type == picture.type && seen.name == picture.name)
+                        return fail("type 2 name " + std::to_string(id) + " is given twice");
+                result.items.push_back(std::move(picture));
+            }
         } else if (kind == "bitmap") {
             std::u16string path;
             std::vector<BYTE> file;

@@ -13,6 +13,8 @@
 //   icon <id> "path"                        an icon from an .ico file: its directory (type 14)
 //                                           and a picture resource (type 3) for each picture
 //   bitmap <id> "path"                      a bitmap from a .bmp file: its packed DIB (type 2)
+//   bitmaps <first> <last> "path%d.bmp"     a bitmap for each id from first to last, "%d" in
+//                                           the path standing for the id
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end

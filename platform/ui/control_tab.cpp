@@ -179,6 +179,12 @@ LRESULT tab_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         *rect = tab_item_rect(window, static_cast<int>(wparam));
         return TRUE;
     }
+    case WM_NCHITTEST: {
+        // Only the tabs take the mouse; over the display area it goes to the page beneath.
+        POINT at{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))};
+        ScreenToClient(window, &at);
+        return hit_test(window, at) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     case TCM_HITTEST: {
         auto* info = reinterpret_cast<TCHITTESTINFO*>(lparam);
         if (info == nullptr)

@@ -176,6 +176,38 @@ HWND mouse_window(HWND control, POINT* at)
     return control;
 }
 
+// The window that has the mouse at a point of the window's client area, the point moved into
+// its client coordinates: the topmost visible child there, looked into in turn; a child that
+// is disabled or lets the mouse through (HTTRANSPARENT), with all it holds, leaves the point to
+// the siblings beneath it and then to its parent. Null when every window there lets it through.
+HWND window_under(HWND window, POINT* at)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        RECT area{};
+        GetWindowRect(child, &area);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
+        if (at->x < area.left || at->y < area.top || at->x >= area.right || at->y >= area.bottom)
+            continue;
+        POINT inside = *at;
+        MapWindowPoints(window, child, &inside, 1);
+        if (HWND found = window_under(child, &inside)) {
+            *at = inside;
+            return found;
+        }
+    }
+    if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
+        return window;
+    POINT screen = *at;
+    ClientToScreen(window, &screen);
+    if (!IsWindowEnabled(window) ||
+        SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))) ==
+            HTTRANSPARENT)
+        return nullptr;
+    return window;
+}
+
 // The mouse moves to the point of the control, which is told to set the cursor; the window
 // that has the mouse there.
 HWND mouse_move(HWND control, POINT* at)
@@ -202,6 +234,16 @@ void mouse_click(HWND control, POINT at, UINT down, UINT up, WPARAM keys)
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, down));
     SendMessageW(target, down, keys, where);
     SendMessageW(target, up, 0, where);
+}
+
+// The mouse moves to the point of the window, into whichever window there has the mouse.
+std::string hover_at(HWND window, POINT p)
+{
+    HWND at = window_under(window, &p);
+    if (at == nullptr)
+        return std::string("no window at the point");
+    mouse_move(at, &p);
+    return std::string();
 }
 
 std::string text_of(const std::u16string& text)
@@ -463,19 +505,22 @@ ScriptWindow& ScriptWindow::read_entries(int control_id, std::vector<std::u16str
 
 ScriptWindow& ScriptWindow::hover(int x, int y)
 {
-    steps_.push_back({"hover at " + std::to_string(x) + "," + std::to_string(y), [x, y](HWND window) {
-                          // The innermost visible window at the point.
-                          HWND at = window;
+    steps_.push_back({"hover at " + std::to_string(x) + "," + std::to_string(y), [x, y](HWND window) { return hover_at(window, POINT{x, y}); }});
+    return *this;
+}
+
+ScriptWindow& ScriptWindow::hover_over(int control_id, int x, int y)
+{
+    steps_.push_back({"hover over " + std::to_string(control_id) + " at " + std::to_string(x) + "," + std::to_string(y),
+                      [control_id, x, y](HWND window) {
+                          HWND control = nullptr;
+                          std::string fault = control_fault(window, control_id, &control);
+                          if (!fault.empty())
+                              return fault;
+                          // Whatever lies over the control there has the mouse.
                           POINT p{x, y};
-                          for (;;) {
-                              HWND child = ChildWindowFromPointEx(at, p, CWP_SKIPINVISIBLE);
-                              if (child == nullptr || child == at)
-                                  break;
-                              MapWindowPoints(at, child, &p, 1);
-                              at = child;
-                          }
-                          mouse_move(at, &p);
-                          return std::string();
+                          MapWindowPoints(control, window, &p, 1);
+                          return hover_at(window, p);
                       }});
     return *this;
 }

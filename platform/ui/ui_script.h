@@ -60,10 +60,13 @@ public:
     ScriptWindow& double_click(int control_id, int index);
     // Copies a list box's or a combo box's entries and its selection (-1: none).
     ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);
-    // Moves the mouse to a point of the window's client area, over whatever window lies there
-    // (tooltips show their tips), and copies the text of the tip shown over the window (empty
-    // when none is).
+    // Moves the mouse to a point of the window's client area, to the window that has the mouse
+    // there (the topmost, passing over those that let it through, as a tab control does beside
+    // its tabs), so that tooltips show their tips; hover_over does it at a point of a control
+    // (its client coordinates, the control found as click finds it). read_tip copies the text
+    // of the tip shown over the window (empty when none is).
     ScriptWindow& hover(int x, int y);
+    ScriptWindow& hover_over(int control_id, int x, int y);
     ScriptWindow& read_tip(std::u16string* text);
     // Ends a common dialog (the file dialogs) as failing with the error (CommDlgExtendedError).
     ScriptWindow& end_with_error(DWORD error);

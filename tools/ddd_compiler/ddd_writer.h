@@ -234,12 +234,22 @@ inline void put_conditions(Bytes& b, const json& r)
     put_list(b, r.contains("conditions") ? r["conditions"] : json::array(), put_condition);
 }
 
-// A small 24-bit bitmap file in one colour, as pictures and icons carry.
+// A small 24-bit bitmap file in one colour, as pictures and icons carry, with the optional
+// "rects" ([x, y, width, height, rgb], from the top-left corner) painted over it in turn.
 inline Bytes bitmap_file(const json& d)
 {
     int w = num(d, "width", 8), h = num(d, "height", 8);
     uint32_t rgb = static_cast<uint32_t>(num(d, "rgb", 0x336699));
     int row = (w * 3 + 3) & ~3;
+    auto colour_at = [&](int x, int y) {
+        uint32_t c = rgb;
+        if (d.contains("rects"))
+            for (const json& r : d["rects"])
+                if (x >= r[0].get<int>() && x < r[0].get<int>() + r[2].get<int>() && y >= r[1].get<int>() &&
+                    y < r[1].get<int>() + r[3].get<int>())
+                    c = r[4].get<uint32_t>();
+        return c;
+    };
     Bytes out;
     put8(out, 'B');
     put8(out, 'M');
@@ -257,9 +267,9 @@ inline Bytes bitmap_file(const json& d)
     put32(out, 2835);
     put32(out, 0);
     put32(out, 0);
-    for (int y = 0; y < h; ++y)
+    for (int y = h - 1; y >= 0; --y)  // the rows from the bottom
         for (int x = 0; x < row; ++x)
-            put8(out, x < w * 3 ? (rgb >> (8 * (x % 3))) & 0xFF : 0);
+            put8(out, x < w * 3 ? (colour_at(x / 3, y) >> (8 * (x % 3))) & 0xFF : 0);
     return out;
 }
 

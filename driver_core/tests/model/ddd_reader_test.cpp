@@ -476,6 +476,24 @@ TEST_F(DddReader, PicturesOfOtherKindsReadOnlyInShortMode)
     EXPECT_EQ(picture->bitmap[0], 40);
 }
 
+TEST_F(DddReader, PictureRectanglesArePaintedFromTheTopLeftCorner)
+{
+    json model = small_model();
+    // 3 x 2 pixels of blue, the top row's middle pixel red and the bottom-right one green.
+    json bitmap = {{"width", 3}, {"height", 2}, {"rgb", 0x0000FF},
+                   {"rects", {{1, 0, 1, 1, 0xFF0000}, {2, 1, 1, 1, 0x00FF00}}}};
+    model["records"]["12"] = json::array({{{"id", 2}, {"picture_kind", 1}, {"bitmap", bitmap}}});
+    Model m(write_model(model));
+    Record bitmap_read;
+    ASSERT_EQ(ddd_GetRecordById(DDD_FULL, &m.primary, &m.base, 12, 2, 0, &bitmap_read.r), DDD_OK);
+    auto* picture = bitmap_read.as<DddPictureRecord>();
+    ASSERT_EQ(picture->bitmap_size, 40u + 12u * 2);
+    const BYTE* rows = picture->bitmap + 40;  // bottom row first, each pixel blue, green, red
+    const std::vector<BYTE> bottom(rows, rows + 9), top(rows + 12, rows + 21);
+    EXPECT_EQ(bottom, (std::vector<BYTE>{255, 0, 0, 255, 0, 0, 0, 255, 0}));
+    EXPECT_EQ(top, (std::vector<BYTE>{255, 0, 0, 0, 0, 255, 255, 0, 0}));
+}
+
 TEST_F(DddReader, DataTablesExpand)
 {
     json model = small_model();

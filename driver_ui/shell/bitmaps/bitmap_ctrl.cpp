@@ -4,6 +4,7 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/runtime_version.h"
 #include "driver_ui/shell/bitmaps/bitmap_drawing.h"
+#include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
@@ -97,7 +98,7 @@ LRESULT BitmapCtrlSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 {
     const CtrlInfo* ctrl = ctrl_of(window);
     if (ctrl == nullptr)
-        return CallPreviousBitmapProc(window, message, wparam, lparam);
+        return FixedPreviewCtrlProc(window, message, wparam, lparam);
     const BitmapCtrlDesc* desc = desc_of(ctrl);
     if (desc != nullptr && desc->procedure != nullptr)
         return desc->procedure(window, message, wparam, lparam, ctrl);
@@ -153,7 +154,8 @@ void PaintBitmapCtrl(HWND page, HWND control, const BitmapCtrlDesc* desc)
         loaded = desc->loader(module, page, ctrl_id, &layers, &palette);
     else if (desc != nullptr && desc->bitmap_id != 0)
         loaded = LoadCtrlBitmap(module, page, ctrl_id, static_cast<int>(desc->bitmap_id), &layers, &palette);
-    if (loaded == PICTURE_OK && layers != nullptr) {
+    // A loader that misses some of its pictures hands back the others to draw.
+    if ((loaded == PICTURE_OK || loaded == PICTURE_NO_RESOURCE) && layers != nullptr) {
         RECT client{};
         GetClientRect(control, &client);
         DrawBitmapLayers(module, control, dc, &client, layers, palette, desc->composed != 0,

@@ -49,13 +49,16 @@ LONG_PTR BitmapItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
 // Subclasses the page's control with BitmapCtrlSubclassProc; the first control of a sheet
 // leaves its previous procedure in the sheet state. 1, or 0 without the control.
 int SubclassBitmapCtrl(HWND page, int ctrl_id);
+// A control with the property goes to its descriptor's procedure or BitmapLinkCtrlProc; one
+// without it is a fixed preview control (FixedPreviewCtrlProc).
 LRESULT BitmapCtrlSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT BitmapLinkCtrlProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl);
 // The control's previous procedure (the sheet's), or DefWindowProcW without a sheet.
 LRESULT CallPreviousBitmapProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Paints the descriptor's picture between BeginPaint and EndPaint; without a picture (no
-// loader and no id, or a failing loader) nothing at all is drawn.
+// loader and no id, or a failing loader) nothing at all is drawn. A loader that missed some
+// pictures (PICTURE_NO_RESOURCE) has the layers it made drawn.
 void PaintBitmapCtrl(HWND page, HWND control, const BitmapCtrlDesc* desc);
 
 // On version 5.1 or later, for a control without an entry: its client area as `dc` shows it

@@ -21,10 +21,13 @@
 #include "driver_ui/pages/favorite_state.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/paper_forms.h"
+#include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/setting_warnings.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_record.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/shell/tooltips/area_tips.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
@@ -144,6 +147,9 @@ void free_state(SheetState* state)
     FreeSheetPortName(state);
     FreeTextPair(&state->pending_warnings);
     FreeBitmapEntries(state);
+    FreeToolTipRecord(state);
+    FreePreviewTipTexts(state);
+    FreeSheetColorSample(state);
     FreePageTitles(state);
     FreeFavoriteState(state);
     FreeSheetFramework(state->framework);

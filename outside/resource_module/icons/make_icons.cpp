@@ -36,6 +36,36 @@ static const IconDraft kIcons[] = {
     {2381, Motif::bars,       0x802080, "value 0x0404"},
     {2425, Motif::square,     0x208080, "value 0x0102"},
     {64082, Motif::square,    0x303080, "the printer, in the property sheets' title"},
+    // Beside the layout settings: the kind of layout, for each binding edge.
+    {359,  Motif::square,     0x2060C0, "layout: pages side by side, first edge"},
+    {360,  Motif::square,     0x20A060, "layout: pages in a column, first edge"},
+    {361,  Motif::diamond,    0x2060C0, "layout: poster, first edge"},
+    {362,  Motif::bars,       0x2060C0, "layout: booklet, first edge"},
+    {363,  Motif::box,        0x606060, "layout: one page a sheet"},
+    {364,  Motif::square,     0xC06020, "binding: pages side by side, first edge"},
+    {365,  Motif::square,     0xC0A020, "binding: pages in a column, first edge"},
+    {366,  Motif::diamond,    0xC06020, "binding: poster, first edge"},
+    {367,  Motif::bars,       0xC06020, "binding: booklet, first edge"},
+    {369,  Motif::circle,     0xC06020, "binding: pages side by side, second edge"},
+    {370,  Motif::circle,     0xC0A020, "binding: pages in a column, second edge"},
+    {371,  Motif::bars,       0x804020, "binding: booklet, second edge"},
+    {372,  Motif::diamond,    0x804020, "binding: poster, second edge"},
+    {996,  Motif::diamond,    0x2040A0, "layout: poster, second edge"},
+    {997,  Motif::circle,     0x20A060, "layout: pages in a column, second edge"},
+    {998,  Motif::bars,       0x2040A0, "layout: booklet, second edge"},
+    {999,  Motif::circle,     0x2060C0, "layout: pages side by side, second edge"},
+    // Beside the booklet settings: with and without a cover, for each booklet kind.
+    {801,  Motif::bars,       0x802080, "booklet cover: none, second kind"},
+    {802,  Motif::bars,       0x208020, "booklet cover: printed, second kind"},
+    {803,  Motif::square,     0x208020, "booklet: with cover, second kind"},
+    {804,  Motif::square,     0x802080, "booklet: with cover, first kind"},
+    {805,  Motif::circle,     0x208020, "booklet: no cover, second kind"},
+    {806,  Motif::circle,     0x802080, "booklet: no cover, first kind"},
+    {807,  Motif::diamond,    0x802080, "booklet cover: none, first kind"},
+    {808,  Motif::diamond,    0x208020, "booklet cover: printed, first kind"},
+    // The tray lists: paper fed along its long edge, and along its short edge.
+    {1011, Motif::square,     0x3070B0, "tray paper fed long edge first"},
+    {1012, Motif::bars,       0x3070B0, "tray paper fed short edge first"},
 };
 // clang-format on
 

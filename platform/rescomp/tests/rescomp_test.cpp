@@ -233,7 +233,26 @@ TEST(RescompSource, BitmapFilesBecomePackedDibs)
         {"bitmap 1 \"missing.bmp\"\n", "x.rsrc:1: cannot read " + folder + "/missing.bmp"},
         {"bitmap 70000 \"a.bmp\"\n", "x.rsrc:1: expected a bitmap id from 0 to 65535"},
         {"bitmap 1 \"a.bmp\"\nbitmap 1 \"a.bmp\"\n", "x.rsrc:2: type 2 name 1 is given twice"},
+        {"bitmaps 7 5 \"r%d.bmp\"\n", "x.rsrc:1: expected a first and a last bitmap id from 0 to 65535"},
+        {"bitmaps 5 7 \"r.bmp\"\n", "x.rsrc:1: the path of a run of bitmaps has no %d"},
+        {"bitmaps 5 8 \"r%d.bmp\"\n", "x.rsrc:1: cannot read " + folder + "/r8.bmp"},
+        {"bitmap 6 \"a.bmp\"\nbitmaps 5 7 \"r%d.bmp\"\n", "x.rsrc:2: type 2 name 6 is given twice"},
+        {"bitmap 7 \"a.bmp\"\nbitmaps 5 7 \"r%d.bmp\"\n", "x.rsrc:2: type 2 name 7 is given twice"},
     };
+    for (const int id : {5, 6, 7}) {
+        std::vector<BYTE> numbered = file;
+        numbered[14 + 40 + 2] = static_cast<BYTE>(id);  // the first pixel's blue tells them apart
+        write(folder + "/r" + std::to_string(id) + ".bmp", numbered);
+    }
+    const RescompResult run = rescomp_parse("bitmaps 5 7 \"r%d.bmp\"\n", "x.rsrc", folder);
+    ASSERT_TRUE(run.ok) << run.error;
+    ASSERT_EQ(run.items.size(), 3u);
+    for (std::size_t i = 0; i < run.items.size(); ++i) {
+        EXPECT_EQ(run.items[i].type, 2u);
+        EXPECT_EQ(run.items[i].name, 5 + i);
+        ASSERT_EQ(run.items[i].data.size(), packed.size());
+        EXPECT_EQ(run.items[i].data[40], 5 + i) << "each id reads its own file";
+    }
     for (const auto& c : cases)
         EXPECT_EQ(rescomp_parse(c.source, "x.rsrc", folder).error, c.error) << c.source;
 }

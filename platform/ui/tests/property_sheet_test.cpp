@@ -466,6 +466,44 @@ TEST_F(PropertySheets, BadSheetsAndPagesFailAndReleaseWhatTheyWereGiven)
     EXPECT_THAT(log, ElementsAre("A addref", "A release"));
 }
 
+TEST_F(PropertySheets, TheMouseOverAPageReachesItThroughTheTabControl)
+{
+    // The finishing page puts a tip on its text when shown.
+    PageScript& a = page("A");
+    PageScript& b = page("B");
+    HWND tips = nullptr;
+    b.on_activate = [&](HWND shown) {
+        tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, shown, nullptr, nullptr, nullptr);
+        RECT text{};
+        GetWindowRect(GetDlgItem(shown, 1111), &text);
+        MapWindowPoints(nullptr, shown, reinterpret_cast<POINT*>(&text), 2);
+        WCHAR words[] = u"Prints on both sides";
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = shown;
+        tool.uId = 1;
+        tool.rect = text;
+        tool.lpszText = words;
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    std::u16string over_text, over_box;
+    ui::Script user;
+    user.expect_caption(u"Printer Properties")
+        .pick_tab(1)
+        .hover_over(1111, 4, 3)
+        .read_tip(&over_text)
+        .hover_over(1110, 4, 3)
+        .read_tip(&over_box)
+        .hover_over(1234, 0, 0)
+        .cancel();
+    run_two_pages(a, b);
+    EXPECT_THAT(user.faults(), ElementsAre(::testing::HasSubstr("no control 1234")));
+    EXPECT_EQ(over_text, u"Prints on both sides") << "the text lets the mouse through to its page";
+    EXPECT_EQ(over_box, u"") << "the check box has it there";
+}
+
 // The tab control asks its parent before a click changes the item.
 struct TabParent {
     std::vector<UINT> codes;
@@ -521,6 +559,16 @@ TEST(CommonControls, TabItemsSelectionAndClicks)
     EXPECT_THAT(seen.codes, ElementsAre(TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE));
     SendMessageW(tab, WM_LBUTTONDOWN, 0, MAKELPARAM(290, 5));  // beside the items
     EXPECT_EQ(seen.codes.size(), 3u);
+
+    // Only the items take the mouse: beside them it passes to what lies beneath.
+    auto hit = [&](LONG x, LONG y) {
+        POINT at{x, y};
+        ClientToScreen(tab, &at);
+        return SendMessageW(tab, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    };
+    EXPECT_EQ(hit((second.left + second.right) / 2, 5), HTCLIENT);
+    EXPECT_EQ(hit(290, 5), HTTRANSPARENT);
+    EXPECT_EQ(hit(150, 100), HTTRANSPARENT) << "the display area";
 
     EXPECT_EQ(SendMessageW(tab, TCM_SETCURSEL, 0, 0), 1) << "answers the old selection, tells nobody";
     EXPECT_EQ(seen.codes.size(), 3u);
