@@ -11,11 +11,8 @@
 #include "driver_core/settings/tray_links.h"
 #include "driver_ui/shell/device_info/device_options.h"
 #include "driver_ui/shell/device_info/tray_config.h"
+#include "driver_ui/shell/tray_texts.h"
 #include "settings_items/item_types.h"
-
-// Stand-in for the tray texts' MapTrayIdToString until they are merged: the name settings
-// 6401 to 6405 of the user media types 13 to 17.
-static WORD user_media_name_id(WORD code) { return static_cast<WORD>(6401 + code - 13); }
 
 namespace {
 
@@ -245,7 +242,7 @@ int BuildTraySettings(const TrayTables& tables, const std::vector<DeviceTray>& t
         slot[4] = word_entry(linked[kLinkedMedia], media);
         WORD name_id = 0;
         if (media >= kFirstUserMediaType && media <= kLastUserMediaType && custom[0] != 0 &&
-            (name_id = user_media_name_id(media)) != 0) {
+            MapTrayIdToString(media, &name_id) && name_id != 0) {
             const std::size_t length = std::char_traits<char16_t>::length(custom);
             auto* text = static_cast<WCHAR*>(std::malloc((length + 1) * sizeof(WCHAR)));
             if (text == nullptr) {
