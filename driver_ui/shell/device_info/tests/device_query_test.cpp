@@ -276,3 +276,40 @@ TEST_F(DeviceQueryTest, AUsbPortWithoutBidirectionalSupportAsksTheLibrary)
     EXPECT_EQ(entry_number(q->trays[0]) & 0xFFFF, 1);  // the library's Letter, not the monitor's A4
     FreeDeviceQuery(q);
 }
+
+// A bin entry holds 33 papers: a model bin that accepts more cannot be told truly and fails the
+// bin table (and with it the tray list) rather than losing papers.
+TEST_F(DeviceQueryTest, ABinAcceptingMorePapersThanAnEntryHoldsFailsTheTable)
+{
+    json model = model_source("dvc5200.json");
+    const json base = model_source(model["base_source"].get<std::string>().c_str());
+    for (int papers : {33, 34}) {
+        SCOPED_TRACE(papers);
+        json variant = model;
+        for (json& bin : variant["records"]["5"]) {
+            if (bin["id"] != 257)
+                continue;
+            bin["list1"] = json::array();
+            bin["list2"] = json::array();
+            for (int i = 0; i < papers; ++i) {
+                bin["list1"].push_back(i < 9 ? bin["list1"].size() + 1 : 100 + i);
+                bin["list2"].push_back(0);
+            }
+        }
+        const std::string folder = "bins" + std::to_string(papers);
+        const std::u16string name = u"Bins " + std::u16string(1, static_cast<char16_t>(u'0' + papers % 10));
+        install_model(folder, base, variant, name);
+        HANDLE other = open(name.c_str());
+        ASSERT_NE(other, nullptr);
+        DddContext* other_model = ddd_OpenContext(other);
+        ASSERT_NE(other_model, nullptr);
+        std::vector<TrayBin> bins;
+        EXPECT_EQ(ReadBinTable(other_model, &bins, 0, nullptr), papers <= kMostBinPapers ? 1 : 0);
+        EXPECT_EQ(bins.empty(), papers > kMostBinPapers);
+        for (const TrayBin& b : bins)
+            if (b.code == 257)
+                EXPECT_EQ(b.paper_count, papers);
+        ddd_CloseContext(other_model);
+        ClosePrinter(other);
+    }
+}
