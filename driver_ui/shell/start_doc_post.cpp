@@ -12,6 +12,7 @@
 #include "driver_core/printer_data/pd_fonts_forms.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_ui/shell/command_line.h"
 #include "driver_ui/shell/doc_event_record.h"
 #include "driver_ui/shell/doc_events.h"
 #include "driver_ui/shell/escape_calls.h"
@@ -50,19 +51,6 @@ std::u16string printer_name(HANDLE printer, bool* read)
     std::u16string out = name ? std::u16string(name).substr(0, kMaxPrinterNameChars) : std::u16string();
     GlobalFree(info);
     return out;
-}
-
-// One argument of a command line in quotes, read back by the Windows rules as it is: false
-// for a text holding a quote, which no quoting keeps whole. Backslashes before the closing
-// quote are doubled, so that none of them takes the quote.
-bool quoted(const std::u16string& text, std::u16string* out)
-{
-    if (text.find(u'"') != std::u16string::npos)
-        return false;
-    std::size_t trailing = 0;
-    while (trailing < text.size() && text[text.size() - 1 - trailing] == u'\\') ++trailing;
-    *out = u"\"" + text + std::u16string(trailing, u'\\') + u"\"";
-    return true;
 }
 
 }  // namespace
@@ -157,7 +145,7 @@ int LaunchJobProgram(HANDLE printer, HDC dc, DWORD job_id)
     std::u16string quoted_program, quoted_name;
     int result = named ? 1 : -1;
     // A name that no quoting keeps whole starts nothing: it could add switches of its own.
-    if (named && quoted(program, &quoted_program) && quoted(name, &quoted_name)) {
+    if (named && QuoteArgument(program, &quoted_program) && QuoteArgument(name, &quoted_name)) {
         const std::u16string locale = resource_text(RT_STR_UI_LANGUAGE, kMaxLocaleChars);
         const LONG tray = dm_NumberOf(FUNC_PAPER_SOURCE, devmode.data(), settings.data()) & 0xFFFF;
         const LONG duplex = static_cast<SHORT>(dm_NumberOf(FUNC_DM_DUPLEX, devmode.data(), nullptr));

@@ -8,6 +8,7 @@
 #include "language_monitor/status/lm_pollers.h"
 #include "language_monitor/status/lm_reply_parser.h"
 #include "language_monitor/status/lm_status.h"
+#include "language_monitor/status/lm_tray_list.h"
 #include "platform/win32/clock.h"
 
 namespace {
@@ -80,7 +81,8 @@ bool decode_trays(const BYTE* record, LmPortContext* port, LONG* state)
         bins[11] = 15;
     }
     changed |= LmWriteStatusValue(port, "PrinterBinConfig", bins, classIndex != 0 ? 16 : 4);
-    // The input trays the installer and the driver learn: the manual-feed tray or none.
+    // The input trays the installer and the driver learn: the manual-feed tray or none, unless
+    // the id lists them (lm_tray_list.h).
     LONG trays[1 + kTrayEntryWords] = {0};
     if (classIndex != 0) {
         static const LONG kManualTrayEntry[kTrayEntryWords] = {1, 3, 1, 0, 10000, -1, -1, 3};
@@ -262,6 +264,8 @@ bool DecodeDeviceId(const char* id, std::size_t length, LmPortContext* port)
             changed = true;
         }
     }
+    // A printer that lists its trays answers them in place of the record's manual-feed tray.
+    LmDecodeTrayList(id, length, port);
     if (changed) LmPublishStatus(port);
     return changed;
 }

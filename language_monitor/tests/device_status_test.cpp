@@ -13,7 +13,9 @@
 #include "language_monitor/status/lm_device_id.h"
 #include "language_monitor/status/lm_job_records.h"
 #include "language_monitor/status/lm_reply_parser.h"
+#include "language_monitor/status/lm_option_cache.h"
 #include "language_monitor/status/lm_status.h"
+#include "language_monitor/status/lm_tray_list.h"
 #include "language_monitor/tests/fake_manager.h"
 #include "language_monitor/tests/monitor_fixture.h"
 #include "outside/printer_sim/printer_sim.h"
@@ -253,6 +255,84 @@ TEST_F(DeviceStatus, SupportedDeviceDecodesIntoStatusValues)
     const BYTE* maker = LmStatusValue(usb_, "PrinterManufacturer");
     ASSERT_NE(maker, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(maker), "QUARN");
+}
+
+TEST(TrayList, WholeEntriesOfEightNumbersOnly)
+{
+    struct Case {
+        std::string value;
+        bool valid;
+        DWORD count;
+    };
+    const std::string one = "1,3,1,6,0,2970,2100,1";
+    const std::string sixteen = [&] {
+        std::string v = one;
+        for (int i = 1; i < 16; ++i) v += "/" + one;
+        return v;
+    }();
+    const Case cases[] = {
+        {"", true, 0},
+        {one, true, 1},
+        {one + "/2,4,0,1,0,-1,-1,2", true, 2},
+        {"-2147483648,2147483647,0,0,0,0,0,0", true, 1},
+        {sixteen, true, 16},
+        {sixteen + "/" + one, false, 0},       // more than the list holds
+        {"1,3,1,6,0,2970,2100", false, 0},      // seven numbers
+        {"1,3,1,6,0,2970,2100,1,9", false, 0},  // nine
+        {one + "/", false, 0},
+        {"/" + one, false, 0},
+        {"1,3,1,6,0,2970,2100,2147483648", false, 0},
+        {"1,3,1,6,0,-2147483649,2100,1", false, 0},
+        {"1,3,1,6,0,29x0,2100,1", false, 0},
+        {"1,3,1,6,0,,2100,1", false, 0},
+        {"1,3,1,6,0,-,2100,1", false, 0},
+        {"1, 3,1,6,0,2970,2100,1", false, 0},
+        {"1,3,1,6,0,99999999999999999999,2100,1", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        LONG words[LM_MOST_LISTED_TRAYS * LM_TRAY_ENTRY_WORDS] = {};
+        DWORD count = 99;
+        EXPECT_EQ(LmParseTrayList(c.value.data(), c.value.size(), words, &count), c.valid);
+        if (c.valid) EXPECT_EQ(count, c.count);
+    }
+    LONG words[LM_MOST_LISTED_TRAYS * LM_TRAY_ENTRY_WORDS] = {};
+    DWORD count = 0;
+    const std::string two = one + "/2,4,0,1,0,-1,-1,2";
+    ASSERT_TRUE(LmParseTrayList(two.data(), two.size(), words, &count));
+    const LONG expected[] = {1, 3, 1, 6, 0, 2970, 2100, 1, 2, 4, 0, 1, 0, -1, -1, 2};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), words));
+}
+
+// A listed tray list answers "LM_InputTray" in place of the record's manual-feed tray; a broken
+// list leaves the record's answer.
+TEST_F(DeviceStatus, ListedTraysAnswerTheInputTrays)
+{
+    Record r = record_with_code(0x1300);
+    put16(r, 30, 0x5000);
+    const std::string id = supported_id(r);
+    struct Case {
+        std::string pair;
+        std::vector<LONG> words;
+    };
+    const Case cases[] = {
+        {"TRAYS:1,3,1,6,0,2970,2100,1/2,4,0,1,0,-1,-1,2;", {2, 1, 3, 1, 6, 0, 2970, 2100, 1, 2, 4, 0, 1, 0, -1, -1, 2}},
+        {"TRAYS:;", {0}},
+        {"", {1, 1, 3, 1, 0, 10000, -1, -1, 3}},
+        {"TRAYS:1,3,1,6;", {1, 1, 3, 1, 0, 10000, -1, -1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        fake_device().device_id = id + c.pair;
+        ASSERT_EQ(PollDeviceStatus(usb_), 1);
+        const BYTE* bytes = nullptr;
+        DWORD size = 0;
+        ASSERT_TRUE(LmInstalledOption(usb_, "LM_InputTray", &bytes, &size));
+        ASSERT_EQ(size, 4 * c.words.size());
+        std::vector<LONG> got(c.words.size());
+        std::memcpy(got.data(), bytes, size);
+        EXPECT_EQ(got, c.words);
+    }
 }
 
 TEST_F(DeviceStatus, ReplacedBeforeUseOnlyForItsStatusCodes)

@@ -78,6 +78,7 @@ struct Printer {
     Condition condition = Condition::ready;
     std::vector<std::uint8_t> status_record = std::vector<std::uint8_t>(kStatusRecordBytes, 0);
     std::string status_field;
+    std::string tray_list;  // the "TRAYS:" value, empty for none
     std::string received;  // the kept part
     std::size_t received_count = 0;
     std::vector<std::string> commands;
@@ -365,6 +366,13 @@ void set_input_trays(Printer* printer, const InputTrays& trays)
     printer->status_record[kManualFeedTrayWord] = static_cast<std::uint8_t>(word >> 8);
     printer->status_record[kManualFeedTrayWord + 1] = static_cast<std::uint8_t>(word & 0xff);
     printer->status_field = status_field_from_record(printer->status_record);
+    printer->tray_list.clear();
+    for (const LoadedTray& t : trays.loaded) {
+        if (!printer->tray_list.empty()) printer->tray_list += '/';
+        for (int w : {t.number, t.capacity_class, t.variant, t.media_code, t.reserved, t.feed, t.cross, t.direction})
+            printer->tray_list += std::to_string(w) + ',';
+        printer->tray_list.pop_back();
+    }
 }
 
 std::string status_field_from_record(const std::vector<std::uint8_t>& record)
@@ -385,7 +393,8 @@ std::string device_id(Printer* printer)
     std::lock_guard<std::mutex> guard(printer->lock);
     const Options& o = printer->options;
     return "MFG:" + o.manufacturer + ";CMD:" + o.command_set + ";MDL:" + o.model + ";CLS:PRINTER;DES:" + o.model +
-           ";STS:" + printer->status_field + ";";
+           ";STS:" + printer->status_field + ";" +
+           (printer->tray_list.empty() ? std::string() : "TRAYS:" + printer->tray_list + ";");
 }
 
 std::string received(Printer* printer)

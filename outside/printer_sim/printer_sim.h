@@ -14,12 +14,26 @@ namespace printer_sim {
 
 enum class Condition { ready, paper_out, cover_open, toner_low, offline, busy, slow };
 
-// The input trays the printer reports in the status record of its device id. The record has
-// room for the manual-feed tray alone: its class index (1 to 3; 0 when there is none) and
-// whether paper is loaded in it.
+// One tray with paper in it, as the device id lists it: the eight words the language monitor
+// answers for a tray.
+struct LoadedTray {
+    int number = 0;          // from 1
+    int capacity_class = 0;  // 3 a 250-sheet tray, 4 a 500-sheet tray
+    int variant = 0;         // 1 the large form of a class-3 tray
+    int media_code = 0;      // the monitor's media-type code
+    int reserved = 0;        // a word the driver does not read
+    int feed = 0;            // the paper along the feed, tenths of a millimetre; -1 unknown
+    int cross = 0;           // across the feed
+    int direction = 0;       // media direction
+};
+
+// The input trays the printer reports. The status record of its device id has room for the
+// manual-feed tray alone: its class index (1 to 3; 0 when there is none) and whether paper is
+// loaded in it. Loaded trays, when there are any, are listed in a pair of their own.
 struct InputTrays {
     int manual_feed_class = 0;
     bool manual_feed_paper = false;
+    std::vector<LoadedTray> loaded;
 };
 
 // Keeps all of what it names: received bytes or decoded pages.
@@ -59,8 +73,9 @@ void set_status_field(Printer* printer, const std::string& field);
 // The status record (at most 60 bytes, zero-filled) the "STS:" field carries; all zero at
 // the start.
 void set_status_record(Printer* printer, const std::vector<std::uint8_t>& record);
-// Writes the trays into the status record (its manual-feed tray word at byte 30, big-endian)
-// and reports them from then on.
+// Writes the trays into the status record (its manual-feed tray word at byte 30, big-endian),
+// lists the loaded ones in the device id ("TRAYS:" with one entry a tray, entries parted by
+// '/', words by ','), and reports them from then on.
 void set_input_trays(Printer* printer, const InputTrays& trays);
 // The 82-character field that carries `record` (at most 60 bytes) in base64.
 std::string status_field_from_record(const std::vector<std::uint8_t>& record);

@@ -105,7 +105,7 @@ TEST_F(DddContextOnModel, ModelFactsComeFromTheInfoBlock)
         const char* name;
     } files[] = {{0, DDD_OK, "dorvkziu.dll"}, {2, DDD_OK, "dorvkzim.dll"}, {6, DDD_OK, "dvstatus.exe"},
                  {12, DDD_OK, "dvhbre.dll"},  {13, DDD_OK, "dvcolor.dll"}, {14, DDD_BAD, ""},
-                 {15, DDD_BAD, ""},           {16, DDD_OK, "dvdocmon.dll"}, {24, DDD_OK, "dvstatus2.exe"},
+                 {15, DDD_BAD, ""},           {16, DDD_OK, "dvdocmon.dll"}, {24, DDD_OK, "tqzkmv.dll"},
                  {25, DDD_BAD, ""}};
     for (const FileCase& f : files) {
         WCHAR* text = nullptr;

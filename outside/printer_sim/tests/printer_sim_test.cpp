@@ -222,6 +222,20 @@ TEST_F(SimulatedPrinter, ReportsItsTraysInTheStatusRecordOfItsDeviceId)
     }
 }
 
+// Loaded trays are listed in a pair of their own after the status field, in the order set, and
+// go when the test sets none.
+TEST_F(SimulatedPrinter, ListsItsLoadedTraysInTheDeviceId)
+{
+    printer_sim::InputTrays trays;
+    trays.loaded = {{1, 3, 1, 6, 0, 2970, 2100, 1}, {2, 4, 0, 1, 0, -1, -1, 2}};
+    printer_sim::set_input_trays(printer_, trays);
+    const std::string id = printer_sim::device_id(printer_);
+    EXPECT_NE(id.find(";TRAYS:1,3,1,6,0,2970,2100,1/2,4,0,1,0,-1,-1,2;"), std::string::npos) << id;
+    EXPECT_EQ(id.back(), ';');
+    printer_sim::set_input_trays(printer_, printer_sim::InputTrays{});
+    EXPECT_EQ(printer_sim::device_id(printer_).find("TRAYS:"), std::string::npos);
+}
+
 TEST_F(SimulatedPrinter, UsbRepliesWaitForAReadAndDroppedLinksReconnect)
 {
     int fd = connect_loopback(printer_sim::usb_port(printer_));

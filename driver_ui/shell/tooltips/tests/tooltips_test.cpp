@@ -126,7 +126,8 @@ TEST_F(Tips, EachTrayGetsAToolOnItsPlaceThatTellsItsPaperAndFeed)
     ASSERT_TRUE(open(&model));
     activate();
     ASSERT_NE(GetToolTipRecord(state), nullptr);
-    EXPECT_EQ(GetToolTipRecord(state)->part_mask, 0x1u | 0x4u) << "the model's tray records 1 and 2";
+    EXPECT_EQ(GetToolTipRecord(state)->part_mask, 0x1u | 0x2u | 0x4u | 0x8u)
+        << "the model's tray records 1, 2 and 3 and the bypass tray";
     const Tool tray1 = tool(kTray1Part), tray2 = tool(kTray2Part);
     ASSERT_TRUE(tray1.found);
     ASSERT_TRUE(tray2.found);
@@ -199,7 +200,7 @@ TEST_F(Tips, OurPrintersTraysAreItsPartsWithTheirPlacesInThePicture)
 {
     ASSERT_TRUE(open(nullptr));
     activate();
-    EXPECT_EQ(GetModelPartMask(context), 0x1u | 0x4u);
+    EXPECT_EQ(GetModelPartMask(context), 0x1u | 0x2u | 0x4u | 0x8u);
     ASSERT_NE(GetToolTipRecord(state), nullptr);
     EXPECT_TRUE(tool(kTray1Part).found);
     EXPECT_TRUE(tool(kTray2Part).found);
