@@ -8,6 +8,7 @@
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
+#include "driver_ui/shell/device_info/device_info.h"
 #include "driver_ui/shell/shell_targets.h"
 #include "driver_ui/shell/tooltips/part_tips.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
@@ -153,10 +154,19 @@ LONG_PTR CopiesEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
 
 // ---- The status monitor and the web page ----------------------------------------------------------
 
-int WebPageButtonAvailable(const SheetState* state)
+int WebPageButtonAvailable(HWND page)
 {
+    SheetState* state = GetPageSheetState(page);
     if (state == nullptr || state->model == nullptr)
         return 0;
+    // A local printer the language monitor answers for opens the setting utility.
+    if (IsBidiLocalPort(state->printer, state->model)) {
+        WCHAR* utility = GetUtilityPath(page);
+        const bool known = utility != nullptr;
+        std::free(utility);
+        if (known)
+            return 1;
+    }
     // A printer on a network port: its page is reached by the address the model data names.
     if (state->port_name == nullptr || is_local_port(state->port_name))
         return 0;
@@ -177,9 +187,11 @@ LONG_PTR MonitorButtonHandler(MsgContext* context, UINT message, WPARAM wparam, 
     if (state == nullptr || button == nullptr)
         return answer;
     if (SheetHasModelFlag(state, kWebPageButtonFlag)) {
+        if (message == WM_COMMAND)
+            return OpenPrinterWebPage(page) ? answer : 1;
         if (show_or_refresh(message, lparam)) {
             CacheSheetPortName(state);
-            EnableWindow(button, WebPageButtonAvailable(state) ? TRUE : FALSE);
+            EnableWindow(button, WebPageButtonAvailable(page) ? TRUE : FALSE);
         }
         return answer;
     }

@@ -64,9 +64,10 @@ LONG_PTR OutputButtonHandler(MsgContext* context, UINT message, WPARAM wparam, L
 // Button 3831: the status monitor's button, or with model flag 50 the printer's web page.
 LONG_PTR MonitorButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor);
-// The web-page form's availability: the port is not one of the local ports (compared without
-// regard to case) and the model data's file 8 has a name longer than one character.
-int WebPageButtonAvailable(const SheetState* state);
+// The web-page form's availability: a bidirectional local port with the setting utility's path
+// known, or a port that is none of the local ports (compared without regard to case) with the
+// model data's file 8 named by more than one character.
+int WebPageButtonAvailable(HWND page);
 
 // Picture 3856, the status link: a timer keeps it in step with the status monitor's
 // configuration while the tab is shown; a click starts the status monitor.

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,10 @@
 #include "platform/ui/images.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_script.h"
+#include "platform/spooler/printer_store.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/process.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -292,7 +298,7 @@ TEST_F(LayoutTab, WithTheStatusMonitorOffItsButtonAndLinkAreHiddenWhateverTheLin
     EXPECT_THAT(ui::shell_calls_take(), IsEmpty()) << "nothing starts";
 }
 
-TEST_F(LayoutTab, WithFlag50TheButtonOpensTheWebPageOfAPrinterOnANetworkPort)
+TEST_F(LayoutTab, WithFlag50TheWebButtonIsEnabledForAPrinterOnAPortThatIsNotLocal)
 {
     use_model("flag50", [](json& model) { add_flag(model, 50); });
     const struct {
@@ -404,6 +410,82 @@ TEST_F(LayoutTab, TheInformationPictureTakesTheModelsSizeAndOpensItsSupportPage)
     EXPECT_EQ(calls[0].file, u"http://127.0.0.1/dvc5200/support");
     EXPECT_EQ(calls[0].parameters, u"");
     EXPECT_EQ(calls[0].show, SW_SHOW);
+}
+
+TEST_F(LayoutTab, WithFlag50ALocalBidirectionalPrinterOpensItsSettingUtility)
+{
+    // Without the model's file only the setting utility can enable the button.
+    use_model("local", [](json& model) {
+        add_flag(model, 50);
+        model["info"]["36"][2] = "";
+    });
+    const std::u16string name = u"Fixture local";
+    auto place = [&name](DWORD attributes) {
+        std::optional<spooler::PrinterRecord> found = spooler::store_find_printer(name);
+        ASSERT_TRUE(found.has_value());
+        found->port = u"USB001";
+        found->attributes = attributes;
+        spooler::store_put_printer(*found);
+    };
+    place(PRINTER_ATTRIBUTE_ENABLE_BIDI);
+    open_tab();
+    EXPECT_FALSE(enabled(kMonitorButton)) << "no setting utility on the machine";
+
+    // The utility: a program the machine's settings name for our model.
+    const std::filesystem::path folder = std::filesystem::path(state_) / "drives/c/Program Files/QUARN";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "dvutil") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(folder / "dvutil", std::filesystem::perms::owner_all);
+    const std::u16string key = u"SOFTWARE\\QUARN\\Printer Setting Utility";
+    const std::u16string path = u"c:\\Program Files\\QUARN\\dvutil.exe";
+    WORD status = 0;
+    WCHAR* model_name = ddd_GetModelName(state->model, &status);
+    ASSERT_NE(model_name, nullptr);
+    const std::u16string listed = key + u"\\Models\\" + model_name;
+    std::free(model_name);
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(opened, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                             static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(opened);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, listed.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(opened);
+    activate();
+    EXPECT_TRUE(enabled(kMonitorButton)) << "a local bidirectional printer with its utility";
+
+    win32::clear_process_starts();
+    press(kMonitorButton);
+    const std::vector<win32::ProcessStart> starts = win32::process_starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].command_line.find(u"dvutil"), std::u16string::npos);
+    EXPECT_NE(starts[0].command_line.find(u"\"Fixture local\""), std::u16string::npos) << "the printer, quoted";
+
+    // Without bidirectional support the utility is not this printer's way.
+    place(0);
+    activate();
+    EXPECT_FALSE(enabled(kMonitorButton));
+}
+
+TEST_F(LayoutTab, WithFlag50AWebPageThatCannotOpenAnswersOne)
+{
+    use_model("unopened", [](json& model) { add_flag(model, 50); });
+    open_tab();
+    const CtrlInfo* button = FindCtrlInfo(page, 1, kMonitorButton);
+    ASSERT_NE(button, nullptr);
+    auto context = page_context(page, 1);
+    context->default_handler = [](MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void*) -> LONG_PTR {
+        return 0;
+    };
+    ui::shell_calls_take();
+    win32::clear_process_starts();
+    // Neither a utility nor the device-access library that finds the printer's address.
+    EXPECT_EQ(MonitorButtonHandler(context.get(), WM_COMMAND, kMonitorButton, 0, button, nullptr), 1);
+    EXPECT_TRUE(ui::shell_calls_take().empty());
+    EXPECT_TRUE(win32::process_starts().empty());
 }
 
 TEST_F(LayoutTab, TheInformationPictureOpensNothingButAWebAddressOrADriverFile)
