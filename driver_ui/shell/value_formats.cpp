@@ -208,3 +208,31 @@ int HexDigitValue(WCHAR c)
         return c - u'A' + 10;
     return -1;
 }
+
+int FormatSettingList(WCHAR* out, int capacity, const void* devmode, const void* settings, const WORD* func_ids,
+                      int count)
+{
+    if (out == nullptr || capacity <= 0 || (func_ids == nullptr && count > 0))
+        return 0;
+    std::u16string text;
+    bool written = false;
+    for (int i = 0; i < count; ++i) {
+        LONG value = 0;
+        if (!dm_ReadNumber(func_ids[i], devmode, settings, &value))
+            return 0;
+        if (value == 0) {
+            if (written)
+                break;  // the list ends at the first zero after a value
+            continue;
+        }
+        if (written)
+            text += u',';
+        const std::string digits = std::to_string(value);
+        text.append(digits.begin(), digits.end());
+        written = true;
+    }
+    if (text.size() >= static_cast<std::size_t>(capacity))
+        return 0;
+    std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return 1;
+}

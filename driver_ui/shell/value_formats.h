@@ -1,5 +1,5 @@
-// Number texts of the pages: fixed-point values as text, decimal and hexadecimal numbers read
-// from text, and byte tables from the resource module's texts.
+// Number texts of the pages: fixed-point values as text, lists of setting values, decimal and
+// hexadecimal numbers read from text, and byte tables from the resource module's texts.
 #pragma once
 
 #include "platform/win32/module.h"
@@ -21,6 +21,13 @@ int FormatNumberText(WCHAR** out, int decimals, BOOL is_signed, WORD type, const
 // "<first> x <second> <unit>" by string 730 (signed numbers, `decimals` as FormatNumberText),
 // the unit string 461 for UNIT_INCH and 460 for the others. 1 with a new text (GlobalFree), or 0.
 int FormatRangeText(HINSTANCE resources, LONG first, LONG second, int decimals, int unit_kind, WCHAR** out);
+
+// The values of the listed settings as decimal numbers joined by ",", into `out` of `capacity`
+// characters: zeros before the first other value are skipped and a zero after a written value
+// ends the list, so that all zeros give an empty text. 1, or 0 when a value cannot be read or
+// the text does not fit.
+int FormatSettingList(WCHAR* out, int capacity, const void* devmode, const void* settings, const WORD* func_ids,
+                      int count);
 
 // A 32-bit number of an ANSI text: an optional sign and 1 to 10 digits, nothing else; ten
 // digits only up to 4294967295 (unsigned, or after "+") or 2147483648 (after "-"). 1 with

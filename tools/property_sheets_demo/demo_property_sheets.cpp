@@ -1,7 +1,8 @@
 // Demo step: an application opens our printer's printing preferences through
 // DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
 // secure job and presses OK, and the DEVMODE the application gets is listed. The user then
-// restores the first tab's defaults and presses OK again. The printers folder then opens the
+// restores the first tab's defaults and presses OK again; then two-sided printing, copies and
+// an A3 paper chosen in the layout tab's paper dialog. The printers folder then opens the
 // printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
 
@@ -139,6 +140,28 @@ int main()
                     dm->dmOrientation, dm->dmCopies, dm->dmCollate);
         print_faults(back);
         status = again == 1 && back.faults().empty() ? status : 1;
+    }
+    {
+        // The layout tab: two-sided on the long edge, three copies, and A3 chosen in its paper
+        // dialog.
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .choose(1012, u"Long Edge")
+            .type(1011, u"3")
+            .png(dir + "/property_sheet_layout_long_edge.png")
+            .click(3855)
+            .png(dir + "/property_sheet_layout_a3.png")
+            .click(IDOK);
+        user.expect_dialog(3731).choose(1006, u"A3").png(dir + "/property_sheet_paper_dialog.png").click(1092);
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        std::printf("Layout tab and paper dialog: answer %d, duplex %d, copies %d, paper size %d\n", answer,
+                    dm->dmDuplex, dm->dmCopies, dm->dmPaperSize);
+        print_faults(user);
+        status = answer == 1 && user.faults().empty() ? status : 1;
     }
     {
         ui::Script user;

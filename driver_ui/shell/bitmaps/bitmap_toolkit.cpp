@@ -15,7 +15,6 @@
 namespace {
 
 constexpr WORD kPaletteVersion = 0x300;
-constexpr WORD kModelPictureText = 1;  // the model data's info text holding the packed picture
 
 // The layout of a packed picture whose 40-byte header, colour table and rows lie inside its
 // `size` bytes; false for any other.
@@ -220,7 +219,7 @@ WORD LoadTabCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, BitmapLayer** l
     return LoadCtrlBitmap(module, page, ctrl_id, static_cast<int>(desc->bitmap_id), layers, palette);
 }
 
-WORD LoadModelInfoBitmap(HINSTANCE module, HWND, HWND ctrl, int, SheetState* state, BitmapLayer** layers,
+WORD LoadModelInfoBitmap(HINSTANCE module, HWND ctrl, const SheetState* state, WORD info_item, BitmapLayer** layers,
                          HPALETTE* palette)
 {
     if (layers == nullptr)
@@ -229,7 +228,7 @@ WORD LoadModelInfoBitmap(HINSTANCE module, HWND, HWND ctrl, int, SheetState* sta
     if (state == nullptr || state->model == nullptr)
         return PICTURE_FAILED;
     DWORD size = 0;
-    BYTE* packed = ddd_GetInfoText(&state->model->primary, &state->model->base, kModelPictureText, nullptr, nullptr,
+    BYTE* packed = ddd_GetInfoText(&state->model->primary, &state->model->base, info_item, nullptr, nullptr,
                                    &size);
     if (packed == nullptr)
         return PICTURE_FAILED;

@@ -56,9 +56,11 @@ WORD LoadCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, int bitmap_id, Bit
 // The bitmap id of the control's BitmapCtrlDesc in the page's tab (asked with UIM_GETTABID): a
 // page that does not answer gives PICTURE_FAILED.
 WORD LoadTabCtrlBitmap(HINSTANCE module, HWND page, int ctrl_id, BitmapLayer** layers, HPALETTE* palette);
-// The packed picture of the model data's info text 1.
-WORD LoadModelInfoBitmap(HINSTANCE module, HWND page, HWND ctrl, int ctrl_id, SheetState* state,
-                         BitmapLayer** layers, HPALETTE* palette);
+// The packed picture that the model data's info text `info_item` holds, made for the control.
+// Info text 1 is the model's own picture.
+constexpr WORD kModelPictureInfoText = 1;
+WORD LoadModelInfoBitmap(HINSTANCE module, HWND ctrl, const SheetState* state, WORD info_item, BitmapLayer** layers,
+                         HPALETTE* palette);
 
 // A new bitmap of the same size with the picture mirrored left to right; null on failure.
 HBITMAP MirrorBitmap(HBITMAP bitmap);

@@ -10,6 +10,7 @@
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/page_life_cycle.h"
 #include "driver_ui/shell/sheet/page_presentation.h"
+#include "driver_ui/shell/shell_targets.h"
 #include "driver_ui/shell/sheet/setting_change.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "platform/ui/property_sheet.h"
@@ -62,8 +63,9 @@ void open_with_shell(MsgContext* context, const ButtonAction* action)
     } else if (id > 0 && LoadStringW(GetResourceInstance(), static_cast<UINT>(id), named, kShellFileChars) > 0) {
         file = named;
     }
+    // Only a web address or a file of the driver directory: the text may come from model data.
     if (file != nullptr && file[0] != 0)
-        ShellExecuteW(nullptr, u"open", file, u"", u"", SW_SHOW);
+        OpenShellTarget(file);
     std::free(from_model);
 }
 

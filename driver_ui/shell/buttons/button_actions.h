@@ -39,7 +39,8 @@ static_assert(sizeof(ButtonAction) == 16);
 struct SubDialogSpec {
     const PageInfoHead* pages;
     LONG page_count;     // exactly 1 also asks the rules about the button's setting first
-    LONG check_id;       // count 1: that setting; more pages: the template to start on (-3 none)
+    LONG check_id;       // count 1: that setting (-3: opened without a check); more pages: the
+                         // template to start on (-3 none)
     LONG title_id;       // caption of a nested sheet, -3 none
     WORD title_func_id;  // not 0: the caption is this setting's model-data name
 };

@@ -142,7 +142,8 @@ int OpenSubDialog(MsgContext* context, LONG code, const SubDialogSpec* spec)
     if (spec == nullptr || state == nullptr || record == nullptr ||
         !GetTabCtrls(page, MsgCtxGetTab(context), &ctrls, &count))
         return 0;
-    if (spec->page_count == 1) {
+    // A sub-dialog that names no setting of its own opens without asking the rules.
+    if (spec->page_count == 1 && spec->check_id != kNoControl) {
         const int check = check_button_setting(context, state, static_cast<WORD>(spec->check_id));
         if (check != 1)
             return check == RULE_STOPPED ? 1 : 0;

@@ -104,7 +104,7 @@ WORD build(const FixedPreview& p, HINSTANCE module, HWND page, HWND control, Bit
     case Picture::model_data:
         return BuildModelPreviewLayers(module, page, p.ctrl_id, layers, palette);
     case Picture::model_info:
-        return LoadModelInfoBitmap(module, page, control, p.ctrl_id, GetPageSheetState(page), layers, palette);
+        return LoadModelInfoBitmap(module, control, GetPageSheetState(page), kModelPictureInfoText, layers, palette);
     case Picture::color_adjust:
         return BuildColorAdjustPreview(module, control, page, p.ctrl_id, devmode, layers, palette);
     case Picture::color_mode:

@@ -67,14 +67,7 @@ int CreateSettingState(HWND page, WORD func_id, LONG option_count)
         return -1;
     state->func_id = func_id;
     state->whole = rule_CreateChangeList();
-    bool good = state->whole != nullptr;
-    if (good && option_count > 0) {
-        state->options = static_cast<ChangeList**>(std::calloc(static_cast<std::size_t>(option_count), sizeof(ChangeList*)));
-        good = state->options != nullptr;
-        state->option_count = good ? option_count : 0;
-        for (LONG i = 0; good && i < option_count; ++i)
-            good = (state->options[i] = rule_CreateChangeList()) != nullptr;
-    }
+    const bool good = state->whole != nullptr && AllocOptionStates(state, option_count);
     if (!good || !KeyedListAdd(states, func_id, kOneKey, state)) {
         FreeSettingState(state);
         return -1;
@@ -87,10 +80,38 @@ void FreeSettingState(SettingState* state)
     if (state == nullptr)
         return;
     rule_FreeChangeList(state->whole);
+    FreeOptionStates(state);
+    std::free(state);
+}
+
+void FreeOptionStates(SettingState* state)
+{
+    if (state == nullptr)
+        return;
     for (LONG i = 0; state->options != nullptr && i < state->option_count; ++i)
         rule_FreeChangeList(state->options[i]);
     std::free(state->options);
-    std::free(state);
+    state->options = nullptr;
+    state->option_count = 0;
+}
+
+int AllocOptionStates(SettingState* state, LONG option_count)
+{
+    if (state == nullptr || option_count < 0)
+        return 0;
+    FreeOptionStates(state);
+    if (option_count == 0)
+        return 1;
+    state->options = static_cast<ChangeList**>(std::calloc(static_cast<std::size_t>(option_count), sizeof(ChangeList*)));
+    if (state->options == nullptr)
+        return 0;
+    state->option_count = option_count;
+    for (LONG i = 0; i < option_count; ++i)
+        if ((state->options[i] = rule_CreateChangeList()) == nullptr) {
+            FreeOptionStates(state);
+            return 0;
+        }
+    return 1;
 }
 
 void FreeSheetSettingState(WORD func_id, KeyedList* states)

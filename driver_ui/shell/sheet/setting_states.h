@@ -29,6 +29,10 @@ int CreateSettingState(HWND page, WORD func_id, LONG option_count);
 void FreeSheetSettingState(WORD func_id, KeyedList* states);
 // Frees a state that no list holds any more.
 void FreeSettingState(SettingState* state);
+// The option states of a setting: freed (the count 0), or one new change record per option in
+// place of the old ones: 1, or 0 without a state or memory (then none are left).
+void FreeOptionStates(SettingState* state);
+int AllocOptionStates(SettingState* state, LONG option_count);
 SettingState* SheetFindSettingState(HWND window, WORD func_id);
 
 // The model configuration's display override first (hide 6, dim 1, show 0), else the state

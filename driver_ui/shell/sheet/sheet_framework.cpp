@@ -185,6 +185,24 @@ void ReleaseOptionList(HWND page, WORD func_id)
     std::free(entry);
 }
 
+int RebuildOptionList(HWND page, HINSTANCE resources, DddContext* model, WORD func_id, OptionList** out)
+{
+    SheetRecord* record = GetPageData(page);
+    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(GetSheetOptionCache(page), func_id, kOneKey));
+    if (record == nullptr || record->state == nullptr || entry == nullptr || model == nullptr || resources == nullptr)
+        return 0;
+    OptionList* list = BuildSheetOptionList(record->state->printer, model, func_id, resources, record->current.devmode,
+                                            record->current.settings, nullptr, paper_unit(record->state));
+    if (list == nullptr)
+        return 0;
+    // Whoever holds a reference reads the list through the cache, so it is replaced in place.
+    OptionList_Free(entry->list);
+    entry->list = list;
+    if (out != nullptr)
+        *out = list;
+    return 1;
+}
+
 OptionList* CtxFindOptionList(const MsgContext* context, WORD func_id)
 {
     if (context == nullptr)

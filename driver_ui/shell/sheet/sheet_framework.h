@@ -52,6 +52,9 @@ int GetOptionList(HWND page, HINSTANCE resources, DddContext* model, WORD func_i
                   OptionList** out);
 // Lowers the count; at 0 the list and its entry are freed.
 void ReleaseOptionList(HWND page, WORD func_id);
+// The cached list built again from the page's current settings, its count kept: 1 with the new
+// list (also in *out when given), 0 when it is not cached or cannot be built (the old one stays).
+int RebuildOptionList(HWND page, HINSTANCE resources, DddContext* model, WORD func_id, OptionList** out);
 // The cached list of a FuncID, of link n of a control, of its current link; the count stays.
 OptionList* CtxFindOptionList(const MsgContext* context, WORD func_id);
 OptionList* GetCtrlOptionList(HWND window, const CtrlInfo* ctrl, int n);

@@ -1,7 +1,6 @@
 // The tab and sub-dialog records: template, procedure, tab id, title and sub-dialogs of each.
 #include "driver_ui/shell/sheet/tab_records.h"
 
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/list_engine.h"
@@ -42,24 +41,20 @@ SUB_DIALOG(43)
 SUB_DIALOG(44)
 SUB_DIALOG(47)
 SUB_DIALOG(48)
-SUB_DIALOG(53)
-SUB_DIALOG(54)
 SUB_DIALOG(55)
 SUB_DIALOG(56)
 SUB_DIALOG(57)
 SUB_DIALOG(58)
 #undef SUB_DIALOG
+const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
+const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 
 constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
 
 #define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
-LINK(kJobTypeLink, 334)
-LINK(kDuplexLink, 16)
 LINK(kColorModeLink, 270)
-LINK(kCopiesLink, 12)
-LINK(kCollateLink, 18)
 LINK(kOrientationLink, 7)
 LINK(kOutputPaperLink, 262)
 LINK(kManualScaleLink, 1281)
@@ -83,10 +78,8 @@ LINK(kFreeSizeLink, 5200)
 // loses the focus, the page is left or the sheet validates.
 NumberFormat kWholeNumber = {0, 0};
 constexpr BYTE kStrictChecks = 0x1C;
-EditDesc kCopiesEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, kStrictChecks, nullptr};
-EditRef kCopiesEditRef = {&kCopiesEdit};
 EditRef kZoomEditRef = {&kZoomEdit};
 EditRef kScaleEditRef = {&kScaleEdit};
 StaticDesc kOptionNameStatic = {STATIC_OPTION_NAME, 0};
@@ -95,22 +88,7 @@ ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nul
 
 constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
 
-// Our printer as tab 1 shows it, drawn from the resource module's picture.
-BitmapCtrlDesc kPrinterPicture = {nullptr, 5350, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
-
 // control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
-const CtrlInfo kMainCtrls[] = {
-    {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, kNoControl, nullptr},
-    {1012, 1, kDuplexLink, kList, nullptr, &kOptionList, 1179, kNoControl, nullptr},
-    {1615, 1, kColorModeLink, kList, nullptr, &kOptionList, 1616, kNoControl, nullptr},
-    {1011, 1, kCopiesLink, CTRL_KIND_EDIT, nullptr, &kCopiesEditRef, 1327, kNoControl, nullptr},
-    {1029, 1, kCopiesLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-    {1031, 1, kCollateLink, CTRL_KIND_CHECK, nullptr, nullptr, 1031, kNoControl, nullptr},
-    {3837, 0, nullptr, CTRL_KIND_BITMAP, nullptr, &kPrinterPicture, kNoControl, kNoControl, nullptr},
-};
-const int kMainHelp[] = {1699, 10090, 1698, 10090, 1012, 1100, 1179, 1100, 1615, 10020, 1616, 10020, 1011,
-                         1020,  1029, 1020,  1327, 1020, 1031, 1130, 3837, 10050, 1090, 1190, 0,    0};
-
 const CtrlInfo kPaperCtrls[] = {
     {1355, 1, kOrientationLink, kList, nullptr, &kOptionList, 1178, kNoControl, nullptr},
     {1008, 1, kOutputPaperLink, kList, nullptr, &kOptionList, 1175, kNoControl, nullptr},
@@ -156,8 +134,7 @@ constexpr DWORD rows_of(const CtrlInfo (&)[N])
     return static_cast<DWORD>(N);
 }
 
-// The tabs' control tables; a variant shares the table of its tab.
-const CtrlTable kMainTable = {kMainCtrls, rows_of(kMainCtrls), kTabHelpId, kMainHelp, nullptr, 0};
+// The tabs' control tables; a variant shares the table of its tab, but for the layout tab's.
 const CtrlTable kPaperTable = {kPaperCtrls, rows_of(kPaperCtrls), kTabHelpId, kPaperHelp, nullptr, 0};
 const CtrlTable kQualityTable = {kQualityCtrls, rows_of(kQualityCtrls), kTabHelpId, kQualityHelp, nullptr, 0};
 const CtrlTable kOtherTable = {kOtherCtrls, rows_of(kOtherCtrls), kTabHelpId, kOtherHelp, nullptr, 0};
@@ -189,9 +166,9 @@ template <int Tab>
 constexpr DLGPROC kDispatch = FrameworkDialogProc<Tab, WINDOW_MAIN_PAGE>;
 
 // template, procedure, tab id, title, title setting; sub-dialogs
-const PageInfo kMainPage = {{518, kDispatch<1>, 1, kNoControl, 0}, kMainSubs, count_of(kMainSubs)};
-const PageInfo kMainPage2 = {{3856, kDispatch<1>, 1, kNoControl, 0}, kMainSubs2, count_of(kMainSubs2)};
-const PageInfo kMainPage3 = {{580, kDispatch<1>, 1, kNoControl, 0}, kMainSubs3, count_of(kMainSubs3)};
+const PageInfo kMainPage = {{518, LayoutTabProc, 1, kNoControl, 0}, kMainSubs, count_of(kMainSubs)};
+const PageInfo kMainPage2 = {{3856, LayoutTabProc, 1, kNoControl, 0}, kMainSubs2, count_of(kMainSubs2)};
+const PageInfo kMainPage3 = {{580, LayoutTabProc, 1, kNoControl, 0}, kMainSubs3, count_of(kMainSubs3)};
 const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, count_of(kPaperSubs)};
 const PageInfo kQualityPage = {{2231, kDispatch<3>, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
 const PageInfo kQualityMetricPage = {{2561, kDispatch<3>, 3, kNoControl, 0}, nullptr, 0};
@@ -204,9 +181,9 @@ const PageInfo kFaxVariantPage = {{6011, kDispatch<52>, 52, kNoControl, 0}, null
 
 }  // namespace
 
-const WndInfo kTabMain = {1, &kMainTable, &kMainPage};
-const WndInfo kTabMainVariant2 = {1, &kMainTable, &kMainPage2};
-const WndInfo kTabMainVariant3 = {1, &kMainTable, &kMainPage3};
+const WndInfo kTabMain = {1, &kLayoutTable, &kMainPage};
+const WndInfo kTabMainVariant2 = {1, &kLayoutTableVariant2, &kMainPage2};
+const WndInfo kTabMainVariant3 = {1, &kLayoutTableVariant3, &kMainPage3};
 const WndInfo kTabPaper = {2, &kPaperTable, &kPaperPage};
 const WndInfo kTabQuality = {3, &kQualityTable, &kQualityPage};
 const WndInfo kTabQualityMetric = {3, &kQualityTable, &kQualityMetricPage};

@@ -1,6 +1,7 @@
 // The records of the sheets' tabs and of their sub-dialogs, with the variants some models take,
 // and the dialog records of the framework's own nested page and sub-dialogs. The control tables
-// are empty until the pages fill them.
+// of the tabs whose pages are not built yet hold only their default-handler rows, those of
+// their sub-dialogs none.
 #pragma once
 
 #include "driver_ui/shell/sheet/sheet_tables.h"
@@ -18,6 +19,15 @@ extern const WndInfo kTabFaxVariant;     // 52, with model flag 41
 // The tab of the printer-properties sheet and its variant.
 extern const WndInfo kTabDevice;         // 5
 extern const WndInfo kTabDeviceOptions;  // 46, with the model flag mask 0x2000000
+
+// The layout tab's control tables (one per variant) and page procedure, and the tables of its
+// paper (53) and output (54) dialogs: defined by the layout page.
+extern const CtrlTable kLayoutTable;
+extern const CtrlTable kLayoutTableVariant2;
+extern const CtrlTable kLayoutTableVariant3;
+extern const CtrlTable kPaperDialogTable;
+extern const CtrlTable kOutputDialogTable;
+INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;

@@ -8,6 +8,7 @@
 
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
+#include "outside/resource_module/icons/option_pictures.h"
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tests/png_pixels.h"
@@ -28,6 +29,9 @@ constexpr int kCopiesEdit = 1011;
 constexpr int kCollateCheck = 1031;
 constexpr int kJobTypeList = 1699;
 constexpr int kOrientationList = 1355;
+constexpr int kDuplexList = 1012, kDuplexPicture = 3838, kPaperButton = 3855, kSummaryText = 3854;
+constexpr int kPaperDialog = 3731, kPaperSizeList = 1006, kDialogOk = 1092;
+constexpr short kPaperA3 = 8;
 constexpr int kRestoreDefaults = 1090;
 constexpr int kPrinterPicture = 3837;
 
@@ -143,6 +147,64 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
     for (const char* file : {"sheet_tab1_layout.png", "sheet_tab2_paper.png", "sheet_tab3_quality.png",
                              "sheet_tab13_advanced.png", "sheet_tab1_changed.png"})
         EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
+}
+
+// The number of the option picture shown at a control of the sheet's picture: the key band's
+// colour under the control's left edge (the pictures carry their number there), or -1.
+long shown_picture(const std::string& png, HWND sheet, HWND control)
+{
+    RECT frame{}, place{};
+    GetWindowRect(sheet, &frame);
+    GetWindowRect(control, &place);
+    const long pixel = ui_test::png_pixel(png, place.left - frame.left + 2,
+                                          place.top - frame.top + option_pictures::kBandTop + 2);
+    return pixel >= 0 && (pixel & 0xFF) == 0xA0 ? pixel >> 8 : -1;
+}
+
+// The visible page of the sheet.
+HWND shown_page(HWND sheet)
+{
+    for (HWND page = GetWindow(sheet, GW_CHILD); page != nullptr; page = GetWindow(page, GW_HWNDNEXT))
+        if (GetDlgItem(page, kCopiesEdit) != nullptr && IsWindowVisible(page))
+            return page;
+    return nullptr;
+}
+
+TEST_F(PropertySheets, TheLayoutTabsUserChoosesTwoSidedCopiesAndAPaperInItsDialog)
+{
+    const std::string tab_png = picture("layout_tab_long_edge.png");
+    const std::string dialog_png = picture("layout_paper_dialog.png");
+    long duplex_picture = -1;
+    std::u16string summary;
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .choose(kDuplexList, u"Long Edge")
+        .type(kCopiesEdit, u"3")
+        .png(tab_png)
+        .run([&](HWND sheet) {
+            HWND page = shown_page(sheet);
+            if (page == nullptr)
+                return std::string("no layout tab");
+            duplex_picture = shown_picture(tab_png, sheet, GetDlgItem(page, kDuplexPicture));
+            return std::string();
+        })
+        .click(kPaperButton)
+        .read(kSummaryText, &summary)
+        .png(picture("layout_tab_a3.png"))
+        .click(IDOK);  // Enter would press the paper button again, which has the focus
+    user.expect_dialog(kPaperDialog).choose(kPaperSizeList, u"A3").png(dialog_png).click(kDialogOk);
+
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmDuplex, DMDUP_VERTICAL);
+    EXPECT_EQ(dm->dmPaperSize, kPaperA3);
+    EXPECT_EQ(dm->dmCopies, 3);
+    EXPECT_EQ(duplex_picture, 5359) << "long edge in portrait";
+    EXPECT_EQ(summary.rfind(u"A3", 0), 0u) << ::testing::PrintToString(summary);
+    for (const std::string& file : {tab_png, dialog_png, picture("layout_tab_a3.png")})
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 TEST_F(PropertySheets, TypedCopiesReachTheDevmode)

@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/display_units.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/path_services.h"
@@ -60,6 +62,42 @@ TEST_F(ValueServices, FixedPointTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fixed(c.decimals, c.is_signed, c.flags, c.value), c.text) << c.value << " flags " << c.flags;
+}
+
+TEST_F(ValueServices, SettingListsSkipLeadingZerosAndEndAtTheNextZero)
+{
+    std::vector<BYTE> devmode, settings;
+    load_settings(printer, context, devmode, settings);
+    WORD ids[6];
+    for (WORD i = 0; i < 6; ++i)
+        ids[i] = static_cast<WORD>(1834 + i);
+    const struct {
+        LONG values[6];
+        const char16_t* text;
+    } cases[] = {
+        {{0, 0, 3, 5, 0, 7}, u"3,5"},
+        {{0, 0, 0, 0, 0, 0}, u""},
+        {{12, 0, 0, 0, 0, 9}, u"12"},
+        {{1, 2, 3, 4, 5, 6}, u"1,2,3,4,5,6"},
+        {{0, 0, 0, 0, 0, 250}, u"250"},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(dm_WriteNumber(ids[i], devmode.data(), settings.data(), c.values[i]));
+        WCHAR text[32] = {u'#'};
+        ASSERT_EQ(FormatSettingList(text, 32, devmode.data(), settings.data(), ids, 6), 1);
+        EXPECT_EQ(std::u16string(text), c.text);
+    }
+    // "1,2,3,4,5,6" needs 12 characters with its end.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(dm_WriteNumber(ids[i], devmode.data(), settings.data(), i + 1));
+    WCHAR text[12] = {};
+    EXPECT_EQ(FormatSettingList(text, 11, devmode.data(), settings.data(), ids, 6), 0) << "does not fit";
+    EXPECT_EQ(FormatSettingList(text, 12, devmode.data(), settings.data(), ids, 6), 1);
+    const WORD unreadable[] = {1834, 0xFFFE};
+    EXPECT_EQ(FormatSettingList(text, 12, devmode.data(), settings.data(), unreadable, 2), 0);
+    EXPECT_EQ(FormatSettingList(text, 12, devmode.data(), settings.data(), ids, 0), 1);
+    EXPECT_EQ(std::u16string(text), u"");
 }
 
 TEST_F(ValueServices, Int32TextsAreCheckedBeforeTheyAreRead)

@@ -5,7 +5,8 @@
 //                                <folder>/pictures.made
 //
 // 374 is the pattern that fills the background of pictures on a patterned page, 5350 the
-// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls. The
+// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls; the
+// option pictures of the pages are numbered ones (option_pictures.h). The
 // previews that follow the settings have their own: the sample picture the colour adjustments
 // recolour (373), the colour modes (895-948, 1013-1015, 1331-1333), the page layouts (pages per
 // sheet 5410-5514 and 5547-5585, posters 5590-5613, booklets 5614-5645) and the parts of the
@@ -16,8 +17,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "option_pictures.h"
 
 namespace {
 
@@ -524,6 +528,12 @@ int main(int argc, char** argv)
     std::vector<Picture> all(std::begin(kPictures), std::end(kPictures));
     for (Picture& p : preview_pictures())
         all.push_back(std::move(p));
+    for (int id : option_pictures::ids())
+        all.push_back({id, option_pictures::kWidth, option_pictures::kHeight, 24, [id](int x, int y) {
+                           const std::uint32_t c = option_pictures::pixel(id, x, y);
+                           return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                      static_cast<std::uint8_t>(c)};
+                       }});
     for (const Picture& p : all) {
         std::vector<unsigned char> file;
         const std::string path = std::string(argv[1]) + "/" + std::to_string(p.id) + ".bmp";

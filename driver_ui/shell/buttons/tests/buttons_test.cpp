@@ -560,7 +560,7 @@ TEST_F(ButtonActions, TheShellOpensTheNamedFileAndNothingWithoutOne)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].owner, nullptr);
     EXPECT_EQ(calls[0].verb, u"open");
-    EXPECT_EQ(calls[0].file, u"c:\\docs\\guide.pdf");
+    EXPECT_EQ(calls[0].file, u"c:\\driver\\guide.pdf");
     EXPECT_EQ(calls[0].parameters, u"");
     EXPECT_EQ(calls[0].show, SW_SHOW);
     // -3: the model data's information string 29.
