@@ -1,10 +1,11 @@
 // StretchDIBits and SetDIBitsToDevice: a device-independent bitmap as an engine bitmap over the
 // caller's bits, with its colour table as the translation to the device's colours, blitted as
-// StretchBlt blits.
+// StretchBlt blits; StretchDIBits onto a memory DC draws into its bitmap.
 #include <algorithm>
 
 #include "platform/gdi/draw/picture_sources.h"
 #include "platform/gdi/draw/printer_blits.h"
+#include "platform/gdi/memory/memory_internal.h"
 #include "platform/win32/last_error.h"
 
 using namespace gdi;
@@ -50,9 +51,17 @@ extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int
         y_src += height_src, height_src = -height_src, y_dest += height_dest, height_dest = -height_dest;
     if (x_src < 0 || y_src < 0 || width_src > dib.width - x_src || height_src > dib.height - y_src)
         return failed(ERROR_INVALID_PARAMETER);
+    // Rows of a bottom-up bitmap count from its last row.
+    const LONG top = dib.top_down ? y_src : dib.height - y_src - height_src;
+    const POINT at = device_point(*d->drawing, POINT{x_dest, y_dest});
+    if (d->memory) {
+        const RECTL target{at.x, at.y, at.x + width_dest, at.y + height_dest};
+        const RECTL source{x_src, top, x_src + width_src, top + height_src};
+        return memory_blit_dib(*d, target, dib, dib_colour_table(dib, usage, dc), bits, source, rop) ? height_src : 0;
+    }
     DrawTarget t;
     if (!d->printer) {
-        SetLastError(ERROR_NOT_SUPPORTED);  // only printer DCs are drawn on here
+        SetLastError(ERROR_NOT_SUPPORTED);  // only printer and memory DCs are drawn on here
         return 0;
     }
     if (!printer_draw_target(*d, &t))
@@ -60,11 +69,8 @@ extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int
     SourcePicture picture;
     if (!picture.open_dib(dib, dib_colour_table(dib, usage, dc), bits, *t.colours))
         return 0;
-    const POINT at = device_point(*d->drawing, POINT{x_dest, y_dest});
     PrinterBlit blit;
     blit.target = RECTL{at.x, at.y, at.x + width_dest, at.y + height_dest};
-    // Rows of a bottom-up bitmap count from its last row.
-    const LONG top = dib.top_down ? y_src : dib.height - y_src - height_src;
     blit.source_rect = RECTL{x_src, top, x_src + width_src, top + height_src};
     blit.source = picture.surface();
     blit.xlate = picture.xlate();

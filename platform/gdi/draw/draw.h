@@ -178,6 +178,8 @@ BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 // round ends and joins. ExtCreatePen takes the type, ends and joins from the style; a user
 // style is `cStyle` dash and gap lengths.
 HPEN CreatePen(int style, int width, COLORREF colour);
+// CreatePen of the record's style, width (lopnWidth.x) and colour.
+HPEN CreatePenIndirect(const LOGPEN* pen);
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD cStyle, const DWORD* pstyle);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
@@ -251,7 +253,8 @@ int GetStretchBltMode(HDC dc);
 
 // A rectangle of a device-independent bitmap (1, 4, 8, 16, 24 or 32 bits, BI_RGB or
 // BI_BITFIELDS, colours from its table) to a rectangle of the DC through a ROP3 of source,
-// brush and destination, reaching the driver as StretchBlt does. The source rectangle counts
+// brush and destination, reaching the driver as StretchBlt does; on a memory DC each pixel
+// takes the nearest picture pixel, as StretchBlt between memory DCs does. The source rectangle counts
 // rows from the picture's bottom for a bottom-up bitmap and must lie inside the picture;
 // negative extents mirror. The rows copied, 0 on failure.
 int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int height_dest, int x_src, int y_src,

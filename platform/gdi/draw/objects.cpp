@@ -165,6 +165,15 @@ HPEN CreatePen(int style, int width, COLORREF colour)
     return enter(std::move(pen));
 }
 
+HPEN CreatePenIndirect(const LOGPEN* pen)
+{
+    if (!pen) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
+}
+
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD cStyle, const DWORD* pstyle)
 {
     const DWORD kind = style & PS_STYLE_MASK, type = style & PS_TYPE_MASK;

@@ -58,7 +58,7 @@ private:
 
 // The ink of a brush with the DC's background and raster operation: solid and hatched brushes
 // draw, others (none, patterns) do not.
-Ink brush_ink(void* brush, const DcDrawing& s);
+Ink brush_ink(void* brush, const Dc& dc);
 
 // Lays the ink on pixel (x, y) of the bitmap, unless the clip mask keeps it out.
 void put(Bitmap& b, const std::vector<BYTE>& clip, const Ink& ink, LONG x, LONG y);

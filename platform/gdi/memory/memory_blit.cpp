@@ -25,31 +25,13 @@ struct Source {
     COLORREF background = 0;  // of the source DC
 };
 
-}  // namespace
-
-BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
-                 int height_src, DWORD rop, bool cut_to_source)
+// Every destination pixel of the rectangle at `at` (device units) takes the ROP3 of the brush,
+// the nearest pixel of the source rectangle from `origin` and itself.
+void blit_pixels(Dc& dc, POINT at, int width, int height, const Source& src, POINT origin, int width_src,
+                 int height_src, BYTE rop3, bool cut_to_source)
 {
-    const BYTE rop3 = static_cast<BYTE>(rop >> 16);
-    Dc* from = find_dc(source);
-    if (!from)
-        return failed(ERROR_INVALID_HANDLE);
-    if (!from->memory)
-        return failed(ERROR_NOT_SUPPORTED);
-    if (width == 0 || height == 0 || width_src == 0 || height_src == 0)
-        return TRUE;
     const DcDrawing& s = *dc.drawing;
-    Source src;
-    src.background = from->drawing->background & 0xFFFFFF;
-    with<Bitmap>(from->bitmap, Kind::Bitmap, [&](Bitmap& b) {
-        src.width = b.width;
-        src.height = b.height;
-        src.mono = bitmap_depth(b) == 1;
-        src.pixels = bitmap_pixels(b);
-    });
-    const POINT at = device_point(s, POINT{x, y});
-    const POINT origin = device_point(*from->drawing, POINT{x_src, y_src});
-    Ink pattern = rop3_uses_pattern(rop3) ? brush_ink(s.brush, s) : Ink{};
+    Ink pattern = rop3_uses_pattern(rop3) ? brush_ink(s.brush, dc) : Ink{};
     lock();
     auto* b = static_cast<Bitmap*>(find_locked(dc.bitmap, Kind::Bitmap));
     if (b != nullptr) {
@@ -81,7 +63,7 @@ BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_
                                                static_cast<std::size_t>(sx)] & 0xFFFFFF
                                   : 0;
                 if (src.mono && !mono)
-                    sc = sc ? (s.background & 0xFFFFFF) : (s.text_colour & 0xFFFFFF);
+                    sc = sc ? memory_colour(dc, s.background) : memory_colour(dc, s.text_colour);
                 else if (!src.mono && mono)
                     sc = sc == src.background ? RGB(255, 255, 255) : 0;
                 COLORREF pc = 0;
@@ -92,6 +74,56 @@ BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_
             }
     }
     unlock();
+}
+
+}  // namespace
+
+BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
+                 int height_src, DWORD rop, bool cut_to_source)
+{
+    const BYTE rop3 = static_cast<BYTE>(rop >> 16);
+    Dc* from = find_dc(source);
+    if (!from)
+        return failed(ERROR_INVALID_HANDLE);
+    if (!from->memory)
+        return failed(ERROR_NOT_SUPPORTED);
+    if (width == 0 || height == 0 || width_src == 0 || height_src == 0)
+        return TRUE;
+    Source src;
+    src.background = memory_colour(*from, from->drawing->background);
+    with<Bitmap>(from->bitmap, Kind::Bitmap, [&](Bitmap& b) {
+        src.width = b.width;
+        src.height = b.height;
+        src.mono = bitmap_depth(b) == 1;
+        src.pixels = bitmap_pixels(b);
+    });
+    const POINT at = device_point(*dc.drawing, POINT{x, y});
+    const POINT origin = device_point(*from->drawing, POINT{x_src, y_src});
+    blit_pixels(dc, at, width, height, src, origin, width_src, height_src, rop3, cut_to_source);
+    return TRUE;
+}
+
+BOOL memory_blit_dib(Dc& dc, const RECTL& target, const DibLayout& dib, const std::vector<COLORREF>& colours,
+                     const void* bits, const RECTL& source, DWORD rop)
+{
+    // Only the source rectangle's pixels are decoded, its rows top-down.
+    Source src;
+    src.width = source.right - source.left;
+    src.height = source.bottom - source.top;
+    if (src.width <= 0 || src.height <= 0)
+        return TRUE;
+    src.pixels.resize(static_cast<std::size_t>(src.width) * static_cast<std::size_t>(src.height));
+    const auto* base = static_cast<const BYTE*>(bits);
+    for (LONG y = 0; y < src.height; ++y) {
+        const LONG row = source.top + y;
+        const LONG stored = dib.top_down ? row : dib.height - 1 - row;
+        const BYTE* line = base + dib.stride * static_cast<std::size_t>(stored);
+        for (LONG x = 0; x < src.width; ++x)
+            src.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(src.width) + static_cast<std::size_t>(x)] =
+                dib_pixel(dib, colours, line, source.left + x);
+    }
+    blit_pixels(dc, POINT{target.left, target.top}, target.right - target.left, target.bottom - target.top, src,
+                POINT{0, 0}, src.width, src.height, static_cast<BYTE>(rop >> 16), true);
     return TRUE;
 }
 

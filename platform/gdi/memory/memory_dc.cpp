@@ -47,11 +47,30 @@ bool with_pixel(HDC dc, int x, int y, F&& use)
 
 }  // namespace
 
+// The high byte of a palette index (PALETTEINDEX).
+constexpr BYTE kPaletteIndexKind = 1;
+
 COLORREF monochrome(COLORREF colour)
 {
     // The brightness of the colour, as the eye weighs red, green and blue.
     const unsigned brightness = 299u * GetRValue(colour) + 587u * GetGValue(colour) + 114u * GetBValue(colour);
     return brightness >= 128000u ? kWhite : 0;
+}
+
+COLORREF memory_colour(const Dc& dc, COLORREF colour)
+{
+    const BYTE kind = static_cast<BYTE>(colour >> 24);
+    if (kind != kPaletteIndexKind)
+        return colour & 0xFFFFFF;
+    COLORREF entry = 0;
+    const auto index = static_cast<std::size_t>(colour & 0xFFFF);
+    with<Palette>(dc.palette, Kind::Palette, [&](Palette& p) {
+        if (p.entries.empty())
+            return;
+        const PALETTEENTRY& e = p.entries[index < p.entries.size() ? index : 0];
+        entry = RGB(e.peRed, e.peGreen, e.peBlue);
+    });
+    return entry;
 }
 
 RECTL memory_area(const Dc& dc)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/dib_layout.h"
 #include "platform/gdi/draw/draw_objects.h"
 #include "platform/gdi/memory/memory.h"
 
@@ -33,8 +34,18 @@ BOOL memory_draw_icon(Dc& dc, int x, int y, HICON icon, int width, int height, H
 BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_src, int y_src, int width_src,
                  int height_src, DWORD rop, bool cut_to_source);
 
+// StretchDIBits onto a memory DC: the source rectangle (rows counted top-down) of a DIB of
+// that layout, colours and bits stretched over the target rectangle (device units; reversed
+// edges mirror) through the ROP3.
+BOOL memory_blit_dib(Dc& dc, const RECTL& target, const DibLayout& dib, const std::vector<COLORREF>& colours,
+                     const void* bits, const RECTL& source, DWORD rop);
+
 // A colour as a monochrome bitmap keeps it: black or white by its brightness.
 COLORREF monochrome(COLORREF colour);
+// The colour a pen, brush or text of the DC draws in: a palette index (PALETTEINDEX) becomes
+// that entry of the DC's selected palette (entry 0 past its end), a palette-relative RGB
+// (PALETTERGB) its RGB; other high bytes are ignored.
+COLORREF memory_colour(const Dc& dc, COLORREF colour);
 
 // The pixels the DC's clip leaves of its bitmap, one byte each (1: drawn), or none when
 // nothing is clipped; `area` is the bitmap's rectangle.

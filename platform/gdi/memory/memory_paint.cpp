@@ -23,8 +23,9 @@ static const DashStyle kDashStyles[] = {
 
 }  // namespace
 
-Ink brush_ink(void* handle, const DcDrawing& s)
+Ink brush_ink(void* handle, const Dc& dc)
 {
+    const DcDrawing& s = *dc.drawing;
     Ink ink;
     LOGBRUSH lb{BS_NULL, 0, 0};
     std::shared_ptr<const BitmapBits> picture;
@@ -35,8 +36,8 @@ Ink brush_ink(void* handle, const DcDrawing& s)
     if (picture && (lb.lbStyle == BS_PATTERN || lb.lbStyle == BS_DIBPATTERNPT)) {
         ink.draws = true;
         ink.picture = std::move(picture);
-        ink.colour = s.text_colour & 0xFFFFFF;
-        ink.background = s.background & 0xFFFFFF;
+        ink.colour = memory_colour(dc, s.text_colour);
+        ink.background = memory_colour(dc, s.background);
         ink.origin = s.brush_origin;
         ink.table = table_of_rop2(s.rop2);
         return ink;
@@ -44,12 +45,12 @@ Ink brush_ink(void* handle, const DcDrawing& s)
     if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED)
         return ink;  // no brush
     ink.draws = true;
-    ink.colour = lb.lbColor & 0xFFFFFF;
+    ink.colour = memory_colour(dc, lb.lbColor);
     ink.hatched = lb.lbStyle == BS_HATCHED;
     if (ink.hatched)
         hatch_pattern_rows(static_cast<ULONG>(lb.lbHatch), ink.rows);
     ink.opaque = s.background_mode != TRANSPARENT;
-    ink.background = s.background & 0xFFFFFF;
+    ink.background = memory_colour(dc, s.background);
     ink.origin = s.brush_origin;
     ink.table = table_of_rop2(s.rop2);
     return ink;
@@ -58,8 +59,9 @@ Ink brush_ink(void* handle, const DcDrawing& s)
 namespace {
 
 // The pen as cairo's line: width, ends, joins and dashes; false for a pen that draws nothing.
-bool pen_line(void* handle, const DcDrawing& s, cairo_t* cr, Ink* ink)
+bool pen_line(void* handle, const Dc& dc, cairo_t* cr, Ink* ink)
 {
+    const DcDrawing& s = *dc.drawing;
     Pen pen;
     const bool found = with<Pen>(handle, Kind::Pen, [&](Pen& p) {
         pen.style = p.style;
@@ -72,7 +74,7 @@ bool pen_line(void* handle, const DcDrawing& s, cairo_t* cr, Ink* ink)
     if (!found || kind == PS_NULL || pen.brush.lbStyle == BS_NULL)
         return false;
     ink->draws = true;
-    ink->colour = pen.brush.lbColor & 0xFFFFFF;
+    ink->colour = memory_colour(dc, pen.brush.lbColor);
     ink->table = table_of_rop2(s.rop2);
     const double width = pen.geometric ? std::max<double>(pen.width, 1) : 1.0;
     cairo_set_line_width(cr, width);
@@ -113,7 +115,7 @@ BOOL memory_paint_figures(Dc& dc, const std::vector<Figure>& figures, int parts)
     if (b && !figures.empty()) {
         const std::vector<BYTE> clip = memory_clip_mask(dc, RECTL{0, 0, b->width, b->height});
         // The inside first: the edges of the figures, corners at pixel corners.
-        Ink fill = brush_ink(s.brush, s);
+        Ink fill = brush_ink(s.brush, dc);
         if ((parts & 2) && fill.draws) {
             Coverage coverage(b->width, b->height);
             cairo_set_fill_rule(coverage.cr(), s.fill_mode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -125,7 +127,7 @@ BOOL memory_paint_figures(Dc& dc, const std::vector<Figure>& figures, int parts)
         if (parts & 1) {
             Coverage coverage(b->width, b->height);
             Ink pen;
-            if (pen_line(s.pen, s, coverage.cr(), &pen)) {
+            if (pen_line(s.pen, dc, coverage.cr(), &pen)) {
                 coverage.path(figures, 0.5);
                 cairo_stroke(coverage.cr());
                 lay(*b, coverage, clip, pen);
@@ -141,7 +143,7 @@ BOOL memory_paint_rect(Dc& dc, const RECTL& rect, void* brush, BYTE rop3)
     DcDrawing& s = *dc.drawing;
     // A ROP3 that leaves out the pattern paints even without a brush.
     const bool uses_pattern = ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
-    Ink ink = uses_pattern ? brush_ink(brush, s) : Ink{};
+    Ink ink = uses_pattern ? brush_ink(brush, dc) : Ink{};
     if (uses_pattern && !ink.draws)
         return TRUE;
     ink.draws = true;

@@ -49,7 +49,7 @@ BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text)
         // An opaque background is the text's cell; turned text has none, as on a printer.
         if (s.background_mode == OPAQUE && font.lfEscapement == 0) {
             Ink box;
-            box.colour = s.background & 0xFFFFFF;
+            box.colour = memory_colour(dc, s.background);
             const LONG left = std::lround(start_x), top = std::lround(start_y) - m.ascent;
             for (LONG py = std::max<LONG>(top, 0); py < std::min<LONG>(top + m.ascent + m.descent, b->height); ++py)
                 for (LONG px = std::max<LONG>(left, 0); px < std::min<LONG>(left + width, b->width); ++px)
@@ -60,7 +60,7 @@ BOOL memory_text_out(Dc& dc, int x, int y, std::u16string_view text)
         cairo_rotate(coverage.cr(), -angle);
         if (draw_text_glyphs(font, text, m.advances, coverage.cr())) {
             Ink ink;
-            ink.colour = s.text_colour & 0xFFFFFF;
+            ink.colour = memory_colour(dc, s.text_colour);
             lay(*b, coverage, clip, ink);
         } else {
             SetLastError(ERROR_INVALID_HANDLE);

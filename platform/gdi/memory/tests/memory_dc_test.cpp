@@ -512,4 +512,70 @@ TEST_F(MemoryDc, RightToLeftBlitsLandMirroredUnlessTheOrientationIsKept)
     DeleteDC(source);
 }
 
+TEST_F(MemoryDc, PaletteIndexesDrawTheEntriesOfTheSelectedPalette)
+{
+    // Three entries: red, blue, green; a pen and the text take entries by their index.
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[3];
+    } log = {0x300, 3, {{255, 0, 0, PC_NOCOLLAPSE}, {0, 0, 255, PC_NOCOLLAPSE}, {0, 128, 0, PC_NOCOLLAPSE}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&log));
+    ASSERT_NE(palette, nullptr);
+    HPALETTE previous = SelectPalette(dc, palette, FALSE);
+    EXPECT_EQ(RealizePalette(dc), 3u);
+    const LOGPEN spec{PS_SOLID, POINT{1, 0}, PALETTEINDEX(1)};
+    HPEN pen = CreatePenIndirect(&spec);
+    ASSERT_NE(pen, nullptr);
+    HBRUSH brush = CreateSolidBrush(PALETTEINDEX(2));
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    EXPECT_TRUE(Rectangle(dc, 1, 1, 6, 5));
+    EXPECT_EQ(row(1, 0, 7), ".bbbbb.");
+    EXPECT_EQ(row(2, 0, 7), ".bgggb.");
+    // An index past the palette's end draws its first entry; a palette RGB draws its colour.
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    HBRUSH past = CreateSolidBrush(PALETTEINDEX(9));
+    HBRUSH rgb = CreateSolidBrush(PALETTERGB(0, 0, 255));
+    RECT left{7, 6, 9, 7}, right{9, 6, 11, 7};
+    FillRect(dc, &left, past);
+    FillRect(dc, &right, rgb);
+    EXPECT_EQ(row(6, 6, 12), ".rrbb.");
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    SelectPalette(dc, previous, FALSE);
+    for (HGDIOBJ made : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(past),
+                         static_cast<HGDIOBJ>(rgb), static_cast<HGDIOBJ>(palette)})
+        EXPECT_TRUE(DeleteObject(made));
+    EXPECT_EQ(CreatePenIndirect(nullptr), nullptr);
+}
+
+TEST_F(MemoryDc, DevicePicturesStretchIntoTheBitmapUnderTheClipAndTheirRasterOperation)
+{
+    // A bottom-up 24-bit picture of 2 x 2: the lower row red, blue; the upper row green, black.
+    struct {
+        BITMAPINFOHEADER header;
+    } info{{40, 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0}};
+    const BYTE bits[16] = {0, 0, 255, 255, 0, 0, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0};
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+    // Stretched twice as wide: the upper row first, as it shows.
+    EXPECT_EQ(StretchDIBits(dc, 1, 1, 4, 2, 0, 0, 2, 2, bits, bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(row(1, 0, 6), ".gg##.");
+    EXPECT_EQ(row(2, 0, 6), ".rrbb.");
+    // The source rectangle counts rows from the picture's bottom: row 0 is the red and blue one.
+    EXPECT_EQ(StretchDIBits(dc, 7, 1, 2, 1, 0, 0, 2, 1, bits, bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(row(1, 6, 10), ".rb.");
+    // A clip region keeps the picture out of its outside; SRCAND keeps what is darker.
+    HRGN clip = CreateRectRgn(0, 4, 3, 8);
+    SelectClipRgn(dc, clip);
+    EXPECT_EQ(StretchDIBits(dc, 0, 4, 6, 1, 0, 0, 2, 1, bits, bmi, DIB_RGB_COLORS, SRCAND), 1);
+    SelectClipRgn(dc, nullptr);
+    EXPECT_EQ(row(4, 0, 6), "rrr...");
+    DeleteObject(clip);
+    // PatBlt fills with the brush through its operation.
+    EXPECT_TRUE(PatBlt(dc, 0, 6, 3, 1, BLACKNESS));
+    EXPECT_EQ(row(6, 0, 4), "###.");
+    // A source outside the picture is refused.
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 2, 1, 0, 2, 2, bits, bmi, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
 }  // namespace
