@@ -310,11 +310,14 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             drop(window, *s);
         return 0;
     case kComboPickMessage:
-        // A click on entry `wparam` of the dropped list.
+        // A click on entry `wparam` of the dropped list; with lParam set, a double click,
+        // which the parent hears as CBN_DBLCLK once the list has closed on the choice.
         if (!s->dropped || index < 0 || index >= count)
             return FALSE;
         user_select(window, *s, index);
         close_up(window, *s, true);
+        if (lparam != 0)
+            notify_parent(window, CBN_DBLCLK);
         return TRUE;
     case WM_KEYDOWN:
         key(window, *s, wparam);

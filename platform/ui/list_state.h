@@ -49,7 +49,8 @@ bool list_common_message(HWND window, ListModel& list, UINT message, WPARAM wpar
 
 // The drop arrow at the right of a combo box's field.
 constexpr int kComboArrowWidth = 17;
-// The scripted user's click on entry wParam of a combo box's dropped list.
+// The scripted user's click on entry wParam of a combo box's dropped list (a double click
+// when lParam is not 0).
 constexpr UINT kComboPickMessage = WM_USER + 0x7F1;
 
 LRESULT listbox_proc(HWND, UINT, WPARAM, LPARAM);

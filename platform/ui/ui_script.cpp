@@ -463,8 +463,18 @@ ScriptWindow& ScriptWindow::double_click(int control_id, int index)
                           std::string fault = control_fault(window, control_id, &control);
                           if (!fault.empty())
                               return fault;
-                          if (ui_internal::upper_class(control) != u"LISTBOX")
-                              return "control " + std::to_string(control_id) + " is no list box";
+                          const std::u16string kind = ui_internal::upper_class(control);
+                          if (kind == u"COMBOBOX") {
+                              // The list drops, and the entry is picked with a double click.
+                              if (index < 0 || index >= SendMessageW(control, CB_GETCOUNT, 0, 0))
+                                  return "control " + std::to_string(control_id) + " has no such entry";
+                              if (!SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0))
+                                  mouse_click(control, arrow_of(control), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+                              SendMessageW(control, ui_internal::kComboPickMessage, static_cast<WPARAM>(index), 1);
+                              return std::string();
+                          }
+                          if (kind != u"LISTBOX")
+                              return "control " + std::to_string(control_id) + " is no list";
                           if (index < 0 || index >= SendMessageW(control, LB_GETCOUNT, 0, 0))
                               return "control " + std::to_string(control_id) + " has no such entry";
                           click_entry(control, index);

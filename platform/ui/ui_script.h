@@ -56,7 +56,7 @@ public:
     // Drops a combo box's list by a click on its field; a second click closes it unchosen.
     ScriptWindow& drop_down(int control_id);
     ScriptWindow& close_up(int control_id);
-    // Double-clicks the entry of the number of a list box.
+    // Double-clicks the entry of the number of a list box, or of a combo box's dropped list.
     ScriptWindow& double_click(int control_id, int index);
     // Copies a list box's or a combo box's entries and its selection (-1: none).
     ScriptWindow& read_entries(int control_id, std::vector<std::u16string>* entries, int* selected);

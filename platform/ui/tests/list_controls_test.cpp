@@ -272,6 +272,14 @@ TEST_F(Lists, AComboBoxPicksFromItsDroppedListAndTellsEachStep)
          {drop, change, cancel, closed},
          2},
         {"a letter", [&] { SendMessageW(combo, WM_CHAR, u'l', 0); }, {change, ok}, 0},
+        {"a double click on an entry of the dropped list",
+         [&] {
+             click(combo, 110, 10);
+             SendMessageW(combo, ui_internal::kComboPickMessage, 1, 1);
+         },
+         {drop, change, ok, closed, "5 2"},
+         1},
+        {"a double click where the list is closed", [&] { SendMessageW(combo, ui_internal::kComboPickMessage, 2, 1); }, {}, 1},
     };
     for (const Case& c : cases) {
         g_heard.clear();
