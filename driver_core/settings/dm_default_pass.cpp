@@ -65,12 +65,33 @@ const RuleEngine* dm_GetRuleEngine()
     return g_rules;
 }
 
-OptionList* BuildOptionList(HANDLE, DddContext* context, WORD func_id, HINSTANCE, const void* caller_data)
+namespace {
+
+StampNameSource g_stamp_names = nullptr;
+
+// The names of the stamp list when the caller gives none: the store's, kept in `stored`.
+struct StoredStampNames {
+    std::vector<std::u16string> names;
+    std::vector<const WCHAR*> pointers;
+    NameListData list{};
+};
+
+const void* stamp_list_names(HANDLE printer, DddContext* context, WORD func_id, const void* caller_data,
+                             StoredStampNames* stored)
+{
+    if (func_id != FUNC_STAMP_LIST || caller_data || !g_stamp_names || !g_stamp_names(printer, context, &stored->names))
+        return caller_data;
+    for (const std::u16string& name : stored->names)
+        stored->pointers.push_back(name.c_str());
+    stored->list = {static_cast<int>(stored->pointers.size()), stored->pointers.data()};
+    return &stored->list;
+}
+
+OptionList* build_option_list(DddContext* context, WORD func_id, const void* caller_data)
 {
     const SettingDescriptor* descriptor = FindSettingDescriptor(func_id);
     if (!descriptor)
         return nullptr;
-    // The stamp list needs the user's stored stamps.
     if (func_id == FUNC_STAMP_LIST) {
         auto* names = static_cast<const NameListData*>(caller_data);
         if (!names || names->count <= 0)
@@ -86,10 +107,26 @@ OptionList* BuildOptionList(HANDLE, DddContext* context, WORD func_id, HINSTANCE
     return list;
 }
 
+}  // namespace
+
+void dm_SetStampNameSource(StampNameSource source)
+{
+    g_stamp_names = source;
+}
+
+OptionList* BuildOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE, const void* caller_data)
+{
+    // The stamp list needs the user's stored stamps: the caller's names, else the store's.
+    StoredStampNames stored;
+    return build_option_list(context, func_id, stamp_list_names(printer, context, func_id, caller_data, &stored));
+}
+
 OptionList* BuildSheetOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
                                  const void* devmode, const void* settings_block, const void* caller_data, int unit)
 {
-    OptionList* list = BuildOptionList(printer, context, func_id, resources, caller_data);
+    StoredStampNames stored;
+    caller_data = stamp_list_names(printer, context, func_id, caller_data, &stored);
+    OptionList* list = build_option_list(context, func_id, caller_data);
     if (list && !OptionList_AddDisplay(context, list, resources, devmode, settings_block, caller_data, unit)) {
         OptionList_Free(list);
         return nullptr;

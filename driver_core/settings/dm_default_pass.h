@@ -1,6 +1,9 @@
 // Option lists of a setting and the pass that re-applies every setting's value through the rules.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
@@ -24,6 +27,12 @@ const RuleEngine* dm_GetRuleEngine();
 // caller_data is the name list (NameListData) for 298, 305 and 358.
 OptionList* BuildOptionList(HANDLE printer, DddContext* context, WORD func_id, HINSTANCE resources,
                             const void* caller_data);
+
+// The user's stored stamps, the options of 298 when the caller gives no names: the source puts
+// them into *names and answers true; false leaves 298 without a list. Registered by the stamp
+// store (stamp_RegisterNameSource); null removes it.
+using StampNameSource = bool (*)(HANDLE printer, DddContext* context, std::vector<std::u16string>* names);
+void dm_SetStampNameSource(StampNameSource source);
 
 // The list with its items' values, names and icons for a property page (OptionList_AddDisplay),
 // paper sizes in the page's unit (PAPER_UNIT_*).

@@ -20,11 +20,13 @@ int DllInitialize(HINSTANCE module, DWORD reason)
         // The default pass runs the setting rules, which see the user's stamps, from the first export on.
         rule_RegisterEngine();
         stamp_RegisterRuleServices();
+        stamp_RegisterNameSource();
         return 1;
     }
     if (reason == DLL_PROCESS_DETACH) {
         dm_SetRuleEngine(nullptr);
         rule_SetStampServices(nullptr);
+        dm_SetStampNameSource(nullptr);
         rt_DeleteLocks();
     }
     return 1;

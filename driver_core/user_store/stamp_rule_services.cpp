@@ -1,10 +1,13 @@
 // The stamp store as the setting rules see it: the printer's model data names the machine-wide
 // seed of the current user's stamps, so each answer opens the printer's context for itself.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/user_store/usr_store.h"
 
 namespace {
@@ -61,7 +64,42 @@ bool is_stored(HANDLE printer, const WCHAR* name)
 
 const RuleStampServices kServices = {count_stored, read_bitmap_path_start, is_stored};
 
+// The names of the stamp list: the stored stamps in the store's order, or the built-in ones
+// when the user has no store yet; false when the store cannot be read.
+bool stored_names(HANDLE printer, DddContext* context, std::vector<std::u16string>* names)
+{
+    if (!names || !context)
+        return false;
+    WCHAR* seed_base = nullptr;
+    if (ddd_GetRegistryKeyName(&context->primary, 0, &seed_base) != DDD_OK || !seed_base) {
+        std::free(seed_base);
+        return false;
+    }
+    DWORD size = 0;
+    int code = stamp_ListNames(printer, nullptr, nullptr, &size, context, seed_base);
+    std::vector<WCHAR> buffer;
+    int count = 0;
+    if ((code == STAMP_DONE || code == STAMP_BUFFER_SMALL) && size >= 2) {
+        buffer.assign(size / 2 + 1, 0);
+        code = stamp_ListNames(printer, buffer.data(), &count, &size, context, seed_base);
+    }
+    std::free(seed_base);
+    if (code != STAMP_DONE)
+        return false;
+    names->clear();
+    for (const WCHAR* at = buffer.data(); *at != 0 && static_cast<int>(names->size()) < count;) {
+        names->emplace_back(at);
+        at += names->back().size() + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+void stamp_RegisterNameSource()
+{
+    dm_SetStampNameSource(stored_names);
+}
 
 void stamp_RegisterRuleServices()
 {

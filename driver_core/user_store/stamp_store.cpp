@@ -382,5 +382,10 @@ int stamp_IsUnchanged(HANDLE printer, const BYTE* record, DddContext* context, c
     if (std::memcmp(&a, &b, offsetof(LOGFONTW, lfFaceName)) != 0 ||
         std::u16string(a.lfFaceName) != std::u16string(b.lfFaceName))
         return STAMP_CHANGED;
+    // A bitmap stamp's scale and picture path count too.
+    if (std::memcmp(stored + kStampScaleOffset, record + kStampScaleOffset, 2) != 0 ||
+        load_wide_text(stored + kStampPathOffset, kStampPathBytes) !=
+            load_wide_text(record + kStampPathOffset, kStampPathBytes))
+        return STAMP_CHANGED;
     return STAMP_DONE;
 }

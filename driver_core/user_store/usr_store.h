@@ -164,6 +164,9 @@ constexpr DWORD kStampNameBytes = 66;
 constexpr DWORD kStampTextOffset = 66;
 constexpr DWORD kStampTextBytes = 130;
 constexpr DWORD kStampFontOffset = 216;
+constexpr DWORD kStampScaleOffset = 308;  // u16, per mille of a bitmap stamp
+constexpr DWORD kStampPathOffset = 310;
+constexpr DWORD kStampPathBytes = 522;
 constexpr int kStampMaxCount = 32;
 constexpr int kBuiltInStampCount = 6;
 
@@ -199,6 +202,8 @@ int stamp_IsUnchanged(HANDLE printer, const BYTE* record, DddContext* context, c
 int stamp_IsBuiltInName(const WCHAR* name);
 // Hands the current user's stamps of each printer to the setting rules (stamp_rule_services.cpp).
 void stamp_RegisterRuleServices();
+// Gives the option list of the stamp names (298) the current user's stamps of the printer.
+void stamp_RegisterNameSource();
 // Row 0 is the default stamp, rows 1-6 the built-in ones.
 int stamp_LoadBuiltIn(BYTE* record, int row);
 int stamp_LoadFontRow(LOGFONTW* font, int row);

@@ -1,8 +1,12 @@
 // Paper margins of a user, stamps, favourites' values and the tray table.
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/rules/rule_engine.h"
+#include "driver_core/settings/dm_default_pass.h"
+#include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/tray_links.h"
 #include "driver_core/tests/user_store/user_store_fixture.h"
@@ -13,6 +17,9 @@
 
 namespace user_store_test {
 namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
 
 constexpr const WCHAR* kSeedBase = u"Software\\QUARN\\QX-M470";
 
@@ -364,14 +371,49 @@ TEST_F(Stamps, TheRulesSeeTheCurrentUsersStoredStamps)
     rule_SetStampServices(nullptr);
 }
 
-TEST_F(Stamps, UnchangedIgnoresQualityAndTheFieldAt308)
+// The stamp list's options as the settings core builds them without names of the caller's.
+TEST_F(Stamps, TheStampListOffersTheStoredStampsInTheStoresOrder)
+{
+    use_resource_module();
+    auto names_of = [&]() {
+        std::vector<std::u16string> names;
+        OptionList* header = BuildOptionList(printer, context, 298, GetResourceInstance(), nullptr);
+        OptionList* list = BuildSheetOptionList(printer, context, 298, GetResourceInstance(), nullptr, nullptr,
+                                                nullptr, 0);
+        EXPECT_EQ(header == nullptr, list == nullptr) << "the list's header and the page's list agree";
+        if (header != nullptr)
+            EXPECT_EQ(header->count, list != nullptr ? list->count : -1);
+        OptionList_Free(header);
+        if (list == nullptr)
+            return names;
+        for (LONG i = 0; i < list->count; ++i)
+            names.emplace_back(reinterpret_cast<const WCHAR*>(list->items[i].value));
+        OptionList_Free(list);
+        return names;
+    };
+    EXPECT_THAT(names_of(), IsEmpty()) << "without the store's source there are no names";
+    stamp_RegisterNameSource();
+    const std::vector<std::u16string> seeded = names_of();
+    ASSERT_EQ(seeded.size(), 1u + kBuiltInStampCount) << "the built-in stamps of a user without a store";
+    EXPECT_EQ(seeded[0], u"None");
+    ASSERT_EQ(stamp_WriteStamp(printer, stamp(u"Mine", u"text").data(), context, kSeedBase), STAMP_DONE);
+    ASSERT_EQ(stamp_WriteStamp(printer, stamp(u"Yours", u"text").data(), context, kSeedBase), STAMP_DONE);
+    const std::vector<std::u16string> stored = names_of();
+    EXPECT_EQ(stored.front(), u"None");
+    EXPECT_THAT(stored, Contains(u"Mine"));
+    EXPECT_THAT(stored, Contains(u"Yours"));
+    EXPECT_EQ(stored.size(), seeded.size() + 2) << "the seeded stamps stay";
+    dm_SetStampNameSource(nullptr);
+}
+
+TEST_F(Stamps, UnchangedIgnoresQualityButSeesTheScaleAndThePath)
 {
     std::vector<BYTE> mine = stamp(u"Mine", u"text");
     ASSERT_EQ(stamp_WriteStamp(printer, mine.data(), context, kSeedBase), STAMP_DONE);
     EXPECT_EQ(stamp_IsUnchanged(printer, stamp(u"Other", u"text").data(), context, kSeedBase), STAMP_NOT_STORED);
     std::vector<BYTE> same = mine;
     same[kStampFontOffset + offsetof(LOGFONTW, lfQuality)] = 5;
-    same[308] = 1;
+    same[kStampPathOffset + 40] = 'x';  // past the empty path's end
     EXPECT_EQ(stamp_IsUnchanged(printer, same.data(), context, kSeedBase), STAMP_DONE);
     const struct {
         std::size_t offset;
@@ -382,6 +424,9 @@ TEST_F(Stamps, UnchangedIgnoresQualityAndTheFieldAt308)
         {212, "flag at 212"},
         {kStampFontOffset + offsetof(LOGFONTW, lfWeight), "weight"},
         {kStampFontOffset + offsetof(LOGFONTW, lfFaceName), "face name"},
+        {kStampScaleOffset, "scale at 308"},
+        {kStampScaleOffset + 1, "scale's high byte"},
+        {kStampPathOffset, "path at 310"},
     };
     for (const auto& c : changes) {
         std::vector<BYTE> changed = mine;
