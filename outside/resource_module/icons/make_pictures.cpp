@@ -5,8 +5,8 @@
 //                                <folder>/pictures.made
 //
 // 374 is the pattern that fills the background of pictures on a patterned page, 5350 the
-// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls; the
-// option pictures of the pages are numbered ones (option_pictures.h). The
+// printer the first tab shows, 529 and 530 the pages of the stamp preview; the 96xx pictures
+// serve the tests of the bitmap controls; the option pictures of the pages are numbered ones (option_pictures.h). The
 // previews that follow the settings have their own: the sample picture the colour adjustments
 // recolour (373), the colour modes (895-948, 1013-1015, 1331-1333), the page layouts (pages per
 // sheet 5410-5514 and 5547-5585, posters 5590-5613, booklets 5614-5645) and the parts of the
@@ -403,8 +403,28 @@ IndexedPicture sample_picture()
     return p;
 }
 
+// The page the stamp preview draws on (529 landscape, 530 portrait): a white page area that
+// starts 2 pixels in from the top-left corner and leaves 2 pixels at the right and bottom for
+// its shadow.
+Rgb stamp_page_pixel(int width, int height, int x, int y)
+{
+    const bool right = x >= width - 2, bottom = y >= height - 2;
+    if ((right && y < 2) || (bottom && x < 2))
+        return Rgb{192, 192, 192};
+    if (right || bottom)
+        return Rgb{128, 128, 128};
+    if (x == 0 || y == 0)
+        return Rgb{160, 160, 160};
+    if (x == 1 || y == 1)
+        return Rgb{64, 64, 64};
+    return Rgb{255, 255, 255};
+}
+
 const Picture kPictures[] = {
     {374, 8, 8, 24, [](int x, int y) { return ((x / 2 + y / 2) % 2) ? Rgb{192, 192, 192} : Rgb{224, 224, 224}; }},
+    // The stamp preview's pages: a page area of 151 by 106 (landscape) and 106 by 151.
+    {529, 155, 110, 24, [](int x, int y) { return stamp_page_pixel(155, 110, x, y); }},
+    {530, 110, 155, 24, [](int x, int y) { return stamp_page_pixel(110, 155, x, y); }},
     {5350, 100, 80, 8, printer_pixel},
     // 8 bits (biClrUsed 0): red on the left half, blue on the right.
     {9601, 4, 2, 8, [](int x, int) { return x < 2 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; }},
