@@ -18,6 +18,8 @@ struct ToolTipRecord;
 struct PreviewTipTexts;
 struct FontNameList;
 struct ColorSample;
+struct HFONT__;
+using HFONT = HFONT__*;
 
 constexpr DWORD kSheetDevmodeBytes = 5552;   // the whole DevmodeBuffer
 constexpr DWORD kSheetSettingsBytes = 5432;  // the SettingsBlock
@@ -106,6 +108,11 @@ struct SheetState {
     int monitor_referenced;  // the sheet raised the status monitor's reference counter
     // The pages'.
     FontNameList* fonts;  // the sheet's font table
+    // The stamp tab's, its stamp dialogs' and the item placement dialog's.
+    HFONT style_fonts[2];          // the bold and bold-italic labels of the style check boxes
+    WCHAR* stamp_opened_name;      // owned: the name a new stamp had when its dialog opened
+    LONG_PTR stamp_preview_previous;  // the preview controls' window procedure before the subclass
+    LONG_PTR stamp_preview_proc;      // the procedure the previews were given
 };
 
 // The record a page window carries (its DWLP_USER), or null.

@@ -19,6 +19,7 @@
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_ui/pages/favorite_state.h"
+#include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/paper_forms.h"
 #include "driver_ui/shell/previews/previews.h"
@@ -154,6 +155,9 @@ void free_state(SheetState* state)
     FreeFavoriteState(state);
     FreeSheetFramework(state->framework);
     FreeFontNameList(state->fonts);
+    // The stamp editor's.
+    FreeStyleFonts(state);
+    std::free(state->stamp_opened_name);
     std::free(state->page_buffer);
     std::free(state);
 }
