@@ -18,8 +18,9 @@ constexpr DWORD kDeviceOptionsMask = 0x2000000;
 constexpr DWORD kFaxVariantFlag = 0xFFFF0000u + 41;
 
 // The tab lists by sheet kind; the alternate ones serve models of class 3 and 4.
-const WndInfo* const kDocumentTabList[] = {&kTabMain, &kTabPaper, &kTabQuality, &kTabOther};
-const WndInfo* const kAlternateDocumentTabList[] = {&kTabMain, &kTabQuality, &kTabPaper, &kTabOther, &kTabFax};
+const WndInfo* const kDocumentTabList[] = {&kTabMain, &kTabPaper, &kTabQuality, &kTabOther, &kTabStamp};
+const WndInfo* const kAlternateDocumentTabList[] = {&kTabMain, &kTabQuality, &kTabPaper, &kTabOther, &kTabStamp,
+                                                     &kTabFax};
 const WndInfo* const kDeviceTabList[] = {&kTabDevice};
 const WndInfo* const kAlternateDeviceTabList[] = {&kTabDevice};
 

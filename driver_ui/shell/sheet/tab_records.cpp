@@ -26,6 +26,7 @@ SUB_DIALOG(21)
 SUB_DIALOG(22)
 SUB_DIALOG(23)
 SUB_DIALOG(24)
+SUB_DIALOG(25)
 SUB_DIALOG(26)
 SUB_DIALOG(27)
 SUB_DIALOG(28)
@@ -48,6 +49,10 @@ SUB_DIALOG(58)
 #undef SUB_DIALOG
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+const WndInfo kSub18 = {18, &kTextStampTable, nullptr};
+const WndInfo kSub19 = {19, &kTextStampTable, nullptr};
+const WndInfo kSub50 = {50, &kBitmapStampTable, nullptr};
+const WndInfo kSub51 = {51, &kBitmapStampTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 
@@ -152,6 +157,7 @@ const WndInfo* const kMainSubs3[] = {&kSub35, &kSub36, &kSub21, &kSub37, &kSub48
 const WndInfo* const kPaperSubs[] = {&kSub16, &kSub14, &kSub29, &kSub28, &kSub39};
 const WndInfo* const kQualitySubs[] = {&kSub11, &kSub26, &kSub27};
 const WndInfo* const kOtherSubs[] = {&kSub4, &kSub8};
+const WndInfo* const kStampSubs[] = {&kSub18, &kSub19, &kSub50, &kSub51, &kSub25};
 const WndInfo* const kDeviceSubs[] = {&kSub23, &kSub24};
 const WndInfo* const kDeviceOptionsSubs[] = {&kSub47, &kSub23, &kSub24};
 
@@ -173,6 +179,7 @@ const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, 
 const PageInfo kQualityPage = {{2231, kDispatch<3>, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
 const PageInfo kQualityMetricPage = {{2561, kDispatch<3>, 3, kNoControl, 0}, nullptr, 0};
 const PageInfo kOtherPage = {{504, kDispatch<13>, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
+const PageInfo kStampPage = {{538, StampTabProc, 17, kNoControl, 0}, kStampSubs, count_of(kStampSubs)};
 const PageInfo kDevicePage = {{501, kDispatch<5>, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
 const PageInfo kDeviceOptionsPage = {{3580, kDispatch<46>, 46, kNoControl, 0}, kDeviceOptionsSubs,
                                      count_of(kDeviceOptionsSubs)};
@@ -188,6 +195,7 @@ const WndInfo kTabPaper = {2, &kPaperTable, &kPaperPage};
 const WndInfo kTabQuality = {3, &kQualityTable, &kQualityPage};
 const WndInfo kTabQualityMetric = {3, &kQualityTable, &kQualityMetricPage};
 const WndInfo kTabOther = {13, &kOtherTable, &kOtherPage};
+const WndInfo kTabStamp = {17, &kStampTable, &kStampPage};
 const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
 const WndInfo kTabFaxVariant = {52, &kFaxTable, &kFaxVariantPage};
 const WndInfo kTabDevice = {5, &kDeviceTable, &kDevicePage};

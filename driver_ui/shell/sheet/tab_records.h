@@ -14,6 +14,7 @@ extern const WndInfo kTabPaper;          // 2
 extern const WndInfo kTabQuality;        // 3
 extern const WndInfo kTabQualityMetric;  // 3, on models that measure in millimetres
 extern const WndInfo kTabOther;          // 13
+extern const WndInfo kTabStamp;          // 17
 extern const WndInfo kTabFax;            // 52, on models of class 4
 extern const WndInfo kTabFaxVariant;     // 52, with model flag 41
 // The tab of the printer-properties sheet and its variant.
@@ -28,6 +29,17 @@ extern const CtrlTable kLayoutTableVariant3;
 extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The stamp tab's control table and page procedure, and the tables of its text (18, 19) and
+// bitmap (50, 51) stamp dialogs: defined by the stamp editor.
+extern const CtrlTable kStampTable;
+extern const CtrlTable kTextStampTable;
+extern const CtrlTable kBitmapStampTable;
+INT_PTR StampTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR NewTextStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR EditTextStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR NewBitmapStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR EditBitmapStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;

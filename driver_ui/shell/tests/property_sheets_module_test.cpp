@@ -142,7 +142,7 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].owner, application_);
     EXPECT_EQ(sheets[0].caption, sheet_caption());
-    EXPECT_EQ(sheets[0].pages_added, 4);
+    EXPECT_EQ(sheets[0].pages_added, 5);
     EXPECT_NE(sheets[0].sheet_flags & PSH_NOAPPLYNOW, 0u);
     for (const char* file : {"sheet_tab1_layout.png", "sheet_tab2_paper.png", "sheet_tab3_quality.png",
                              "sheet_tab13_advanced.png", "sheet_tab1_changed.png"})

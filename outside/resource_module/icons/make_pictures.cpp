@@ -5,8 +5,8 @@
 //                                <folder>/pictures.made
 //
 // 374 is the pattern that fills the background of pictures on a patterned page, 5350 the
-// printer the first tab shows, 529 and 530 the pages of the stamp preview; the 96xx pictures
-// serve the tests of the bitmap controls; the option pictures of the pages are numbered ones (option_pictures.h). The
+// printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls; the
+// option pictures of the pages are numbered ones (option_pictures.h). The
 // previews that follow the settings have their own: the sample picture the colour adjustments
 // recolour (373), the colour modes (895-948, 1013-1015, 1331-1333), the page layouts (pages per
 // sheet 5410-5514 and 5547-5585, posters 5590-5613, booklets 5614-5645) and the parts of the
