@@ -27,8 +27,6 @@ constexpr int kEditBitmapStampDialog = 51;
 constexpr int kStampTabTemplate = 538;
 constexpr int kTextStampTemplate = 525;
 constexpr int kBitmapStampTemplate = 526;
-constexpr int kPlacementDialog = 25;
-constexpr int kPlacementTemplate = 536;
 
 // The controls the handlers name.
 constexpr int kStampList = 1361;

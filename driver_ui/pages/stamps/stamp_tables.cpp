@@ -1,6 +1,7 @@
 // The control tables of the stamp tab and of its text and bitmap stamp dialogs.
 #include <iterator>
 
+#include "driver_ui/pages/placement/placement_dialog.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/pages/stamps/stamp_preview.h"
@@ -73,7 +74,7 @@ const PageInfoHead kNewBitmapPages[] = {
 const PageInfoHead kEditBitmapPages[] = {
     {kBitmapStampTemplate, EditBitmapStampProc, kEditBitmapStampDialog, kNoControl, 0}};
 const PageInfoHead kPlacementPages[] = {
-    {kPlacementTemplate, FrameworkDialogProc<kPlacementDialog, WINDOW_SUB_DIALOG>, kPlacementDialog, kNoControl, 0}};
+    {kPlacementTemplate, PlacementDialogProc, kPlacementDialog, kNoControl, 0}};
 
 // The text stamp buttons ask the rules with their pseudo settings; the others open at once.
 const SubDialogSpec kNewTextSpec = {kNewTextPages, 1, FUNC_NEW_STAMP, kNoControl, 0};

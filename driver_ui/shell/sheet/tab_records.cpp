@@ -26,7 +26,6 @@ SUB_DIALOG(21)
 SUB_DIALOG(22)
 SUB_DIALOG(23)
 SUB_DIALOG(24)
-SUB_DIALOG(25)
 SUB_DIALOG(26)
 SUB_DIALOG(27)
 SUB_DIALOG(28)
@@ -53,6 +52,7 @@ const WndInfo kSub18 = {18, &kTextStampTable, nullptr};
 const WndInfo kSub19 = {19, &kTextStampTable, nullptr};
 const WndInfo kSub50 = {50, &kBitmapStampTable, nullptr};
 const WndInfo kSub51 = {51, &kBitmapStampTable, nullptr};
+const WndInfo kSub25 = {25, &kPlacementTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 

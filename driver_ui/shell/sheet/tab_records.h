@@ -40,6 +40,9 @@ INT_PTR NewTextStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 INT_PTR EditTextStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR NewBitmapStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR EditBitmapStampProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The item placement dialog (25) the stamp tab opens: defined by its page.
+extern const CtrlTable kPlacementTable;
+INT_PTR PlacementDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;
