@@ -94,7 +94,16 @@ int main()
             .png(dir + "/property_sheet_quality.png")
             .pick_tab(3)
             .png(dir + "/property_sheet_advanced.png")
+            .pick_tab(4)
+            .png(dir + "/property_sheet_stamp.png")
+            .click(1358)
+            .click(1357)
+            .click(1091)
             .cancel();
+        // The stamp tab's dialogs: a new text stamp, a new bitmap stamp and the item placement.
+        user.expect_dialog(525).png(dir + "/property_sheet_text_stamp.png").click(1091);
+        user.expect_dialog(526).png(dir + "/property_sheet_bitmap_stamp.png").click(1091);
+        user.expect_dialog(536).png(dir + "/property_sheet_item_placement.png").click(1091);
         std::vector<BYTE> out(1576, 0);
         DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                             DM_IN_PROMPT | DM_OUT_BUFFER);
