@@ -307,6 +307,59 @@ TEST_F(StampEditor, OkStoresTheStampOrTellsWhyNot)
     }
 }
 
+TEST_F(StampEditor, TheEditedStampKeepsItsNameSilentlyAndNewNamesMeetTheQuestionsAndAFullStore)
+{
+    open_stamp_tab();
+    put_stamp(u"Text One", u"one");
+    store_current();
+    // The stamp being edited is stored again under its own name without a question.
+    {
+        ui::Script user;
+        user.expect_dialog(kTextStampTemplate).type(kTextEdit, u"edited").click(kTextOkButton);
+        press(kEditTextStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(field(stored(u"Text One"), kStampTextOffset, kStampTextBytes), u"edited");
+    }
+    // A new stamp of that name: Cancel of the question keeps the dialog, the name edit focused.
+    {
+        ui::Script user;
+        bool name_focused = false;
+        user.expect_dialog(kTextStampTemplate)
+            .type(kTextNameEdit, u"Text One")
+            .type(kTextEdit, u"other")
+            .click(kTextOkButton)
+            .run([&](HWND dialog) {
+                name_focused = GetFocus() == GetDlgItem(dialog, kTextNameEdit);
+                return std::string();
+            })
+            .click(kTextDialogCancel);
+        user.expect_caption(u"Printer Settings").click(IDCANCEL);
+        press(kNewTextStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_TRUE(name_focused);
+        EXPECT_EQ(field(stored(u"Text One"), kStampTextOffset, kStampTextBytes), u"edited");
+    }
+    // A store of 32 stamps takes no new name.
+    StampStore store(page);
+    int count = 0;
+    ASSERT_EQ(stamp_CountStamps(store.printer(), &count, store.model(), store.seed_base()), STAMP_DONE);
+    for (int i = count; i < kStampMaxCount; ++i) {
+        put_stamp(u"Filler " + std::u16string(1, static_cast<char16_t>(u'A' + i)), u"x");
+        store_current();
+    }
+    ui::Script user;
+    std::u16string told;
+    user.expect_dialog(kTextStampTemplate)
+        .type(kTextNameEdit, u"One Too Many")
+        .click(kTextOkButton)
+        .click(kTextDialogCancel);
+    user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &told).ok();
+    press(kNewTextStampButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_TRUE(contains(told, u"No more stamps")) << win32::wide_to_utf8(told);
+    EXPECT_TRUE(stored(u"One Too Many").empty());
+}
+
 TEST_F(StampEditor, ABitmapStampNeedsAFileAndAStoreErrorKeepsTheDialogOpen)
 {
     write_bitmap("pic.bmp", 2, 0, 0, 0);
