@@ -99,6 +99,35 @@ protected:
     std::filesystem::path pictures_;
 };
 
+TEST_F(PropertySheets, AnApplicationsUserMakesACircledStampOnTheStampTabAndGetsItInTheDevmode)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    constexpr int kStampTab = 4, kNewTextStamp = 1358, kTextStampDialog = 525, kStampText = 1388, kStampName = 1369;
+    constexpr int kCircle = 1392, kCentre = 1441, kStampOk = 1408;
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .pick_tab(kStampTab)
+        .click(kNewTextStamp)
+        .png(picture("sheet_tab17_stamp.png"))
+        .click(IDOK);
+    user.expect_dialog(kTextStampDialog)
+        .type(kStampText, u"DRAFT")
+        .click(kStampName)
+        .click(kCircle)
+        .click(kCentre)
+        .click(kStampOk);
+    // "Draft" is one of the built-in stamps: the user replaces it.
+    user.expect_caption(u"Printer Settings").ok();
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(dm_TextOf(299, out.data(), nullptr), u"DRAFT");
+    EXPECT_EQ(dm_TextOf(297, out.data(), nullptr), u"Draft");
+    EXPECT_EQ(dm_NumberOf(302, out.data(), nullptr), 2) << "a circle";
+    EXPECT_EQ(dm_NumberOf(303, out.data(), nullptr), 0x0202) << "in the centre";
+}
+
 TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
 {
     if (!lists_filled())
