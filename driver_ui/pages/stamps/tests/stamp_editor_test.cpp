@@ -19,6 +19,7 @@
 #include "driver_ui/pages/stamps/stamp_preview.h"
 #include "driver_ui/pages/testing/bmp_writer.h"
 #include "driver_ui/shell/font_faces.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
@@ -49,6 +50,7 @@ protected:
             if (page != nullptr && IsWindow(page))
                 FreeStampFontLists(page);
             FreeStyleFonts(state);
+            FreeBitmapEntries(state);
             std::free(state->stamp_opened_name);
             state->stamp_opened_name = nullptr;
             FreeFontNameList(state->fonts);
