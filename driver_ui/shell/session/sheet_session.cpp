@@ -133,6 +133,34 @@ void read_back_extension(HANDLE printer, SessionParts& parts)
     GetDefaultExtension(parts.context, extension);
 }
 
+}  // namespace
+
+void FreeSheetStateHoldings(SheetState* state)
+{
+    if (state == nullptr)
+        return;
+    FreeSheetPortName(state);
+    FreeTextPair(&state->pending_warnings);
+    FreeBitmapEntries(state);
+    FreeToolTipRecord(state);
+    FreePreviewTipTexts(state);
+    FreeSheetColorSample(state);
+    FreePageTitles(state);
+    FreeFavoriteState(state);
+    FreeSheetFramework(state->framework);
+    state->framework = nullptr;
+    FreeFontNameList(state->fonts);
+    state->fonts = nullptr;
+    // The stamp editor's.
+    FreeStyleFonts(state);
+    std::free(state->stamp_opened_name);
+    state->stamp_opened_name = nullptr;
+    std::free(state->page_buffer);
+    state->page_buffer = nullptr;
+}
+
+namespace {
+
 // Everything the state holds, then the state.
 void free_state(SheetState* state)
 {
@@ -145,20 +173,7 @@ void free_state(SheetState* state)
     std::free(state->printer_name);
     std::free(state->page_handles);
     std::free(state->model_key_name);
-    FreeSheetPortName(state);
-    FreeTextPair(&state->pending_warnings);
-    FreeBitmapEntries(state);
-    FreeToolTipRecord(state);
-    FreePreviewTipTexts(state);
-    FreeSheetColorSample(state);
-    FreePageTitles(state);
-    FreeFavoriteState(state);
-    FreeSheetFramework(state->framework);
-    FreeFontNameList(state->fonts);
-    // The stamp editor's.
-    FreeStyleFonts(state);
-    std::free(state->stamp_opened_name);
-    std::free(state->page_buffer);
+    FreeSheetStateHoldings(state);
     std::free(state);
 }
 

@@ -14,7 +14,6 @@
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/shell/font_faces.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/registry.h"
@@ -34,10 +33,6 @@ protected:
         if (state != nullptr) {
             if (page != nullptr && IsWindow(page))
                 FreeStampFontLists(page);
-            FreeStyleFonts(state);
-            FreeBitmapEntries(state);
-            std::free(state->stamp_opened_name);
-            state->stamp_opened_name = nullptr;
         }
         win32::registry_set_machine_writable(true);
         LayoutFixture::TearDown();

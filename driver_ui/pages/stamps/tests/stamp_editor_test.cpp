@@ -19,7 +19,6 @@
 #include "driver_ui/pages/stamps/stamp_preview.h"
 #include "driver_ui/pages/testing/bmp_writer.h"
 #include "driver_ui/shell/font_faces.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
@@ -49,12 +48,6 @@ protected:
         if (state != nullptr) {
             if (page != nullptr && IsWindow(page))
                 FreeStampFontLists(page);
-            FreeStyleFonts(state);
-            FreeBitmapEntries(state);
-            std::free(state->stamp_opened_name);
-            state->stamp_opened_name = nullptr;
-            FreeFontNameList(state->fonts);
-            state->fonts = nullptr;
         }
         win32::set_ansi_code_page(0);
         LayoutFixture::TearDown();
