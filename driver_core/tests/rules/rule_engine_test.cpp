@@ -220,8 +220,8 @@ TEST_F(RuleEngine, NothingAppliesLeavesTheRecordAsItCame)
 {
     list->outcome = 5;
     rule_AddToList1(list, 77);
-    // The stamp name has no fixed rule of its own and no model record.
-    ASSERT_EQ(run(0, 297, 3, 0, false), 0);
+    // The stamp's face has no fixed rule of its own and no model record.
+    ASSERT_EQ(run(0, 305, 3, 0, false), 0);
     EXPECT_EQ(list->outcome, 5);
     ASSERT_EQ(list->count1, 1);
     EXPECT_EQ(list->list1[0], 77);

@@ -11,6 +11,7 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/shared/font_settings.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/host_window.h"
 #include "driver_ui/shell/path_services.h"
@@ -32,18 +33,6 @@ constexpr int kTabStops[] = {70, 100};
 constexpr int kPositionLabels[] = {1609, 1612, 1610, 1611, 1613};
 constexpr int kCaptionSpaces = 100;
 constexpr int kSummaryLineChars = 256;
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 // The font of 358 written again from its face (or the sheet's first font), the items marked.
 void resolve_font(MsgContext* context)
@@ -209,10 +198,10 @@ LONG_PTR PlacementPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM 
                 pushed += caption;
                 SetWindowTextW(radio, pushed.c_str());
             }
-    } else if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    } else if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         SetStyleFonts(window, kPlacementBold, kPlacementItalic);
-    } else if (is_notification(message, lparam, PSN_KILLACTIVE) || is_notification(message, lparam, PSN_APPLY) ||
-               is_notification(message, lparam, PSN_RESET)) {
+    } else if (IsNotification(message, lparam, PSN_KILLACTIVE) || IsNotification(message, lparam, PSN_APPLY) ||
+               IsNotification(message, lparam, PSN_RESET)) {
         FreeStyleFonts(GetPageSheetState(window));
     }
     return 0;
@@ -221,7 +210,7 @@ LONG_PTR PlacementPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM 
 LONG_PTR PlacementLockedHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                 void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (ctrl != nullptr && IsShowMessage(message, lparam))
         ApplyPlacementLock(context, GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id));
     return answer;
@@ -233,7 +222,7 @@ LONG_PTR PlacementLockedListHandler(MsgContext* context, UINT message, WPARAM wp
     // The list stays usable for choosing an item, but a locked dialog changes nothing by it.
     if (message == WM_COMMAND && HIWORD(wparam) == LBN_DBLCLK && GetPlacementLock(context) == PLACEMENT_LOCKED)
         return 0;
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR PlacementLockedCheckHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
@@ -256,7 +245,7 @@ LONG_PTR PlacementLockedPositionHandler(MsgContext* context, UINT message, WPARA
         if (summary != nullptr && CtrlInfoFindLink(summary, GetCtrlCurFuncId(window, summary), &position))
             SetCtrlCurLink(window, ctrl, position);
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown || !MsgCtxIsEditable(context))
         return answer;
     SHORT state = 0;
@@ -274,7 +263,7 @@ LONG_PTR PlacementLockedFontHandler(MsgContext* context, UINT message, WPARAM wp
 {
     if (message == UIM_REFRESH && !MsgCtxIsChanged(context, kPlacementFace))
         return 0;
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (message == WM_COMMAND && MsgCtxGetRefresh(context) == 1)
         resolve_font(context);
     if (ctrl != nullptr && IsShowMessage(message, lparam))

@@ -128,14 +128,3 @@ bool SetStyleFonts(HWND page, int upright_id, int italic_id)
     }
     return true;
 }
-
-void FreeStyleFonts(SheetState* state)
-{
-    if (state == nullptr)
-        return;
-    for (HFONT& font : state->style_fonts) {
-        if (font != nullptr)
-            DeleteObject(font);
-        font = nullptr;
-    }
-}

@@ -5,6 +5,7 @@
 
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
 
 // The two groups of settings that view a LOGFONT: group 1 the text stamp's (face 305), group 2
 // the item placement's (face 358).
@@ -29,5 +30,4 @@ int WriteFontSettings(MsgContext* context, WORD** ids, int* count, void* devmode
 // them in the sheet state's style-font slots (deleting what they held) and sets them on the
 // two controls of the page. False without a sheet state or a screen DC.
 bool SetStyleFonts(HWND page, int upright_id, int italic_id);
-// Deletes the style fonts and clears their slots.
-void FreeStyleFonts(SheetState* state);
+// The sheet deletes them with FreeStyleFonts (sheet_services.h).

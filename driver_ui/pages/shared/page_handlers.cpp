@@ -10,10 +10,23 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "platform/ui/ui.h"
 
 LONG_PTR StubReturnZero(MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void*)
 {
     return 0;
+}
+
+LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor)
+{
+    ItemHandler own = MsgCtxGetDefaultHandler(context);
+    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
+}
+
+bool IsNotification(UINT message, LPARAM lparam, UINT code)
+{
+    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
 }
 
 LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,

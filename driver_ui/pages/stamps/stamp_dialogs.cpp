@@ -9,6 +9,7 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/shared/font_settings.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/resource_texts.h"
@@ -42,18 +43,6 @@ constexpr WORD kStampName = 297, kStampText = 299, kStampColour = 301, kStampCho
 constexpr int kPathBufferChars = kStampPathChars + 2;  // 262: the path, one more and the terminator
 // The labels of the position group.
 constexpr int kPositionLabels[] = {1385, 1367, 1386, 1387, 1365};
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 bool is_bitmap_dialog(int tab)
 {
@@ -295,8 +284,8 @@ bool IsAcceptableBitmapPath(const WCHAR* path)
 
 LONG_PTR StampDialogPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM lparam, const CtrlInfo*, void*)
 {
-    if (is_notification(message, lparam, PSN_KILLACTIVE) || is_notification(message, lparam, PSN_APPLY) ||
-        is_notification(message, lparam, PSN_RESET))
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) || IsNotification(message, lparam, PSN_APPLY) ||
+        IsNotification(message, lparam, PSN_RESET))
         FreeStyleFonts(GetPageSheetState(MsgCtxGetWindow(context)));
     return 0;
 }
@@ -304,7 +293,7 @@ LONG_PTR StampDialogPageHandler(MsgContext* context, UINT message, WPARAM, LPARA
 LONG_PTR StampTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (context == nullptr || message != WM_COMMAND || HIWORD(wparam) != EN_KILLFOCUS ||
         MsgCtxGetTab(context) != kNewTextStampDialog)
         return answer;
@@ -337,7 +326,7 @@ LONG_PTR StampTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, 
 LONG_PTR StampFontListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (context != nullptr && message == WM_COMMAND && MsgCtxGetRefresh(context) == 1)
         resolve_font(context);
     return answer;
@@ -346,7 +335,7 @@ LONG_PTR StampFontListHandler(MsgContext* context, UINT message, WPARAM wparam, 
 LONG_PTR StampColourListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                 const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     void* devmode = nullptr;
     void* settings = nullptr;
     if (context == nullptr || message != WM_COMMAND || MsgCtxGetRefresh(context) != 1 ||
@@ -369,7 +358,7 @@ LONG_PTR CustomColourHandler(MsgContext* context, UINT message, WPARAM wparam, L
                              void* descriptor)
 {
     if (context == nullptr || message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND dialog = MsgCtxGetWindow(context);
     const CtrlInfo* ctrls = nullptr;
     int count = 0;
@@ -405,7 +394,7 @@ LONG_PTR StampDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, 
                               void* descriptor)
 {
     if (context == nullptr || message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND dialog = MsgCtxGetWindow(context);
     const int tab = MsgCtxGetTab(context);
     void* devmode = nullptr;
@@ -432,7 +421,7 @@ LONG_PTR StampOkHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM
                         void* descriptor)
 {
     if (context == nullptr || message != UIM_VALIDATE || MsgCtxGetAction(context) != BUTTON_OK)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND dialog = MsgCtxGetWindow(context);
     const int tab = MsgCtxGetTab(context);
     const bool bitmap = is_bitmap_dialog(tab);
@@ -503,7 +492,7 @@ LONG_PTR BitmapPathEditHandler(MsgContext* context, UINT message, WPARAM wparam,
         return 0;
     }
     const bool lost_focus = message == WM_COMMAND && HIWORD(wparam) == EN_KILLFOCUS;
-    if (lost_focus || message == UIM_VALIDATE || is_notification(message, lparam, PSN_KILLACTIVE))
+    if (lost_focus || message == UIM_VALIDATE || IsNotification(message, lparam, PSN_KILLACTIVE))
         take_path_text(context, dialog);
     return 0;
 }
@@ -512,7 +501,7 @@ LONG_PTR BrowseBitmapHandler(MsgContext* context, UINT message, WPARAM wparam, L
                              void* descriptor)
 {
     if (context == nullptr || message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND dialog = MsgCtxGetWindow(context);
     void* devmode = nullptr;
     void* settings = nullptr;
@@ -556,7 +545,7 @@ LONG_PTR BrowseBitmapHandler(MsgContext* context, UINT message, WPARAM wparam, L
 LONG_PTR StampPositionHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (context == nullptr || ctrl == nullptr || !IsShowMessage(message, lparam) || !MsgCtxIsEditable(context))
         return answer;
     HWND dialog = MsgCtxGetWindow(context);

@@ -6,6 +6,7 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/resource_texts.h"
@@ -26,13 +27,6 @@ constexpr int kDeleteQuestion = 484;
 constexpr WORD kStampFace = 305;
 constexpr WORD kPlacementFace = 358;
 constexpr WORD kStampNameItem = 297;
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
 
 bool is_click(UINT message, WPARAM wparam)
 {
@@ -235,7 +229,7 @@ LONG_PTR StampListHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         }
         return 0;
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if ((message == WM_COMMAND || message == WM_VKEYTOITEM) && MsgCtxGetRefresh(context) == 1) {
         void* devmode = nullptr;
         void* settings = nullptr;
@@ -262,11 +256,11 @@ LONG_PTR TextStampButtonHandler(MsgContext* context, UINT message, WPARAM wparam
     if (is_click(message, wparam)) {
         // Leaving an edit of the page for the dialog does not check it.
         SetSkipValidation(GetPageSheetState(page), 1);
-        const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+        const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
         after_stamp_dialog(context, ctrl);
         return answer;
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (IsShowMessage(message, lparam))
         sync_list_buttons(context);
     return answer;
@@ -283,7 +277,7 @@ LONG_PTR BitmapStampButtonHandler(MsgContext* context, UINT message, WPARAM wpar
         after_stamp_dialog(context, ctrl);
         return answer;
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (IsShowMessage(message, lparam)) {
         if (ctrl->ctrl_id == kNewBitmapStampButton)
             apply_button_lock(context, kNewBitmapStampButton, false);
@@ -299,7 +293,7 @@ LONG_PTR DeleteStampHandler(MsgContext* context, UINT message, WPARAM wparam, LP
     if (context == nullptr || ctrl == nullptr)
         return 0;
     if (!is_click(message, wparam))
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     void* devmode = nullptr;
     void* settings = nullptr;
@@ -342,7 +336,7 @@ LONG_PTR PlacementButtonHandler(MsgContext* context, UINT message, WPARAM wparam
         SetSkipValidation(GetPageSheetState(MsgCtxGetWindow(context)), 1);
         return RunButtonAction(context, message, wparam, lparam, ctrl, static_cast<const ButtonAction*>(descriptor));
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (IsShowMessage(message, lparam))
         apply_button_lock(context, kPlacementButton, true);
     return answer;

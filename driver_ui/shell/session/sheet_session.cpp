@@ -19,7 +19,6 @@
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_ui/pages/favorite_state.h"
-#include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/paper_forms.h"
 #include "driver_ui/shell/previews/previews.h"

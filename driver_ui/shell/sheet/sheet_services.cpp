@@ -412,3 +412,14 @@ void FreeBitmapEntries(SheetState* state)
         delete_entry(*it);
     state->bitmap_entries = nullptr;
 }
+
+void FreeStyleFonts(SheetState* state)
+{
+    if (state == nullptr)
+        return;
+    for (HFONT& font : state->style_fonts) {
+        if (font != nullptr)
+            DeleteObject(font);
+        font = nullptr;
+    }
+}

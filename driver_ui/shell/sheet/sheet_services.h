@@ -105,3 +105,5 @@ BitmapEntry* FindBitmapEntry(HWND control);
 int RemoveBitmapEntry(SheetState* state, int ctrl_id);
 // Every entry's dc and bitmap deleted, from the last entry to the first.
 void FreeBitmapEntries(SheetState* state);
+// The bold and bold-italic label fonts of the style check boxes deleted and their slots cleared.
+void FreeStyleFonts(SheetState* state);
