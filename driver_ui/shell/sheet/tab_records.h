@@ -29,6 +29,17 @@ extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The paper tab's control table and page procedure, and the tables of its nested sheet's pages
+// (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size
+// dialog (55): defined by the paper and user-size pages.
+extern const CtrlTable kPaperTable;
+extern const CtrlTable kOffsetPageTable;
+extern const CtrlTable kLengthPageTable;
+extern const CtrlTable kMarginPageTable;
+extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kUserSizeTable;
+INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;
 extern const PageInfoHead kSubDialog40;
