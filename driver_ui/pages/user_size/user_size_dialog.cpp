@@ -108,8 +108,13 @@ int UserSizeEditCheck(MsgContext* context, UINT message, const CtrlInfo* ctrl, E
     HWND page = MsgCtxGetWindow(context);
     if (ctrl == nullptr || value == nullptr || page == nullptr)
         return kError;
-    if (message == UIM_VALIDATE && GetFocus() != GetDlgItem(page, ctrl->ctrl_id))
+    if (message == UIM_VALIDATE && GetFocus() != GetDlgItem(page, ctrl->ctrl_id)) {
+        // Not checked again, but an inch text left as it was still keeps the stored value.
+        LONG own = 0;
+        if (inches(page) && typed_value(context, ctrl, &own) == 1)
+            *static_cast<LONG*>(value) = own;
         return kAccepted;
+    }
     const bool width_edit = ctrl->ctrl_id == kUserWidthEdit;
     const CtrlInfo* other = FindCtrlInfo(page, MsgCtxGetTab(context), width_edit ? kUserLengthEdit : kUserWidthEdit);
     if (other == nullptr)
