@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/setting_ids.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper/margin_editor.h"
@@ -25,6 +26,15 @@ constexpr WORD kMarginInfoText = 30;
 
 class PaperFixture : public layout_test::LayoutFixture {
 protected:
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A user-defined size as the custom-size dialog keeps one, that its margins fit.
+        set_current(FUNC_FREE_WIDTH, 2100);
+        set_current(FUNC_FREE_LENGTH, 2970);
+    }
     void TearDown() override
     {
         std::free(seed_base);
