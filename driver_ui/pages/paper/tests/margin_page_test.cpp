@@ -273,3 +273,41 @@ TEST_F(MarginPage, CancelDiscardsTheStateAndStoresNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A printer's array that cannot be stored: the user is told, and the sheet stays on the page.
+TEST_F(MarginPage, AStoreThatFailsAtTheApplyIsToldAndRefusesTheApply)
+{
+    state->kind_flags = 0x10;  // the printer's array
+    set_current(FUNC_CUSTOM_MARGINS, 1);
+    open_margin_page();
+    type_and_leave(kLeftEdit, u"10.0");
+    ASSERT_TRUE(boxes().empty());
+    // A handle that may use the printer but not change its data.
+    PRINTER_DEFAULTSW use_only{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE limited = nullptr;
+    ASSERT_TRUE(OpenPrinterW(state->printer_name, &limited, &use_only));
+    HANDLE full = state->printer;
+    state->printer = limited;
+    notify(page, PSN_APPLY);
+    state->printer = full;
+    ClosePrinter(limited);
+    const auto shown_boxes = boxes();
+    ASSERT_EQ(shown_boxes.size(), 1u);
+    EXPECT_EQ(shown_boxes[0].text, u"The margin could not be set. Check the other margins of the paper.");
+    EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), PSNRET_INVALID);
+    ASSERT_NE(state->margin_edit, nullptr) << "the page keeps its margins for another try";
+    EXPECT_EQ(current(kMarginsPerUser), 0) << "the choice of store is not written";
+    MarginArray* array = mrg_LoadMarginArray(state->printer);
+    ASSERT_NE(array, nullptr);
+    LONG stored[4] = {};
+    EXPECT_NE(mrg_GetMargin(array, kPaperA4, stored), 1);
+    mrg_FreeMarginArray(array);
+    // With the right to change the printer, the same apply goes through.
+    EXPECT_EQ(notify(page, PSN_APPLY), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(state->margin_edit, nullptr);
+}
+
+}  // namespace
