@@ -80,7 +80,9 @@ TEST_F(MarginPage, TurningKeptMarginsOnShowsThemAndEnablesTheUpDowns)
     set_current(FUNC_EDGE_TO_EDGE, 1);
     open_margin_page();
     EXPECT_EQ(text_of(kLeftEdit), u"0.0");
+    EXPECT_EQ(SendDlgItemMessageW(page, kMarginsCheck, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     change_on_page(kMarginsCheck, 1);
+    EXPECT_EQ(SendDlgItemMessageW(page, kMarginsCheck, BM_GETCHECK, 0, 0), BST_CHECKED);
     // Nothing stored yet: every paper has the store's default margins.
     for (int edit : {kLeftEdit, kTopEdit, kRightEdit, kBottomEdit}) {
         EXPECT_EQ(text_of(edit), shown(kDefaultMargin)) << edit;

@@ -54,7 +54,9 @@ TEST_F(PaperTab, TurningManualZoomOnStartsAtTheWholeSizeWithTheEditFocused)
     set_current(kOutputPaper, kPaperA3);
     open_tab_page();
     ASSERT_EQ(text_of(kZoomEdit), u"143");
+    EXPECT_EQ(SendDlgItemMessageW(page, kManualZoomCheck, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     change_on_page(kManualZoomCheck, 1);
+    EXPECT_EQ(SendDlgItemMessageW(page, kManualZoomCheck, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(current(kZoom), 100);
     EXPECT_EQ(text_of(kZoomEdit), u"100");
     EXPECT_EQ(GetFocus(), GetDlgItem(page, kZoomEdit));
