@@ -9,6 +9,9 @@
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/user_size/user_size_dialog.h"
+#include "driver_ui/shell/previews/previews.h"
+#include "driver_ui/shell/tooltips/area_tips.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -28,6 +31,21 @@ protected:
         set_current(FUNC_FREE_LENGTH, 2970);
         open_tab(&kTabMainVariant3);
         win32::message_box_take();
+    }
+    void TearDown() override
+    {
+        // What the sheet session frees at its end and the tab made: the tips and pictures.
+        for (HWND window : windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        windows.clear();
+        if (state != nullptr) {
+            FreeToolTipRecord(state);
+            FreePreviewTipTexts(state);
+            FreeBitmapEntries(state);
+            FreeSheetColorSample(state);
+        }
+        LayoutFixture::TearDown();
     }
     // The dialog the tab's button opens.
     static ui::ScriptWindow& size_dialog(ui::Script& user) { return user.expect_dialog(layout_test::kUserSizeTemplate); }
