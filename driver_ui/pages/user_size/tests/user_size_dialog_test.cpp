@@ -19,22 +19,11 @@ namespace {
 using ::testing::IsEmpty;
 constexpr int kCancelButton = 1091;
 
-class UserSizeDialog : public layout_test::LayoutFixture {
+// What the sheet session frees at its end and the tab made: the tips and pictures.
+class SizeFixture : public layout_test::LayoutFixture {
 protected:
-    void SetUp() override
-    {
-        LayoutFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        use_model("third", [](json& model) { add_flag(model, 47); });
-        set_current(FUNC_FREE_WIDTH, 2100);
-        set_current(FUNC_FREE_LENGTH, 2970);
-        open_tab(&kTabMainVariant3);
-        win32::message_box_take();
-    }
     void TearDown() override
     {
-        // What the sheet session frees at its end and the tab made: the tips and pictures.
         for (HWND window : windows)
             if (IsWindow(window))
                 DestroyWindow(window);
@@ -46,6 +35,21 @@ protected:
             FreeSheetColorSample(state);
         }
         LayoutFixture::TearDown();
+    }
+};
+
+class UserSizeDialog : public SizeFixture {
+protected:
+    void SetUp() override
+    {
+        SizeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        use_model("third", [](json& model) { add_flag(model, 47); });
+        set_current(FUNC_FREE_WIDTH, 2100);
+        set_current(FUNC_FREE_LENGTH, 2970);
+        open_tab(&kTabMainVariant3);
+        win32::message_box_take();
     }
     // The dialog the tab's button opens.
     static ui::ScriptWindow& size_dialog(ui::Script& user) { return user.expect_dialog(layout_test::kUserSizeTemplate); }
@@ -143,6 +147,27 @@ TEST_F(UserSizeDialog, TheReconciledInchValueKeepsTheStoredOneOrStaysInsideTheRa
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReconcileInchValue(c.typed, c.stored, 900, 2970), c.expected) << c.typed;
+}
+
+// The user-defined size chosen in the layout tab's paper dialog opens the size dialog at once,
+// which refuses a length below the width there too.
+TEST_F(SizeFixture, TheCustomSizeChosenInThePaperDialogOpensTheSizeDialogThatRefusesALengthBelowTheWidth)
+{
+    // Our model refuses the free size on any paper source; without those rules it is chosen.
+    use_model("free_size", [](json& model) { model["records"]["14"][11]["rules7"] = json::array(); });
+    set_current(FUNC_DM_PAPER_SIZE, 9);
+    set_current(FUNC_FREE_WIDTH, 2100);
+    set_current(FUNC_FREE_LENGTH, 2970);
+    open_tab();
+    std::u16string message;
+    ui::Script user;
+    user.expect_dialog(3731).choose(kPaperSizeList, u"Custom Size").click(1092);
+    user.expect_dialog(layout_test::kUserSizeTemplate).type(kUserLengthEdit, u"100.0").click(kUserWidthEdit).click(kCancelButton);
+    user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &message).ok();
+    press(3855);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_EQ(message, u"The length must not be smaller than the width.");
+    EXPECT_EQ(current(FUNC_FREE_LENGTH), 2970);
 }
 
 }  // namespace
