@@ -101,4 +101,15 @@ TEST_F(PaperTab, TheLengthAmountsAreShownOnlyForACustomAmount)
     }
 }
 
+TEST_F(PaperTab, TheLayoutIconOfThePositionPageIsShownOnlyForALayoutOfSeveralPages)
+{
+    for (LONG layout : {1, 0, 2}) {
+        set_current(267, layout);
+        open(2590, OffsetPageProc, 14);
+        EXPECT_EQ(shown(1205), layout != 0) << layout;
+        EXPECT_EQ(enabled(1205), layout != 0) << layout;
+        DestroyWindow(page);
+    }
+}
+
 }  // namespace
