@@ -8,7 +8,7 @@
 #include "driver_ui/shell/sheet/tab_records.h"
 
 // The settings the handlers read and write.
-constexpr WORD FUNC_SCALE = 11;
+constexpr WORD FUNC_SCALE_PERCENT = 11;
 constexpr WORD FUNC_SCALE_ON = 1324;
 constexpr WORD FUNC_DOC_MONITOR_FEATURE = 1321;
 constexpr WORD FUNC_PLACEHOLDER_FEATURE = 1854;  // shown through the placeholder link

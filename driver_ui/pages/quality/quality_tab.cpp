@@ -72,10 +72,14 @@ LONG_PTR IntentListHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
                                                     : kPlaceholderLink;
     SetCtrlCurLink(page, ctrl, link);
     const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    // The label goes with the list: the placeholder binds no setting whose state it could follow.
+    HWND list = GetDlgItem(page, ctrl->ctrl_id);
+    HWND label = GetDlgItem(page, kIntentLabel);
     if (link == kPlaceholderLink) {
-        SetCtrlState(GetDlgItem(page, ctrl->ctrl_id), STATE_HIDDEN);
-        if (ctrl->value_text_id != kNoControl)
-            SetCtrlState(GetDlgItem(page, ctrl->value_text_id), STATE_HIDDEN);
+        SetCtrlState(list, STATE_HIDDEN);
+        SetCtrlState(label, STATE_HIDDEN);
+    } else {
+        SetCtrlState(label, IsWindowEnabled(list) ? STATE_AVAILABLE : STATE_DISABLED);
     }
     return answer;
 }

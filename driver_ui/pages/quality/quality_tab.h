@@ -3,13 +3,14 @@
 // procedures, the item handlers that replace or wrap the kinds' defaults, and the profile check.
 #pragma once
 
+#include "driver_core/settings/setting_ids.h"
 #include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/tab_records.h"
 
 // The settings the handlers read and write.
-constexpr WORD FUNC_COLOR_MATCHING = 293;
+// FUNC_COLOR_MATCHING (293) comes with the settings core's ids.
 constexpr WORD FUNC_ICM_INTENT = 23;
 constexpr WORD FUNC_PRINTER_INTENT = 390;
 constexpr WORD FUNC_ADJUST_EACH_COLOR = 1314;
@@ -30,6 +31,7 @@ constexpr LONG kStoredOnPrinter = 5;  // the job type whose settings the printer
 
 // The controls the handlers name.
 constexpr int kIntentList = 1224;
+constexpr int kIntentLabel = 1084;
 constexpr int kFirstProfileList = 1081;
 constexpr int kSecondProfileList = 1082;
 constexpr int kColorLevelCheck = 1227;

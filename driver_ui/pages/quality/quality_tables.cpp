@@ -108,7 +108,7 @@ const CtrlInfo kQualityCtrls[] = {
     {2233, 1, kQualityLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr},
     {1093, 1, kMatchingLink, kList, nullptr, &kOptionList, 1082, 9050, nullptr},
     {2234, 1, kMatchingLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr},
-    {kIntentList, 3, kIntentLinks, kList, IntentListHandler, &kOptionList, 1084, 9051, nullptr},
+    {kIntentList, 3, kIntentLinks, kList, IntentListHandler, &kOptionList, kNoControl, 9051, nullptr},
     {2235, 2, kIntentPictureLinks, kPicture, IntentPictureHandler, &kOptionPicture, kNoControl, kNoControl,
      nullptr},
     {1353, 1, kTonerSaveLink, CTRL_KIND_CHECK, nullptr, nullptr, 1353, 9052, nullptr},
