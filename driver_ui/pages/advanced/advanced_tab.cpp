@@ -257,7 +257,9 @@ LONG_PTR UserTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, L
         if (state != nullptr && GetSkipValidation(state)) {
             // Leaving for the about dialog: this once the text is not asked for.
             SetSkipValidation(state, 0);
-        } else if (UserTextMissing(context)) {
+            return 0;
+        }
+        if (UserTextMissing(context)) {
             UserTextWarning(context);
             DropPendingEdit(context, ctrl);
             SetFocus(edit);
@@ -286,10 +288,15 @@ LONG_PTR FontDialogButtonHandler(MsgContext* context, UINT message, WPARAM wpara
 LONG_PTR AboutButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                             void* descriptor)
 {
+    SheetState* state = nullptr;
     if (message == WM_COMMAND && ctrl != nullptr && GetFocus() == GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id))
-        if (SheetState* state = sheet_state(context))
-            SetSkipValidation(state, 1);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        state = sheet_state(context);
+    SetSkipValidation(state, 1);
+    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    // The about dialog's own activation clears the flag; it must still hold when the user leaves
+    // the tab from the button, so it is set again once the dialog is closed.
+    SetSkipValidation(state, 1);
+    return answer;
 }
 
 bool ScaleStoredOutOfRange(MsgContext* context, const CtrlInfo* ctrl)

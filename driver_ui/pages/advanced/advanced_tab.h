@@ -2,6 +2,7 @@
 // dialog (4) and the about dialog (8) its buttons open.
 #pragma once
 
+#include "driver_core/settings/setting_ids.h"
 #include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
@@ -9,7 +10,7 @@
 
 // The settings the handlers read and write.
 constexpr WORD FUNC_SCALE_PERCENT = 11;
-constexpr WORD FUNC_SCALE_ON = 1324;
+// FUNC_SCALE_ON (1324) comes with the settings core's ids.
 constexpr WORD FUNC_DOC_MONITOR_FEATURE = 1321;
 constexpr WORD FUNC_PLACEHOLDER_FEATURE = 1854;  // shown through the placeholder link
 constexpr WORD FUNC_USER_TEXT_ON = 5146;
