@@ -40,10 +40,10 @@ HFONT g_title_font = nullptr;
 HFONT g_version_font = nullptr;
 bool g_logo_shown = false;
 
-std::u16string resource_text(UINT id, int most)
+std::u16string resource_text(HINSTANCE resources, UINT id, int most)
 {
     std::u16string text(static_cast<std::size_t>(most) + 1, u'\0');
-    const int length = LoadStringW(GetResourceInstance(), id, text.data(), most + 1);
+    const int length = LoadStringW(resources, id, text.data(), most + 1);
     text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return text;
 }
@@ -72,9 +72,9 @@ bool is_override_charset(BYTE charset)
 }
 
 // A whole number from a resource string, 0 when it holds none.
-int resource_number(UINT id)
+int resource_number(HINSTANCE resources, UINT id)
 {
-    const std::u16string text = resource_text(id, 15);
+    const std::u16string text = resource_text(resources, id, 15);
     int number = 0;
     for (char16_t c : text) {
         if (c < u'0' || c > u'9')
@@ -336,8 +336,8 @@ std::u16string AboutInfoText(MsgContext* context)
     LONG from_logon = 0, names_on = 0;
     if (ReadSettingNumber(context, kOwnerFromLogon, &from_logon) && ReadSettingNumber(context, kOwnerNamesOn, &names_on) &&
         from_logon != 0 && names_on != 0)
-        add(resource_text(kOwnerNoteString, kPartChars));
-    add(resource_text(kDriverNoteString, kPartChars));
+        add(resource_text(GetResourceInstance(), kOwnerNoteString, kPartChars));
+    add(resource_text(GetResourceInstance(), kDriverNoteString, kPartChars));
     if (DddContext* model = MsgCtxGetModel(context)) {
         WORD status = 0;
         WCHAR* name = ddd_GetModelName(model, &status);
@@ -361,9 +361,9 @@ std::u16string AboutVersionText(MsgContext* context, WORD host_class)
     const std::u16string product = info_string(model, kInfoProductName);
     std::u16string version = model != nullptr ? ProductVersionText(GetResourceInstance(), model->primary.packed_version)
                                               : std::u16string();
-    const std::u16string label = resource_text(kVersionLabelString, 127);
+    const std::u16string label = resource_text(GetResourceInstance(), kVersionLabelString, 127);
     const std::u16string copyright = info_string(model, kInfoCopyright);
-    const std::u16string rights = resource_text(kRightsString, 255);
+    const std::u16string rights = resource_text(GetResourceInstance(), kRightsString, 255);
     if (product.empty() || version.empty() || label.empty() || copyright.empty())
         return {};
     if (host_class == HOST_UNMATCHED)
@@ -416,7 +416,7 @@ std::u16string ProductVersionText(HINSTANCE resources, DWORD packed_version)
     WCHAR format[256] = {};
     if (LoadStringW(resources, kVersionFormatString, format, 256) <= 0 || !VersionFormatFits(format))
         return decimal(number);
-    const std::u16string language = resource_text(kLanguageString, 127);
+    const std::u16string language = resource_text(resources, kLanguageString, 127);
     // Our own formatting over the checked conversions: integers 1, 0, 7, 0 and the number, then the text.
     const unsigned long integers[5] = {1, 0, 7, 0, number};
     std::u16string out;
@@ -449,12 +449,11 @@ AboutFontSpec AboutTitleFontSpec(HINSTANCE resources, BYTE dialog_charset)
     WCHAR face[32] = {};
     if (LoadStringW(resources, 5182, face, 32) > 0)
         std::copy(face, face + 32, spec.face);
-    if (const int points = resource_number(5183); points > 0)
+    if (const int points = resource_number(resources, 5183); points > 0)
         spec.points = points;
-    const int charset = resource_number(1790);
-    if (resource_text(1790, 15) != u"128" && !resource_text(1790, 15).empty())
-        spec.charset = static_cast<BYTE>(charset);
-    (void)resources;
+    const std::u16string charset = resource_text(resources, 1790, 15);
+    if (charset != u"128" && !charset.empty())
+        spec.charset = static_cast<BYTE>(resource_number(resources, 1790));
     return spec;
 }
 
@@ -466,7 +465,7 @@ AboutFontSpec AboutVersionFontSpec(HINSTANCE resources, BYTE dialog_charset, int
     WCHAR face[32] = {};
     if (LoadStringW(resources, 5185, face, 32) > 0)
         std::copy(face, face + 32, spec.face);
-    if (const int points = resource_number(5186); points > 0)
+    if (const int points = resource_number(resources, 5186); points > 0)
         spec.points = points;
     return spec;
 }

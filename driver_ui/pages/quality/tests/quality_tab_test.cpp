@@ -16,6 +16,7 @@
 #include "driver_ui/pages/quality/quality_tab.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/setting_states.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/wide_string.h"
@@ -26,6 +27,7 @@ using layout_test::LayoutFixture;
 
 constexpr int kTab = 3;
 constexpr int kAdjustTemplate = 506, kLevelsTemplate = 512, kProfilesTemplate = 507;
+constexpr int kProfilesButton = 1088, kFirstProfileButton = 1000;
 
 class QualityTab : public LayoutFixture {
 protected:
@@ -170,6 +172,32 @@ TEST_F(ColorLevels, SetTwoWithLevelsThreeSevenAndNoneColoursTheSwatchesUpToEachL
     cairo_surface_destroy(picture);
 }
 
+TEST_F(ColorLevels, TheEditsShowEachRowsStoredValueWholeAndThePageMayBeLeft)
+{
+    // Row 2's masks lie above 16 bits and row 1's above 999: neither may be cut or grouped.
+    open_tab(&kTabQuality);
+    set_current(FUNC_COLOR_SET, 0);
+    const struct {
+        int edit;
+        WORD func_id;
+        LONG value;
+        const char16_t* shown;
+    } rows[] = {{2600, 401, 4, u"4"}, {2601, 402, 1024, u"1024"}, {2602, 403, 262144, u"262144"}};
+    for (const auto& row : rows)
+        set_current(row.func_id, row.value);
+    HWND levels = open_color_page(kLevelsTemplate, ColorLevelProc);
+    for (const auto& row : rows) {
+        WCHAR text[32] = {};
+        GetDlgItemTextW(levels, row.edit, text, 32);
+        EXPECT_EQ(std::u16string(text), row.shown) << row.edit;
+    }
+    ui::Script user;
+    EXPECT_EQ(notify(levels, PSN_KILLACTIVE), 0);
+    EXPECT_TRUE(user.faults().empty()) << "no range message";
+    for (const auto& row : rows)
+        EXPECT_EQ(current(row.func_id), row.value);
+}
+
 // ---- Colour profiles -----------------------------------------------------------------------------
 
 TEST(ProfilePairs, TheSecondListsEntriesStandForTheTwoSwitches)
@@ -292,6 +320,52 @@ TEST_F(ProfileCheck, AStoredProfileThatFailsIsClearedAtOpen)
     EXPECT_EQ(current(FUNC_FIRST_PROFILE_ON), 0);
     EXPECT_EQ(text_setting(FUNC_FIRST_PROFILE_PATH), u"");
     DestroyWindow(profiles);
+}
+
+// The user opens the colour sheet at its profile page with 1088 and picks a profile in the
+// open-file dialog: a profile of the system's collection is kept with its switch; a crafted file
+// is refused, the dialog comes back and nothing is stored.
+TEST_F(ProfileCheck, AProfilePickedInTheFileDialogIsKeptAndACraftedOneIsNot)
+{
+    const std::filesystem::path collection = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    if (!std::filesystem::exists(collection))
+        GTEST_SKIP() << "no profile collection installed";
+    std::filesystem::create_directories(c_drive() / "p");
+    std::filesystem::copy_file(collection, c_drive() / "p/adobe.icc", std::filesystem::copy_options::overwrite_existing);
+    write_file("bad.icc", crafted_profile());
+    set_current(FUNC_FIRST_PROFILE_ON, 0);
+    ASSERT_TRUE(dm_WriteText(FUNC_FIRST_PROFILE_PATH, record->current.devmode, record->current.settings, u""));
+    open_tab(&kTabQuality);
+    {
+        ui::Script user;
+        std::u16string message;
+        // A refused file brings the dialog back.
+        user.expect_caption(u"Color Settings").click(kFirstProfileButton).click(IDOK);
+        user.expect_caption(u"Color Profile").type(kFileNameEditId, u"C:\\p\\bad.icc").ok();
+        user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &message).ok();
+        user.expect_caption(u"Color Profile").type(kFileNameEditId, u"C:\\p\\adobe.icc").ok();
+        press(kProfilesButton);
+        for (const std::string& fault : user.faults())
+            ADD_FAILURE() << fault;
+        EXPECT_EQ(message, string_of(kProfileRejectedMessage));
+    }
+    EXPECT_EQ(current(FUNC_FIRST_PROFILE_ON), 1);
+    EXPECT_EQ(text_setting(FUNC_FIRST_PROFILE_PATH), u"C:\\p\\adobe.icc");
+
+    // Only the crafted file: the stored profile stays.
+    {
+        ui::Script user;
+        std::u16string message;
+        user.expect_caption(u"Color Settings").click(kFirstProfileButton).click(IDOK);
+        user.expect_caption(u"Color Profile").type(kFileNameEditId, u"C:\\p\\bad.icc").ok();
+        user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &message).ok();
+        user.expect_caption(u"Color Profile").cancel();
+        press(kProfilesButton);
+        for (const std::string& fault : user.faults())
+            ADD_FAILURE() << fault;
+        EXPECT_EQ(message, string_of(kProfileRejectedMessage));
+    }
+    EXPECT_EQ(text_setting(FUNC_FIRST_PROFILE_PATH), u"C:\\p\\adobe.icc");
 }
 
 }  // namespace
