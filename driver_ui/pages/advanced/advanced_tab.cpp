@@ -32,13 +32,6 @@ constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 128;
 constexpr int kPlaceholderIndex = kFeatureCount - 1;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 bool is_notification(UINT message, LPARAM lparam, int code)
 {
     return message == WM_NOTIFY && lparam != 0 && static_cast<int>(reinterpret_cast<const NMHDR*>(lparam)->code) == code;
@@ -165,13 +158,13 @@ LONG_PTR FeatureSelectorHandler(MsgContext* context, UINT message, WPARAM wparam
             if (first >= 0)
                 SetCtrlCurLink(page, ctrl, first);
         }
-        const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+        const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
         FeatureDependentStates(context);
         return answer;
     }
     if (message == WM_COMMAND && HIWORD(wparam) == LBN_DBLCLK && !MsgCtxIsEditable(context))
         return 0;
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 void FeatureDependentStates(MsgContext* context)
@@ -196,7 +189,7 @@ LONG_PTR FeatureValueHandler(MsgContext* context, UINT message, WPARAM wparam, L
                              void* descriptor)
 {
     if (!IsShowMessage(message, lparam) || ctrl == nullptr)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     const WORD selected = SelectedFeature(context);
     const WORD feature = selected == FUNC_PLACEHOLDER_FEATURE ? FUNC_NO_SETTING_PLACEHOLDER : selected;
@@ -205,7 +198,7 @@ LONG_PTR FeatureValueHandler(MsgContext* context, UINT message, WPARAM wparam, L
         SetCtrlCurLink(page, ctrl, link);
     const CtrlCondition shown = {kFeatureSelector, selected, 0, 0};
     ShowByCondition(context, page, ctrl, &shown);
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     HWND label = GetDlgItem(page, ctrl->value_text_id);
     if (link < 0) {
@@ -266,7 +259,7 @@ LONG_PTR UserTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, L
             return 1;
         }
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     reapply_state_when_read_only(context, message, lparam, ctrl);
     return answer;
 }
@@ -282,7 +275,7 @@ LONG_PTR FontDialogButtonHandler(MsgContext* context, UINT message, WPARAM wpara
             return 0;
         }
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR AboutButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
@@ -292,7 +285,7 @@ LONG_PTR AboutButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LP
     if (message == WM_COMMAND && ctrl != nullptr && GetFocus() == GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id))
         state = sheet_state(context);
     SetSkipValidation(state, 1);
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // The about dialog's own activation clears the flag; it must still hold when the user leaves
     // the tab from the button, so it is set again once the dialog is closed.
     SetSkipValidation(state, 1);
@@ -355,7 +348,7 @@ LONG_PTR ScaleEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
             return 1;
         }
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     reapply_state_when_read_only(context, message, lparam, ctrl);
     return answer;
 }

@@ -25,13 +25,6 @@ constexpr LONG kStoredOnPrinter = 5;
 constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 261;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 void show_enabled(HWND page, int id, bool enabled)
 {
     HWND control = GetDlgItem(page, id);
@@ -77,7 +70,7 @@ LONG_PTR PhoneBookButtonHandler(MsgContext* context, UINT message, WPARAM wparam
             OpenPhoneBook(MsgCtxGetWindow(context));
         return 0;
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int OpenPhoneBook(HWND tab)
@@ -110,7 +103,7 @@ int OpenPhoneBook(HWND tab)
         show_missing(tab, library_name);
         return 0;
     }
-    auto entry = reinterpret_cast<PhonebookEntry>(GetProcAddress(library, "uiPhonebook"));
+    auto entry = win32::proc_as<PhonebookEntry>(GetProcAddress(library, "uiPhonebook"));
     if (entry == nullptr) {
         FreeLibrary(library);
         show_missing(tab, library_name);

@@ -11,13 +11,6 @@
 
 namespace {
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 // The picture stretched over the control's client area through its palette.
 void paint_picture(HWND window, HDC dc, HBITMAP picture, HPALETTE palette)
 {
@@ -60,7 +53,7 @@ LONG_PTR AdjustGroupHandler(MsgContext* context, UINT message, WPARAM wparam, LP
         if (link >= 0)
             SetCtrlCurLink(MsgCtxGetWindow(context), ctrl, link);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LRESULT AdjustPicturePaint(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl)

@@ -32,13 +32,6 @@ constexpr int kNotAProfile = -5;
 constexpr DWORD kLargestProfile = 16u << 20;  // bytes read for the tag check
 constexpr LONG_PTR kDone = 0, kStopped = 1;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 Text resource_string(HINSTANCE resources, UINT id)
 {
     WCHAR text[256] = {};
@@ -347,7 +340,7 @@ LONG_PTR ProfileDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam
 {
     if (message != WM_COMMAND)
         return kDone;
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     select_entry(page, kFirstProfileList, 0);
     select_entry(page, kSecondProfileList, 0);

@@ -21,13 +21,6 @@ constexpr int kHostIntentLink = 1;
 constexpr int kPrinterIntentLink = 2;
 constexpr int kPrinterIntentPictureLink = 1;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 // A page of the colour sheet: a right-to-left sheet for Hebrew and Arabic before it is set up.
 INT_PTR nested_page(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int page_id)
 {
@@ -62,7 +55,7 @@ LONG_PTR IntentListHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
                            void* descriptor)
 {
     if (!IsShowMessage(message, lparam) || ctrl == nullptr)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     LONG matching = 0;
     if (!ReadSettingNumber(context, FUNC_COLOR_MATCHING, &matching))
@@ -71,7 +64,7 @@ LONG_PTR IntentListHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
                      : matching == kMatchingByHost  ? kHostIntentLink
                                                     : kPlaceholderLink;
     SetCtrlCurLink(page, ctrl, link);
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // The label goes with the list: the placeholder binds no setting whose state it could follow.
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     HWND label = GetDlgItem(page, kIntentLabel);
@@ -94,13 +87,13 @@ LONG_PTR IntentPictureHandler(MsgContext* context, UINT message, WPARAM wparam, 
         SetCtrlCurLink(MsgCtxGetWindow(context), ctrl,
                        matching == kMatchingByPrinter ? kPrinterIntentPictureLink : kPlaceholderLink);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR QualityDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                 const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (IsActivationMessage(message, lparam) && ctrl != nullptr) {
         LONG job_type = 0;
         ReadSettingNumber(context, FUNC_STORED_JOB_TYPE, &job_type);

@@ -1,4 +1,5 @@
-// StubReturnZero, DefaultsButtonHandler, ShowByCondition and SetSkipValidationIfFlagged.
+// StubReturnZero, DefaultsButtonHandler, ShowByCondition, SetSkipValidationIfFlagged and the
+// small services the pages share.
 #include "driver_ui/pages/shared/page_handlers.h"
 
 #include <cstdlib>
@@ -45,10 +46,8 @@ LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam,
 {
     if (message != WM_COMMAND || context == nullptr || ctrl == nullptr)
         return 0;
-    if (MsgCtxIsEditable(context)) {
-        ItemHandler own = MsgCtxGetDefaultHandler(context);
-        return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-    }
+    if (MsgCtxIsEditable(context))
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // A sheet without the right to change the settings still puts these back.
     HWND page = MsgCtxGetWindow(context);
     SetFocus(GetDlgItem(page, ctrl->ctrl_id));
@@ -93,6 +92,13 @@ int SetSkipValidationIfFlagged(SheetState* state)
     if (SheetHasModelFlag(state, kFlagSkipValidationOnLeave))
         SetSkipValidation(state, 1);
     return 1;
+}
+
+LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor)
+{
+    ItemHandler own = MsgCtxGetDefaultHandler(context);
+    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
 }
 
 int ReadSettingNumber(const MsgContext* context, WORD func_id, LONG* value)

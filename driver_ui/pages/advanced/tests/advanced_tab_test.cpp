@@ -295,23 +295,32 @@ TEST_F(AboutDialog, TheFontsTakeTheStringsOnlyForTheFarEasternCharacterSets)
 
 TEST_F(AboutDialog, ALogoGrowsTheDialogByItsOverhangAndHidesTheInformation)
 {
-    // A model whose own picture is larger than the dialog's room for it.
+    // Our model's own picture fits the room for it: the dialog keeps its template's size.
+    open_tab(&kTabOther);
+    RECT before{}, after{};
+    {
+        ui::Script plain;
+        plain.expect_dialog(510).run([&](HWND dialog) {
+            GetWindowRect(dialog, &before);
+            return std::string();
+        }).ok();
+        press(kAboutButton);
+        EXPECT_TRUE(plain.faults().empty());
+    }
+    // A model whose picture is larger than that room.
     use_model("big_logo", [](json& model) {
         for (json& picture : model["records"]["12"])
             if (picture["id"] == 1)
                 picture["bitmap"] = json{{"width", 520}, {"height", 160}, {"rgb", 0x1F4E79}};
     });
-    open_tab(&kTabOther);
     ui::Script user;
-    RECT before{}, after{};
     bool info_shown = true, frame_shown = true;
-    HWND logo = nullptr;
     user.expect_dialog(510)
         .run([&](HWND dialog) {
             GetWindowRect(dialog, &after);
             info_shown = IsWindowVisible(GetDlgItem(dialog, kAboutInfo)) != FALSE;
             frame_shown = IsWindowVisible(GetDlgItem(dialog, kLogoFrame)) != FALSE;
-            logo = GetDlgItem(dialog, kLogoCtrl);
+            HWND logo = GetDlgItem(dialog, kLogoCtrl);
             return SendMessageW(logo, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0 ? std::string() : std::string("no logo");
         })
         .ok();
@@ -319,14 +328,6 @@ TEST_F(AboutDialog, ALogoGrowsTheDialogByItsOverhangAndHidesTheInformation)
     EXPECT_TRUE(user.faults().empty());
     EXPECT_FALSE(info_shown);
     EXPECT_FALSE(frame_shown);
-    // The template's size without a logo, for comparison.
-    use_model("small_logo", [](json&) {});
-    ui::Script plain;
-    plain.expect_dialog(510).run([&](HWND dialog) {
-        GetWindowRect(dialog, &before);
-        return std::string();
-    }).ok();
-    press(kAboutButton);
     EXPECT_GT(after.right - after.left, before.right - before.left);
     EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
 }

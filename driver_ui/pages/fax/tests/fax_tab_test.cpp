@@ -4,6 +4,7 @@
 // library.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "outside/phonebook/phonebook.h"
+#include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/module.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/system_info.h"
@@ -34,21 +37,23 @@ void make_fax_model(json& model)
     json& settings = model["records"]["4"];
     json& options = model["records"]["14"];
     WORD next_option = 5900;
-    auto add_setting = [&](WORD func_id, const char* name, int count) {
+    // A check box's list has its ticked option (1) first; it starts unticked.
+    auto add_setting = [&](WORD func_id, const char* name, int count, bool check = false) {
         json items = json::array();
-        for (int value = 0; value < count; ++value) {
+        for (int n = 0; n < count; ++n) {
+            const int value = check ? count - 1 - n : n;
             options.push_back({{"id", next_option}, {"name", std::string(name) + " " + std::to_string(value)},
                                {"target_kind", 0}, {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
                                {"rules8", json::array()}, {"value", {{"type", 3}, {"value", value}}}, {"icon", 0}});
             items.push_back(next_option++);
         }
-        settings.push_back({{"id", func_id}, {"name", name}, {"value_type", 3}, {"default", 1}, {"size_range", 0},
+        settings.push_back({{"id", func_id}, {"name", name}, {"value_type", 3}, {"default", check ? 2 : 1}, {"size_range", 0},
                             {"items", items}, {"rules7", json::array()}, {"rules8", json::array()}, {"icon", 0},
                             {"text2", nullptr}});
     };
     add_setting(1803, "Fax Resolution", 4);
     add_setting(1860, "Fax Speed", 3);
-    add_setting(1859, "Fax Cover Note", 2);
+    add_setting(1859, "Fax Cover Note", 2, true);
 }
 
 class FaxTab : public LayoutFixture {
@@ -79,7 +84,7 @@ protected:
         HMODULE library = LoadLibraryW(u"C:\\driver\\dvphone.dll");
         if (library == nullptr)
             return taken;
-        if (auto take = reinterpret_cast<PhonebookTakeCalls>(GetProcAddress(library, "phonebook_TakeCalls")))
+        if (auto take = win32::proc_as<PhonebookTakeCalls>(GetProcAddress(library, "phonebook_TakeCalls")))
             take(&taken);
         FreeLibrary(library);
         return taken;
@@ -123,6 +128,23 @@ TEST_F(FaxTab, TheButtonsFollowThePhoneBookSwitchAndTheJobType)
         EXPECT_EQ(look(kPhoneBookButton), c.phone_book_button);
         EXPECT_EQ(look(1090), c.defaults_button);
     }
+}
+
+// The tab as a person sees it, among the demo's pictures when the tests run from the build
+// tree.
+TEST_F(FaxTab, TheTabIsDrawnWithItsGroupsAndButtons)
+{
+    set_current(FUNC_PHONE_BOOK_ON, 1);
+    open_tab(&kTabFax);
+    const char* bin = std::getenv("PACKAGE_BIN_DIR");
+    std::string dir = bin != nullptr ? std::string(bin) + "/../demo" : std::string(state_);
+    if (!win32::make_directories(dir))
+        dir = state_;
+    const std::string path = dir + "/property_sheet_fax.png";
+    ASSERT_TRUE(ui::draw_png(page, path));
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    for (int id : {6001, 6006, 6009, kPhoneBookButton})
+        EXPECT_TRUE(visible(id)) << id;
 }
 
 TEST_F(FaxTab, TheVariantHasNoSpeedGroup)

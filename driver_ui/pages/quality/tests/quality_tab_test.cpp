@@ -14,6 +14,7 @@
 #include <cstring>
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/quality/quality_tab.h"
+#include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "platform/ui/common_dialogs.h"
@@ -31,6 +32,13 @@ constexpr int kProfilesButton = 1088, kFirstProfileButton = 1000;
 
 class QualityTab : public LayoutFixture {
 protected:
+    // The colour adjustment's preview keeps its sample in the sheet state, which the sheet's
+    // own end frees.
+    void TearDown() override
+    {
+        FreeSheetColorSample(state);
+        LayoutFixture::TearDown();
+    }
     // A page of the colour sheet opened beside the tab and activated.
     HWND open_color_page(int template_id, DLGPROC procedure)
     {
