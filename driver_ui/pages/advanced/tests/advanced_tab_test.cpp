@@ -203,6 +203,22 @@ TEST_F(AdvancedTab, AStoredScaleOutOfRangeIsNamedWithItsLimits)
     EXPECT_FALSE(ScaleStoredOutOfRange(page_context(page, kTab).get(), edit)) << "in range";
 }
 
+TEST_F(AdvancedTab, LeavingAStoredScaleOutOfRangeNamesItsLimitsAsTexts)
+{
+    set_current(FUNC_SCALE_ON, 1);
+    set_current(FUNC_SCALE_PERCENT, 10);
+    open_tab(&kTabOther);
+    select_feature(FUNC_SCALE_ON);
+    ASSERT_EQ(window_text(kScaleEdit), u"10");
+    ui::Script user;
+    std::u16string text;
+    user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &text).ok();
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kScaleEdit, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(page, kScaleEdit)));
+    EXPECT_TRUE(user.faults().empty());
+    EXPECT_EQ(text, u"Scale must be between 25 and 400.");
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, kScaleEdit)) << "the edit keeps the focus";
+}
+
 TEST(FontNote, TheThreeStringsAreJoinedWhileTheyFit)
 {
     // Without a resource module nothing loads.

@@ -114,6 +114,42 @@ TEST_F(QualityTab, WithOneValueForAllColoursEveryGroupControlEditsTheCommonValue
     }
 }
 
+// The brightness scale (picture 1100, dark on the left, light on the right) as the page shows it
+// in English and in Hebrew: the right-to-left interface shows it the other way round.
+TEST_F(QualityTab, AHebrewInterfaceShowsTheAdjustmentScalesTheOtherWayRound)
+{
+    auto ends_of_scale = [this](const char* name, int* left, int* right) {
+        open_tab(&kTabQuality);
+        HWND adjust = open_color_page(kAdjustTemplate, ColorAdjustPageProc);
+        const std::string path = (std::filesystem::path(state_) / name).string();
+        ASSERT_TRUE(ui::draw_png(adjust, path));
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+        RECT rect{};
+        GetWindowRect(GetDlgItem(adjust, 1100), &rect);
+        RECT page_rect{};
+        GetWindowRect(adjust, &page_rect);
+        const int y = (rect.top + rect.bottom) / 2 - page_rect.top;
+        const auto* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+        auto grey = [row](int x) { return static_cast<int>(reinterpret_cast<const uint32_t*>(row)[x] & 0xFF); };
+        *left = grey(rect.left - page_rect.left + 2);
+        *right = grey(rect.right - page_rect.left - 3);
+        cairo_surface_destroy(picture);
+        DestroyWindow(adjust);
+    };
+    int left = 0, right = 0;
+    ends_of_scale("adjust_english.png", &left, &right);
+    EXPECT_LT(left + 64, right) << "dark to light";
+    // The preview's sample lies in the module about to be replaced.
+    FreeSheetColorSample(state);
+    use_resource_module(RIGHT_TO_LEFT_DIALOGS_FILE);
+    FreeLibrary(dialogs);
+    dialogs = LoadLibraryExW(win32::windows_path(RIGHT_TO_LEFT_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(dialogs, nullptr);
+    ends_of_scale("adjust_hebrew.png", &left, &right);
+    EXPECT_GT(left, right + 64) << "light to dark";
+}
+
 TEST_F(QualityTab, TheAdjustGroupLinkIsTheColoursOrTheCommonOne)
 {
     EXPECT_EQ(AdjustGroupLink(4, 1, 0), 0);
