@@ -32,13 +32,6 @@ constexpr int kProfilesButton = 1088, kFirstProfileButton = 1000;
 
 class QualityTab : public LayoutFixture {
 protected:
-    // The colour adjustment's preview keeps its sample in the sheet state, which the sheet's
-    // own end frees.
-    void TearDown() override
-    {
-        FreeSheetColorSample(state);
-        LayoutFixture::TearDown();
-    }
     // A page of the colour sheet opened beside the tab and activated.
     HWND open_color_page(int template_id, DLGPROC procedure)
     {
