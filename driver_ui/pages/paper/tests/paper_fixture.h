@@ -12,9 +12,6 @@
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper/margin_editor.h"
 #include "driver_ui/pages/paper/paper_tab.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/tooltips/area_tips.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "platform/ui/property_sheet.h"
@@ -41,17 +38,6 @@ protected:
     void TearDown() override
     {
         std::free(seed_base);
-        // What the sheet session frees at its end and the pages made: the tips and pictures.
-        for (HWND window : windows)
-            if (IsWindow(window))
-                DestroyWindow(window);
-        windows.clear();
-        if (state != nullptr) {
-            FreeToolTipRecord(state);
-            FreePreviewTipTexts(state);
-            FreeBitmapEntries(state);
-            FreeSheetColorSample(state);
-        }
         LayoutFixture::TearDown();
     }
     // The tab's dialogs registered, and one page of them opened as its sheet opens it.

@@ -9,9 +9,6 @@
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/user_size/user_size_dialog.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/tooltips/area_tips.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -19,24 +16,8 @@ namespace {
 using ::testing::IsEmpty;
 constexpr int kCancelButton = 1091;
 
-// What the sheet session frees at its end and the tab made: the tips and pictures.
-class SizeFixture : public layout_test::LayoutFixture {
-protected:
-    void TearDown() override
-    {
-        for (HWND window : windows)
-            if (IsWindow(window))
-                DestroyWindow(window);
-        windows.clear();
-        if (state != nullptr) {
-            FreeToolTipRecord(state);
-            FreePreviewTipTexts(state);
-            FreeBitmapEntries(state);
-            FreeSheetColorSample(state);
-        }
-        LayoutFixture::TearDown();
-    }
-};
+// The layout tab's sheet on our printer.
+class SizeFixture : public layout_test::LayoutFixture {};
 
 class UserSizeDialog : public SizeFixture {
 protected:
