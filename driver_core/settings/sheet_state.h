@@ -113,6 +113,12 @@ struct SheetState {
     WCHAR* stamp_opened_name;      // owned: the name a new stamp had when its dialog opened
     LONG_PTR stamp_preview_previous;  // the preview controls' window procedure before the subclass
     LONG_PTR stamp_preview_proc;      // the procedure the previews were given
+    // The paper tab's: the margin editor's state while its page lives (owned by that page), the
+    // zoom edit's guard while its conflict check runs, and the warning of the margin up-down's
+    // click under way.
+    struct MarginEditState* margin_edit;
+    int zoom_check_running;
+    int margin_step_warned;
 };
 
 // The record a page window carries (its DWLP_USER), or null.

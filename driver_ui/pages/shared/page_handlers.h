@@ -14,10 +14,6 @@ struct DddContext;
 LONG_PTR StubReturnZero(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                         void* descriptor);
 
-// The default item handler of the control's kind with the same arguments, as the pages' own
-// handlers call it around their steps; 0 without one.
-LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                         void* descriptor);
 // Whether the message is the WM_NOTIFY of the code.
 bool IsNotification(UINT message, LPARAM lparam, UINT code);
 
@@ -37,6 +33,11 @@ int ShowByCondition(MsgContext* context, HWND page, const CtrlInfo* ctrl, const 
 // With model flag 46 the next page-leave skips its validation. Always 1.
 int SetSkipValidationIfFlagged(SheetState* state);
 constexpr DWORD kFlagSkipValidationOnLeave = 0xFFFF0000u + 46;
+
+// The default handler of the control's kind with the same arguments, as a handler ends; 0
+// without one.
+LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor);
 
 // The setting's current value in the context's settings as a number: 1, or 0.
 int ReadSettingNumber(const MsgContext* context, WORD func_id, LONG* value);

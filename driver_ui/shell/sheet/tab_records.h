@@ -30,6 +30,33 @@ extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The paper tab's control table and page procedure, and the tables of its nested sheet's pages
+// (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size
+// dialog (55): defined by the paper and user-size pages.
+extern const CtrlTable kPaperTable;
+extern const CtrlTable kOffsetPageTable;
+extern const CtrlTable kLengthPageTable;
+extern const CtrlTable kMarginPageTable;
+extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kUserSizeTable;
+INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The quality tab's tables (one per variant) and procedure, with the tables of its colour
+// sheet's pages (11, 26, 27): defined by the quality page.
+extern const CtrlTable kQualityTable;
+extern const CtrlTable kQualityTableMetric;
+extern const CtrlTable kColorAdjustTable;
+extern const CtrlTable kColorLevelDialogTable;
+extern const CtrlTable kColorProfileTable;
+INT_PTR QualityTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The advanced tab's table and procedure, with those of its font (4) and about (8) dialogs.
+extern const CtrlTable kOtherTable;
+extern const CtrlTable kFontDialogTable;
+extern const CtrlTable kAboutDialogTable;
+INT_PTR AdvancedTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The fax tab's tables (one per template) and procedure.
+extern const CtrlTable kFaxTable;
+extern const CtrlTable kFaxTableVariant;
+INT_PTR FaxTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The stamp tab's control table and page procedure, and the tables of its text (18, 19) and
 // bitmap (50, 51) stamp dialogs: defined by the stamp editor.
 extern const CtrlTable kStampTable;
