@@ -106,6 +106,10 @@ struct SheetState {
     int monitor_referenced;  // the sheet raised the status monitor's reference counter
     // The pages'.
     FontNameList* fonts;  // the sheet's font table
+    // The job-mode dialogs': what the box number's rule gained on this sheet (model flag 46
+    // lets it be empty once a check passed) and a warning of it on screen.
+    WORD box_number_flags;
+    int box_number_warning;
 };
 
 // The record a page window carries (its DWLP_USER), or null.

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "driver_ui/pages/layout/layout_tab.h"
+#include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
@@ -43,6 +44,7 @@ LINK(kSlipSheetDialogLink, FUNC_SLIP_SHEET_DIALOG)
 LINK(kUserSizeLink, FUNC_USER_SIZE_DIALOG)
 LINK(kFeedDialogLink, FUNC_FEED_DIALOG)
 LINK(kMediaDialogLink, FUNC_MEDIA_DIALOG)
+LINK(kValueDialogLink, 0x9020)
 #undef LINK
 
 // Read-only flags: enabled on a read-only sheet, or keeping its handler's state with its text.
@@ -113,7 +115,9 @@ ButtonAction kOpenOptionsLevel2 = {BUTTON_SUB_DIALOG, &kOptionsLevel2Spec};
 #define PAGE_ROW {kNoControl, 0, nullptr, CTRL_KIND_NONE, StubReturnZero, nullptr, kNoControl, kNoControl, nullptr}
 #define JOB_TYPE_ROWS                                                                                       \
     {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, 9123, nullptr},                              \
-    {3836, 1, kJobTypeLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr}
+    {3836, 1, kJobTypeLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr},            \
+    {kValueDialogButton, 1, kValueDialogLink, kButton, ValueDialogButtonHandler,                            \
+     const_cast<CtrlInfo*>(kValueDialogRows), kValueDialogButton, 9109, &kTextFollows}
 #define PAPER_BUTTON_ROW                                                                                    \
     {3855, 0, nullptr, kButton, SkipValidationButtonHandler, &kOpenPaper, kNoControl, kNoControl, &kKeepEnabled}
 #define SUMMARY_ROW                                                                                         \

@@ -8,6 +8,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/model_options.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 
@@ -36,7 +37,7 @@ LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam,
     while (func_ids[count] != 0)
         ++count;
     for (int i = 0; i < count; ++i)
-        if (!ApplySettingDefault(MsgCtxGetModel(context), devmode, func_ids[i], settings))
+        if (!ResetSettingToModelDefault(MsgCtxGetModel(context), devmode, settings, func_ids[i]))
             return 1;
     auto* changed = static_cast<WORD*>(std::malloc((static_cast<std::size_t>(count) + 1) * sizeof(WORD)));
     if (changed == nullptr)

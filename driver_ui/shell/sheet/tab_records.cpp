@@ -17,13 +17,9 @@ const int kNoHelpPairs[] = {0, 0};
 
 SUB_DIALOG(4)
 SUB_DIALOG(8)
-SUB_DIALOG(10)
 SUB_DIALOG(11)
 SUB_DIALOG(14)
 SUB_DIALOG(16)
-SUB_DIALOG(20)
-SUB_DIALOG(21)
-SUB_DIALOG(22)
 SUB_DIALOG(23)
 SUB_DIALOG(24)
 SUB_DIALOG(26)
@@ -32,20 +28,24 @@ SUB_DIALOG(28)
 SUB_DIALOG(29)
 SUB_DIALOG(35)
 SUB_DIALOG(36)
-SUB_DIALOG(37)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
 SUB_DIALOG(41)
-SUB_DIALOG(42)
-SUB_DIALOG(43)
-SUB_DIALOG(44)
 SUB_DIALOG(47)
-SUB_DIALOG(48)
 SUB_DIALOG(55)
 SUB_DIALOG(56)
 SUB_DIALOG(57)
 SUB_DIALOG(58)
 #undef SUB_DIALOG
+const WndInfo kSub10 = {10, &kLayoutOptionsTable, nullptr};
+const WndInfo kSub20 = {20, &kPaperOptionsTable, nullptr};
+const WndInfo kSub21 = {21, &kOptionLevelZeroTable, nullptr};
+const WndInfo kSub22 = {22, &kLockedJobTable, nullptr};
+const WndInfo kSub37 = {37, &kOptionLevelOneTable, nullptr};
+const WndInfo kSub42 = {42, &kNamedJobTable, nullptr};
+const WndInfo kSub43 = {43, &kTimedJobTable, nullptr};
+const WndInfo kSub44 = {44, &kBoxJobTable, nullptr};
+const WndInfo kSub48 = {48, &kOptionLevelTwoTable, nullptr};
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
 

@@ -28,6 +28,18 @@ extern const CtrlTable kLayoutTableVariant3;
 extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The control tables of the layout tab's sub-dialogs: the paper options (20), the tray options
+// (21, 37, 48), the paper type (10) and the job types' dialogs (22, 42, 44, 43); defined by the
+// layout dialogs.
+extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kOptionLevelZeroTable;
+extern const CtrlTable kOptionLevelOneTable;
+extern const CtrlTable kOptionLevelTwoTable;
+extern const CtrlTable kLayoutOptionsTable;
+extern const CtrlTable kLockedJobTable;
+extern const CtrlTable kNamedJobTable;
+extern const CtrlTable kBoxJobTable;
+extern const CtrlTable kTimedJobTable;
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;
