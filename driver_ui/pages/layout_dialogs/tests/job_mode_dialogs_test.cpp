@@ -139,7 +139,7 @@ TEST_F(JobModeDialogs, TheBoxNumberMustLieWithinOneAndTheLimitOfItsFirstOption)
         if (m.first_option != nullptr)
             use_model("box_limit", [&m](json& model) {
                 for (json& item : model["records"]["14"])
-                    if (item["id"] == 3007)
+                    if (item["name"] == "Boxes 1 to\r100")
                         item["name"] = m.first_option;
             });
         for (const BoxCase& c : m.cases) {
