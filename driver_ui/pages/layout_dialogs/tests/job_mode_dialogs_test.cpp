@@ -176,24 +176,35 @@ TEST_F(JobModeDialogs, TheBoxNumberMustLieWithinOneAndTheLimitOfItsFirstOption)
     }
 }
 
-TEST_F(JobModeDialogs, TheTimeShowsTwoDigits)
+TEST_F(JobModeDialogs, TheHourGoesRoundAtItsEndsAndTheTimeShowsTwoDigits)
 {
-    set_current(FUNC_JOB_MODE, 4);
-    set_current(FUNC_JOB_HOUR, 23);
-    set_current(FUNC_JOB_MINUTE, 7);
-    open_tab();
-    std::u16string minute, hour_after;
-    win32::message_box_script({IDOK});
-    ui::Script user;
-    user.expect_dialog(kTimedJobTemplate)
-        .read(kMinuteEdit, &minute)
-        .spin(kHourSpin, true)
-        .read(kHourEdit, &hour_after)
-        .click(kOkButton);
-    press(kValueDialogButton);
-    EXPECT_THAT(user.faults(), IsEmpty());
-    EXPECT_EQ(minute, u"07");
-    EXPECT_EQ(hour_after, u"23") << "at its end the hour stays until it goes round";
+    // The hour's options bound it to 0..23; a step past either end goes round to the other.
+    const struct {
+        LONG hour;
+        bool up;
+        std::u16string shown;
+        LONG stored;
+    } cases[] = {{23, true, u"00", 0}, {0, false, u"23", 23}, {7, true, u"08", 8}, {12, false, u"11", 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hour);
+        set_current(FUNC_JOB_MODE, 4);
+        set_current(FUNC_JOB_HOUR, c.hour);
+        set_current(FUNC_JOB_MINUTE, 7);
+        open_tab();
+        std::u16string minute, hour_after;
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(kTimedJobTemplate)
+            .read(kMinuteEdit, &minute)
+            .spin(kHourSpin, c.up)
+            .read(kHourEdit, &hour_after)
+            .click(kOkButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(minute, u"07");
+        EXPECT_EQ(hour_after, c.shown);
+        EXPECT_EQ(current(FUNC_JOB_HOUR), c.stored);
+    }
 }
 
 TEST_F(JobModeDialogs, TheCodeEditsChooseTheirSettingAndRuleByTheModelsLongCodes)
@@ -230,6 +241,36 @@ TEST_F(JobModeDialogs, LeavingTheTabWithAnEmptyUserNameWarnsAndOpensTheDialog)
     open_tab();
     {
         win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kNamedJobTemplate).click(kCancelButton);
+        notify(page, PSN_KILLACTIVE);
+        run_posted();
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], resource_text(4728));
+    }
+}
+
+TEST_F(JobModeDialogs, AButtonThatSetsTheSkipFlagLeavesTheTabOnceWithoutTheCheck)
+{
+    use_model("skip_check", [](json& model) { add_flag(model, 46); });
+    set_current(FUNC_JOB_MODE, 2);
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    open_tab();
+    {
+        // The paper dialog opens although the user name is still empty.
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(layout_test::kPaperDialogTemplate).click(kCancelButton);
+        press(3855);
+        run_posted();
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+    }
+    {
+        // The next leave checks again.
+        win32::message_box_script({IDOK});
         ui::Script user;
         user.expect_dialog(kNamedJobTemplate).click(kCancelButton);
         notify(page, PSN_KILLACTIVE);
