@@ -7,6 +7,7 @@
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
+#include "driver_ui/pages/wizard/wizard_pages.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
@@ -41,6 +42,7 @@ LINK(kFinishingDialogLink, FUNC_FINISHING_DIALOG)
 LINK(kMonitorLink, FUNC_MONITOR_BUTTON)
 LINK(kOptionDialogLink, FUNC_OPTION_DIALOG)
 LINK(kSlipSheetDialogLink, FUNC_SLIP_SHEET_DIALOG)
+LINK(kWizardLink, FUNC_WIZARD_BUTTON)
 LINK(kUserSizeLink, FUNC_USER_SIZE_DIALOG)
 LINK(kFeedDialogLink, FUNC_FEED_DIALOG)
 LINK(kMediaDialogLink, FUNC_MEDIA_DIALOG)
@@ -109,6 +111,10 @@ ButtonAction kOpenMediaChoice = {BUTTON_SUB_DIALOG, &kMediaChoiceSpec};
 ButtonAction kOpenOptionsLevel0 = {BUTTON_SUB_DIALOG, &kOptionsLevel0Spec};
 ButtonAction kOpenOptionsLevel1 = {BUTTON_SUB_DIALOG, &kOptionsLevel1Spec};
 ButtonAction kOpenOptionsLevel2 = {BUTTON_SUB_DIALOG, &kOptionsLevel2Spec};
+// The setup wizard: a nested sheet of three pages, named by the step setting.
+const SubDialogSpec kWizardSpec = {kWizardPages, kWizardPageCount, kNoControl, kNoControl, FUNC_WIZARD_STEP};
+ButtonAction kOpenWizard = {BUTTON_SUB_SHEET, &kWizardSpec};
+BitmapCtrlDesc kWizardButtonPictureDesc = {nullptr, kWizardButtonPicture, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
 
 // The rows every variant shares, in the tables' order.
 // control, links, kind, handler (null: the kind's), descriptor, label beside it, its access key, flags
@@ -174,6 +180,8 @@ const CtrlInfo kVariant3Ctrls[] = {
      9099, &kKeepEnabled},
     {1001, 1, kSlipSheetDialogLink, kButton, SkipValidationButtonHandler, &kOpenMedia, 1001, 9100, &kKeepEnabled},
     {3492, 1, kAutoMediaLink, kList, nullptr, &kOptionList, 3491, 9141, nullptr},
+    {kWizardButton, 1, kWizardLink, kButton, nullptr, &kOpenWizard, kNoControl, kNoControl, nullptr},
+    {kWizardPicture, 0, nullptr, kPicture, nullptr, &kWizardButtonPictureDesc, kNoControl, kNoControl, nullptr},
 };
 #undef PAGE_ROW
 #undef JOB_TYPE_ROWS

@@ -33,9 +33,6 @@ SUB_DIALOG(40)
 SUB_DIALOG(41)
 SUB_DIALOG(47)
 SUB_DIALOG(55)
-SUB_DIALOG(56)
-SUB_DIALOG(57)
-SUB_DIALOG(58)
 #undef SUB_DIALOG
 const WndInfo kSub10 = {10, &kLayoutOptionsTable, nullptr};
 const WndInfo kSub20 = {20, &kPaperOptionsTable, nullptr};
@@ -48,6 +45,9 @@ const WndInfo kSub44 = {44, &kBoxJobTable, nullptr};
 const WndInfo kSub48 = {48, &kOptionLevelTwoTable, nullptr};
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+const WndInfo kSub56 = {56, &kWizardPage1Table, nullptr};
+const WndInfo kSub57 = {57, &kWizardPage2Table, nullptr};
+const WndInfo kSub58 = {58, &kWizardPage3Table, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 

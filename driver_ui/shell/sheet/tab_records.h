@@ -40,6 +40,12 @@ extern const CtrlTable kLockedJobTable;
 extern const CtrlTable kNamedJobTable;
 extern const CtrlTable kBoxJobTable;
 extern const CtrlTable kTimedJobTable;
+extern const CtrlTable kWizardPage1Table;
+extern const CtrlTable kWizardPage2Table;
+extern const CtrlTable kWizardPage3Table;
+// The setup wizard's pages, in their order.
+constexpr int kWizardPageCount = 3;
+extern const PageInfoHead kWizardPages[kWizardPageCount];
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;
