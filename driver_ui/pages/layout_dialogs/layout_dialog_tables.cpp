@@ -97,7 +97,7 @@ constexpr DWORD rows_of(const CtrlInfo (&)[N])
 
 // ---- Dialog 20: the paper options ---------------------------------------------------------------
 
-const CtrlInfo kPaperOptionsCtrls[] = {
+const CtrlInfo kFinishingPaperCtrls[] = {
     {1531, 1, kFitLink, kCheck, nullptr, nullptr, 1531, 9075, nullptr},
     {1529, 1, kPaperLink, kList, AllowedPaperListHandler, &kOptionList, 1528, 9076, nullptr},
     {1007, 1, kOrientationLink, kList, nullptr, &kOptionList, 1175, 9077, nullptr},
@@ -112,12 +112,12 @@ const CtrlInfo kPaperOptionsCtrls[] = {
     {1781, 1, kHolesLink, CTRL_KIND_RADIO, nullptr, &kHoles, kNoControl, kNoControl, nullptr},
     {1533, 1, kEdgeToEdgeLink, kCheck, nullptr, nullptr, 1533, 9081, nullptr},
 };
-const int kPaperOptionsHelp[] = {1531, 1915, 1529, 1940,  1007, 1950,  1530, 1970,  1009, 1980,  1524, 1920,
+const int kFinishingPaperHelp[] = {1531, 1915, 1529, 1940,  1007, 1950,  1530, 1970,  1009, 1980,  1524, 1920,
                                  1527, 1900, 1779, 19010, 1532, 1905,  1780, 19020, 1782, 19050, 1781, 19030,
                                  1533, 19040, 1526, 1920, 1525, 1920,  1522, 1930,  1528, 1940,  1175, 1950,
                                  1523, 1960, 1176, 1970,  1177, 1980,  1778, 19010, 1178, 1905,  1092, 1520,
                                  1091, 1530, 1090, 1540,  1341, 7777,  0,    0};
-const int kPaperOptionsLocked[] = {1522, 1523, kNoControl};
+const int kFinishingPaperLocked[] = {1522, 1523, kNoControl};
 
 // ---- Dialogs 21, 37 and 48: the tray options by model level -------------------------------------
 
@@ -269,8 +269,8 @@ const ButtonAction kOpenTimedJob = {BUTTON_SUB_DIALOG, &kTimedJobSpec};
 
 }  // namespace
 
-const CtrlTable kPaperOptionsTable = {kPaperOptionsCtrls, rows_of(kPaperOptionsCtrls), 1990, kPaperOptionsHelp,
-                                      kPaperOptionsLocked, 0};
+const CtrlTable kFinishingPaperTable = {kFinishingPaperCtrls, rows_of(kFinishingPaperCtrls), 1990, kFinishingPaperHelp,
+                                      kFinishingPaperLocked, 0};
 const CtrlTable kOptionLevelZeroTable = {kOptionLevelZeroCtrls, rows_of(kOptionLevelZeroCtrls), 91030,
                                          kOptionLevelZeroHelp, nullptr, 0};
 const CtrlTable kOptionLevelOneTable = {kOptionLevelOneCtrls, rows_of(kOptionLevelOneCtrls), 1295,

@@ -11,7 +11,7 @@
 
 // ---- Dialog procedures ----------------------------------------------------------------------------
 
-INT_PTR PaperOptionsDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);    // 20
+INT_PTR FinishingPaperDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);    // 20
 INT_PTR OptionLevelZeroDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam); // 21
 INT_PTR OptionLevelOneDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);  // 37
 INT_PTR OptionLevelTwoDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);  // 48
@@ -24,7 +24,7 @@ INT_PTR JobModeDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 LONG_PTR JobModeDialogInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args);
 
 // The dialog ids and templates.
-constexpr int kPaperOptionsDialog = 20, kPaperOptionsTemplate = 532;
+constexpr int kFinishingPaperDialog = 20, kFinishingPaperTemplate = 532;
 constexpr int kOptionLevelZeroDialog = 21, kOptionLevelZeroTemplate = 534;
 constexpr int kOptionLevelOneDialog = 37, kOptionLevelOneTemplate = 867;
 constexpr int kOptionLevelTwoDialog = 48, kOptionLevelTwoTemplate = 3670;
@@ -134,7 +134,7 @@ void ClearJobCode(MsgContext* context);
 
 // ---- Tables ---------------------------------------------------------------------------------------
 
-extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kFinishingPaperTable;
 extern const CtrlTable kOptionLevelZeroTable;
 extern const CtrlTable kOptionLevelOneTable;
 extern const CtrlTable kOptionLevelTwoTable;
@@ -144,7 +144,6 @@ extern const CtrlTable kNamedJobTable;
 extern const CtrlTable kBoxJobTable;
 extern const CtrlTable kTimedJobTable;
 // The pages the layout tab's buttons open (template, procedure, dialog id, title).
-extern const PageInfoHead kPaperOptionsPage;
 extern const PageInfoHead kOptionLevelZeroPage;
 extern const PageInfoHead kOptionLevelOnePage;
 extern const PageInfoHead kOptionLevelTwoPage;

@@ -43,9 +43,9 @@ bool media_choice_byte(DddContext* model, LONG media, WORD* byte)
 
 }  // namespace
 
-INT_PTR PaperOptionsDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+INT_PTR FinishingPaperDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    return RunFrameworkDialog(window, message, wparam, lparam, kPaperOptionsDialog, WINDOW_SUB_DIALOG);
+    return RunFrameworkDialog(window, message, wparam, lparam, kFinishingPaperDialog, WINDOW_SUB_DIALOG);
 }
 
 INT_PTR OptionLevelZeroDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -30,7 +30,7 @@ SUB_DIALOG(47)
 SUB_DIALOG(55)
 #undef SUB_DIALOG
 const WndInfo kSub10 = {10, &kLayoutOptionsTable, nullptr};
-const WndInfo kSub20 = {20, &kPaperOptionsTable, nullptr};
+const WndInfo kSub20 = {20, &kFinishingPaperTable, nullptr};
 const WndInfo kSub21 = {21, &kOptionLevelZeroTable, nullptr};
 const WndInfo kSub22 = {22, &kLockedJobTable, nullptr};
 const WndInfo kSub37 = {37, &kOptionLevelOneTable, nullptr};

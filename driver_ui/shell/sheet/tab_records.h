@@ -31,7 +31,7 @@ INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The control tables of the layout tab's sub-dialogs: the paper options (20), the tray options
 // (21, 37, 48), the paper type (10) and the job types' dialogs (22, 42, 44, 43); defined by the
 // layout dialogs.
-extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kFinishingPaperTable;
 extern const CtrlTable kOptionLevelZeroTable;
 extern const CtrlTable kOptionLevelOneTable;
 extern const CtrlTable kOptionLevelTwoTable;
