@@ -41,7 +41,8 @@ bool option_bound(const RuleContext* ctx, WORD func_id, WORD position, LONG* out
         std::free(value);
         return false;
     }
-    *out = type == 2 || type == 3 ? rule_ValueAsLong(type, value) : rule_ValueAsLong(4, value);
+    // The option's value is as wide as its own type: a byte option holds one byte.
+    *out = type == 2 || type == 3 || type == 8 ? rule_ValueAsLong(type, value) : rule_ValueAsLong(4, value);
     std::free(name);
     std::free(value);
     return true;

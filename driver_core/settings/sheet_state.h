@@ -119,6 +119,14 @@ struct SheetState {
     struct MarginEditState* margin_edit;
     int zoom_check_running;
     int margin_step_warned;
+    // The job-mode dialogs': what the box number's rule gained on this sheet (model flag 46
+    // lets it be empty once a check passed) and a warning of it on screen.
+    WORD box_number_flags;
+    int box_number_warning;
+    // The setup wizard's window-colour brush and bold font (GDI objects), shared by its pages
+    // and deleted when the sheet ends.
+    void* wizard_brush;
+    void* wizard_bold_font;
 };
 
 // The record a page window carries (its DWLP_USER), or null.

@@ -1,6 +1,6 @@
 // The print-time entry dialog (template 3550): the job's entries typed when a document
-// starts. This first version shows the stored entries and stores what is typed at OK; its
-// entry rules and help come with the page issues.
+// starts, in one of two modes. The record is the caller's; the dialog lives in
+// pages/entry/.
 #pragma once
 
 #include "platform/ui/dialog.h"
@@ -20,7 +20,8 @@ struct EntryDialogRecord {
     LONG reserved;
 };
 
-// Ends with IDOK once the entries are stored, 0 on Cancel.
+// Ends with IDOK once the shown mode's entries are checked and stored and the other mode's
+// reset to their defaults; 0 on Cancel, after message 5192.
 INT_PTR EntryDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The controls of template 3550.

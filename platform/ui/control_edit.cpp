@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/control_state.h"
+#include "platform/ui/draw_kit.h"
+#include "platform/win32/wide_string.h"
 
 namespace ui_internal {
 namespace {
@@ -159,6 +161,34 @@ void set_selection(HWND window, EditState& s, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
+std::vector<std::string> edit_lines(HWND edit)
+{
+    const DWORD style = window_style(edit);
+    std::u16string text = raw_text(edit);
+    EditState* s = state_of(edit);
+    if (s != nullptr && s->password != 0)
+        text.assign(text.size(), s->password);
+    if (!(style & ES_MULTILINE))
+        return {win32::wide_to_utf8(text)};
+    RECT client{};
+    GetClientRect(edit, &client);
+    int width = client.right - client.left - 2 * kEditTextInset;
+    if (s != nullptr)
+        width -= s->left_margin + s->right_margin;
+    if (style & WS_VSCROLL)
+        width -= kScrollBarWidth;
+    return wrap_lines(win32::wide_to_utf8(text), width, !(style & ES_AUTOHSCROLL));
+}
+
+int edit_visible_lines(HWND edit)
+{
+    RECT client{};
+    GetClientRect(edit, &client);
+    const double line = line_height();
+    const int height = client.bottom - client.top - 2;
+    return line > 0 && height > 0 ? static_cast<int>(height / line) : 0;
+}
+
 LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     EditState* s = state_of(window);
@@ -259,7 +289,7 @@ LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case EM_GETMARGINS:
         return MAKELONG(s->left_margin, s->right_margin);
     case EM_GETLINECOUNT:
-        return 1;
+        return static_cast<LRESULT>(edit_lines(window).size());
     case WM_LBUTTONDOWN:
         SetFocus(window);
         return 0;

@@ -2,6 +2,7 @@
 // and drags told to the parent as SB_ codes.
 #include <algorithm>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/scroll_state.h"
 #include "platform/win32/last_error.h"
 
@@ -74,6 +75,17 @@ ScrollBarState* control_of(HWND window, int bar)
         return nullptr;
     }
     return scroll_bar_state(window);
+}
+
+// The vertical bar of a multi-line edit that shows one: its range and page.
+bool edit_bar(HWND window, int bar, int* last, int* page)
+{
+    const DWORD style = window_style(window);
+    if (bar != SB_VERT || upper_class(window) != u"EDIT" || !(style & ES_MULTILINE) || !(style & WS_VSCROLL))
+        return false;
+    *last = std::max(0, static_cast<int>(edit_lines(window).size()) - 1);
+    *page = edit_visible_lines(window);
+    return true;
 }
 
 }  // namespace
@@ -191,6 +203,14 @@ extern "C" BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, B
 
 extern "C" BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum)
 {
+    int last = 0, page = 0;
+    if (edit_bar(window, bar, &last, &page)) {
+        if (minimum != nullptr)
+            *minimum = 0;
+        if (maximum != nullptr)
+            *maximum = last;
+        return TRUE;
+    }
     if (control_of(window, bar) == nullptr)
         return FALSE;
     SendMessageW(window, SBM_GETRANGE, reinterpret_cast<WPARAM>(minimum), reinterpret_cast<LPARAM>(maximum));
@@ -220,7 +240,46 @@ extern "C" int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL 
 
 extern "C" BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)
 {
+    int last = 0, page = 0;
+    if (info != nullptr && edit_bar(window, bar, &last, &page)) {
+        if (info->fMask & SIF_RANGE) {
+            info->nMin = 0;
+            info->nMax = last;
+        }
+        if (info->fMask & SIF_PAGE)
+            info->nPage = static_cast<UINT>(page);
+        if (info->fMask & SIF_POS)
+            info->nPos = 0;
+        if (info->fMask & SIF_TRACKPOS)
+            info->nTrackPos = 0;
+        return TRUE;
+    }
     if (control_of(window, bar) == nullptr)
         return FALSE;
     return SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+}
+
+extern "C" BOOL ShowScrollBar(HWND window, int bar, BOOL show)
+{
+    if (!IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (bar == SB_CTL) {
+        ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        return TRUE;
+    }
+    DWORD bits = 0;
+    if (bar == SB_VERT || bar == SB_BOTH)
+        bits |= WS_VSCROLL;
+    if (bar == SB_HORZ || bar == SB_BOTH)
+        bits |= WS_HSCROLL;
+    if (bits == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    SetWindowLongW(window, GWL_STYLE, show ? (style | static_cast<LONG>(bits)) : (style & ~static_cast<LONG>(bits)));
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
 }

@@ -85,6 +85,14 @@ SIZE image_size(HANDLE image, WPARAM type);
 std::u16string raw_text(HWND window);
 void set_raw_text(HWND window, const std::u16string& text);
 
+// The lines a multi-line edit shows (wrapped at its width unless ES_AUTOHSCROLL), and how many
+// fit its height; a single-line edit has its text as its one line.
+std::vector<std::string> edit_lines(HWND edit);
+int edit_visible_lines(HWND edit);
+// The text left free inside an edit's border, and the width of a window's vertical scroll bar.
+constexpr int kEditTextInset = 3;
+constexpr int kScrollBarWidth = 17;
+
 // Tells the parent: WM_COMMAND with the control's id and the code.
 void notify_parent(HWND control, WORD code);
 

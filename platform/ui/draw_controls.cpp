@@ -91,11 +91,35 @@ void draw_edit(cairo_t* cr, const Window& w, Box box)
     fill_rect(cr, x, y, width, height, enabled && !read_only ? kWhite : kFace);
     frame_rect(cr, x, y, width, height, kBorder);
     const EditState* state = dynamic_cast<const EditState*>(w.control.get());
-    std::u16string text = w.text;
-    if (state != nullptr && state->password != 0)
-        text.assign(text.size(), state->password);
+    const double left = kEditTextInset + (state != nullptr ? state->left_margin : 0);
+    const double right = kEditTextInset + (state != nullptr ? state->right_margin : 0);
+    const Colour ink = enabled ? kBlack : kGreyText;
     const Align align = (w.style & ES_RIGHT) ? Align::right : (w.style & ES_CENTER) ? Align::centre : Align::left;
-    draw_text(cr, win32::wide_to_utf8(text), x + 3, y, width - 6, height, align, enabled ? kBlack : kGreyText);
+    if (!(w.style & ES_MULTILINE)) {
+        std::u16string text = w.text;
+        if (state != nullptr && state->password != 0)
+            text.assign(text.size(), state->password);
+        draw_text(cr, win32::wide_to_utf8(text), x + left, y, width - left - right, height, align, ink);
+        return;
+    }
+    // A multi-line edit: its lines from the top, beside its scroll bar when it shows one.
+    const bool bar = (w.style & WS_VSCROLL) != 0;
+    const double text_width = width - left - right - (bar ? kScrollBarWidth : 0);
+    const double line = line_height();
+    double top = y + 1;
+    for (const std::string& piece : edit_lines(w.handle)) {
+        if (top + line > y + height)
+            break;
+        draw_text(cr, piece, x + left, top, text_width, line, align, ink);
+        top += line;
+    }
+    if (bar) {
+        const double bx = x + width - kScrollBarWidth;
+        fill_rect(cr, bx, y + 1, kScrollBarWidth - 1, height - 2, kButtonFace);
+        draw_arrow(cr, Box{bx, y + 1, kScrollBarWidth - 1, kScrollBarWidth - 1}, Arrow::up, ink);
+        draw_arrow(cr, Box{bx, y + height - kScrollBarWidth, kScrollBarWidth - 1, kScrollBarWidth - 1}, Arrow::down,
+                   ink);
+    }
 }
 
 void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look)

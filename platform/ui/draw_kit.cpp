@@ -106,6 +106,66 @@ double text_width(const std::string& text)
     return e.x_advance;
 }
 
+double line_height()
+{
+    fonts_used();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return std::ceil(font.height);
+}
+
+std::vector<std::string> wrap_lines(const std::string& text, double width, bool wrap)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        start = end + 1;
+        if (!wrap || width <= 0 || text_width(line) <= width) {
+            out.push_back(line);
+            continue;
+        }
+        // Words are added while the piece fits; a word wider than the line is cut where it must.
+        std::string piece;
+        auto cut_long = [&]() {
+            while (piece.size() > 1 && text_width(piece) > width) {
+                std::size_t cut = piece.size() - 1;
+                while (cut > 1 && (text_width(piece.substr(0, cut)) > width ||
+                                   (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80))
+                    --cut;
+                out.push_back(piece.substr(0, cut));
+                piece = piece.substr(cut);
+            }
+        };
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t space = line.find(' ', at);
+            const std::size_t next = space == std::string::npos ? line.size() : space + 1;
+            const std::string word = line.substr(at, next - at);
+            at = next;
+            if (!piece.empty() && text_width(piece + word) > width) {
+                out.push_back(piece);
+                piece.clear();
+            }
+            piece += word;
+            cut_long();
+        }
+        out.push_back(piece);
+    }
+    return out;
+}
+
 void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour)
 {
     const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;

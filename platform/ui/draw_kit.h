@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/window_table.h"
 
@@ -52,6 +53,12 @@ void fonts_used();
 
 // The width of a line of text as draw_text draws it, in pixels.
 double text_width(const std::string& text);
+// The height of one line of draw_lines, in pixels.
+double line_height();
+// A multi-line text as a multi-line edit shows it: a line per line break ("\r\n" or "\n"),
+// each broken at its spaces (or, for a word longer than the width, inside it) into pieces
+// that fit `width` pixels; `wrap` false keeps the lines whole.
+std::vector<std::string> wrap_lines(const std::string& text, double width, bool wrap);
 
 // A small filled triangle pointing up, down, left or right, centred in the box.
 enum class Arrow { up, down, left, right };

@@ -280,3 +280,18 @@ extern "C" BOOL UpdateWindow(HWND window)
         SendMessageW(window, WM_PAINT, 0, 0);
     return TRUE;
 }
+
+extern "C" BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE, UINT flags)
+{
+    if (!IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(window, rect, (flags & RDW_ERASE) != 0 && (flags & RDW_NOERASE) == 0);
+    else if (flags & RDW_VALIDATE)
+        ValidateRect(window, rect);
+    if (flags & RDW_UPDATENOW)
+        UpdateWindow(window);
+    return TRUE;
+}

@@ -78,4 +78,21 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // Sends WM_PAINT now when the window is invalid.
 BOOL UpdateWindow(HWND window);
+// RDW_INVALIDATE marks the window invalid (its background erased with RDW_ERASE), RDW_VALIDATE
+// valid; RDW_UPDATENOW then paints it at once. The rectangle and region stand for the whole
+// window, as InvalidateRect takes it.
+BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
 }
+
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_INTERNALPAINT = 0x0002;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+constexpr UINT RDW_NOERASE = 0x0020;
+constexpr UINT RDW_NOCHILDREN = 0x0040;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+constexpr UINT RDW_FRAME = 0x0400;
+constexpr UINT RDW_NOFRAME = 0x0800;

@@ -87,8 +87,14 @@ constexpr DWORD ERROR_NO_SCROLLBARS = 1447;
 extern "C" {
 // The bar is SB_CTL, the window a scroll bar control; any other bar fails with
 // ERROR_NO_SCROLLBARS. A new control's range is 0 .. 0. The position stays inside the range.
+// The one window bar there is: the vertical bar (SB_VERT) of a multi-line edit while it has
+// WS_VSCROLL, whose range the edit keeps at 0 .. its line count - 1 and its page at the lines
+// that fit; GetScrollRange and GetScrollInfo read it, the setters do not change it.
 BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
 BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+// Shows or hides a window's own bars (SB_HORZ, SB_VERT, SB_BOTH: WS_HSCROLL and WS_VSCROLL), or a
+// scroll bar control itself (SB_CTL).
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // Answers the position before.
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);

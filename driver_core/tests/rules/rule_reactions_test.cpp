@@ -178,6 +178,25 @@ TEST_F(RuleReactions, OptionRangesComeFromTheFirstTwoOptions)
     EXPECT_EQ(rule_CheckRange(&ctx, &unknown, nullptr, &action, &range), 1) << "a setting the model does not know";
 }
 
+TEST_F(RuleReactions, ByteValuedOptionRangesReadOneByte)
+{
+    // The job hour's options hold one byte each: 0 and 23.
+    const struct {
+        BYTE value;
+        WORD expected;
+    } cases[] = {{0, 9}, {23, 9}, {24, 11}, {255, 11}};
+    for (const auto& c : cases) {
+        RangeCheckInfo range{};
+        WORD action = 0;
+        SettingValueRef ref{451, 8, &c.value};
+        ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), c.expected) << int(c.value);
+        if (c.expected != 11)
+            continue;
+        EXPECT_EQ(range.lower, 0);
+        EXPECT_EQ(range.upper, 23);
+    }
+}
+
 // The copies are bounded by their first two options, which must agree with the model's copy limit.
 TEST_F(RuleReactions, CopiesAreCheckedAgainstTheModelsCopyLimit)
 {

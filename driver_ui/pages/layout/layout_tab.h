@@ -39,6 +39,19 @@ INT_PTR OutputDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 // ---- Item handlers -------------------------------------------------------------------------------
 
+// Button 3833: a click opens the dialog of the current job type (FuncID 334) from its row of
+// kValueDialogRows; it opens by itself when the tab shows and ValueDialogNeeded, when the tab is
+// left and LayoutLeaveWarning warned (model flag 46; the tab then stays), and when the job type
+// changed (model flag 28).
+constexpr int kValueDialogButton = 3833;
+LONG_PTR ValueDialogButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
+                                  const CtrlInfo* ctrl, void* descriptor);
+// True when job type 1 or 2 has no user name (FuncID 5129) while the model configuration
+// enforces the job type.
+bool ValueDialogNeeded(MsgContext* context);
+// The leave check of the job type's required fields: true when it showed a warning.
+bool LayoutLeaveWarning(MsgContext* context);
+
 // Buttons 3855 and 1001: a click first asks to skip the next leave check.
 LONG_PTR SkipValidationButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                      const CtrlInfo* ctrl, void* descriptor);

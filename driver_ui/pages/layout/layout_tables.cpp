@@ -2,10 +2,12 @@
 #include <iterator>
 
 #include "driver_ui/pages/layout/layout_tab.h"
+#include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
+#include "driver_ui/pages/wizard/wizard_pages.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
@@ -40,9 +42,11 @@ LINK(kFinishingDialogLink, FUNC_FINISHING_DIALOG)
 LINK(kMonitorLink, FUNC_MONITOR_BUTTON)
 LINK(kOptionDialogLink, FUNC_OPTION_DIALOG)
 LINK(kSlipSheetDialogLink, FUNC_SLIP_SHEET_DIALOG)
+LINK(kWizardLink, FUNC_WIZARD_BUTTON)
 LINK(kUserSizeLink, FUNC_USER_SIZE_DIALOG)
 LINK(kFeedDialogLink, FUNC_FEED_DIALOG)
 LINK(kMediaDialogLink, FUNC_MEDIA_DIALOG)
+LINK(kValueDialogLink, 0x9020)
 #undef LINK
 
 // Read-only flags: enabled on a read-only sheet, or keeping its handler's state with its text.
@@ -107,13 +111,19 @@ ButtonAction kOpenMediaChoice = {BUTTON_SUB_DIALOG, &kMediaChoiceSpec};
 ButtonAction kOpenOptionsLevel0 = {BUTTON_SUB_DIALOG, &kOptionsLevel0Spec};
 ButtonAction kOpenOptionsLevel1 = {BUTTON_SUB_DIALOG, &kOptionsLevel1Spec};
 ButtonAction kOpenOptionsLevel2 = {BUTTON_SUB_DIALOG, &kOptionsLevel2Spec};
+// The setup wizard: a nested sheet of three pages, named by the step setting.
+const SubDialogSpec kWizardSpec = {kWizardPages, kWizardPageCount, kNoControl, kNoControl, FUNC_WIZARD_STEP};
+ButtonAction kOpenWizard = {BUTTON_SUB_SHEET, &kWizardSpec};
+BitmapCtrlDesc kWizardButtonPictureDesc = {nullptr, kWizardButtonPicture, nullptr, 0, 0, BITMAP_BACKGROUND_NONE, 0};
 
 // The rows every variant shares, in the tables' order.
 // control, links, kind, handler (null: the kind's), descriptor, label beside it, its access key, flags
 #define PAGE_ROW {kNoControl, 0, nullptr, CTRL_KIND_NONE, StubReturnZero, nullptr, kNoControl, kNoControl, nullptr}
 #define JOB_TYPE_ROWS                                                                                       \
     {1699, 1, kJobTypeLink, kList, nullptr, &kOptionList, 1698, 9123, nullptr},                              \
-    {3836, 1, kJobTypeLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr}
+    {3836, 1, kJobTypeLink, kPicture, nullptr, &kOptionPicture, kNoControl, kNoControl, nullptr},            \
+    {kValueDialogButton, 1, kValueDialogLink, kButton, ValueDialogButtonHandler,                            \
+     const_cast<CtrlInfo*>(kValueDialogRows), kValueDialogButton, 9109, &kTextFollows}
 #define PAPER_BUTTON_ROW                                                                                    \
     {3855, 0, nullptr, kButton, SkipValidationButtonHandler, &kOpenPaper, kNoControl, kNoControl, &kKeepEnabled}
 #define SUMMARY_ROW                                                                                         \
@@ -170,6 +180,8 @@ const CtrlInfo kVariant3Ctrls[] = {
      9099, &kKeepEnabled},
     {1001, 1, kSlipSheetDialogLink, kButton, SkipValidationButtonHandler, &kOpenMedia, 1001, 9100, &kKeepEnabled},
     {3492, 1, kAutoMediaLink, kList, nullptr, &kOptionList, 3491, 9141, nullptr},
+    {kWizardButton, 1, kWizardLink, kButton, nullptr, &kOpenWizard, kNoControl, kNoControl, nullptr},
+    {kWizardPicture, 0, nullptr, kPicture, nullptr, &kWizardButtonPictureDesc, kNoControl, kNoControl, nullptr},
 };
 #undef PAGE_ROW
 #undef JOB_TYPE_ROWS

@@ -28,6 +28,7 @@
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/tooltips/area_tips.h"
 #include "driver_ui/shell/tooltips/part_tips.h"
+#include "platform/gdi/gdi.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
@@ -156,6 +157,11 @@ void FreeSheetStateHoldings(SheetState* state)
     state->stamp_opened_name = nullptr;
     std::free(state->page_buffer);
     state->page_buffer = nullptr;
+    for (void** object : {&state->wizard_brush, &state->wizard_bold_font}) {
+        if (*object != nullptr)
+            DeleteObject(*object);
+        *object = nullptr;
+    }
 }
 
 namespace {

@@ -15,27 +15,24 @@ const int kNoHelpPairs[] = {0, 0};
     const CtrlTable kSubTable##n = {nullptr, 0, 0, kNoHelpPairs, nullptr, 0};          \
     const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
 
-SUB_DIALOG(10)
-SUB_DIALOG(20)
-SUB_DIALOG(21)
-SUB_DIALOG(22)
 SUB_DIALOG(23)
 SUB_DIALOG(24)
 SUB_DIALOG(35)
 SUB_DIALOG(36)
-SUB_DIALOG(37)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
 SUB_DIALOG(41)
-SUB_DIALOG(42)
-SUB_DIALOG(43)
-SUB_DIALOG(44)
 SUB_DIALOG(47)
-SUB_DIALOG(48)
-SUB_DIALOG(56)
-SUB_DIALOG(57)
-SUB_DIALOG(58)
 #undef SUB_DIALOG
+const WndInfo kSub10 = {10, &kLayoutOptionsTable, nullptr};
+const WndInfo kSub20 = {20, &kFinishingPaperTable, nullptr};
+const WndInfo kSub21 = {21, &kOptionLevelZeroTable, nullptr};
+const WndInfo kSub22 = {22, &kLockedJobTable, nullptr};
+const WndInfo kSub37 = {37, &kOptionLevelOneTable, nullptr};
+const WndInfo kSub42 = {42, &kNamedJobTable, nullptr};
+const WndInfo kSub43 = {43, &kTimedJobTable, nullptr};
+const WndInfo kSub44 = {44, &kBoxJobTable, nullptr};
+const WndInfo kSub48 = {48, &kOptionLevelTwoTable, nullptr};
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 // The quality tab's colour sheet and the advanced tab's font and about dialogs.
 const WndInfo kSub4 = {4, &kFontDialogTable, nullptr};
@@ -55,6 +52,9 @@ const WndInfo kSub19 = {19, &kTextStampTable, nullptr};
 const WndInfo kSub50 = {50, &kBitmapStampTable, nullptr};
 const WndInfo kSub51 = {51, &kBitmapStampTable, nullptr};
 const WndInfo kSub25 = {25, &kPlacementTable, nullptr};
+const WndInfo kSub56 = {56, &kWizardPage1Table, nullptr};
+const WndInfo kSub57 = {57, &kWizardPage2Table, nullptr};
+const WndInfo kSub58 = {58, &kWizardPage3Table, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 

@@ -29,6 +29,24 @@ extern const CtrlTable kLayoutTableVariant3;
 extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The control tables of the layout tab's sub-dialogs: the paper options (20), the tray options
+// (21, 37, 48), the paper type (10) and the job types' dialogs (22, 42, 44, 43); defined by the
+// layout dialogs.
+extern const CtrlTable kFinishingPaperTable;
+extern const CtrlTable kOptionLevelZeroTable;
+extern const CtrlTable kOptionLevelOneTable;
+extern const CtrlTable kOptionLevelTwoTable;
+extern const CtrlTable kLayoutOptionsTable;
+extern const CtrlTable kLockedJobTable;
+extern const CtrlTable kNamedJobTable;
+extern const CtrlTable kBoxJobTable;
+extern const CtrlTable kTimedJobTable;
+extern const CtrlTable kWizardPage1Table;
+extern const CtrlTable kWizardPage2Table;
+extern const CtrlTable kWizardPage3Table;
+// The setup wizard's pages, in their order.
+constexpr int kWizardPageCount = 3;
+extern const PageInfoHead kWizardPages[kWizardPageCount];
 
 // The paper tab's control table and page procedure, and the tables of its nested sheet's pages
 // (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size

@@ -420,7 +420,38 @@ Rgb stamp_page_pixel(int width, int height, int x, int y)
     return Rgb{255, 255, 255};
 }
 
+// A step of the setup wizard's indicator: an arrow pointing right in the step's colour, on the
+// window colour, with a darker edge.
+Picture step_picture(int id, Rgb fill, Rgb edge)
+{
+    constexpr int kWidth = 126, kHeight = 26, kPoint = 13;
+    return {id, kWidth, kHeight, 24, [fill, edge](int x, int y) {
+                const int from_middle = y < kHeight / 2 ? kHeight / 2 - 1 - y : y - kHeight / 2;
+                const int right = kWidth - 1 - from_middle;  // the point's slope
+                if (x > right)
+                    return Rgb{255, 255, 255};
+                return x == 0 || y == 0 || y == kHeight - 1 || x >= right - 1 ? edge : fill;
+            }};
+}
+
+// The picture beside the wizard's button: a wand with a star at its tip.
+Rgb wand_pixel(int x, int y)
+{
+    const Rgb face{212, 208, 200}, wand{64, 68, 76}, star{255, 200, 0};
+    if (x + y >= 38 && x + y <= 41 && x >= 8 && x < 30)
+        return wand;
+    const int dx = x - 30, dy = y - 9;
+    if ((dx == 0 && dy >= -6 && dy <= 6) || (dy == 0 && dx >= -6 && dx <= 6) || (dx == dy && dx >= -4 && dx <= 4) ||
+        (dx == -dy && dx >= -4 && dx <= 4))
+        return star;
+    return face;
+}
+
 const Picture kPictures[] = {
+    step_picture(5654, Rgb{153, 204, 255}, Rgb{0, 84, 166}),   // the current step
+    step_picture(5655, Rgb{232, 232, 232}, Rgb{160, 160, 160}),  // a later step
+    step_picture(5656, Rgb{200, 235, 200}, Rgb{40, 130, 40}),    // a finished step
+    {5661, 40, 30, 24, wand_pixel},
     {374, 8, 8, 24, [](int x, int y) { return ((x / 2 + y / 2) % 2) ? Rgb{192, 192, 192} : Rgb{224, 224, 224}; }},
     // The stamp preview's pages: a page area of 151 by 106 (landscape) and 106 by 151.
     {529, 155, 110, 24, [](int x, int y) { return stamp_page_pixel(155, 110, x, y); }},

@@ -169,6 +169,30 @@ TEST_F(Painting, AnInvalidWindowIsPaintedOnceWhenNothingIsPosted)
     EXPECT_FALSE(InvalidateRect(reinterpret_cast<HWND>(0x1234), nullptr, TRUE));
 }
 
+TEST_F(Painting, RedrawWindowInvalidatesAndPaintsAtOnceWhenAsked)
+{
+    HWND red = child(u"Red", 0, 10, 10, 8, 8);
+    run_queue();
+    // Invalidated without erasing and painted before the call returns.
+    ASSERT_TRUE(RedrawWindow(red, nullptr, nullptr, RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE));
+    EXPECT_THAT(g_seen, ElementsAre("paint 8x8"));
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    // Without RDW_UPDATENOW it waits for the queue, erased when asked.
+    g_seen.clear();
+    RedrawWindow(red, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    EXPECT_THAT(g_seen, IsEmpty());
+    run_queue();
+    EXPECT_THAT(g_seen, ElementsAre("erase", "paint 8x8"));
+    // Validated, nothing is painted.
+    g_seen.clear();
+    InvalidateRect(red, nullptr, FALSE);
+    RedrawWindow(red, nullptr, nullptr, RDW_VALIDATE | RDW_UPDATENOW);
+    run_queue();
+    EXPECT_THAT(g_seen, IsEmpty());
+    EXPECT_FALSE(RedrawWindow(reinterpret_cast<HWND>(0x1234), nullptr, nullptr, RDW_INVALIDATE));
+}
+
 TEST_F(Painting, AWindowWhoseDrawingIsOffIsNotPaintedUntilItIsOn)
 {
     HWND red = child(u"Red", 0, 10, 10, 8, 8);

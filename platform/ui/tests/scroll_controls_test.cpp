@@ -408,3 +408,56 @@ TEST(ScrollControlsInADialog, TheScriptedUserScrollsSlidesAndSpins)
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-line edit's own vertical bar: shown and hidden with ShowScrollBar, its range the edit's
+// lines and its page the lines that fit, which tells a text that fits from one that does not.
+TEST_F(ScrollControls, AMultiLineEditsBarCountsItsLinesAgainstThoseThatFit)
+{
+    HWND edit = control(WC_EDIT, ES_MULTILINE | ES_READONLY | WS_BORDER, 120, 60);
+    int low = -1, high = -1;
+    EXPECT_FALSE(GetScrollRange(edit, SB_VERT, &low, &high)) << "no bar before it is shown";
+    EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+    ASSERT_TRUE(ShowScrollBar(edit, SB_VERT, TRUE));
+    EXPECT_NE(GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL, 0);
+
+    struct Case {
+        const char16_t* text;
+        bool fits;
+    } cases[] = {
+        {u"One short line.", true},
+        {u"First\r\nSecond", true},
+        {u"This advice runs on and on, word after word, far beyond what three lines of a narrow box "
+         u"can hold, so that the reader has to scroll to see the end of it.",
+         false},
+        {u"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", false},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(edit, c.text);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        ASSERT_TRUE(GetScrollRange(edit, SB_VERT, &low, &high));
+        ASSERT_TRUE(GetScrollInfo(edit, SB_VERT, &info));
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(info.nMax, high);
+        EXPECT_GT(info.nPage, 0u);
+        EXPECT_EQ(high < static_cast<int>(info.nPage), c.fits) << ::testing::PrintToString(std::u16string(c.text));
+        EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), high + 1);
+    }
+    ASSERT_TRUE(ShowScrollBar(edit, SB_VERT, FALSE));
+    EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_FALSE(GetScrollRange(edit, SB_VERT, &low, &high));
+
+    // A single-line edit has no bar of its own; a scroll bar control is shown and hidden itself.
+    HWND line = control(WC_EDIT, WS_BORDER);
+    ShowScrollBar(line, SB_VERT, TRUE);
+    EXPECT_FALSE(GetScrollRange(line, SB_VERT, &low, &high));
+    HWND bar = control(WC_SCROLLBAR, SBS_VERT, 17, 80);
+    ASSERT_TRUE(ShowScrollBar(bar, SB_CTL, FALSE));
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_FALSE(ShowScrollBar(edit, 7, TRUE));
+}
+
+}  // namespace

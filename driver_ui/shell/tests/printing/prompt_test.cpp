@@ -189,9 +189,14 @@ TEST_F(Prompt, WithoutTheComponentTheEntryDialogAsks)
     EXPECT_EQ(plain_of(text_of(kSecret, peer.devmode, peer.settings)), u"1234") << "the dialog keeps it obscured";
     ASSERT_GT(EndDoc(dc_), 0);
     {
+        win32::message_box_script({IDOK});
+        win32::message_box_take();
         ui::Script user;
         user.expect_dialog(3550).cancel();
         EXPECT_EQ(start_doc(), SP_ERROR) << "a cancelled prompt starts no document";
+        const std::vector<win32::MessageBoxRecord> boxes = win32::message_box_take();
+        ASSERT_EQ(boxes.size(), 1u) << "Cancel tells why the document does not start";
+        EXPECT_EQ(boxes[0].text, resource_string(5192));
         for (const std::string& f : user.faults()) ADD_FAILURE() << f;
     }
 }

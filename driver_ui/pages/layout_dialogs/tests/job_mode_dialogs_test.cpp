@@ -1,0 +1,302 @@
+// The job types' dialogs as the scripted user opens them from the layout tab's button 3833:
+// which dialog each job type opens, the checks of their fields on OK and Cancel, the box
+// number's range, the two-digit time, the descriptors the edits choose, and the tab's own
+// opening of the dialog when a required field is empty.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver_ui/pages/layout/tests/layout_fixture.h"
+#include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
+#include "platform/ui/ui_script.h"
+#include "platform/win32/message_box.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+constexpr int kOkButton = 1092, kCancelButton = 1091;
+
+class JobModeDialogs : public layout_test::LayoutFixture {
+protected:
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        win32::message_box_take();
+    }
+    void set_text(WORD func_id, const std::u16string& text)
+    {
+        ASSERT_TRUE(dm_WriteText(func_id, record->current.devmode, record->current.settings, text.c_str()));
+    }
+    std::u16string text_of(WORD func_id)
+    {
+        return dm_TextOf(func_id, record->current.devmode, record->current.settings);
+    }
+    std::u16string resource_text(UINT id)
+    {
+        WCHAR text[512] = {};
+        LoadStringW(GetResourceInstance(), id, text, 512);
+        return text;
+    }
+    // The texts of the message boxes shown since the last call.
+    std::vector<std::u16string> boxes()
+    {
+        std::vector<std::u16string> texts;
+        for (const win32::MessageBoxRecord& box : win32::message_box_take())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(JobModeDialogs, EachJobTypeOpensItsDialogAndTheOthersNone)
+{
+    const struct {
+        LONG job_type;
+        int template_id;  // 0: none
+    } cases[] = {{1, kLockedJobTemplate}, {2, kNamedJobTemplate}, {3, kBoxJobTemplate}, {4, kTimedJobTemplate},
+                 {0, 0},  {5, 0}};
+    open_tab();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job_type);
+        set_current(FUNC_JOB_MODE, c.job_type);
+        set_text(FUNC_USER_NAME_TEXT, u"pat");
+        set_text(FUNC_BOX_NUMBER, u"7");
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        if (c.template_id != 0)
+            user.expect_dialog(c.template_id).click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+}
+
+TEST_F(JobModeDialogs, CancelWithAnEmptyUserNameResetsTheJobTypeUnlessItIsEnforced)
+{
+    open_tab();
+    for (bool enforced : {false, true}) {
+        SCOPED_TRACE(enforced);
+        if (enforced)
+            enforce(FUNC_JOB_MODE, 1);
+        set_current(FUNC_JOB_MODE, 1);
+        set_text(FUNC_USER_NAME_TEXT, u"");
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(kLockedJobTemplate).click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(u"These settings were changed as well:\nJob Type: Normal\n", 0), 0u) << "711";
+        EXPECT_EQ(current(FUNC_JOB_MODE), enforced ? 1 : 0);
+    }
+}
+
+TEST_F(JobModeDialogs, OkWithAnEmptyUserNameNamesItAndKeepsTheDialog)
+{
+    open_tab();
+    set_current(FUNC_JOB_MODE, 1);
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    win32::message_box_script({IDOK, IDOK});
+    ui::Script user;
+    user.expect_dialog(kLockedJobTemplate)
+        .click(kOkButton)
+        .type(kUserNameEdit, u"pat")
+        .type(kJobCodeEdit, u"1234")
+        .click(kOkButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    const std::vector<std::u16string> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], u"Job Type cannot be set to Normal Print with these settings:\nUser Name: (none)\n");
+    EXPECT_EQ(text_of(FUNC_USER_NAME_TEXT), u"pat");
+    EXPECT_EQ(text_of(FUNC_JOB_CODE), u"1234");
+    EXPECT_EQ(current(FUNC_JOB_MODE), 1);
+}
+
+struct BoxCase {
+    std::u16string typed;
+    bool refused;
+    bool range_message = true;  // else the edit's own message: the number is required
+};
+
+TEST_F(JobModeDialogs, TheBoxNumberMustLieWithinOneAndTheLimitOfItsFirstOption)
+{
+    // Our model's first option reads "Boxes 1 to\r100"; without a number after its last
+    // carriage return the limit is 500.
+    const struct {
+        const char* first_option;
+        std::u16string limit;
+        std::vector<BoxCase> cases;
+    } models[] = {
+        {nullptr, u"100", {{u"0", true}, {u"-3", true}, {u"101", true}, {u"1x", true}, {u"100", false}, {u"", true, false}}},
+        {"Boxes", u"500", {{u"501", true}, {u"500", false}}},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(std::string(m.limit.begin(), m.limit.end()));
+        if (m.first_option != nullptr)
+            use_model("box_limit", [&m](json& model) {
+                for (json& item : model["records"]["14"])
+                    if (item["name"] == "Boxes 1 to\r100")
+                        item["name"] = m.first_option;
+            });
+        for (const BoxCase& c : m.cases) {
+            SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+            set_current(FUNC_JOB_MODE, 3);
+            set_text(FUNC_BOX_NUMBER, u"7");
+            set_text(FUNC_JOB_TEXT, u"note");
+            open_tab();
+            win32::message_box_script({IDOK, IDOK, IDOK});
+            ui::Script user;
+            ui::ScriptWindow& dialog = user.expect_dialog(kBoxJobTemplate);
+            if (c.typed.empty())
+                dialog.run([](HWND d) {
+                    SetFocus(GetDlgItem(d, kBoxNumberEdit));
+                    SetDlgItemTextW(d, kBoxNumberEdit, u"");
+                    return std::string();
+                });
+            else
+                dialog.type(kBoxNumberEdit, c.typed);
+            dialog.click(kOkButton).click(kCancelButton);
+            press(kValueDialogButton);
+            const std::vector<std::u16string> shown = boxes();
+            if (c.refused) {
+                EXPECT_THAT(user.faults(), IsEmpty());
+                ASSERT_FALSE(shown.empty());
+                EXPECT_EQ(shown[0], c.range_message ? u"Box Number must be a number from 1 to " + m.limit + u"."
+                                                    : resource_text(4726));
+                EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7") << "a refused number is never stored";
+            } else {
+                EXPECT_THAT(shown, IsEmpty());
+                EXPECT_EQ(text_of(FUNC_BOX_NUMBER), c.typed);
+            }
+        }
+    }
+}
+
+TEST_F(JobModeDialogs, TheHourGoesRoundAtItsEndsAndTheTimeShowsTwoDigits)
+{
+    // The hour's options bound it to 0..23; a step past either end goes round to the other.
+    const struct {
+        LONG hour;
+        bool up;
+        std::u16string shown;
+        LONG stored;
+    } cases[] = {{23, true, u"00", 0}, {0, false, u"23", 23}, {7, true, u"08", 8}, {12, false, u"11", 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hour);
+        set_current(FUNC_JOB_MODE, 4);
+        set_current(FUNC_JOB_HOUR, c.hour);
+        set_current(FUNC_JOB_MINUTE, 7);
+        open_tab();
+        std::u16string minute, hour_after;
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(kTimedJobTemplate)
+            .read(kMinuteEdit, &minute)
+            .spin(kHourSpin, c.up)
+            .read(kHourEdit, &hour_after)
+            .click(kOkButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(minute, u"07");
+        EXPECT_EQ(hour_after, c.shown);
+        EXPECT_EQ(current(FUNC_JOB_HOUR), c.stored);
+    }
+}
+
+TEST_F(JobModeDialogs, TheCodeEditsChooseTheirSettingAndRuleByTheModelsLongCodes)
+{
+    struct Case {
+        bool long_codes;
+        WORD code, code_flags;
+        int code_length;
+        WORD second, second_flags;
+        int second_length;
+    };
+    const Case cases[] = {{false, 5130, 0x602, 4, 436, 0x602, 4}, {true, 5159, 0x2602, 12, 1858, 0x2602, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.long_codes);
+        if (c.long_codes)
+            use_model("long_codes", [](json& model) { model["info"]["26"] = model["info"]["26"].get<DWORD>() | 0x40000000; });
+        open_tab();
+        auto context = page_context(page, 1);
+        const EditDesc* edit = nullptr;
+        EXPECT_EQ(JobCodeLink(context.get(), &edit), c.code);
+        EXPECT_EQ(edit->flags, c.code_flags);
+        EXPECT_EQ(edit->max_length, c.code_length);
+        EXPECT_EQ(BoxCodeLink(context.get(), &edit), c.second);
+        EXPECT_EQ(edit->flags, c.second_flags);
+        EXPECT_EQ(edit->max_length, c.second_length);
+    }
+}
+
+TEST_F(JobModeDialogs, LeavingTheTabWithAnEmptyUserNameWarnsAndOpensTheDialog)
+{
+    use_model("leave_check", [](json& model) { add_flag(model, 46); });
+    set_current(FUNC_JOB_MODE, 2);
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    open_tab();
+    {
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kNamedJobTemplate).click(kCancelButton);
+        notify(page, PSN_KILLACTIVE);
+        run_posted();
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], resource_text(4728));
+    }
+}
+
+TEST_F(JobModeDialogs, AButtonThatSetsTheSkipFlagLeavesTheTabOnceWithoutTheCheck)
+{
+    use_model("skip_check", [](json& model) { add_flag(model, 46); });
+    set_current(FUNC_JOB_MODE, 2);
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    open_tab();
+    {
+        // The paper dialog opens although the user name is still empty.
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(layout_test::kPaperDialogTemplate).click(kCancelButton);
+        press(3855);
+        run_posted();
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+    }
+    {
+        // The next leave checks again.
+        win32::message_box_script({IDOK});
+        ui::Script user;
+        user.expect_dialog(kNamedJobTemplate).click(kCancelButton);
+        notify(page, PSN_KILLACTIVE);
+        run_posted();
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], resource_text(4728));
+    }
+}
+
+TEST_F(JobModeDialogs, TheTypedUserNameOfASecurePrintComesBackToTheTab)
+{
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    open_tab();
+    change(1699, 2);
+    ui::Script user;
+    user.expect_dialog(kNamedJobTemplate)
+        .type(kUserNameEdit, u"pat")
+        .png(std::string(SHEET_TEST_PICTURES_DIR) + "/job_mode_42.png")
+        .click(kOkButton);
+    std::filesystem::create_directories(SHEET_TEST_PICTURES_DIR);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_EQ(text_of(FUNC_USER_NAME_TEXT), u"pat");
+    EXPECT_EQ(current(FUNC_JOB_MODE), 2);
+}
+
+}  // namespace
