@@ -19,6 +19,14 @@ protected:
         block.assign(kSettingsBlockSize, 0);
         BuildDefaultDevmode(context, current.data(), block.data(), kFirstPrinter);
     }
+    // Our fax model, whose data makes no presets, in place of our printer's model.
+    void use_model_without_presets()
+    {
+        DddContext* fax = ddd_OpenContextForFile(wide((bin_dir() / "DVC52FAX.DDD").string()).c_str());
+        ASSERT_NE(fax, nullptr);
+        ddd_CloseContext(context);
+        context = fax;
+    }
     std::vector<BYTE> current;
     std::vector<BYTE> block;
 };
@@ -35,7 +43,10 @@ TEST_F(FavoriteRead, CurrentFavoriteKeepsItsOwnExtensionAndAnOlderOneStartsFromT
     DWORD read_flag = 0;
     ASSERT_EQ(fav_ReadFavorite(printer, context, current.data(), block.data(), 2, out.data(), name, nullptr, &read_flag, 8),
               1);
-    EXPECT_EQ(out, saved);
+    // As stored: without the device name, the document's paths and its job codes.
+    std::vector<BYTE> stored = saved;
+    ASSERT_EQ(fav_ClearPrivateItems(stored.data()), 1);
+    EXPECT_EQ(out, stored);
     EXPECT_EQ(std::u16string(name), u"Mine");
     EXPECT_EQ(read_flag, 1u);
 
@@ -59,6 +70,7 @@ TEST_F(FavoriteRead, CurrentFavoriteKeepsItsOwnExtensionAndAnOlderOneStartsFromT
 
 TEST_F(FavoriteRead, AnotherModelsOwnFavoriteCannotBeReadAndItsPresetRemakesThePresets)
 {
+    use_model_without_presets();
     // The caller's current settings name another model than the favourites hold.
     std::vector<BYTE> elsewhere = current;
     std::memcpy(elsewhere.data() + 224, u"Other model", 24);
@@ -81,6 +93,7 @@ TEST_F(FavoriteRead, AnotherModelsOwnFavoriteCannotBeReadAndItsPresetRemakesTheP
 
 TEST_F(FavoriteRead, ModelWithoutPresetsWritesTheOrderListEnded)
 {
+    use_model_without_presets();
     WORD list[4] = {2, 5, 0, 7};
     ASSERT_EQ(fav_CreatePresetFavorites(printer, context, kFirstPrinter, list, 4), 1);
     WORD stored[4] = {9, 9, 9, 9};
