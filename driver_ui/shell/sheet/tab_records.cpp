@@ -30,8 +30,6 @@ SUB_DIALOG(26)
 SUB_DIALOG(27)
 SUB_DIALOG(28)
 SUB_DIALOG(29)
-SUB_DIALOG(35)
-SUB_DIALOG(36)
 SUB_DIALOG(37)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
@@ -48,6 +46,9 @@ SUB_DIALOG(58)
 #undef SUB_DIALOG
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+// Favourites: the add and management dialogs.
+const WndInfo kSub35 = {35, &kFavoriteAddTable, nullptr};
+const WndInfo kSub36 = {36, &kFavoriteManageTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 

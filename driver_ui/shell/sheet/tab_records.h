@@ -28,6 +28,9 @@ extern const CtrlTable kLayoutTableVariant3;
 extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The tables of the favourites' add (35) and management (36) dialogs: defined by the favourites.
+extern const CtrlTable kFavoriteAddTable;
+extern const CtrlTable kFavoriteManageTable;
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;

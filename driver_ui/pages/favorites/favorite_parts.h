@@ -1,0 +1,43 @@
+// What the favourites' files share: the sheet of a message, the selected position of the
+// settings, the index list read as the capacity bounds it, the terms and the boxes.
+#pragma once
+
+#include <vector>
+
+#include "driver_ui/pages/favorites/favorites.h"
+#include "platform/ui/property_sheet.h"
+
+struct SheetState;
+
+// The stamp editor's: the stamp of the page's settings brought into agreement with the stamp
+// store, as after every change of the whole settings; 1 when they agree.
+int SyncStampWithStore(HWND page);
+
+namespace favorites_detail {
+
+SheetState* sheet_of(const MsgContext* context);
+FavoriteState* favorites_of(const MsgContext* context);
+
+// FuncID 442 of the dialog's settings: true with the position, or false.
+bool read_position(const MsgContext* context, LONG* position);
+bool write_position(MsgContext* context, LONG position);
+
+// "UserIndex" into a list of `capacity` entries (zeros when missing): true when read.
+bool read_index(const MsgContext* context, const FavoriteState* favorites, std::vector<WORD>* list);
+bool write_index(const MsgContext* context, const FavoriteState* favorites, const std::vector<WORD>& list);
+
+// A resource string into `out` of `chars` characters (empty when it does not load).
+void load_term(UINT id, WCHAR* out, int chars);
+// A box with caption 265 and the text made by LoadFormatString (freed here); without a text
+// (a message that could not be formatted) the message `fallback_id` as it stands. The button
+// pressed, or -1.
+int show_text(HWND owner, UINT style, WCHAR* text, UINT fallback_id);
+
+// The icon of option `option` of FUNC_FAVORITE_ICONS (DestroyIcon), or null; its palette in
+// *palette (DeleteObject) when it made one.
+HICON option_icon(DddContext* model, WORD option, HPALETTE* palette);
+
+// Whether the focus is on the dialog's control `ctrl_id`.
+bool focus_on(HWND dialog, int ctrl_id);
+
+}  // namespace favorites_detail
