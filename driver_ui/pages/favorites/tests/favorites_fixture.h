@@ -34,7 +34,6 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(CreateFavoriteState(state));
-        state->kind_flags |= kDocumentSheet;
     }
     void TearDown() override
     {
@@ -61,7 +60,7 @@ protected:
     std::vector<WORD> user_index(int capacity = kOurCapacity) const
     {
         std::vector<WORD> list(static_cast<std::size_t>(capacity), 0);
-        if (!fav_ReadUserIndex(printer, context, list.data(), capacity))
+        if (!fav_ReadUserIndex(state->printer, state->model, list.data(), capacity))
             return {};
         // Up to the first 0, as the list is read.
         std::vector<WORD> used;
@@ -75,13 +74,13 @@ protected:
     void write_index(std::vector<WORD> list, int capacity = kOurCapacity)
     {
         list.resize(static_cast<std::size_t>(capacity), 0);
-        ASSERT_TRUE(fav_WriteUserIndex(printer, context, list.data(), capacity));
+        ASSERT_TRUE(fav_WriteUserIndex(state->printer, state->model, list.data(), capacity));
     }
     // The presets' driver version as this driver's: the list is read as it stands.
     void mark_presets_current()
     {
         const WORD version = static_cast<WORD>(current(FUNC_FAVORITE_VERSION));
-        ASSERT_TRUE(usr_WriteUserValue(printer, context, &version, sizeof version, REG_BINARY, u"Favorite",
+        ASSERT_TRUE(usr_WriteUserValue(state->printer, state->model, &version, sizeof version, REG_BINARY, u"Favorite",
                                        u"DriverVersion"));
     }
     // A favourite made of the sheet's current settings as `edit` changes them.
@@ -93,7 +92,7 @@ protected:
         std::vector<BYTE> image(sheet, sheet + kSheetDevmodeBytes);
         std::vector<BYTE> block(sheet_block, sheet_block + kSheetSettingsBytes);
         edit(image.data(), block.data());
-        ASSERT_TRUE(fav_WriteFavorite(printer, context, number, image.data(), name, comment, &flag)) << number;
+        ASSERT_TRUE(fav_WriteFavorite(state->printer, state->model, number, image.data(), name, comment, &flag)) << number;
     }
     void store(int number, const char16_t* name, DWORD flag, const char16_t* comment = u"")
     {
@@ -104,7 +103,7 @@ protected:
     {
         std::vector<BYTE> image(kSheetDevmodeBytes, 0);
         const std::u16string key = fav_KeyName(number);
-        EXPECT_EQ(usr_ReadUserValue(printer, context, image.data(), kSheetDevmodeBytes, key.c_str(), u"DEVMODE"), 0)
+        EXPECT_EQ(usr_ReadUserValue(state->printer, state->model, image.data(), kSheetDevmodeBytes, key.c_str(), u"DEVMODE"), 0)
             << number;
         return image;
     }
@@ -119,7 +118,7 @@ protected:
         WCHAR name[kFavoriteNameChars] = {};
         std::vector<WCHAR> text(kFavoriteCommentChars, 0);
         DWORD read_flag = 0;
-        if (!fav_ReadFavoriteValues(printer, context, number, name, text.data(), &read_flag))
+        if (!fav_ReadFavoriteValues(state->printer, state->model, number, name, text.data(), &read_flag))
             return u"<none>";
         if (flag != nullptr)
             *flag = read_flag;
@@ -130,7 +129,7 @@ protected:
     int stored_selection() const
     {
         BYTE position = 0xFF;
-        return usr_ReadUserValue(printer, context, &position, 1, u"Favorite", u"SelPosition") == 0 ? position : -1;
+        return usr_ReadUserValue(state->printer, state->model, &position, 1, u"Favorite", u"SelPosition") == 0 ? position : -1;
     }
 
     // ---- The combo ----------------------------------------------------------------------------
