@@ -2,8 +2,8 @@
 // DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
 // secure job and presses OK, and the DEVMODE the application gets is listed. The user then
 // restores the first tab's defaults and presses OK again; then two-sided printing, copies and
-// an A3 paper chosen in the layout tab's paper dialog, kept as a favourite in the add dialog and
-// shown in the management dialog. The printers folder then opens the
+// an A3 paper chosen in the layout tab's paper dialog; then two-sided copies kept as a favourite
+// in the add dialog and shown in the management dialog. The printers folder then opens the
 // printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
 
