@@ -83,10 +83,7 @@ void FavoriteItemText(const FavoriteState* favorites, const FavoriteEntry* entry
         for (int i = 0; part[i] != 0 && n < kFavoriteTextChars - 1; ++i)
             out[n++] = part[i];
     out[n] = 0;
-    int cut = 0;
-    // A text without an ANSI form keeps as many characters as the bytes allow.
-    if (!TruncateToAnsiBytes(kShownNameBytes, out, &cut) && n > kShownNameBytes)
-        out[kShownNameBytes] = 0;
+    cut_to_shown_bytes(out);
 }
 
 bool SelectReferenceFavorite(MsgContext* context, FavoriteState* favorites, int modified)
@@ -155,15 +152,7 @@ LONG_PTR DrawFavoriteItem(MsgContext* context, FavoriteState* favorites, const C
         return FALSE;
     WCHAR text[kFavoriteTextChars];
     FavoriteItemText(favorites, entry, (item->itemState & ODS_COMBOBOXEDIT) != 0, text);
-    HPALETTE palette = nullptr;
-    HICON icon = option_icon(MsgCtxGetModel(context), entry->icon, &palette);
-    const LONG_PTR drawn = DrawListItem(context, ctrl, &kFavoriteComboDesc, item, COMBO_BOX, nullptr, text,
-                                        reinterpret_cast<ULONG_PTR>(icon));
-    if (icon != nullptr)
-        DestroyIcon(icon);
-    if (palette != nullptr)
-        DeleteObject(palette);
-    return drawn;
+    return draw_favorite(context, ctrl, item, COMBO_BOX, text, entry->icon);
 }
 
 LONG_PTR FavoriteComboHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,

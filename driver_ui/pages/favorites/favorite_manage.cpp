@@ -285,18 +285,8 @@ LONG_PTR FavoriteListHandler(MsgContext* context, UINT message, WPARAM wparam, L
             return FALSE;
         WCHAR text[kFavoriteTextChars];
         CopyFavoriteText(text, kFavoriteTextChars, row->name);
-        int cut = 0;
-        if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut))
-            text[kShownNameBytes] = 0;
-        HPALETTE palette = nullptr;
-        HICON icon = option_icon(MsgCtxGetModel(context), row->icon, &palette);
-        const LONG_PTR drawn = DrawListItem(context, ctrl, &kFavoriteComboDesc, item, LIST_BOX, nullptr, text,
-                                            reinterpret_cast<ULONG_PTR>(icon));
-        if (icon != nullptr)
-            DestroyIcon(icon);
-        if (palette != nullptr)
-            DeleteObject(palette);
-        return drawn;
+        cut_to_shown_bytes(text);
+        return draw_favorite(context, ctrl, item, LIST_BOX, text, row->icon);
     }
     default:
         break;

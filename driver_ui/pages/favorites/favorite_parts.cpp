@@ -6,6 +6,7 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/win32/global_memory.h"
@@ -96,6 +97,30 @@ HICON option_icon(DddContext* model, WORD option, HPALETTE* palette)
     else if (made != nullptr)
         DeleteObject(made);
     return icon;
+}
+
+LONG_PTR draw_favorite(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEMSTRUCT* item, int kind,
+                       const WCHAR* text, WORD icon_option)
+{
+    HPALETTE palette = nullptr;
+    HICON icon = option_icon(MsgCtxGetModel(context), icon_option, &palette);
+    const LONG_PTR drawn =
+        DrawListItem(context, ctrl, &kFavoriteComboDesc, item, kind, nullptr, text, reinterpret_cast<ULONG_PTR>(icon));
+    if (icon != nullptr)
+        DestroyIcon(icon);
+    if (palette != nullptr)
+        DeleteObject(palette);
+    return drawn;
+}
+
+void cut_to_shown_bytes(WCHAR* text)
+{
+    int cut = 0;
+    int n = 0;
+    while (text[n] != 0)
+        ++n;
+    if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut) && n > kShownNameBytes)
+        text[kShownNameBytes] = 0;
 }
 
 bool focus_on(HWND dialog, int ctrl_id)

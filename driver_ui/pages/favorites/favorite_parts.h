@@ -37,6 +37,13 @@ int show_text(HWND owner, UINT style, WCHAR* text, UINT fallback_id);
 // *palette (DeleteObject) when it made one.
 HICON option_icon(DddContext* model, WORD option, HPALETTE* palette);
 
+// A favourite's text drawn with the picture of its icon option, as lists of options draw
+// theirs; `kind` COMBO_BOX or LIST_BOX.
+LONG_PTR draw_favorite(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEMSTRUCT* item, int kind,
+                       const WCHAR* text, WORD icon_option);
+// A shown text cut to kShownNameBytes ANSI bytes (characters, for one without an ANSI form).
+void cut_to_shown_bytes(WCHAR* text);
+
 // Whether the focus is on the dialog's control `ctrl_id`.
 bool focus_on(HWND dialog, int ctrl_id);
 
