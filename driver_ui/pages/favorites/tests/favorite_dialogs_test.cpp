@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ using favorites_test::kMark;
 using favorites_test::kOk;
 
 constexpr WORD FUNC_JOB_CODE = 436, FUNC_DOCUMENT_PATH = 374, FUNC_ONE_TIME_PATH = 375, FUNC_OBSCURED_CODE = 1858;
-constexpr LONG kOneSided = 1, kLongEdge = 2;
+constexpr LONG kOneSided = 1, kLongEdge = 2, kPortrait = 1, kPaperA4 = 9;
 
 class FavoriteDialogs : public favorites_test::FavoritesFixture {
 protected:
@@ -371,6 +372,67 @@ TEST_F(FavoriteDialogs, ASheetClosedWithoutKeepingStoresNothing)
     SaveSheetOnClose(state, record->current.devmode, record->current.settings, 0);
     EXPECT_EQ(state->favorites, nullptr);
     EXPECT_NE(stored_number(2, FUNC_DM_COPIES), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FavoriteDialogs, TheLastSettingsKeepTheMarginsOnlyWhenTheSettingsSaySo)
+{
+    // The user's own margins of A4 differ from the defaults.
+    WCHAR* base = nullptr;
+    ASSERT_EQ(ddd_GetRegistryKeyName(&context->primary, 0, &base), DDD_OK);
+    const LONG margin[4] = {50, 60, 70, 80};
+    ASSERT_EQ(mrg_WriteUserMargin(printer, context, base, kPaperA4, margin, kPortrait), 1);
+    std::free(base);
+    struct Case {
+        const char* what;
+        LONG keep_margins;
+        DWORD count;
+    } const cases[] = {
+        {"kept with the favourite", 1, 1},
+        {"not kept: the favourite's margin key goes", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fav_WriteMarginCount(printer, context, 2, 5));
+        set_current(FUNC_FAVORITE_MARGINS, c.keep_margins);
+        set_current(FUNC_MARGIN_PLACE, 1);
+        set_current(FUNC_DM_ORIENTATION, kPortrait);
+        set_current(FUNC_DM_PAPER_SIZE, kPaperA4);
+        state->kind_flags |= favorites_test::kDocumentSheet;
+        SaveSheetOnClose(state, record->current.devmode, record->current.settings, 1);
+        EXPECT_EQ(fav_ReadMarginCount(printer, context, 2), c.count);
+        ASSERT_TRUE(CreateFavoriteState(state));
+    }
+}
+
+TEST_F(FavoriteDialogs, ARefusedCommentNamesItsRangeFromNoCharacterAndComesBack)
+{
+    store_list({1, 2, 5});
+    set_current(FUNC_FAVORITE_POSITION, 2);
+    ASSERT_TRUE(fav_WriteFavorite(printer, context, 5, nullptr, nullptr, u"Kept comment", nullptr));
+    open_tab();
+    std::u16string message, comment_after;
+    {
+        ui::Script user;
+        user.expect_dialog(kAddDialogTemplate)
+            .run([](HWND dialog) {
+                SetDlgItemTextW(dialog, kNewCommentEdit, u"A tab\there");
+                SetFocus(GetDlgItem(dialog, kNewCommentEdit));
+                return std::string();
+            })
+            .type(kNewNameCombo, u"Other")
+            .read(kNewCommentEdit, &comment_after)
+            .click(kCancel);
+        user.expect_caption(kCaption).read(ui::kMessageBoxTextId, &message).click(IDOK);
+        press(kAddFavoriteButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_EQ(message, u"Comment must be 0 to 255 characters long, of the allowed characters (at most 255 single-byte "
+                       u"or 127 double-byte characters).");
+    EXPECT_EQ(comment_after, u"Kept comment") << "the chosen favourite's comment comes back";
 }
 
 }  // namespace
