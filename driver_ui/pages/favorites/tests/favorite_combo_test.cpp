@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,39 @@ TEST_F(FavoriteCombo, AnEntrysTextHasTheMarkOnlyInTheFieldOfAChangedOneAndFitsTh
         EXPECT_EQ(std::u16string(text), c.shown);
         FreeFavoriteEntry(entry);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FavoriteCombo, AFavouritesMarginsGoWhereTheSheetNowKeepsMargins)
+{
+    store_mine_first();
+    mark_presets_current();
+    constexpr LONG kPortrait = 1;
+    constexpr WORD kPaperA4 = 9;
+    const LONG kept[4] = {50, 60, 70, 80};
+    ASSERT_TRUE(fav_WriteMargin(printer, context, 3, kPortrait, u"9", kept));
+    ASSERT_TRUE(fav_WriteMarginCount(printer, context, 3, 1));
+    set_current(FUNC_FAVORITE_POSITION, 1);
+    open_tab();
+    pick(0);
+    ASSERT_EQ(current(FUNC_FAVORITE_POSITION), 0);
+    ASSERT_EQ(current(FUNC_DM_ORIENTATION), kPortrait);
+    LONG margin[4] = {};
+    if (current(FUNC_MARGIN_PLACE) == 1) {
+        WCHAR* base = nullptr;
+        ASSERT_EQ(ddd_GetRegistryKeyName(&context->primary, 0, &base), DDD_OK);
+        EXPECT_EQ(mrg_GetUserMargin(printer, context, base, kPaperA4, margin, kPortrait), 1);
+        std::free(base);
+    } else {
+        MarginArray* array = mrg_LoadMarginArray(printer);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(mrg_GetArrayMargin(array, kPaperA4, margin, kPortrait), 1);
+        mrg_FreeMarginArray(array);
+    }
+    EXPECT_THAT(margin, ElementsAre(50, 60, 70, 80));
 }
 
 }  // namespace
