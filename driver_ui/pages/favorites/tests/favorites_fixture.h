@@ -13,6 +13,7 @@
 #include "driver_ui/pages/favorite_state.h"
 #include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/list_state.h"
@@ -41,8 +42,11 @@ protected:
         for (HWND window : windows)
             if (IsWindow(window))
                 DestroyWindow(window);
-        if (state != nullptr)
+        if (state != nullptr) {
             FreeFavoriteState(state);
+            // The sheet session frees the tab's tooltips with the sheet; so does the fixture.
+            FreeToolTipRecord(state);
+        }
         LayoutFixture::TearDown();
     }
     FavoriteState* favorites() const { return state->favorites; }
