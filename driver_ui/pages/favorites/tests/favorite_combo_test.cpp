@@ -11,6 +11,7 @@
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_ui/pages/favorites/tests/favorites_fixture.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -346,6 +347,73 @@ TEST_F(FavoriteCombo, AFavouritesMarginsGoWhereTheSheetNowKeepsMargins)
         mrg_FreeMarginArray(array);
     }
     EXPECT_THAT(margin, ElementsAre(50, 60, 70, 80));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FavoriteCombo, AnEntryKeepsNamesAndCommentsAsLongAsTheStoreHoldsThem)
+{
+    // 39 characters of name and 295 of comment, as a preset of the model data may have.
+    const std::u16string name(39, u'N');
+    const std::u16string comment(295, u'c');
+    struct Case {
+        const char* what;
+        std::u16string name, comment;
+        std::size_t name_kept, comment_kept;
+    } const cases[] = {
+        {"the longest the store holds", name, comment, 39, 295},
+        {"longer ones are cut to the fields", name + u"XY", comment + u"xyz", 39, 295},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FavoriteEntry* entry = NewFavoriteEntry(c.name.c_str(), c.comment.c_str(), 0, 1, 1);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::u16string(entry->name), c.name.substr(0, c.name_kept));
+        EXPECT_EQ(std::u16string(entry->comment), c.comment.substr(0, c.comment_kept));
+        FreeFavoriteEntry(entry);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FavoriteCombo, APresetWithANameOfThirtyNineCharactersIsListedWithItsIcon)
+{
+    // Longer than the 35 characters a shorter field would keep: cut, it would match no option.
+    static const char kLongName[] = "Presentation handouts in colour, 1200dp";
+    static_assert(sizeof kLongName - 1 == 39);
+    use_model("long_preset", [](json& model) {
+        for (json& option : model["records"]["14"])
+            if (option["id"] == 131)
+                option["name"] = std::string(kLongName) + "\rBright colours for handouts.";
+    });
+    open_tab();
+    ASSERT_EQ(FavoriteEntryCount(favorites()), 2);
+    EXPECT_EQ(std::u16string(FavoriteEntryAt(favorites(), 1)->name), win32::utf8_to_wide(kLongName));
+    EXPECT_EQ(FavoriteEntryAt(favorites(), 1)->icon, 2);
+    // The combo shows what fits its 32 bytes.
+    EXPECT_THAT(combo_entries(), ElementsAre(u"(Changed) Eco Printing", win32::utf8_to_wide(kLongName).substr(0, 32)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FavoriteCombo, ThePagesDefaultsChooseTheReferenceFavourite)
+{
+    store_mine_first();
+    mark_presets_current();
+    open_tab();
+    ASSERT_EQ(field(), u"Mine");
+    press(kPageDefaultsButton);
+    EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 1) << "the position of favourite 1";
+    EXPECT_EQ(combo_selection(), 1);
+    // Our printer's favourite 1 is the eco preset, which the defaults are not.
+    EXPECT_EQ(field(), std::u16string(kMark) + u"Eco Printing");
+    EXPECT_EQ(combo_tip(), u"Two-sided, toner-saving grey printing for drafts.");
 }
 
 }  // namespace
