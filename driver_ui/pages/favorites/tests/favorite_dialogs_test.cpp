@@ -436,3 +436,36 @@ TEST_F(FavoriteDialogs, ARefusedCommentNamesItsRangeFromNoCharacterAndComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FavoriteDialogs, MoreDeletionsInOneOpeningThanAFixedRecordWouldHoldAreAllCounted)
+{
+    // 25 of the user's own favourites and favourite 1 last; the sheet's selection is the first.
+    std::vector<WORD> list;
+    for (WORD n = 2; n <= 26; ++n)
+        list.push_back(n);
+    list.push_back(1);
+    store_list(list);
+    store(1, u"Reference", 1);
+    store(2, u"Own 2", 1);
+    set_current(FUNC_FAVORITE_POSITION, 0);
+    open_tab();
+    {
+        ui::Script user;
+        ui::ScriptWindow& manage = user.expect_dialog(kManageDialogTemplate);
+        for (int i = 0; i < 25; ++i) {
+            manage.choose_index(kFavoriteListBox, 0).click(kDeleteButton);
+            user.expect_caption(kCaption).click(IDOK);
+        }
+        manage.click(kOk);
+        press(kManageFavoritesButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_THAT(user_index(), ElementsAre(1));
+    EXPECT_EQ(favorites()->removed_count, 25);
+    EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 0) << "the removed selection falls back to favourite 1";
+    EXPECT_THAT(combo_entries(), ElementsAre(u"Reference"));
+}
+
+}  // namespace
