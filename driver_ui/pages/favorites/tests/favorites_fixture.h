@@ -13,7 +13,6 @@
 #include "driver_ui/pages/favorite_state.h"
 #include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/list_state.h"
@@ -35,19 +34,6 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(CreateFavoriteState(state));
-    }
-    void TearDown() override
-    {
-        // The combo's items point at the entries: the windows go first.
-        for (HWND window : windows)
-            if (IsWindow(window))
-                DestroyWindow(window);
-        if (state != nullptr) {
-            FreeFavoriteState(state);
-            // The sheet session frees the tab's tooltips with the sheet; so does the fixture.
-            FreeToolTipRecord(state);
-        }
-        LayoutFixture::TearDown();
     }
     FavoriteState* favorites() const { return state->favorites; }
     // The tab closed and the sheet's favourites made anew, as the next sheet starts them.
