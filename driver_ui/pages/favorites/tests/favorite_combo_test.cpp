@@ -387,7 +387,7 @@ TEST_F(FavoriteCombo, APresetWithANameOfThirtyNineCharactersIsListedWithItsIcon)
     static_assert(sizeof kLongName - 1 == 39);
     use_model("long_preset", [](json& model) {
         for (json& option : model["records"]["14"])
-            if (option["id"] == 131)
+            if (option["id"] == 195)
                 option["name"] = std::string(kLongName) + "\rBright colours for handouts.";
     });
     open_tab();
