@@ -32,6 +32,16 @@ INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 extern const CtrlTable kFavoriteAddTable;
 extern const CtrlTable kFavoriteManageTable;
 
+// The paper tab's control table and page procedure, and the tables of its nested sheet's pages
+// (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size
+// dialog (55): defined by the paper and user-size pages.
+extern const CtrlTable kPaperTable;
+extern const CtrlTable kOffsetPageTable;
+extern const CtrlTable kLengthPageTable;
+extern const CtrlTable kMarginPageTable;
+extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kUserSizeTable;
+INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The quality tab's tables (one per variant) and procedure, with the tables of its colour
 // sheet's pages (11, 26, 27): defined by the quality page.
 extern const CtrlTable kQualityTable;

@@ -262,7 +262,7 @@ TEST_F(FavoriteCombo, AMarginStepThatFailsGivesTheSheetItsEarlierSettingsBack)
         pick(0);
         EXPECT_THAT(user.faults(), IsEmpty());
     }
-    EXPECT_EQ(message, u"The paper margins could not be stored.");
+    EXPECT_EQ(message, u"The margin could not be set. Check the other margins of the paper.");
     const std::vector<BYTE> after(static_cast<BYTE*>(record->current.devmode),
                                   static_cast<BYTE*>(record->current.devmode) + kSheetDevmodeBytes);
     EXPECT_TRUE(before == after) << "the settings copied from the favourite are taken back";
@@ -387,7 +387,7 @@ TEST_F(FavoriteCombo, APresetWithANameOfThirtyNineCharactersIsListedWithItsIcon)
     static_assert(sizeof kLongName - 1 == 39);
     use_model("long_preset", [](json& model) {
         for (json& option : model["records"]["14"])
-            if (option["id"] == 195)
+            if (option["id"] == 235)
                 option["name"] = std::string(kLongName) + "\rBright colours for handouts.";
     });
     open_tab();

@@ -134,7 +134,7 @@ TEST_F(FavoriteDialogs, AFullListRefusesANewFavourite)
             use_model("ten_icons", [](json& model) {
                 for (json& setting : model["records"]["4"])
                     if (setting["id"] == FUNC_FAVORITE_ICONS)
-                        setting["items"] = json::array({194, 195, 194, 195, 194, 195, 194, 195, 194, 196});
+                        setting["items"] = json::array({234, 235, 234, 235, 234, 235, 234, 235, 234, 236});
             });
         std::vector<WORD> list;
         for (int n = 1; n <= c.capacity; ++n) {
