@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/win32/last_error.h"
+#include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
 
 namespace {
@@ -57,13 +59,31 @@ int read_text(HANDLE printer, DddContext* context, const std::u16string& key, co
 
 }  // namespace
 
+int fav_ClearPrivateItems(void* devmode)
+{
+    if (!devmode)
+        return 0;
+    // The whole field, not just its first character: no part of a code may stay behind.
+    for (WORD id : kFavoritePrivateItems) {
+        ItemLocation at{};
+        if (dma_FindItem(id, devmode, nullptr, &at) != 0 || !at.address || !at.item || at.item->max_bytes <= 0)
+            return 0;
+        std::memset(at.address, 0, static_cast<std::size_t>(at.item->max_bytes));
+    }
+    return 1;
+}
+
 int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const void* devmode, const WCHAR* name,
                       const WCHAR* comment, const DWORD* flag)
 {
     std::u16string key = fav_KeyName(number);
-    if (devmode && !usr_WriteUserValue(printer, context, devmode, kDevmodeBufferSize, REG_BINARY, key.c_str(),
-                                       u"DEVMODE"))
-        return 0;
+    if (devmode) {
+        // The store gets a copy without the paths and codes, so that no favourite carries them.
+        std::vector<BYTE> image(static_cast<const BYTE*>(devmode), static_cast<const BYTE*>(devmode) + kDevmodeBufferSize);
+        if (!fav_ClearPrivateItems(image.data()) ||
+            !usr_WriteUserValue(printer, context, image.data(), kDevmodeBufferSize, REG_BINARY, key.c_str(), u"DEVMODE"))
+            return 0;
+    }
     if (name && !usr_WriteUserValue(printer, context, name, text_bytes(name), REG_SZ, key.c_str(), u"Name"))
         return 0;
     if (comment &&

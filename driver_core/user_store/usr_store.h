@@ -86,6 +86,11 @@ constexpr DWORD kFavoriteCommentChars = 296;
 
 // "Favorite\UserSel%02d" of a favourite number.
 std::u16string fav_KeyName(int number);
+// What never travels with a favourite: the device name, the document's two file paths and the
+// job codes. Every favourite fav_WriteFavorite stores has them empty.
+inline constexpr WORD kFavoritePrivateItems[] = {1, 374, 375, 436, 1858};
+// Empties those items of a DevmodeBuffer: 1, or 0 when one cannot be written.
+int fav_ClearPrivateItems(void* devmode);
 int fav_WriteFavorite(HANDLE printer, DddContext* context, int number, const void* devmode, const WCHAR* name,
                       const WCHAR* comment, const DWORD* flag);
 // Name and comment buffers hold kFavoriteNameChars and kFavoriteCommentChars characters.

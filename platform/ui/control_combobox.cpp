@@ -42,8 +42,11 @@ void drop(HWND window, ComboState& s)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-// Closes the dropped list, with the choice taken or not.
-void close_up(HWND window, ComboState& s, bool chosen)
+// Closes the dropped list, with the choice taken or not. A list closed without a choice has
+// its selection put back as it was when it dropped, and says so with CBN_SELCHANGE after
+// CBN_CLOSEUP, as the list of a combo box does when it lets go of the mouse; the program's
+// own CB_SHOWDROPDOWN closes it without that.
+void close_up(HWND window, ComboState& s, bool chosen, bool by_user = true)
 {
     if (!s.dropped)
         return;
@@ -51,16 +54,19 @@ void close_up(HWND window, ComboState& s, bool chosen)
     notify_parent(window, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
     notify_parent(window, CBN_CLOSEUP);
     InvalidateRect(window, nullptr, TRUE);
+    if (!chosen && by_user)
+        notify_parent(window, CBN_SELCHANGE);
 }
 
-// The user picks an entry (by a click in the dropped list or a key).
-void user_select(HWND window, ComboState& s, int at)
+// The user picks an entry (by a click in the dropped list or a key). A click in the dropped
+// list tells CBN_SELCHANGE even for the entry already selected; a key only for another one.
+void user_select(HWND window, ComboState& s, int at, bool clicked = false)
 {
     const int count = static_cast<int>(s.list.items.size());
     if (count == 0)
         return;
     at = std::clamp(at, 0, count - 1);
-    if (at == s.list.selected)
+    if (at == s.list.selected && !clicked)
         return;
     s.list.selected = at;
     show_selection(window, s);
@@ -205,7 +211,7 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         if (wparam)
             drop(window, *s);
         else
-            close_up(window, *s, false);
+            close_up(window, *s, false, false);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return s->dropped ? TRUE : FALSE;
@@ -314,7 +320,7 @@ LRESULT combobox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         // which the parent hears as CBN_DBLCLK once the list has closed on the choice.
         if (!s->dropped || index < 0 || index >= count)
             return FALSE;
-        user_select(window, *s, index);
+        user_select(window, *s, index, true);
         close_up(window, *s, true);
         if (lparam != 0)
             notify_parent(window, CBN_DBLCLK);

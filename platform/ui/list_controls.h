@@ -12,10 +12,11 @@
 // id is 1001 (CBS_DROPDOWN, CBS_SIMPLE), and its entries in a list that drops down under it.
 // Its height in a template is the field's and the dropped list's together; the window keeps
 // the field's height (the height of the field's item plus 8 pixels). It tells its parent
-// CBN_DROPDOWN before the list drops, CBN_SELCHANGE when the user picks another entry, then
-// CBN_SELENDOK (or CBN_SELENDCANCEL when the list closes without a choice) and CBN_CLOSEUP
-// when the list is closed; a key that changes the selection of a closed list tells
-// CBN_SELCHANGE and CBN_SELENDOK. Its edit's changes come as CBN_EDITUPDATE and
+// CBN_DROPDOWN before the list drops; a pick in the dropped list (of any entry, the selected
+// one too) tells CBN_SELCHANGE, CBN_SELENDOK and CBN_CLOSEUP; a list the user closes without
+// a choice (Esc, a click on the field, the focus leaving) tells CBN_SELENDCANCEL, CBN_CLOSEUP
+// and then CBN_SELCHANGE for the selection it puts back; a key that changes the selection of
+// a closed list tells CBN_SELCHANGE and CBN_SELENDOK. Its edit's changes come as CBN_EDITUPDATE and
 // CBN_EDITCHANGE, the focus as CBN_SETFOCUS and CBN_KILLFOCUS.
 //
 // Owner-drawn lists (LBS_OWNERDRAWFIXED, CBS_OWNERDRAWFIXED and the VARIABLE kinds) ask their

@@ -4,7 +4,8 @@
 // restores the first tab's defaults and presses OK again; then two-sided printing, copies and
 // an A3 paper chosen in the layout tab's paper dialog; the paper tab's zoom and margins, and the
 // user-size dialog refusing a length below the width; the colour levels of the quality tab, the
-// scale of the advanced tab set to 150 % and its about dialog. The printers folder then opens the
+// scale of the advanced tab set to 150 % and its about dialog; two-sided copies kept as a favourite
+// in the add dialog and shown in the management dialog. The printers folder then opens the
 // printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
 
@@ -242,6 +243,31 @@ int main()
         std::printf("Colour levels, scale and about dialog: answer %d, scale %d %%\n", answer, dm->dmScale);
         print_faults(user);
         status = answer == 1 && dm->dmScale == 150 && user.faults().empty() ? status : 1;
+    }
+    {
+        // The layout tab's favourites: the user keeps these settings as "Two-sided" with a
+        // comment, sees it chosen in the combo, and opens the management dialog.
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .choose(1012, u"Long Edge")
+            .type(1011, u"3")
+            .click(1355)
+            .png(dir + "/property_sheet_layout_favorite.png")
+            .click(1356)
+            .click(IDOK);
+        user.expect_dialog(929)
+            .type(1698, u"Two-sided")
+            .type(1700, u"Both sides, three copies")
+            .png(dir + "/property_sheet_favorite_add.png")
+            .click(1092);
+        user.expect_dialog(930).png(dir + "/property_sheet_favorite_manage.png").click(1092);
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::printf("Favourites: answer %d, \"Two-sided\" kept, added and managed\n", answer);
+        print_faults(user);
+        status = answer == 1 && user.faults().empty() ? status : 1;
     }
     {
         ui::Script user;

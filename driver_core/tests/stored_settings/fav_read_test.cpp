@@ -1,5 +1,7 @@
-// Favourites read back in this printer's current layout, and preset favourites of a model without presets.
+// Favourites read back in this printer's current layout, and preset favourites of our model and of a model
+// without presets.
 #include <cstring>
+#include <vector>
 
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"
@@ -19,6 +21,14 @@ protected:
         block.assign(kSettingsBlockSize, 0);
         BuildDefaultDevmode(context, current.data(), block.data(), kFirstPrinter);
     }
+    // Our fax model, whose data makes no presets, in place of our printer's model.
+    void use_model_without_presets()
+    {
+        DddContext* fax = ddd_OpenContextForFile(wide((bin_dir() / "DVC52FAX.DDD").string()).c_str());
+        ASSERT_NE(fax, nullptr);
+        ddd_CloseContext(context);
+        context = fax;
+    }
     std::vector<BYTE> current;
     std::vector<BYTE> block;
 };
@@ -35,7 +45,10 @@ TEST_F(FavoriteRead, CurrentFavoriteKeepsItsOwnExtensionAndAnOlderOneStartsFromT
     DWORD read_flag = 0;
     ASSERT_EQ(fav_ReadFavorite(printer, context, current.data(), block.data(), 2, out.data(), name, nullptr, &read_flag, 8),
               1);
-    EXPECT_EQ(out, saved);
+    // As stored: without the device name, the document's paths and its job codes.
+    std::vector<BYTE> stored = saved;
+    ASSERT_EQ(fav_ClearPrivateItems(stored.data()), 1);
+    EXPECT_EQ(out, stored);
     EXPECT_EQ(std::u16string(name), u"Mine");
     EXPECT_EQ(read_flag, 1u);
 
@@ -59,6 +72,7 @@ TEST_F(FavoriteRead, CurrentFavoriteKeepsItsOwnExtensionAndAnOlderOneStartsFromT
 
 TEST_F(FavoriteRead, AnotherModelsOwnFavoriteCannotBeReadAndItsPresetRemakesThePresets)
 {
+    use_model_without_presets();
     // The caller's current settings name another model than the favourites hold.
     std::vector<BYTE> elsewhere = current;
     std::memcpy(elsewhere.data() + 224, u"Other model", 24);
@@ -81,6 +95,7 @@ TEST_F(FavoriteRead, AnotherModelsOwnFavoriteCannotBeReadAndItsPresetRemakesTheP
 
 TEST_F(FavoriteRead, ModelWithoutPresetsWritesTheOrderListEnded)
 {
+    use_model_without_presets();
     WORD list[4] = {2, 5, 0, 7};
     ASSERT_EQ(fav_CreatePresetFavorites(printer, context, kFirstPrinter, list, 4), 1);
     WORD stored[4] = {9, 9, 9, 9};
@@ -89,6 +104,39 @@ TEST_F(FavoriteRead, ModelWithoutPresetsWritesTheOrderListEnded)
     EXPECT_EQ(stored[1], 5);
     EXPECT_EQ(stored[2], 0) << "ended after its entries";
     EXPECT_EQ(fav_CreatePresetFavorites(printer, nullptr, kFirstPrinter, list, 4), 0);
+}
+
+TEST_F(FavoriteRead, OurModelsPresetsAreMadeWithTheirOwnSettings)
+{
+    WORD list[26] = {};
+    ASSERT_EQ(fav_CreatePresetFavorites(printer, context, kFirstPrinter, list, 26), 1);
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[1], 2);
+    EXPECT_EQ(list[2], 0);
+    struct Case {
+        int number;
+        const char16_t* name;
+        WORD func_id;
+        LONG value;
+    } const cases[] = {
+        {1, u"Eco Printing", 16, 2},   // two-sided
+        {1, u"Eco Printing", 301, 1},
+        {2, u"Presentation", 274, 2},
+        {2, u"Presentation", 20, 1200},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> out(kDevmodeBufferSize, 0);
+        WCHAR name[kFavoriteNameChars] = {};
+        DWORD flag = 9;
+        ASSERT_EQ(fav_ReadFavorite(printer, context, current.data(), block.data(), c.number, out.data(), name, nullptr,
+                                   &flag, 26),
+                  1);
+        EXPECT_EQ(std::u16string(name), c.name);
+        EXPECT_EQ(flag, 0u) << "a preset";
+        LONG value = -1;
+        ASSERT_TRUE(dm_ReadNumber(c.func_id, out.data(), block.data(), &value));
+        EXPECT_EQ(value, c.value) << c.func_id;
+    }
 }
 
 }  // namespace

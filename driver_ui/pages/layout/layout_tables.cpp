@@ -1,6 +1,7 @@
 // The control tables of the layout tab's three variants and of its paper and output dialogs.
 #include <iterator>
 
+#include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/page_setting_ids.h"
@@ -48,6 +49,10 @@ LINK(kFeedDialogLink, FUNC_FEED_DIALOG)
 LINK(kMediaDialogLink, FUNC_MEDIA_DIALOG)
 LINK(kValueDialogLink, 0x9020)
 #undef LINK
+
+// Favourites: the settings whose states show or hide the favourites combo (its second row).
+const CtrlLink kFavoriteLinks[] = {{1326, kBothPasses}, {1327, kBothPasses}};
+const CtrlLink kFavoriteLinksVariant3[] = {{266, kBothPasses}, {1326, kBothPasses}, {1327, kBothPasses}};
 
 // Read-only flags: enabled on a read-only sheet, or keeping its handler's state with its text.
 const DWORD kKeepEnabled = CTRL_FLAG_KEEP_ENABLED;
@@ -150,6 +155,16 @@ BitmapCtrlDesc kWizardButtonPictureDesc = {nullptr, kWizardButtonPicture, nullpt
 #define OUTPUT_ROWS                                                                                         \
     {1214, 1, kOutputBinLink, kList, nullptr, &kOptionList, 1191, 9101, nullptr},                            \
     {1015, 1, kOffsetLink, kList, nullptr, &kOptionList, 1181, 9102, nullptr}
+// Favourites: the combo and the buttons of its add and management dialogs, and the combo's row
+// that follows the states of its settings.
+#define FAVORITE_ROWS                                                                                       \
+    {kFavoriteCombo, 0, nullptr, kList, FavoriteComboHandler, &kFavoriteComboDesc, kNoControl, kNoControl, nullptr}, \
+    {kAddFavoriteButton, 0, nullptr, kButton, AddFavoriteButtonHandler, &kOpenAddFavorite, kNoControl, kNoControl, \
+     nullptr},                                                                                              \
+    {kManageFavoritesButton, 0, nullptr, kButton, ManageFavoritesButtonHandler, &kOpenManageFavorites, kNoControl, \
+     kNoControl, &kKeepEnabled}
+#define FAVORITE_STATE_ROW(links) \
+    {kFavoriteCombo, static_cast<int>(std::size(links)), links, CTRL_KIND_NONE, nullptr, nullptr, kNoControl, kNoControl, nullptr}
 #define PRINTER_ROWS                                                                                        \
     {kMonitorButton, 1, kMonitorLink, kButton, MonitorButtonHandler, nullptr, kNoControl, kNoControl, &kKeepEnabled}, \
     {kInfoPicture, 0, nullptr, kPicture, InfoPictureHandler, &kModelPicture, kNoControl, kNoControl, nullptr},        \
@@ -158,17 +173,19 @@ BitmapCtrlDesc kWizardButtonPictureDesc = {nullptr, kWizardButtonPicture, nullpt
     {3837, 0, nullptr, kPicture, nullptr, &kPrinterPicture, kNoControl, kNoControl, nullptr}
 
 const CtrlInfo kVariant1Ctrls[] = {
-    PAGE_ROW, JOB_TYPE_ROWS, PAPER_BUTTON_ROW, SUMMARY_ROW, PRINT_ROWS, STAPLE_ROWS, COLLATE_ROW, PUNCH_ROWS,
-    FINISHING_BUTTON_ROW, OUTPUT_ROWS, PRINTER_ROWS,
+    PAGE_ROW, JOB_TYPE_ROWS, PAPER_BUTTON_ROW, SUMMARY_ROW, FAVORITE_ROWS, PRINT_ROWS, STAPLE_ROWS, COLLATE_ROW,
+    PUNCH_ROWS, FINISHING_BUTTON_ROW, OUTPUT_ROWS, PRINTER_ROWS, FAVORITE_STATE_ROW(kFavoriteLinks),
 };
 const CtrlInfo kVariant2Ctrls[] = {
-    PAGE_ROW, JOB_TYPE_ROWS, PAPER_BUTTON_ROW, SUMMARY_ROW, PRINT_ROWS, OUTPUT_ROWS, PRINTER_ROWS,
+    PAGE_ROW, JOB_TYPE_ROWS, PAPER_BUTTON_ROW, SUMMARY_ROW, FAVORITE_ROWS, PRINT_ROWS, OUTPUT_ROWS, PRINTER_ROWS,
+    FAVORITE_STATE_ROW(kFavoriteLinks),
     {kOutputSummaryText, 0, nullptr, CTRL_KIND_NONE, OutputSummaryHandler, nullptr, kNoControl, kNoControl,
      &kTextFollows},
     {kOutputButton, 0, nullptr, kButton, OutputButtonHandler, &kOpenOutput, kNoControl, kNoControl, &kTextFollows},
 };
 const CtrlInfo kVariant3Ctrls[] = {
-    PAGE_ROW, JOB_TYPE_ROWS, SUMMARY_ROW, PRINT_ROWS, COLLATE_ROW, PRINTER_ROWS,
+    PAGE_ROW, JOB_TYPE_ROWS, SUMMARY_ROW, FAVORITE_ROWS, PRINT_ROWS, COLLATE_ROW, PRINTER_ROWS,
+    FAVORITE_STATE_ROW(kFavoriteLinksVariant3),
     {1032, 1, kReverseLink, CTRL_KIND_CHECK, nullptr, nullptr, 1032, 9212, nullptr},
     {kPaperSizeList, 1, kPaperSizeLink, kList, PaperListHandler, &kOptionList, 1174, 9113, nullptr},
     {kUserSizeButton, 1, kUserSizeLink, kButton, nullptr, &kOpenUserSize, kNoControl, kNoControl, &kKeepEnabled},
@@ -194,21 +211,26 @@ const CtrlInfo kVariant3Ctrls[] = {
 #undef FINISHING_BUTTON_ROW
 #undef OUTPUT_ROWS
 #undef PRINTER_ROWS
+#undef FAVORITE_ROWS
+#undef FAVORITE_STATE_ROW
 
 // The help ids of the controls and their labels, pairs ended by 0.
 #define SHARED_HELP                                                                                  \
     1699, 10090, 1698, 10090, 3836, 10090, 3854, 43310, 3853, 43310, 1012, 1100, 1179, 1100, 3838, 1100, \
         1615, 10020, 1616, 10020, 3849, 10020, 1011, 1020, 1029, 1020, 1327, 1020, 3831, 10110, 3852, 43330, \
         1187, 1010, 3856, 10170, 1013, 10050, 1716, 10050, 3837, 10050, 1090, 1190
-const int kVariant1Help[] = {SHARED_HELP, 3855, 43320, 1018, 1185, 2830, 1185, 3850, 1185, 1031, 1130, 1019, 1197,
+// Favourites: the help of the add and management buttons.
+#define FAVORITE_HELP 1355, 10060, 1356, 10070
+const int kVariant1Help[] = {SHARED_HELP, FAVORITE_HELP, 3855, 43320, 1018, 1185, 2830, 1185, 3850, 1185, 1031, 1130, 1019, 1197,
                              2831, 1197, 3851, 1197, 1763, 11030, 1764, 11040, 1769, 11140, 1003, 1175, 1214,
                              11020, 1191, 11020, 1015, 1120, 1181, 1120, 0, 0};
-const int kVariant2Help[] = {SHARED_HELP, 3855, 43320, 1214, 11020, 1191, 11020, 1015, 1120, 1181, 1120,
+const int kVariant2Help[] = {SHARED_HELP, FAVORITE_HELP, 3855, 43320, 1214, 11020, 1191, 11020, 1015, 1120, 1181, 1120,
                              3858, 43350, 3859, 43360, 0, 0};
-const int kVariant3Help[] = {SHARED_HELP, 1031, 1130, 1032, 43340, 1006, 1030, 1174, 1030, 1816, 10180,
+const int kVariant3Help[] = {SHARED_HELP, FAVORITE_HELP, 1031, 1130, 1032, 43340, 1006, 1030, 1174, 1030, 1816, 10180,
                              1016, 1140, 1182, 1140, 3464, 96010, 3463, 96010, 3462, 96020, 3461, 96020,
                              3465, 96020, 1004, 11000, 1001, 1160, 3492, 97010, 3491, 97010, 0, 0};
 #undef SHARED_HELP
+#undef FAVORITE_HELP
 
 // The paper dialog (53) and the output dialog (54).
 const CtrlInfo kPaperDialogCtrls[] = {

@@ -17,8 +17,6 @@ const int kNoHelpPairs[] = {0, 0};
 
 SUB_DIALOG(23)
 SUB_DIALOG(24)
-SUB_DIALOG(35)
-SUB_DIALOG(36)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
 SUB_DIALOG(41)
@@ -41,6 +39,9 @@ const WndInfo kSub11 = {11, &kColorAdjustTable, nullptr};
 const WndInfo kSub26 = {26, &kColorLevelDialogTable, nullptr};
 const WndInfo kSub27 = {27, &kColorProfileTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+// Favourites: the add and management dialogs.
+const WndInfo kSub35 = {35, &kFavoriteAddTable, nullptr};
+const WndInfo kSub36 = {36, &kFavoriteManageTable, nullptr};
 // The paper tab's nested pages and layout-options dialog, and the user-size dialog.
 const WndInfo kSub14 = {14, &kOffsetPageTable, nullptr};
 const WndInfo kSub16 = {16, &kPaperOptionsTable, nullptr};

@@ -47,6 +47,9 @@ extern const CtrlTable kWizardPage3Table;
 // The setup wizard's pages, in their order.
 constexpr int kWizardPageCount = 3;
 extern const PageInfoHead kWizardPages[kWizardPageCount];
+// The tables of the favourites' add (35) and management (36) dialogs: defined by the favourites.
+extern const CtrlTable kFavoriteAddTable;
+extern const CtrlTable kFavoriteManageTable;
 
 // The paper tab's control table and page procedure, and the tables of its nested sheet's pages
 // (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size

@@ -259,7 +259,22 @@ TEST_F(Lists, AComboBoxPicksFromItsDroppedListAndTellsEachStep)
     const Case cases[] = {
         {"a click on the field drops the list", [&] { click(combo, 110, 10); }, {"5 3", drop}, 2},
         {"a pick", [&] { SendMessageW(combo, ui_internal::kComboPickMessage, 0, 0); }, {change, ok, closed}, 0},
-        {"two clicks close it unchosen", [&] { click(combo, 110, 10); click(combo, 110, 10); }, {drop, cancel, closed}, 0},
+        {"two clicks close it unchosen", [&] { click(combo, 110, 10); click(combo, 110, 10); },
+         {drop, cancel, closed, change},
+         0},
+        {"a pick of the selected entry",
+         [&] {
+             click(combo, 110, 10);
+             SendMessageW(combo, ui_internal::kComboPickMessage, 0, 0);
+         },
+         {drop, change, ok, closed},
+         0},
+        {"the program's own close", [&] {
+             SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+             SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+         },
+         {drop, cancel, closed},
+         0},
         {"a key on the closed list", [&] { SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0); }, {change, ok}, 1},
         {"the last entry's key", [&] { SendMessageW(combo, WM_KEYDOWN, VK_END, 0); }, {change, ok}, 2},
         {"at the end nothing changes", [&] { SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0); }, {}, 2},
@@ -269,7 +284,7 @@ TEST_F(Lists, AComboBoxPicksFromItsDroppedListAndTellsEachStep)
              SendMessageW(combo, WM_KEYDOWN, VK_HOME, 0);
              SendMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 0);
          },
-         {drop, change, cancel, closed},
+         {drop, change, cancel, closed, change},
          2},
         {"a letter", [&] { SendMessageW(combo, WM_CHAR, u'l', 0); }, {change, ok}, 0},
         {"a double click on an entry of the dropped list",
@@ -410,7 +425,7 @@ TEST(ListsInADialog, TheScriptedUserChoosesDropsDoubleClicksAndReads)
     EXPECT_THAT(papers, ElementsAre(u"Plain\tA4", u"Glossy\tLetter", u"Thick\tA5"));
     EXPECT_EQ(paper, 0);
     EXPECT_THAT(state.heard, ElementsAre("1230 3", "1230 7", "1230 1", "1230 9", "1230 8",  // chosen
-                                         "1230 7", "1230 10", "1230 8",                      // dropped, closed
+                                         "1230 7", "1230 10", "1230 8", "1230 1",            // dropped, closed
                                          "1230 4", "1231 4", "1231 1",                       // the list box
                                          "1231 1", "1231 1", "1231 2",                       // key, double click
                                          "1231 5"));                                         // the dialog ends

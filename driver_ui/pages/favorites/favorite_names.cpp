@@ -1,0 +1,72 @@
+// The names and comments the user gives favourites: their characters and lengths, and the
+// boxes of a text that is refused.
+#include "driver_ui/pages/favorites/favorite_parts.h"
+#include "driver_ui/shell/number_rules.h"
+#include "driver_ui/shell/resource_texts.h"
+
+using namespace favorites_detail;
+
+namespace {
+
+// Single-byte characters of names: printable ASCII, half-width kana and digits; comments also
+// take line breaks. Double-byte characters of both: the ranges of string 9222.
+constexpr UINT kNameSingleRanges[] = {9235, 9220, 9221, 0};
+constexpr UINT kCommentSingleRanges[] = {9231, 9235, 9220, 9221, 0};
+constexpr UINT kDoubleRanges[] = {9222, 0};
+constexpr int kTermChars = 64;
+
+int length_of(const WCHAR* text)
+{
+    int n = 0;
+    while (text != nullptr && text[n] != 0)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+bool FavoriteNameValid(const WCHAR* name, WORD flags)
+{
+    const int n = length_of(name);
+    const bool empty_allowed = (flags & TEXT_RULE_LENIENT) != 0;
+    return (n >= 1 || empty_allowed) && n <= kFavoriteNameLimit &&
+           ValidateTextChars(name, kNameSingleRanges, kDoubleRanges, nullptr, nullptr, flags, 0) != 0;
+}
+
+bool FavoriteCommentValid(const WCHAR* comment)
+{
+    const int n = length_of(comment);
+    return n <= kFavoriteCommentLimit &&
+           ValidateTextChars(comment != nullptr ? comment : u"", kCommentSingleRanges, kDoubleRanges, nullptr,
+                             nullptr, kFavoriteTypedRules, 0) != 0;
+}
+
+void ShowTextRulesMessage(HWND owner, bool comment)
+{
+    WCHAR term[kTermChars];
+    load_term(comment ? kCommentTerm : kNameTerm, term, kTermChars);
+    // An empty comment is allowed: its shortest length is 0, a name's 1.
+    const int limit = comment ? kFavoriteCommentLimit : kFavoriteNameLimit;
+    WCHAR* text = nullptr;
+    LoadFormatString(nullptr, &text, 0, kTextRulesMessage, term, comment ? 0 : 1, limit, limit, limit / 2);
+    show_text(owner, MB_OK | MB_ICONWARNING, text, kTextRulesMessage);
+}
+
+void ShowNameTakenMessage(HWND owner, UINT term_id, const WCHAR* name)
+{
+    WCHAR term[kTermChars];
+    load_term(term_id, term, kTermChars);
+    WCHAR* text = nullptr;
+    LoadFormatString(nullptr, &text, 0, kNameTakenMessage, term, name != nullptr ? name : u"");
+    show_text(owner, MB_OK | MB_ICONWARNING, text, kNameTakenMessage);
+}
+
+bool IsPresetName(const FavoriteState* favorites, const WCHAR* name)
+{
+    for (int i = 0; name != nullptr && i < FavoriteEntryCount(favorites); ++i) {
+        const FavoriteEntry* entry = FavoriteEntryAt(favorites, i);
+        if (entry->flag == 0 && std::u16string(entry->name) == name)
+            return true;
+    }
+    return false;
+}

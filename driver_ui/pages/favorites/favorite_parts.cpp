@@ -1,0 +1,132 @@
+// The helpers the favourites' files share.
+#include "driver_ui/pages/favorites/favorite_parts.h"
+
+#include "driver_core/base/runtime_module.h"
+#include "driver_core/model/ddd_context.h"
+#include "driver_core/settings/dm_option_list.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/sheet_state.h"
+#include "driver_ui/shell/ansi_texts.h"
+#include "driver_ui/shell/resource_texts.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
+#include "platform/win32/global_memory.h"
+#include "platform/win32/resource.h"
+
+namespace favorites_detail {
+
+SheetState* sheet_of(const MsgContext* context)
+{
+    return context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
+}
+
+FavoriteState* favorites_of(const MsgContext* context)
+{
+    return GetFavoriteState(sheet_of(context));
+}
+
+bool read_position(const MsgContext* context, LONG* position)
+{
+    void* devmode = nullptr;
+    void* settings = nullptr;
+    return MsgCtxGetSettings(context, &devmode, &settings) &&
+           dm_ReadNumber(FUNC_FAVORITE_POSITION, devmode, settings, position);
+}
+
+bool write_position(MsgContext* context, LONG position)
+{
+    void* devmode = nullptr;
+    void* settings = nullptr;
+    return MsgCtxGetSettings(context, &devmode, &settings) &&
+           dm_WriteNumber(FUNC_FAVORITE_POSITION, devmode, settings, position);
+}
+
+bool read_index(const MsgContext* context, const FavoriteState* favorites, std::vector<WORD>* list)
+{
+    const SheetState* state = sheet_of(context);
+    if (state == nullptr || favorites == nullptr || favorites->capacity <= 0)
+        return false;
+    list->assign(static_cast<std::size_t>(favorites->capacity), 0);
+    return fav_ReadUserIndex(state->printer, state->model, list->data(), favorites->capacity) != 0;
+}
+
+bool write_index(const MsgContext* context, const FavoriteState* favorites, const std::vector<WORD>& list)
+{
+    const SheetState* state = sheet_of(context);
+    if (state == nullptr || favorites == nullptr || favorites->capacity <= 0 ||
+        list.size() < static_cast<std::size_t>(favorites->capacity))
+        return false;
+    return fav_WriteUserIndex(state->printer, state->model, list.data(), favorites->capacity) != 0;
+}
+
+void load_term(UINT id, WCHAR* out, int chars)
+{
+    if (out == nullptr || chars <= 0)
+        return;
+    out[0] = 0;
+    if (LoadStringW(GetResourceInstance(), id, out, chars) <= 0)
+        out[0] = 0;
+}
+
+int show_text(HWND owner, UINT style, WCHAR* text, UINT fallback_id)
+{
+    const int answer = text != nullptr
+                           ? ShowResourceMessage(owner, kFavoriteCaption, nullptr, style, TEXT_GIVEN, text)
+                           : ShowResourceMessage(owner, kFavoriteCaption, nullptr, style,
+                                                 static_cast<int>(fallback_id), nullptr);
+    GlobalFree(text);
+    return answer;
+}
+
+HICON option_icon(DddContext* model, WORD option, HPALETTE* palette)
+{
+    if (palette != nullptr)
+        *palette = nullptr;
+    DddValueRecord* record = nullptr;
+    WORD status = 0;
+    if (model == nullptr || option == 0 || !ddd_GetOptionItem(model, FUNC_FAVORITE_ICONS, option, &record, &status) ||
+        record == nullptr)
+        return nullptr;
+    HICON icon = nullptr;
+    HPALETTE made = nullptr;
+    if (record->blob != nullptr && record->blob->bytes != nullptr &&
+        !CreateIconFromDib(GetResourceInstance(), record->blob->bytes, record->blob->size, &icon, &made))
+        icon = nullptr;
+    ddd_FreeValueRecord(record);
+    if (palette != nullptr)
+        *palette = made;
+    else if (made != nullptr)
+        DeleteObject(made);
+    return icon;
+}
+
+LONG_PTR draw_favorite(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEMSTRUCT* item, int kind,
+                       const WCHAR* text, WORD icon_option)
+{
+    HPALETTE palette = nullptr;
+    HICON icon = option_icon(MsgCtxGetModel(context), icon_option, &palette);
+    const LONG_PTR drawn =
+        DrawListItem(context, ctrl, &kFavoriteComboDesc, item, kind, nullptr, text, reinterpret_cast<ULONG_PTR>(icon));
+    if (icon != nullptr)
+        DestroyIcon(icon);
+    if (palette != nullptr)
+        DeleteObject(palette);
+    return drawn;
+}
+
+void cut_to_shown_bytes(WCHAR* text)
+{
+    int cut = 0;
+    int n = 0;
+    while (text[n] != 0)
+        ++n;
+    if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut) && n > kShownNameBytes)
+        text[kShownNameBytes] = 0;
+}
+
+bool focus_on(HWND dialog, int ctrl_id)
+{
+    HWND control = GetDlgItem(dialog, ctrl_id);
+    return control != nullptr && GetFocus() == control;
+}
+
+}  // namespace favorites_detail
