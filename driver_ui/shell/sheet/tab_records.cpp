@@ -39,7 +39,6 @@ SUB_DIALOG(41)
 SUB_DIALOG(42)
 SUB_DIALOG(43)
 SUB_DIALOG(44)
-SUB_DIALOG(47)
 SUB_DIALOG(48)
 SUB_DIALOG(55)
 SUB_DIALOG(56)
@@ -48,6 +47,8 @@ SUB_DIALOG(58)
 #undef SUB_DIALOG
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+// The job-owner dialog of the device tab's variant.
+const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 
@@ -68,10 +69,6 @@ LINK(kSkipBlankLink, 1320)
 LINK(kOutputMethodLink, 458)
 LINK(kFontsLink, 456)
 LINK(kScaleLink, 11)
-LINK(kPrinterSettingsLink, 5203)
-LINK(kDeviceSourceLink, 5163)
-LINK(kOwnerFromUserLink, 5153)
-LINK(kFreeSizeLink, 5200)
 #undef LINK
 
 // Whole numbers of at most that many digits, shown as stored, checked strictly when the edit
@@ -120,14 +117,6 @@ const CtrlInfo kOtherCtrls[] = {
 const int kOtherHelp[] = {3290, 98010, 1044, 98020, 3295, 98050, 3291,  98050, 3297, 98060, 3296,
                           98060, 1010, 98100, 1760, 98100, 1759, 98100, 1090, 1190, 0,    0};
 
-const CtrlInfo kDeviceCtrls[] = {
-    {3484, 1, kPrinterSettingsLink, CTRL_KIND_CHECK, nullptr, nullptr, 3484, kNoControl, nullptr},
-    {3474, 1, kDeviceSourceLink, kList, nullptr, &kOptionList, 3473, kNoControl, nullptr},
-    {3470, 1, kOwnerFromUserLink, CTRL_KIND_CHECK, nullptr, nullptr, 3470, kNoControl, nullptr},
-    {3481, 1, kFreeSizeLink, CTRL_KIND_CHECK, nullptr, nullptr, 3481, kNoControl, nullptr},
-};
-const int kDeviceHelp[] = {3484, 42470, 3474, 42420, 3473, 42420, 3470, 40110, 3481, 42460, 1090, 1190, 0, 0};
-
 template <std::size_t N>
 constexpr DWORD rows_of(const CtrlInfo (&)[N])
 {
@@ -138,8 +127,6 @@ constexpr DWORD rows_of(const CtrlInfo (&)[N])
 const CtrlTable kPaperTable = {kPaperCtrls, rows_of(kPaperCtrls), kTabHelpId, kPaperHelp, nullptr, 0};
 const CtrlTable kQualityTable = {kQualityCtrls, rows_of(kQualityCtrls), kTabHelpId, kQualityHelp, nullptr, 0};
 const CtrlTable kOtherTable = {kOtherCtrls, rows_of(kOtherCtrls), kTabHelpId, kOtherHelp, nullptr, 0};
-const CtrlTable kDeviceTable = {kDeviceCtrls, rows_of(kDeviceCtrls), kTabHelpId, kDeviceHelp, nullptr, 0};
-const CtrlTable kDeviceOptionsTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
 const CtrlTable kFaxTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
 
 // The sub-dialogs of each tab, in their order.
@@ -173,8 +160,8 @@ const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, 
 const PageInfo kQualityPage = {{2231, kDispatch<3>, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
 const PageInfo kQualityMetricPage = {{2561, kDispatch<3>, 3, kNoControl, 0}, nullptr, 0};
 const PageInfo kOtherPage = {{504, kDispatch<13>, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
-const PageInfo kDevicePage = {{501, kDispatch<5>, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
-const PageInfo kDeviceOptionsPage = {{3580, kDispatch<46>, 46, kNoControl, 0}, kDeviceOptionsSubs,
+const PageInfo kDevicePage = {{501, DeviceTabProc, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
+const PageInfo kDeviceOptionsPage = {{3580, DeviceVariantTabProc, 46, kNoControl, 0}, kDeviceOptionsSubs,
                                      count_of(kDeviceOptionsSubs)};
 const PageInfo kFaxPage = {{517, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
 const PageInfo kFaxVariantPage = {{6011, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
@@ -190,8 +177,8 @@ const WndInfo kTabQualityMetric = {3, &kQualityTable, &kQualityMetricPage};
 const WndInfo kTabOther = {13, &kOtherTable, &kOtherPage};
 const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
 const WndInfo kTabFaxVariant = {52, &kFaxTable, &kFaxVariantPage};
-const WndInfo kTabDevice = {5, &kDeviceTable, &kDevicePage};
-const WndInfo kTabDeviceOptions = {46, &kDeviceOptionsTable, &kDeviceOptionsPage};
+const WndInfo kTabDevice = {5, &kDeviceTabTable, &kDevicePage};
+const WndInfo kTabDeviceOptions = {46, &kDeviceVariantTabTable, &kDeviceOptionsPage};
 
 const PageInfoHead kNestedPage39 = {3430, FrameworkDialogProc<39, WINDOW_NESTED_PAGE>, 39, kNoControl, 0};
 const PageInfoHead kSubDialog40 = {3460, FrameworkDialogProc<40, WINDOW_SUB_DIALOG>, 40, kNoControl, 0};

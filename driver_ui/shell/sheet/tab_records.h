@@ -29,6 +29,14 @@ extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The device tab's control tables (5, its variant 46) and page procedures, and the table of the
+// variant's job-owner dialog (47): defined by the device page.
+extern const CtrlTable kDeviceTabTable;
+extern const CtrlTable kDeviceVariantTabTable;
+extern const CtrlTable kOwnerDialogTable;
+INT_PTR DeviceTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR DeviceVariantTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;
 extern const PageInfoHead kSubDialog40;
