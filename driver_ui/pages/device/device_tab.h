@@ -6,6 +6,7 @@
 // and the font substitution table (23).
 #pragma once
 
+#include "driver_core/model/setting_ids.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
@@ -55,7 +56,7 @@ constexpr WORD FUNC_ACCOUNT_PASSWORD_0 = 5181;   // kept scrambled
 constexpr WORD FUNC_ACCOUNT_PASSWORD_1 = 5182;
 constexpr WORD FUNC_SEND_OWNER = 5203;
 constexpr WORD FUNC_USE_COMPONENT = 5186;
-constexpr WORD FUNC_FORM_DATABASE = 5201;
+// FUNC_FORM_DATABASE (5201) is the settings core's.
 // Pseudo-settings: the logged-on user (no stored value) and the link that binds nothing.
 constexpr WORD FUNC_LOGGED_ON_USER = 0x9017;
 constexpr WORD FUNC_NO_SETTING = 0x9039;

@@ -371,6 +371,8 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;
+    // The kind's handler shows a control it can bind; the owner kind decides.
+    ShowByCondition(context, page, ctrl, &condition);
 
     if (chosen == FUNC_LOGGED_ON_USER) {
         WCHAR text[64] = {};
@@ -443,6 +445,8 @@ LONG_PTR SecondTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
         }
     }
     const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    if (shown)
+        ShowByCondition(context, page, ctrl, &condition);
     if (!shown || MsgCtxIsEditable(context))
         return answer;
     SHORT state = STATE_AVAILABLE;
@@ -465,9 +469,23 @@ LONG_PTR OwnerDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, 
                                              FUNC_LONG_PASSCODE_1, 0};
     if (MsgCtxIsEditable(context))
         return call_default(context, message, wparam, lparam, ctrl, descriptor);
-    if (message != WM_COMMAND)
+    if (message != WM_COMMAND || context == nullptr || ctrl == nullptr)
         return 0;
-    DefaultsButtonHandler(context, message, wparam, lparam, ctrl, descriptor, kReadOnlyDefaults);
+    // The user's own owner settings go back to the model's defaults, through the rules.
+    HWND page = MsgCtxGetWindow(context);
+    SetFocus(GetDlgItem(page, ctrl->ctrl_id));
+    void* devmode = nullptr;
+    void* settings = nullptr;
+    if (!MsgCtxGetSettings(context, &devmode, &settings))
+        return 0;
+    constexpr std::size_t kCount = sizeof kReadOnlyDefaults / sizeof kReadOnlyDefaults[0];
+    for (std::size_t i = 0; i + 1 < kCount; ++i)
+        ApplyDefaultSetting(page, MsgCtxGetModel(context), devmode, kReadOnlyDefaults[i], settings);
+    auto* changed = static_cast<WORD*>(std::malloc(sizeof kReadOnlyDefaults));
+    if (changed == nullptr)
+        return 0;
+    std::memcpy(changed, kReadOnlyDefaults, sizeof kReadOnlyDefaults);
+    MsgCtxSetRefresh(context, 1, changed, ctrl);
     return 0;
 }
 
