@@ -24,7 +24,6 @@ SUB_DIALOG(16)
 SUB_DIALOG(20)
 SUB_DIALOG(21)
 SUB_DIALOG(22)
-SUB_DIALOG(23)
 SUB_DIALOG(24)
 SUB_DIALOG(26)
 SUB_DIALOG(27)
@@ -49,6 +48,8 @@ const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
 // The job-owner dialog of the device tab's variant.
 const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
+// The device tab's font substitution table.
+const WndInfo kSub23 = {23, &kFontSubstitutionTable, nullptr};
 
 // ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
 

@@ -34,6 +34,8 @@ INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 extern const CtrlTable kDeviceTabTable;
 extern const CtrlTable kDeviceVariantTabTable;
 extern const CtrlTable kOwnerDialogTable;
+// The font substitution table's dialog (23): defined by the font substitution page.
+extern const CtrlTable kFontSubstitutionTable;
 INT_PTR DeviceTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR DeviceVariantTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
