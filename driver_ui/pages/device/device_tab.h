@@ -6,7 +6,6 @@
 // and the font substitution table (23).
 #pragma once
 
-#include "driver_core/model/setting_ids.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_desc.h"

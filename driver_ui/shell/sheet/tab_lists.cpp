@@ -20,8 +20,8 @@ constexpr DWORD kFaxVariantFlag = 0xFFFF0000u + 41;
 // The tab lists by sheet kind; the alternate ones serve models of class 3 and 4.
 const WndInfo* const kDocumentTabList[] = {&kTabMain, &kTabPaper, &kTabQuality, &kTabOther};
 const WndInfo* const kAlternateDocumentTabList[] = {&kTabMain, &kTabQuality, &kTabPaper, &kTabOther, &kTabFax};
-const WndInfo* const kDeviceTabList[] = {&kTabDevice};
-const WndInfo* const kAlternateDeviceTabList[] = {&kTabDevice};
+const WndInfo* const kDeviceTabList[] = {&kTabDevice, &kTabInstalledOptions};
+const WndInfo* const kAlternateDeviceTabList[] = {&kTabDevice, &kTabInstalledOptions};
 
 template <std::size_t N>
 constexpr int count_of(const WndInfo* const (&)[N])

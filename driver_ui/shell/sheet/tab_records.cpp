@@ -164,6 +164,7 @@ const PageInfo kOtherPage = {{504, kDispatch<13>, 13, kNoControl, 0}, kOtherSubs
 const PageInfo kDevicePage = {{501, DeviceTabProc, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
 const PageInfo kDeviceOptionsPage = {{3580, DeviceVariantTabProc, 46, kNoControl, 0}, kDeviceOptionsSubs,
                                      count_of(kDeviceOptionsSubs)};
+const PageInfo kInstalledOptionsPage = {{503, DeviceOptionsPageProc, 6, kNoControl, 0}, nullptr, 0};
 const PageInfo kFaxPage = {{517, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
 const PageInfo kFaxVariantPage = {{6011, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
 
@@ -180,6 +181,7 @@ const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
 const WndInfo kTabFaxVariant = {52, &kFaxTable, &kFaxVariantPage};
 const WndInfo kTabDevice = {5, &kDeviceTabTable, &kDevicePage};
 const WndInfo kTabDeviceOptions = {46, &kDeviceVariantTabTable, &kDeviceOptionsPage};
+const WndInfo kTabInstalledOptions = {6, &kDeviceOptionsTable, &kInstalledOptionsPage};
 
 const PageInfoHead kNestedPage39 = {3430, FrameworkDialogProc<39, WINDOW_NESTED_PAGE>, 39, kNoControl, 0};
 const PageInfoHead kSubDialog40 = {3460, FrameworkDialogProc<40, WINDOW_SUB_DIALOG>, 40, kNoControl, 0};
