@@ -12,12 +12,22 @@ namespace render_test {
 
 class DriverDocument : public RoadDocument {
 protected:
+    static constexpr int kPaperRecordKind = 10;
+
     void SetUp() override
     {
         RoadDocument::SetUp();
         surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
         set(FUNC_COLOR_MODE, 2);
         ASSERT_EQ(esc_InitPageMarkState(pdev_), 0);
+        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
+    }
+    // The frames resolved again from the settings; the records of the last resolution go first.
+    void resolve_frames()
+    {
+        for (PaperFrame* frame : {&pdev_->frame_a, &pdev_->frame_b})
+            if (frame->paper)
+                ddd_FreeRecordByKind(&frame->paper, kPaperRecordKind);
         ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
     }
     bool start_doc(const char16_t* name = u"sequence")

@@ -178,7 +178,7 @@ protected:
         ASSERT_EQ(pdev_->fax_active, 1u);
         set(FUNC_COLOR_MODE, 2);
         ASSERT_EQ(esc_InitPageMarkState(pdev_), 0);
-        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
+        resolve_frames();
         for (const char* file : {"dorvkzir.xrs", "DVC52FAX.CVR"})
             ASSERT_EQ(symlink((std::string(RENDER_BIN_DIR) + "/" + file).c_str(), (driver_ + "/" + file).c_str()), 0);
         restart_printer();
@@ -201,7 +201,7 @@ protected:
     {
         set(FUNC_DM_PAPER_SIZE, kPaperLetter);
         set_text(FUNC_DM_FORM_NAME, u"Letter");
-        ASSERT_EQ(pf_ResolveFrames(pdev_), 1);
+        resolve_frames();
     }
     void send_the_list(WORD destinations = 3)
     {

@@ -132,6 +132,30 @@ void read_back_extension(HANDLE printer, SessionParts& parts)
     GetDefaultExtension(parts.context, extension);
 }
 
+}  // namespace
+
+void FreeSheetStateHoldings(SheetState* state)
+{
+    if (state == nullptr)
+        return;
+    FreeSheetPortName(state);
+    FreeTextPair(&state->pending_warnings);
+    FreeBitmapEntries(state);
+    FreeToolTipRecord(state);
+    FreePreviewTipTexts(state);
+    FreeSheetColorSample(state);
+    FreePageTitles(state);
+    FreeFavoriteState(state);
+    FreeSheetFramework(state->framework);
+    state->framework = nullptr;
+    FreeFontNameList(state->fonts);
+    state->fonts = nullptr;
+    std::free(state->page_buffer);
+    state->page_buffer = nullptr;
+}
+
+namespace {
+
 // Everything the state holds, then the state.
 void free_state(SheetState* state)
 {
@@ -144,17 +168,7 @@ void free_state(SheetState* state)
     std::free(state->printer_name);
     std::free(state->page_handles);
     std::free(state->model_key_name);
-    FreeSheetPortName(state);
-    FreeTextPair(&state->pending_warnings);
-    FreeBitmapEntries(state);
-    FreeToolTipRecord(state);
-    FreePreviewTipTexts(state);
-    FreeSheetColorSample(state);
-    FreePageTitles(state);
-    FreeFavoriteState(state);
-    FreeSheetFramework(state->framework);
-    FreeFontNameList(state->fonts);
-    std::free(state->page_buffer);
+    FreeSheetStateHoldings(state);
     std::free(state);
 }
 

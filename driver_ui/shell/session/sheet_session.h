@@ -29,6 +29,10 @@ constexpr WCHAR kDocPropFilePrefix[] = u"TQF";
 SheetRecord* CreateSheetSession(HANDLE printer, const DEVMODEW* in);
 // Frees the sheet state with everything it holds, then the record.
 void FreeSheetSession(SheetRecord* record);
+// Frees the records the pages and services hung on the state (port name, warnings, bitmaps,
+// tips, colour sample, titles, favourites, framework, fonts, page buffer) and clears them; the
+// printer, model, names and page handles stay the owner's.
+void FreeSheetStateHoldings(SheetState* state);
 
 // The callbacks' common part for sheet kind 1 (device) or 2 (document).
 LONG CommonSheetCallback(int kind, PROPSHEETUI_INFO* info, LPARAM lparam, void* header, LPFNPSPCALLBACKW callback);

@@ -15,6 +15,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/device_info/device_info.h"
+#include "driver_ui/shell/session/sheet_session.h"
 #include "driver_ui/shell/sheet/sheet_record.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/tests/services_fixture.h"
@@ -149,8 +150,7 @@ protected:
             DestroyWindow(page);
         page = nullptr;
         FreeSheetRecord(&record);
-        if (state != nullptr)
-            std::free(state->port_name);
+        FreeSheetStateHoldings(state);
         std::free(state);
         state = nullptr;
     }

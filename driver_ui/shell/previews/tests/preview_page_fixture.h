@@ -132,7 +132,9 @@ protected:
     // The sheet's state and record alone, for a test that shows them in a property sheet.
     bool set_up_sheet(const json* model = nullptr)
     {
-        SheetFixture::SetUp();
+        // The test's own set-up made the sheet already; a second would leave the first behind.
+        if (state == nullptr)
+            SheetFixture::SetUp();
         if (!HasFatalFailure() && model != nullptr)
             use_model(*model);
         return !HasFatalFailure();

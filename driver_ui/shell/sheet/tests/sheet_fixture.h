@@ -11,6 +11,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/session/sheet_session.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/setting_ids.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
@@ -88,8 +89,7 @@ protected:
                 DestroyWindow(window);
         FreeSheetRecord(&record);
         if (state != nullptr) {
-            FreeSheetFramework(state->framework);
-            FreePageTitles(state);
+            FreeSheetStateHoldings(state);
             std::free(state->printer_name);
             std::free(state);
         }
