@@ -8,7 +8,10 @@
 
 #include "driver_ui/pages/device/tests/device_fixture.h"
 #include "driver_ui/pages/device_options/device_options.h"
+#include "driver_ui/shell/device_info/tests/device_fixture.h"
 #include "driver_ui/shell/sheet/tab_lists.h"
+#include "platform/spooler/port_requests.h"
+#include "platform/spooler/printer_store.h"
 #include "settings_items/item_types.h"
 
 namespace {
@@ -43,6 +46,32 @@ protected:
         return entry;
     }
     const CtrlInfo* row(int id) { return FindCtrlInfo(page, kDeviceOptionsTab, id); }
+    void TearDown() override
+    {
+        if (served_)
+            spooler::served_port_remove(&served_token_);
+        device_test::monitor_answers().clear();
+        DeviceFixture::TearDown();
+    }
+    // Our printer on a bidirectional USB port whose language monitor answers what the test says.
+    void serve_monitor()
+    {
+        std::optional<spooler::PrinterRecord> found = spooler::store_find_printer(u"Office Colour");
+        ASSERT_TRUE(found.has_value());
+        spooler::PrinterRecord moved = *found;
+        moved.port = u"USB001";
+        moved.attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+        spooler::store_put_printer(moved);
+        monitor_ = MONITOR2{};
+        monitor_.cbSize = sizeof monitor_;
+        monitor_.pfnGetPrinterDataFromPort = device_test::scripted_monitor;
+        spooler::served_port_add(u"USB001", &monitor_, &served_token_);
+        served_ = true;
+    }
+
+    MONITOR2 monitor_{};
+    int served_token_ = 0;
+    bool served_ = false;
 };
 
 TEST_F(DeviceOptions, TheDeviceSheetShowsTheOptionsTabAfterTheDeviceTab)
@@ -114,6 +143,30 @@ TEST_F(DeviceOptions, TheEntryCheckTable)
     lying.value_size = 4;
     EXPECT_EQ(IsDeviceOptionEntry(&lying, record->current.devmode, record->current.settings), 0)
         << "a text whose size is not its length";
+}
+
+TEST_F(DeviceOptions, GetInformationWritesWhatThePrintersMonitorReports)
+{
+    using device_test::le_words;
+    serve_monitor();
+    std::string trays = le_words({4});
+    for (LONG n = 1; n <= 4; ++n)
+        trays += le_words({n, 3, 0, 1, 0, 2970, 2100, 1});
+    device_test::monitor_answers()[u"LM_InputTray"] = {trays};
+    device_test::monitor_answers()[u"LM_DuplexModule"] = {le_words({1}).substr(0, 2)};
+    device_test::monitor_answers()[u"LM_HardDisk"] = {le_words({1}).substr(0, 2)};
+    set_current(FUNC_DUPLEX_UNIT, 0);
+    set_current(FUNC_OPTIONAL_TRAY, 0);
+    set_current(FUNC_HARD_DISK, 0);
+    set_current(FUNC_ASK_PRINTER, 0);
+    open_device_tab(&kTabInstalledOptions);
+    press(kGetInfoButton);
+    EXPECT_EQ(current(FUNC_DUPLEX_UNIT), 1);
+    EXPECT_EQ(current(FUNC_OPTIONAL_TRAY), 1) << "four trays: the second optional tray";
+    EXPECT_EQ(current(FUNC_HARD_DISK), 1);
+    // A printer on a local port has no address, and the automatic question keeps to one.
+    EXPECT_EQ(current_text(FUNC_DEVICE_ADDRESS), u"");
+    EXPECT_EQ(current(FUNC_ASK_PRINTER), 0);
 }
 
 TEST_F(DeviceOptions, AFailedQuestionClearsTheAddressAndTheAutomaticQuestion)
