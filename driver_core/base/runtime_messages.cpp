@@ -115,10 +115,12 @@ std::u16string format_pieces(int capacity, LPCWSTR format, va_list args)
     for (int i = 0; i < argument_items && i < kSlots; ++i)
         for (int k = 0; k < count; ++k)
             if (items[k].kind != 0 && items[k].index == i) {
+                // One argument per index, however often the format inserts it.
                 if (items[k].kind == 1)
                     slots[i].text = va_arg(args, const WCHAR*);
                 else
                     slots[i].number = va_arg(args, int);
+                break;
             }
 
     std::u16string text;

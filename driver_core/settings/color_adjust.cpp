@@ -88,9 +88,17 @@ int clr_CheckIccProfile(const char* path)
     WCHAR* wide = nullptr;
     if (!CodePageToWide(path, &wide, &chars, CP_ACP))
         return -2;
-    HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    const int result = clr_CheckIccProfileW(wide);
     FreeIfSet(wide);
+    return result;
+}
+
+int clr_CheckIccProfileW(const WCHAR* path)
+{
+    if (path == nullptr)
+        return -1;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return -2;
     unsigned char header[132];

@@ -19,3 +19,5 @@ void clr_ApplyMatrix(const ColorAdjustMatrix* matrix, const BYTE* source, BYTE* 
 // path, -2 cannot open, -3 shorter than 132 bytes, -4 cannot close, -5 not an ICC profile,
 // -6 wrong colour space or device class, -7 wrong connection space.
 int clr_CheckIccProfile(const char* path);
+// The same check of a wide path, which needs no ANSI form.
+int clr_CheckIccProfileW(const WCHAR* path);

@@ -98,11 +98,11 @@ void draw_edit(cairo_t* cr, const Window& w, Box box)
     draw_text(cr, win32::wide_to_utf8(text), x + 3, y, width - 6, height, align, enabled ? kBlack : kGreyText);
 }
 
-void draw_static(cairo_t* cr, const Window& w, Box box)
+void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look)
 {
     const double x = box.x, y = box.y, width = box.width, height = box.height;
     const DWORD type = w.style & SS_TYPEMASK;
-    const Colour ink = (w.style & WS_DISABLED) ? kGreyText : kBlack;
+    const Colour ink = (w.style & WS_DISABLED) ? kGreyText : look != nullptr ? look->ink : kBlack;
     switch (type) {
     case SS_BLACKRECT: fill_rect(cr, x, y, width, height, kBlack); return;
     case SS_GRAYRECT: fill_rect(cr, x, y, width, height, kBorder); return;
@@ -119,6 +119,8 @@ void draw_static(cairo_t* cr, const Window& w, Box box)
         return;  // pictures and owner drawing go through a DC (draw_images.cpp)
     default: {
         const Align align = type == SS_CENTER ? Align::centre : type == SS_RIGHT ? Align::right : Align::left;
+        if (look != nullptr && look->fill)
+            fill_rect(cr, x, y, width, height, look->back);
         draw_lines(cr, shown_text(w.text, !(w.style & SS_NOPREFIX)), x, y, width, height, align, ink);
         return;
     }

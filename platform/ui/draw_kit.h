@@ -60,7 +60,14 @@ void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour);
 // The plain look of a control of each kind in its box; the caller holds the table's lock.
 void draw_button(cairo_t* cr, const Window& w, Box box);
 void draw_edit(cairo_t* cr, const Window& w, Box box);
-void draw_static(cairo_t* cr, const Window& w, Box box);
+// What the parent's WM_CTLCOLORSTATIC answer asks of a static text: its ink, and the brush's
+// colour to fill the control with unless the brush is hollow.
+struct StaticLook {
+    Colour ink;
+    bool fill;
+    Colour back;
+};
+void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look = nullptr);
 void draw_tabs(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_scroll_bar(cairo_t* cr, const Window& w, Box box);
 void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box);

@@ -9,6 +9,8 @@
 #include "platform/ui/draw_kit.h"
 #include "platform/ui/list_state.h"
 #include "platform/ui/paint_state.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/wide_string.h"
 
 using namespace ui_internal;
@@ -93,6 +95,38 @@ void clip_to(cairo_t* cr, RECT r)
     cairo_clip(cr);
 }
 
+Colour colour_of(COLORREF c)
+{
+    return Colour{GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0};
+}
+
+// A static text's look as its parent answers WM_CTLCOLORSTATIC: false when the parent leaves it
+// to the default (answers 0). The caller must not hold the window table's lock.
+bool ask_static_look(HWND window, StaticLook* look)
+{
+    HWND parent = GetParent(window);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (parent == nullptr || dc == nullptr) {
+        if (dc != nullptr)
+            DeleteDC(dc);
+        return false;
+    }
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+    const LRESULT brush = SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(window));
+    const COLORREF ink = GetTextColor(dc);
+    DeleteDC(dc);
+    if (brush == 0)
+        return false;
+    LOGBRUSH info{};
+    look->ink = colour_of(ink);
+    look->fill = GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof(info), &info) == sizeof(info) &&
+                 info.lbStyle != BS_NULL;
+    look->back = colour_of(info.lbColor);
+    return true;
+}
+
 }  // namespace
 
 namespace ui_internal {
@@ -115,7 +149,20 @@ void draw_plain_look(PictureTarget& t)
     } else if (kind == u"EDIT") {
         draw_edit(cr, *w, box);
     } else if (kind == u"STATIC") {
-        draw_static(cr, *w, box);
+        // The parent may colour a static text (the texts over a picture, say).
+        const DWORD shape = w->style & SS_TYPEMASK;
+        const bool text = shape <= SS_RIGHT || shape == SS_SIMPLE || shape == SS_LEFTNOWORDWRAP;
+        StaticLook look{};
+        bool given = false;
+        if (text) {
+            guard.unlock();
+            given = ask_static_look(t.window, &look);
+            guard.lock();
+            w = find_window(t.window);
+            if (w == nullptr)
+                return;
+        }
+        draw_static(cr, *w, box, given ? &look : nullptr);
     } else if (kind == u"SYSTABCONTROL32") {
         draw_tabs(cr, t.window, *w, box);
     } else if (kind == u"SCROLLBAR") {

@@ -2,7 +2,8 @@
 // DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
 // secure job and presses OK, and the DEVMODE the application gets is listed. The user then
 // restores the first tab's defaults and presses OK again; then two-sided printing, copies and
-// an A3 paper chosen in the layout tab's paper dialog. The printers folder then opens the
+// an A3 paper chosen in the layout tab's paper dialog; the colour levels of the quality tab, the
+// scale of the advanced tab set to 150 % and its about dialog. The printers folder then opens the
 // printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
 
@@ -162,6 +163,31 @@ int main()
                     dm->dmDuplex, dm->dmCopies, dm->dmPaperSize);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;
+    }
+    {
+        // The quality tab's colour sheet at its colour levels; on the advanced tab the scale
+        // turned on and set to 150 %, and the about dialog.
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .pick_tab(2)
+            .click(1091)
+            .pick_tab(3)
+            .choose(3300, u"Scaling")
+            .choose(3303, u"On")
+            .type(1010, u"150")
+            .png(dir + "/property_sheet_advanced_scale.png")
+            .click(3312)
+            .click(IDOK);
+        user.expect_caption(u"Color Settings").click(1227).png(dir + "/property_sheet_color_levels.png").click(IDOK);
+        user.expect_dialog(510).png(dir + "/property_sheet_about.png").ok();
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        std::printf("Colour levels, scale and about dialog: answer %d, scale %d %%\n", answer, dm->dmScale);
+        print_faults(user);
+        status = answer == 1 && dm->dmScale == 150 && user.faults().empty() ? status : 1;
     }
     {
         // The printers folder's sheet: the device tab, its font substitution table, and the

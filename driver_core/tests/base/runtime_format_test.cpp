@@ -19,6 +19,7 @@ TEST(FormatMessageArgs, ConversionsPercentAndNumbering)
         {"silent", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"a%Sb%dc", u"x", 5); }, u"ab5c"},
         {"numbered beyond the count", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"%5s!", u"unused"); }, u"%5s!"},
         {"reordered", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"%2s-%1s", u"a", u"b"); }, u"b-a"},
+        {"repeated", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"%1s, %2s, %1s", u"a", u"b"); }, u"a, b, a"},
         {"integer", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"%d items, %s", -42, u"done"); }, u"-42 items, done"},
         {"lone percent", [](WCHAR* o) { return FormatMessageArgsV(o, 0, u"50% off%"); }, u"50% off%"},
     };

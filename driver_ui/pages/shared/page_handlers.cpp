@@ -1,4 +1,5 @@
-// StubReturnZero, DefaultsButtonHandler, ShowByCondition and SetSkipValidationIfFlagged.
+// StubReturnZero, DefaultsButtonHandler, ShowByCondition, SetSkipValidationIfFlagged and the
+// small services the pages share.
 #include "driver_ui/pages/shared/page_handlers.h"
 
 #include <cstdlib>
@@ -10,21 +11,43 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "settings_items/item_types.h"
 
 LONG_PTR StubReturnZero(MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void*)
 {
     return 0;
 }
 
+namespace {
+
+// The model's default of one setting written as it is: the settings core's own defaults cover
+// only the settings with a handler, and the per-user ones (5146, 5147) have none.
+bool put_back_default(DddContext* model, void* devmode, void* settings, WORD func_id)
+{
+    WORD type = 0;
+    LONG length = 0;
+    ULONG_PTR value = 0;
+    const int got = GetSettingDefault(model, func_id, &type, &length, &value);
+    if (got == 2)
+        return ApplySettingDefault(model, devmode, func_id, settings) != 0;
+    if (got != 1)
+        return false;
+    const bool written = type == VALUE_WTEXT || type == VALUE_LOGFONT
+                             ? dm_SetValueChecked(func_id, devmode, settings, length, type, &value)
+                             : dm_WriteNumber(func_id, devmode, settings, static_cast<LONG>(ValueAsDword(&value, type)));
+    FreeSettingDefault(func_id, value, type);
+    return written;
+}
+
+}  // namespace
+
 LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                void* descriptor, const WORD* func_ids)
 {
     if (message != WM_COMMAND || context == nullptr || ctrl == nullptr)
         return 0;
-    if (MsgCtxIsEditable(context)) {
-        ItemHandler own = MsgCtxGetDefaultHandler(context);
-        return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-    }
+    if (MsgCtxIsEditable(context))
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // A sheet without the right to change the settings still puts these back.
     HWND page = MsgCtxGetWindow(context);
     SetFocus(GetDlgItem(page, ctrl->ctrl_id));
@@ -36,7 +59,7 @@ LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam,
     while (func_ids[count] != 0)
         ++count;
     for (int i = 0; i < count; ++i)
-        if (!ApplySettingDefault(MsgCtxGetModel(context), devmode, func_ids[i], settings))
+        if (!put_back_default(MsgCtxGetModel(context), devmode, settings, func_ids[i]))
             return 1;
     auto* changed = static_cast<WORD*>(std::malloc((static_cast<std::size_t>(count) + 1) * sizeof(WORD)));
     if (changed == nullptr)
@@ -69,6 +92,13 @@ int SetSkipValidationIfFlagged(SheetState* state)
     if (SheetHasModelFlag(state, kFlagSkipValidationOnLeave))
         SetSkipValidation(state, 1);
     return 1;
+}
+
+LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor)
+{
+    ItemHandler own = MsgCtxGetDefaultHandler(context);
+    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
 }
 
 int ReadSettingNumber(const MsgContext* context, WORD func_id, LONG* value)

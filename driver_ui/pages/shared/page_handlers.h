@@ -31,6 +31,11 @@ int ShowByCondition(MsgContext* context, HWND page, const CtrlInfo* ctrl, const 
 int SetSkipValidationIfFlagged(SheetState* state);
 constexpr DWORD kFlagSkipValidationOnLeave = 0xFFFF0000u + 46;
 
+// The default handler of the control's kind with the same arguments, as a handler ends; 0
+// without one.
+LONG_PTR CallKindDefault(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
+                         void* descriptor);
+
 // The setting's current value in the context's settings as a number: 1, or 0.
 int ReadSettingNumber(const MsgContext* context, WORD func_id, LONG* value);
 // The model data's display name of the setting into `out` of `capacity` characters: 1, or 0

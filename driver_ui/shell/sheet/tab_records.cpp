@@ -15,18 +15,13 @@ const int kNoHelpPairs[] = {0, 0};
     const CtrlTable kSubTable##n = {nullptr, 0, 0, kNoHelpPairs, nullptr, 0};          \
     const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
 
-SUB_DIALOG(4)
-SUB_DIALOG(8)
 SUB_DIALOG(10)
-SUB_DIALOG(11)
 SUB_DIALOG(14)
 SUB_DIALOG(16)
 SUB_DIALOG(20)
 SUB_DIALOG(21)
 SUB_DIALOG(22)
 SUB_DIALOG(24)
-SUB_DIALOG(26)
-SUB_DIALOG(27)
 SUB_DIALOG(28)
 SUB_DIALOG(29)
 SUB_DIALOG(35)
@@ -45,6 +40,12 @@ SUB_DIALOG(57)
 SUB_DIALOG(58)
 #undef SUB_DIALOG
 const WndInfo kSub53 = {53, &kPaperDialogTable, nullptr};
+// The quality tab's colour sheet and the advanced tab's font and about dialogs.
+const WndInfo kSub4 = {4, &kFontDialogTable, nullptr};
+const WndInfo kSub8 = {8, &kAboutDialogTable, nullptr};
+const WndInfo kSub11 = {11, &kColorAdjustTable, nullptr};
+const WndInfo kSub26 = {26, &kColorLevelDialogTable, nullptr};
+const WndInfo kSub27 = {27, &kColorProfileTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
 // The job-owner dialog of the device tab's variant.
 const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
@@ -56,20 +57,10 @@ const WndInfo kSub23 = {23, &kFontSubstitutionTable, nullptr};
 constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
 
 #define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
-LINK(kColorModeLink, 270)
 LINK(kOrientationLink, 7)
 LINK(kOutputPaperLink, 262)
 LINK(kManualScaleLink, 1281)
 LINK(kZoomLink, 263)
-LINK(kQualityLink, 271)
-LINK(kMatchingLink, 293)
-LINK(kTonerSaveLink, 1289)
-LINK(kGradationLink, 291)
-LINK(kBlackTextLink, 1334)
-LINK(kSkipBlankLink, 1320)
-LINK(kOutputMethodLink, 458)
-LINK(kFontsLink, 456)
-LINK(kScaleLink, 11)
 #undef LINK
 
 // Whole numbers of at most that many digits, shown as stored, checked strictly when the edit
@@ -77,9 +68,7 @@ LINK(kScaleLink, 11)
 NumberFormat kWholeNumber = {0, 0};
 constexpr BYTE kStrictChecks = 0x1C;
 EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
-EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditRef kZoomEditRef = {&kZoomEdit};
-EditRef kScaleEditRef = {&kScaleEdit};
 StaticDesc kOptionNameStatic = {STATIC_OPTION_NAME, 0};
 // The options of the control's setting, each with the icon of its availability.
 ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
@@ -97,26 +86,6 @@ const CtrlInfo kPaperCtrls[] = {
 const int kPaperHelp[] = {1355, 10140, 1178, 10140, 1008, 1040, 1175, 1040, 1184, 1050,
                           1010, 1065,  1177, 1060,  1185, 1065, 1090, 1190, 0,    0};
 
-const CtrlInfo kQualityCtrls[] = {
-    {1079, 1, kColorModeLink, kList, nullptr, &kOptionList, 1075, kNoControl, nullptr},
-    {1080, 1, kQualityLink, kList, nullptr, &kOptionList, 1077, kNoControl, nullptr},
-    {1093, 1, kMatchingLink, kList, nullptr, &kOptionList, 1082, kNoControl, nullptr},
-    {1353, 1, kTonerSaveLink, CTRL_KIND_CHECK, nullptr, nullptr, 1353, kNoControl, nullptr},
-    {1225, 1, kGradationLink, kList, nullptr, &kOptionList, 1170, kNoControl, nullptr},
-};
-const int kQualityHelp[] = {1079, 2000, 1075, 2000, 1080, 2010,  1077, 2010, 1093, 2015, 1082,
-                            2015, 1353, 2005, 1225, 20000, 1170, 20000, 1090, 1190, 0,    0};
-
-const CtrlInfo kOtherCtrls[] = {
-    {3290, 1, kBlackTextLink, CTRL_KIND_CHECK, nullptr, nullptr, 3290, kNoControl, nullptr},
-    {1044, 1, kSkipBlankLink, CTRL_KIND_CHECK, nullptr, nullptr, 1044, kNoControl, nullptr},
-    {3295, 1, kOutputMethodLink, kList, nullptr, &kOptionList, 3291, kNoControl, nullptr},
-    {3297, 1, kFontsLink, kList, nullptr, &kOptionList, 3296, kNoControl, nullptr},
-    {1010, 1, kScaleLink, CTRL_KIND_EDIT, nullptr, &kScaleEditRef, 1759, kNoControl, nullptr},
-    {1760, 1, kScaleLink, CTRL_KIND_SPIN, nullptr, nullptr, kNoControl, kNoControl, nullptr},
-};
-const int kOtherHelp[] = {3290, 98010, 1044, 98020, 3295, 98050, 3291,  98050, 3297, 98060, 3296,
-                          98060, 1010, 98100, 1760, 98100, 1759, 98100, 1090, 1190, 0,    0};
 
 template <std::size_t N>
 constexpr DWORD rows_of(const CtrlInfo (&)[N])
@@ -126,9 +95,6 @@ constexpr DWORD rows_of(const CtrlInfo (&)[N])
 
 // The tabs' control tables; a variant shares the table of its tab, but for the layout tab's.
 const CtrlTable kPaperTable = {kPaperCtrls, rows_of(kPaperCtrls), kTabHelpId, kPaperHelp, nullptr, 0};
-const CtrlTable kQualityTable = {kQualityCtrls, rows_of(kQualityCtrls), kTabHelpId, kQualityHelp, nullptr, 0};
-const CtrlTable kOtherTable = {kOtherCtrls, rows_of(kOtherCtrls), kTabHelpId, kOtherHelp, nullptr, 0};
-const CtrlTable kFaxTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
 
 // The sub-dialogs of each tab, in their order.
 const WndInfo* const kMainSubs[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,
@@ -158,15 +124,15 @@ const PageInfo kMainPage = {{518, LayoutTabProc, 1, kNoControl, 0}, kMainSubs, c
 const PageInfo kMainPage2 = {{3856, LayoutTabProc, 1, kNoControl, 0}, kMainSubs2, count_of(kMainSubs2)};
 const PageInfo kMainPage3 = {{580, LayoutTabProc, 1, kNoControl, 0}, kMainSubs3, count_of(kMainSubs3)};
 const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, count_of(kPaperSubs)};
-const PageInfo kQualityPage = {{2231, kDispatch<3>, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
-const PageInfo kQualityMetricPage = {{2561, kDispatch<3>, 3, kNoControl, 0}, nullptr, 0};
-const PageInfo kOtherPage = {{504, kDispatch<13>, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
+const PageInfo kQualityPage = {{2231, QualityTabProc, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
+const PageInfo kQualityMetricPage = {{2561, QualityTabProc, 3, kNoControl, 0}, nullptr, 0};
+const PageInfo kOtherPage = {{504, AdvancedTabProc, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
 const PageInfo kDevicePage = {{501, DeviceTabProc, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
 const PageInfo kDeviceOptionsPage = {{3580, DeviceVariantTabProc, 46, kNoControl, 0}, kDeviceOptionsSubs,
                                      count_of(kDeviceOptionsSubs)};
 const PageInfo kInstalledOptionsPage = {{503, DeviceOptionsPageProc, 6, kNoControl, 0}, nullptr, 0};
-const PageInfo kFaxPage = {{517, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
-const PageInfo kFaxVariantPage = {{6011, kDispatch<52>, 52, kNoControl, 0}, nullptr, 0};
+const PageInfo kFaxPage = {{517, FaxTabProc, 52, kNoControl, 0}, nullptr, 0};
+const PageInfo kFaxVariantPage = {{6011, FaxTabProc, 52, kNoControl, 0}, nullptr, 0};
 
 }  // namespace
 
@@ -175,10 +141,10 @@ const WndInfo kTabMainVariant2 = {1, &kLayoutTableVariant2, &kMainPage2};
 const WndInfo kTabMainVariant3 = {1, &kLayoutTableVariant3, &kMainPage3};
 const WndInfo kTabPaper = {2, &kPaperTable, &kPaperPage};
 const WndInfo kTabQuality = {3, &kQualityTable, &kQualityPage};
-const WndInfo kTabQualityMetric = {3, &kQualityTable, &kQualityMetricPage};
+const WndInfo kTabQualityMetric = {3, &kQualityTableMetric, &kQualityMetricPage};
 const WndInfo kTabOther = {13, &kOtherTable, &kOtherPage};
 const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
-const WndInfo kTabFaxVariant = {52, &kFaxTable, &kFaxVariantPage};
+const WndInfo kTabFaxVariant = {52, &kFaxTableVariant, &kFaxVariantPage};
 const WndInfo kTabDevice = {5, &kDeviceTabTable, &kDevicePage};
 const WndInfo kTabDeviceOptions = {46, &kDeviceVariantTabTable, &kDeviceOptionsPage};
 const WndInfo kTabInstalledOptions = {6, &kDeviceOptionsTable, &kInstalledOptionsPage};

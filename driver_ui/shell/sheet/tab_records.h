@@ -43,6 +43,23 @@ extern const CtrlTable kDeviceOptionsTable;
 INT_PTR DeviceOptionsPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR DeviceTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR DeviceVariantTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The quality tab's tables (one per variant) and procedure, with the tables of its colour
+// sheet's pages (11, 26, 27): defined by the quality page.
+extern const CtrlTable kQualityTable;
+extern const CtrlTable kQualityTableMetric;
+extern const CtrlTable kColorAdjustTable;
+extern const CtrlTable kColorLevelDialogTable;
+extern const CtrlTable kColorProfileTable;
+INT_PTR QualityTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The advanced tab's table and procedure, with those of its font (4) and about (8) dialogs.
+extern const CtrlTable kOtherTable;
+extern const CtrlTable kFontDialogTable;
+extern const CtrlTable kAboutDialogTable;
+INT_PTR AdvancedTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The fax tab's tables (one per template) and procedure.
+extern const CtrlTable kFaxTable;
+extern const CtrlTable kFaxTableVariant;
+INT_PTR FaxTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The dialogs of the framework itself: a nested page (tab 39) and two sub-dialogs (tabs 40, 41).
 extern const PageInfoHead kNestedPage39;

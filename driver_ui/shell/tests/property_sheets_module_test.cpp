@@ -217,6 +217,23 @@ TEST_F(PropertySheets, TypedCopiesReachTheDevmode)
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
 }
 
+TEST_F(PropertySheets, TheAdvancedTabsUserTurnsTheScaleOnAndTypesItsPercentage)
+{
+    // The feature selector, the feature's value list and the scale's edit of the advanced tab.
+    constexpr int kFeatureSelector = 3300, kFeatureValueList = 3303, kScaleEdit = 1010;
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .pick_tab(3)
+        .choose(kFeatureSelector, u"Scaling")
+        .choose(kFeatureValueList, u"On")
+        .type(kScaleEdit, u"150")
+        .ok();
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmScale, 150);
+}
+
 TEST_F(PropertySheets, TabOnesDefaultsComeBackUnderItsPrinterPicture)
 {
     if (!lists_filled())

@@ -407,6 +407,20 @@ const Picture kPictures[] = {
     {374, 8, 8, 24, [](int x, int y) { return ((x / 2 + y / 2) % 2) ? Rgb{192, 192, 192} : Rgb{224, 224, 224}; }},
     {5350, 100, 80, 8, printer_pixel},
     // 8 bits (biClrUsed 0): red on the left half, blue on the right.
+    // The colour adjustments' scales, stretched over their controls: dark to light, flat to
+    // steep stripes, grey to red.
+    {5138, 64, 8, 8, [](int x, int) { const auto v = static_cast<std::uint8_t>(x * 4); return Rgb{v, v, v}; }},
+    {5139, 64, 8, 8,
+     [](int x, int y) {
+         const int swing = x * 2;
+         const auto v = static_cast<std::uint8_t>(y < 4 ? 128 + swing / 2 : 127 - swing / 2);
+         return Rgb{v, v, v};
+     }},
+    {5140, 64, 8, 8,
+     [](int x, int) {
+         const auto grey = static_cast<std::uint8_t>(160 - x);
+         return Rgb{static_cast<std::uint8_t>(160 + x), grey, grey};
+     }},
     {9601, 4, 2, 8, [](int x, int) { return x < 2 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; }},
     // 24 bits: green above, black below.
     {9602, 4, 2, 24, [](int, int y) { return y == 0 ? Rgb{0, 128, 0} : Rgb{0, 0, 0}; }},
