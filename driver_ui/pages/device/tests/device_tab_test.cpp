@@ -7,6 +7,7 @@
 #include "driver_ui/pages/device/tests/device_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -96,6 +97,36 @@ TEST_F(DeviceTab, TheLoggedOnUserIsShownReadOnlyAndChangingTheKindClearsThePassc
     // Back to a named owner: the edit takes typing again.
     change_number(kOwnerKindList, kOwnerKindNamed);
     EXPECT_EQ(GetWindowLongW(GetDlgItem(page, kOwnerTextEdit), GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(DeviceTab, TheLoggedOnUserShownIsTheJobsUserWithinTheOwnerTextsRules)
+{
+    struct Case {
+        const char16_t* user;
+        bool fails;
+        const char16_t* shown;
+    };
+    const std::u16string thirty_one(31, u'a');
+    const std::u16string forty(40, u'a');
+    const Case cases[] = {
+        {u"Alice", false, u"Alice"},
+        {u"SYSTEM", false, u"UnknownUser"},
+        {u"", true, u"UnknownUser"},
+        {u"Al\tice", false, u"UnknownUser"},  // a character the owner's name may not hold
+        {forty.c_str(), false, thirty_one.c_str()},  // cut to the owner text's 31 bytes
+    };
+    use_model("user_rules", [](json& model) { add_mask(model, kUserOwnerShownMask); });
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindUser);
+    open_device_tab();
+    for (const Case& c : cases) {
+        win32::set_user_name(c.user, c.fails);
+        change_number(kOwnerKindList, kOwnerKindNamed);
+        change_number(kOwnerKindList, kOwnerKindUser);
+        EXPECT_EQ(text_of(kOwnerTextEdit), std::u16string(c.shown)) << "user " << win32::wide_to_utf8(c.user);
+    }
+    win32::set_user_name(u"");
 }
 
 TEST_F(DeviceTab, TheLongPasscodeFormBindsItsOwnSettings)
