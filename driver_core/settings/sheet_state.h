@@ -112,6 +112,12 @@ struct SheetState {
     int monitor_referenced;  // the sheet raised the status monitor's reference counter
     // The pages'.
     FontNameList* fonts;  // the sheet's font table
+    // The paper tab's: the margin editor's state while its page lives (owned by that page), the
+    // zoom edit's guard while its conflict check runs, and the warning of the margin up-down's
+    // click under way.
+    struct MarginEditState* margin_edit;
+    int zoom_check_running;
+    int margin_step_warned;
 };
 
 // The record a page window carries (its DWLP_USER), or null.

@@ -27,3 +27,8 @@ constexpr WORD FUNC_FEED_DIALOG = 0x9022;
 constexpr WORD FUNC_MEDIA_DIALOG = 0x9023;
 constexpr WORD FUNC_USER_SIZE_DIALOG = 0x9028;
 constexpr WORD FUNC_WIZARD_BUTTON = 0x9035;
+
+// The paper tab: the pseudo-settings of its two buttons and of the unit radios' state.
+constexpr WORD FUNC_POSITION_SHEET = 0x9010;
+constexpr WORD FUNC_PAPER_OPTIONS_DIALOG = 0x901B;
+constexpr WORD FUNC_UNIT_CHOICE = 0x9019;

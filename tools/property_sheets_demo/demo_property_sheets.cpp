@@ -2,7 +2,8 @@
 // DocumentPropertiesW; a scripted user turns the page to landscape, asks for three copies of a
 // secure job and presses OK, and the DEVMODE the application gets is listed. The user then
 // restores the first tab's defaults and presses OK again; then two-sided printing, copies and
-// an A3 paper chosen in the layout tab's paper dialog; the colour levels of the quality tab, the
+// an A3 paper chosen in the layout tab's paper dialog; the paper tab's zoom and margins, and the
+// user-size dialog refusing a length below the width; the colour levels of the quality tab, the
 // scale of the advanced tab set to 150 % and its about dialog. The printers folder then opens the
 // printer's properties. Each tab is drawn into build/<kind>/demo.
 #include <unistd.h>
@@ -163,6 +164,50 @@ int main()
                     dm->dmDuplex, dm->dmCopies, dm->dmPaperSize);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;
+    }
+    {
+        // The paper tab: A3 output paper and its zoom, then the position-and-margins sheet, where
+        // the document's paper gets a left margin of 10 mm and a top margin one step larger.
+        ui::Script user;
+        user.expect_caption(kCaption)
+            .pick_tab(1)
+            .choose(1008, u"A3")
+            .png(dir + "/property_sheet_paper_a3.png")
+            .click(1354)
+            .click(IDOK);
+        user.expect_caption(u"Position and Margins")
+            .pick_tab(2)
+            .click(1658)
+            .type(1666, u"10.0")
+            .spin(1677, true)
+            .png(dir + "/property_sheet_margins.png")
+            .click(IDOK);
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::printf("Paper tab and margins: answer %d\n", answer);
+        print_faults(user);
+        status = answer == 1 && user.faults().empty() ? status : 1;
+    }
+    {
+        // The user-size dialog from the layout tab's paper dialog: a length below the width is
+        // refused with its message; then everything is cancelled.
+        ui::Script user;
+        user.expect_caption(kCaption).click(3855).click(IDCANCEL);
+        user.expect_dialog(3731).click(1816).click(1091);
+        user.expect_dialog(3790)
+            .png(dir + "/property_sheet_user_size.png")
+            .type(3792, u"100.0")
+            .click(3791)
+            .click(1091);
+        user.expect_caption(u"Printer Settings").ok();
+        std::vector<BYTE> out(1576, 0);
+        DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                            DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::printf("User-size dialog: a length below the width refused\n");
+        print_faults(user);
+        status = user.faults().empty() ? status : 1;
     }
     {
         // The quality tab's colour sheet at its colour levels; on the advanced tab the scale

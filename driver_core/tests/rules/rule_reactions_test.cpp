@@ -174,7 +174,7 @@ TEST_F(RuleReactions, OptionRangesComeFromTheFirstTwoOptions)
     SettingValueRef ref{263, 3, &v};
     ASSERT_EQ(rule_CheckRange(&ctx, &ref, nullptr, &action, &range), 11);
     EXPECT_EQ(range_warning(263, range), u"Scale must be between 25 and 400.");
-    SettingValueRef unknown{264, 3, &v};
+    SettingValueRef unknown{266, 3, &v};
     EXPECT_EQ(rule_CheckRange(&ctx, &unknown, nullptr, &action, &range), 1) << "a setting the model does not know";
 }
 

@@ -16,14 +16,10 @@ const int kNoHelpPairs[] = {0, 0};
     const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
 
 SUB_DIALOG(10)
-SUB_DIALOG(14)
-SUB_DIALOG(16)
 SUB_DIALOG(20)
 SUB_DIALOG(21)
 SUB_DIALOG(22)
 SUB_DIALOG(24)
-SUB_DIALOG(28)
-SUB_DIALOG(29)
 SUB_DIALOG(35)
 SUB_DIALOG(36)
 SUB_DIALOG(37)
@@ -34,7 +30,6 @@ SUB_DIALOG(42)
 SUB_DIALOG(43)
 SUB_DIALOG(44)
 SUB_DIALOG(48)
-SUB_DIALOG(55)
 SUB_DIALOG(56)
 SUB_DIALOG(57)
 SUB_DIALOG(58)
@@ -47,54 +42,16 @@ const WndInfo kSub11 = {11, &kColorAdjustTable, nullptr};
 const WndInfo kSub26 = {26, &kColorLevelDialogTable, nullptr};
 const WndInfo kSub27 = {27, &kColorProfileTable, nullptr};
 const WndInfo kSub54 = {54, &kOutputDialogTable, nullptr};
+// The paper tab's nested pages and layout-options dialog, and the user-size dialog.
+const WndInfo kSub14 = {14, &kOffsetPageTable, nullptr};
+const WndInfo kSub16 = {16, &kPaperOptionsTable, nullptr};
+const WndInfo kSub28 = {28, &kMarginPageTable, nullptr};
+const WndInfo kSub29 = {29, &kLengthPageTable, nullptr};
+const WndInfo kSub55 = {55, &kUserSizeTable, nullptr};
 // The job-owner dialog of the device tab's variant.
 const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
 // The device tab's font substitution table.
 const WndInfo kSub23 = {23, &kFontSubstitutionTable, nullptr};
-
-// ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
-
-constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-
-#define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
-LINK(kOrientationLink, 7)
-LINK(kOutputPaperLink, 262)
-LINK(kManualScaleLink, 1281)
-LINK(kZoomLink, 263)
-#undef LINK
-
-// Whole numbers of at most that many digits, shown as stored, checked strictly when the edit
-// loses the focus, the page is left or the sheet validates.
-NumberFormat kWholeNumber = {0, 0};
-constexpr BYTE kStrictChecks = 0x1C;
-EditDesc kZoomEdit = {EDIT_NUMERIC, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
-EditRef kZoomEditRef = {&kZoomEdit};
-StaticDesc kOptionNameStatic = {STATIC_OPTION_NAME, 0};
-// The options of the control's setting, each with the icon of its availability.
-ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
-
-constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
-
-// control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
-const CtrlInfo kPaperCtrls[] = {
-    {1355, 1, kOrientationLink, kList, nullptr, &kOptionList, 1178, kNoControl, nullptr},
-    {1008, 1, kOutputPaperLink, kList, nullptr, &kOptionList, 1175, kNoControl, nullptr},
-    {1184, 1, kManualScaleLink, CTRL_KIND_CHECK, nullptr, nullptr, 1184, kNoControl, nullptr},
-    {1010, 1, kZoomLink, CTRL_KIND_EDIT, nullptr, &kZoomEditRef, kNoControl, kNoControl, nullptr},
-    {1177, 1, kZoomLink, CTRL_KIND_STATIC, nullptr, &kOptionNameStatic, 1177, kNoControl, nullptr},
-};
-const int kPaperHelp[] = {1355, 10140, 1178, 10140, 1008, 1040, 1175, 1040, 1184, 1050,
-                          1010, 1065,  1177, 1060,  1185, 1065, 1090, 1190, 0,    0};
-
-
-template <std::size_t N>
-constexpr DWORD rows_of(const CtrlInfo (&)[N])
-{
-    return static_cast<DWORD>(N);
-}
-
-// The tabs' control tables; a variant shares the table of its tab, but for the layout tab's.
-const CtrlTable kPaperTable = {kPaperCtrls, rows_of(kPaperCtrls), kTabHelpId, kPaperHelp, nullptr, 0};
 
 // The sub-dialogs of each tab, in their order.
 const WndInfo* const kMainSubs[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,
@@ -123,7 +80,7 @@ constexpr DLGPROC kDispatch = FrameworkDialogProc<Tab, WINDOW_MAIN_PAGE>;
 const PageInfo kMainPage = {{518, LayoutTabProc, 1, kNoControl, 0}, kMainSubs, count_of(kMainSubs)};
 const PageInfo kMainPage2 = {{3856, LayoutTabProc, 1, kNoControl, 0}, kMainSubs2, count_of(kMainSubs2)};
 const PageInfo kMainPage3 = {{580, LayoutTabProc, 1, kNoControl, 0}, kMainSubs3, count_of(kMainSubs3)};
-const PageInfo kPaperPage = {{566, kDispatch<2>, 2, kNoControl, 0}, kPaperSubs, count_of(kPaperSubs)};
+const PageInfo kPaperPage = {{566, PaperTabProc, 2, kNoControl, 0}, kPaperSubs, count_of(kPaperSubs)};
 const PageInfo kQualityPage = {{2231, QualityTabProc, 3, kNoControl, 0}, kQualitySubs, count_of(kQualitySubs)};
 const PageInfo kQualityMetricPage = {{2561, QualityTabProc, 3, kNoControl, 0}, nullptr, 0};
 const PageInfo kOtherPage = {{504, AdvancedTabProc, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};

@@ -31,6 +31,16 @@ extern const CtrlTable kPaperDialogTable;
 extern const CtrlTable kOutputDialogTable;
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The paper tab's control table and page procedure, and the tables of its nested sheet's pages
+// (14 position, 29 length, 28 margins), of its layout-options dialog (16) and of the user-size
+// dialog (55): defined by the paper and user-size pages.
+extern const CtrlTable kPaperTable;
+extern const CtrlTable kOffsetPageTable;
+extern const CtrlTable kLengthPageTable;
+extern const CtrlTable kMarginPageTable;
+extern const CtrlTable kPaperOptionsTable;
+extern const CtrlTable kUserSizeTable;
+INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The device tab's control tables (5, its variant 46) and page procedures, and the table of the
 // variant's job-owner dialog (47): defined by the device page.
 extern const CtrlTable kDeviceTabTable;

@@ -66,6 +66,36 @@ static const IconDraft kIcons[] = {
     // The tray lists: paper fed along its long edge, and along its short edge.
     {1011, Motif::square,     0x3070B0, "tray paper fed long edge first"},
     {1012, Motif::bars,       0x3070B0, "tray paper fed short edge first"},
+    // The paper tab: the length correction at the leading and the trailing edge, by correction
+    // and by feed (second column), and the four margin sides, portrait and landscape.
+    {893,  Motif::box,        0x2060C0, "leading edge: no correction"},
+    {1003, Motif::box,        0x20A060, "leading edge: no correction, turned feed"},
+    {875,  Motif::square,     0x2060C0, "leading edge: first correction"},
+    {1001, Motif::square,     0x20A060, "leading edge: first correction, turned feed"},
+    {896,  Motif::circle,     0x2060C0, "leading edge: second correction"},
+    {1004, Motif::circle,     0x20A060, "leading edge: second correction, turned feed"},
+    {890,  Motif::diamond,    0x2060C0, "leading edge: third correction"},
+    {1002, Motif::diamond,    0x20A060, "leading edge: third correction, turned feed"},
+    {887,  Motif::bars,       0x2060C0, "leading edge: fourth correction"},
+    {1005, Motif::bars,       0x20A060, "leading edge: fourth correction, turned feed"},
+    {891,  Motif::box,        0xC06020, "trailing edge: no correction"},
+    {892,  Motif::box,        0xC0A020, "trailing edge: no correction, turned feed"},
+    {897,  Motif::square,     0xC06020, "trailing edge: first correction"},
+    {898,  Motif::square,     0xC0A020, "trailing edge: first correction, turned feed"},
+    {894,  Motif::circle,     0xC06020, "trailing edge: second correction"},
+    {895,  Motif::circle,     0xC0A020, "trailing edge: second correction, turned feed"},
+    {888,  Motif::diamond,    0xC06020, "trailing edge: third correction"},
+    {889,  Motif::diamond,    0xC0A020, "trailing edge: third correction, turned feed"},
+    {885,  Motif::bars,       0xC06020, "trailing edge: fourth correction"},
+    {886,  Motif::bars,       0xC0A020, "trailing edge: fourth correction, turned feed"},
+    {876,  Motif::square,     0x802080, "left margin, portrait"},
+    {900,  Motif::square,     0x208080, "left margin, landscape"},
+    {882,  Motif::circle,     0x802080, "right margin, portrait"},
+    {881,  Motif::circle,     0x208080, "right margin, landscape"},
+    {884,  Motif::diamond,    0x802080, "top margin, portrait"},
+    {883,  Motif::diamond,    0x208080, "top margin, landscape"},
+    {880,  Motif::bars,       0x802080, "bottom margin, portrait"},
+    {879,  Motif::bars,       0x208080, "bottom margin, landscape"},
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -324,6 +325,45 @@ TEST_F(PropertySheets, AnswersThatKeepAPageOrTheSheet)
         std::vector<std::string> seen(log.begin() + 2, log.end());  // after the two addrefs
         EXPECT_THAT(seen, ElementsAreArray(c.log));
     }
+}
+
+// A sheet opened from a page at one of its later pages (as a page opens a nested sheet at the
+// page it names): it shows that page first, a refused apply keeps it there, and a page can give
+// the sheet's OK button the focus.
+TEST_F(PropertySheets, OpensAtItsGivenPageWhichARefusedApplyKeeps)
+{
+    PageScript& a = page("A");
+    PageScript& b = page("B");
+    b.answers = {{PSN_APPLY, PSNRET_INVALID}};
+    auto on_b = [](HWND sheet) { return shown_page(sheet) != nullptr && selected_tab(sheet) == 1; };
+    bool ok_focused = false;
+    ui::Script user;
+    user.expect_caption(u"Printer")
+        .run(expect(on_b, "the sheet did not open at its second page"))
+        .run([&](HWND sheet) {
+            SetFocus(GetDlgItem(sheet, IDOK));
+            ok_focused = GetFocus() == GetDlgItem(sheet, IDOK);
+            return std::string();
+        })
+        .ok()
+        .run(expect(on_b, "the refused apply left the second page"))
+        .cancel();
+    PROPSHEETPAGEW second = record(kFinishing, b, PSP_USECALLBACK | PSP_USETITLE);
+    second.pszTitle = MAKEINTRESOURCEW(kTitleString);
+    HPROPSHEETPAGE pages[] = {make(kGeneral, a), CreatePropertySheetPageW(&second)};
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.hInstance = module;
+    header.pszCaption = u"Printer";
+    header.nPages = 2;
+    header.nStartPage = 1;
+    header.phpage = pages;
+    EXPECT_EQ(PropertySheetW(&header), 0);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_TRUE(ok_focused);
+    const auto seen = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(seen("B apply 1")) << "OK applied the page shown";
+    EXPECT_FALSE(seen("A init")) << "the first page was never shown";
 }
 
 TEST_F(PropertySheets, HelpIsEnabledOnlyOnPagesThatHaveHelp)

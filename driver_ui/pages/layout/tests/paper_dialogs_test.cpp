@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "driver_core/model/setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
@@ -69,6 +70,9 @@ TEST_F(PaperDialogs, TheUserDefinedSizeChosenInThePaperDialogOpensTheSizeDialogA
     // Our model refuses the free size on any paper source; without those rules it is chosen.
     use_model("free_size", [](json& model) { model["records"]["14"][11]["rules7"] = json::array(); });
     set_current(FUNC_DM_PAPER_SIZE, kPaperA4);
+    // A user-defined size that its paper's margins leave room for: the size dialog's OK takes it.
+    set_current(FUNC_FREE_WIDTH, 2100);
+    set_current(FUNC_FREE_LENGTH, 2970);
     open_tab();
     ui::Script user;
     user.expect_dialog(kPaperDialogTemplate).choose(kPaperSizeList, u"Custom Size").click(kOkButton);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "driver_core/model/setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/shell/sheet/msg_context.h"
@@ -59,6 +60,9 @@ TEST_F(PaperSource, TheUserDefinedSizeOpensTheTabsSizeDialogAndOtherSizesNothing
         run_posted();
         EXPECT_THAT(user.faults(), IsEmpty());
     }
+    // A user-defined size that its paper's margins leave room for: the size dialog's OK takes it.
+    set_current(FUNC_FREE_WIDTH, 2100);
+    set_current(FUNC_FREE_LENGTH, 2970);
     {
         ui::Script user;
         user.expect_dialog(layout_test::kUserSizeTemplate).ok();
