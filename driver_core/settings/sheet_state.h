@@ -20,6 +20,8 @@ struct FontNameList;
 struct ColorSample;
 struct HFONT__;
 using HFONT = HFONT__*;
+struct FontSubstitutionState;
+struct CustomPaperSlot;
 
 constexpr DWORD kSheetDevmodeBytes = 5552;   // the whole DevmodeBuffer
 constexpr DWORD kSheetSettingsBytes = 5432;  // the SettingsBlock
@@ -95,6 +97,10 @@ struct SheetState {
     LONG_PTR bitmap_ctrl_proc;  // the previous procedure of the first subclassed bitmap control
     ToolTipRecord* tool_tips;
     WORD saved_owner_value;
+    // The device tab's dialogs while they are open: the custom paper sizes' slots and the font
+    // substitution editor's state, each owned by its dialog.
+    CustomPaperSlot* custom_paper_slots;
+    FontSubstitutionState* font_substitution;
     WORD pending_caption_id;
     WCHAR** page_titles;  // one per page and a null end; a page without a title of its own has none
     int page_title_count;

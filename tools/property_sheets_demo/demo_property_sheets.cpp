@@ -270,8 +270,16 @@ int main()
         status = answer == 1 && user.faults().empty() ? status : 1;
     }
     {
+        // The printers folder's sheet: the device tab, its font substitution table, and the
+        // device options tab.
         ui::Script user;
-        user.expect_caption(kCaption).png(dir + "/property_sheet_device.png").ok();
+        user.expect_caption(kCaption)
+            .png(dir + "/property_sheet_device.png")
+            .click(1064)
+            .pick_tab(1)
+            .png(dir + "/property_sheet_device_options.png")
+            .ok();
+        user.expect_dialog(513).png(dir + "/property_sheet_font_substitution.png").click(1308);
         const BOOL shown = PrinterPropertiesW(application, printer);
         std::printf("Printer properties: %s\n", shown ? "OK" : "not shown");
         print_faults(user);

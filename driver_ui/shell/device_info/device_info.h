@@ -5,6 +5,7 @@
 // their settings copy.
 #pragma once
 
+#include "driver_core/model/setting_ids.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 
 struct DddContext;
@@ -23,7 +24,7 @@ constexpr int kDeviceTextChars = 256;
 
 // Settings a query fills and reads.
 constexpr WORD FUNC_DEVICE_NAME = 1;
-constexpr WORD FUNC_MODEL_NAME = 259;
+// FUNC_MODEL_NAME (259) is the model's.
 constexpr WORD FUNC_SNMP_COMMUNITY = 8212;
 constexpr WORD FUNC_DEVICE_ADDRESS = 8213;
 constexpr WORD FUNC_SNMP_VERSION = 8214;

@@ -21,8 +21,8 @@ constexpr DWORD kFaxVariantFlag = 0xFFFF0000u + 41;
 const WndInfo* const kDocumentTabList[] = {&kTabMain, &kTabPaper, &kTabQuality, &kTabOther, &kTabStamp};
 const WndInfo* const kAlternateDocumentTabList[] = {&kTabMain, &kTabQuality, &kTabPaper, &kTabOther, &kTabStamp,
                                                      &kTabFax};
-const WndInfo* const kDeviceTabList[] = {&kTabDevice};
-const WndInfo* const kAlternateDeviceTabList[] = {&kTabDevice};
+const WndInfo* const kDeviceTabList[] = {&kTabDevice, &kTabInstalledOptions};
+const WndInfo* const kAlternateDeviceTabList[] = {&kTabDevice, &kTabInstalledOptions};
 
 template <std::size_t N>
 constexpr int count_of(const WndInfo* const (&)[N])

@@ -15,12 +15,10 @@ const int kNoHelpPairs[] = {0, 0};
     const CtrlTable kSubTable##n = {nullptr, 0, 0, kNoHelpPairs, nullptr, 0};          \
     const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
 
-SUB_DIALOG(23)
 SUB_DIALOG(24)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
 SUB_DIALOG(41)
-SUB_DIALOG(47)
 #undef SUB_DIALOG
 const WndInfo kSub10 = {10, &kLayoutOptionsTable, nullptr};
 const WndInfo kSub20 = {20, &kFinishingPaperTable, nullptr};
@@ -56,41 +54,10 @@ const WndInfo kSub25 = {25, &kPlacementTable, nullptr};
 const WndInfo kSub56 = {56, &kWizardPage1Table, nullptr};
 const WndInfo kSub57 = {57, &kWizardPage2Table, nullptr};
 const WndInfo kSub58 = {58, &kWizardPage3Table, nullptr};
-
-// ---- The tabs' rows that the kinds' default handlers serve ---------------------------------
-
-constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
-
-#define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
-LINK(kPrinterSettingsLink, 5203)
-LINK(kDeviceSourceLink, 5163)
-LINK(kOwnerFromUserLink, 5153)
-LINK(kFreeSizeLink, 5200)
-#undef LINK
-
-// The options of the control's setting, each with the icon of its availability.
-ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
-
-constexpr SHORT kList = CTRL_KIND_ICON_COMBO;
-
-// control, links, kind, handler (null: the kind's), descriptor, label beside it, leading text, flags
-const CtrlInfo kDeviceCtrls[] = {
-    {3484, 1, kPrinterSettingsLink, CTRL_KIND_CHECK, nullptr, nullptr, 3484, kNoControl, nullptr},
-    {3474, 1, kDeviceSourceLink, kList, nullptr, &kOptionList, 3473, kNoControl, nullptr},
-    {3470, 1, kOwnerFromUserLink, CTRL_KIND_CHECK, nullptr, nullptr, 3470, kNoControl, nullptr},
-    {3481, 1, kFreeSizeLink, CTRL_KIND_CHECK, nullptr, nullptr, 3481, kNoControl, nullptr},
-};
-const int kDeviceHelp[] = {3484, 42470, 3474, 42420, 3473, 42420, 3470, 40110, 3481, 42460, 1090, 1190, 0, 0};
-
-template <std::size_t N>
-constexpr DWORD rows_of(const CtrlInfo (&)[N])
-{
-    return static_cast<DWORD>(N);
-}
-
-// The tabs' control tables; a variant shares the table of its tab, but for the layout tab's.
-const CtrlTable kDeviceTable = {kDeviceCtrls, rows_of(kDeviceCtrls), kTabHelpId, kDeviceHelp, nullptr, 0};
-const CtrlTable kDeviceOptionsTable = {nullptr, 0, kTabHelpId, kNoHelpPairs, nullptr, 0};
+// The job-owner dialog of the device tab's variant.
+const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
+// The device tab's font substitution table.
+const WndInfo kSub23 = {23, &kFontSubstitutionTable, nullptr};
 
 // The sub-dialogs of each tab, in their order.
 const WndInfo* const kMainSubs[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,
@@ -125,9 +92,10 @@ const PageInfo kQualityPage = {{2231, QualityTabProc, 3, kNoControl, 0}, kQualit
 const PageInfo kQualityMetricPage = {{2561, QualityTabProc, 3, kNoControl, 0}, nullptr, 0};
 const PageInfo kOtherPage = {{504, AdvancedTabProc, 13, kNoControl, 0}, kOtherSubs, count_of(kOtherSubs)};
 const PageInfo kStampPage = {{538, StampTabProc, 17, kNoControl, 0}, kStampSubs, count_of(kStampSubs)};
-const PageInfo kDevicePage = {{501, kDispatch<5>, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
-const PageInfo kDeviceOptionsPage = {{3580, kDispatch<46>, 46, kNoControl, 0}, kDeviceOptionsSubs,
+const PageInfo kDevicePage = {{501, DeviceTabProc, 5, kNoControl, 0}, kDeviceSubs, count_of(kDeviceSubs)};
+const PageInfo kDeviceOptionsPage = {{3580, DeviceVariantTabProc, 46, kNoControl, 0}, kDeviceOptionsSubs,
                                      count_of(kDeviceOptionsSubs)};
+const PageInfo kInstalledOptionsPage = {{503, DeviceOptionsPageProc, 6, kNoControl, 0}, nullptr, 0};
 const PageInfo kFaxPage = {{517, FaxTabProc, 52, kNoControl, 0}, nullptr, 0};
 const PageInfo kFaxVariantPage = {{6011, FaxTabProc, 52, kNoControl, 0}, nullptr, 0};
 
@@ -143,8 +111,9 @@ const WndInfo kTabOther = {13, &kOtherTable, &kOtherPage};
 const WndInfo kTabStamp = {17, &kStampTable, &kStampPage};
 const WndInfo kTabFax = {52, &kFaxTable, &kFaxPage};
 const WndInfo kTabFaxVariant = {52, &kFaxTableVariant, &kFaxVariantPage};
-const WndInfo kTabDevice = {5, &kDeviceTable, &kDevicePage};
-const WndInfo kTabDeviceOptions = {46, &kDeviceOptionsTable, &kDeviceOptionsPage};
+const WndInfo kTabDevice = {5, &kDeviceTabTable, &kDevicePage};
+const WndInfo kTabDeviceOptions = {46, &kDeviceVariantTabTable, &kDeviceOptionsPage};
+const WndInfo kTabInstalledOptions = {6, &kDeviceOptionsTable, &kInstalledOptionsPage};
 
 const PageInfoHead kNestedPage39 = {3430, FrameworkDialogProc<39, WINDOW_NESTED_PAGE>, 39, kNoControl, 0};
 const PageInfoHead kSubDialog40 = {3460, FrameworkDialogProc<40, WINDOW_SUB_DIALOG>, 40, kNoControl, 0};

@@ -20,6 +20,8 @@ extern const WndInfo kTabFaxVariant;     // 52, with model flag 41
 // The tab of the printer-properties sheet and its variant.
 extern const WndInfo kTabDevice;         // 5
 extern const WndInfo kTabDeviceOptions;  // 46, with the model flag mask 0x2000000
+// The device options tab, which follows the device tab.
+extern const WndInfo kTabInstalledOptions;  // 6
 
 // The layout tab's control tables (one per variant) and page procedure, and the tables of its
 // paper (53) and output (54) dialogs: defined by the layout page.
@@ -61,6 +63,18 @@ extern const CtrlTable kMarginPageTable;
 extern const CtrlTable kPaperOptionsTable;
 extern const CtrlTable kUserSizeTable;
 INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The device tab's control tables (5, its variant 46) and page procedures, and the table of the
+// variant's job-owner dialog (47): defined by the device page.
+extern const CtrlTable kDeviceTabTable;
+extern const CtrlTable kDeviceVariantTabTable;
+extern const CtrlTable kOwnerDialogTable;
+// The font substitution table's dialog (23): defined by the font substitution page.
+extern const CtrlTable kFontSubstitutionTable;
+// The device options tab's control table and page procedure: defined by the device options page.
+extern const CtrlTable kDeviceOptionsTable;
+INT_PTR DeviceOptionsPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR DeviceTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR DeviceVariantTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The quality tab's tables (one per variant) and procedure, with the tables of its colour
 // sheet's pages (11, 26, 27): defined by the quality page.
 extern const CtrlTable kQualityTable;

@@ -329,18 +329,23 @@ TEST_F(PropertySheets, ACancelledSheetWritesNothing)
     EXPECT_EQ(out, std::vector<BYTE>(1576, kCanary));
 }
 
-TEST_F(PropertySheets, ThePrinterPropertiesSheetShowsItsTab)
+TEST_F(PropertySheets, ThePrinterPropertiesSheetShowsItsTabs)
 {
     HANDLE full = open(kAddedPrinter, PRINTER_ALL_ACCESS);
     ui::Script user;
-    user.expect_caption(sheet_caption()).png(picture("sheet_tab5_device.png")).ok();
+    user.expect_caption(sheet_caption())
+        .png(picture("sheet_tab5_device.png"))
+        .pick_tab(1)
+        .png(picture("sheet_tab6_device_options.png"))
+        .ok();
     EXPECT_TRUE(PrinterPropertiesW(application_, full));
     EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
     const std::vector<ui::CommonSheetRecord> sheets = ui::common_sheet_records_take();
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets[0].pages_added, 1);
+    EXPECT_EQ(sheets[0].pages_added, 2) << "the device tab and the device options tab";
     EXPECT_EQ(sheets[0].caption, sheet_caption());
-    EXPECT_TRUE(std::filesystem::exists(pictures_ / "sheet_tab5_device.png"));
+    for (const char* file : {"sheet_tab5_device.png", "sheet_tab6_device_options.png"})
+        EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
     ClosePrinter(full);
 }
 

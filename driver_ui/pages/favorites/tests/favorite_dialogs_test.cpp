@@ -233,7 +233,7 @@ TEST_F(FavoriteDialogs, ADeletionStaysWhateverButtonClosesTheDialogAndTheSelecti
             press(kManageFavoritesButton);
             EXPECT_THAT(user.faults(), IsEmpty());
         }
-        EXPECT_EQ(question, u"Delete this Favorite?");
+        EXPECT_EQ(question, u"Delete Favorite?");
         EXPECT_EQ(user_index(), c.index);
         EXPECT_EQ(current(FUNC_FAVORITE_POSITION), c.position);
         EXPECT_EQ(combo_selection(), c.position);

@@ -30,7 +30,7 @@ using ::testing::IsEmpty;
 constexpr int kButtonsPage = 9201, kCopiesDialog = 9202, kFirstPage = 9203, kSecondPage = 9204;
 constexpr int kTab = 20, kCopiesTab = 21, kNestedTab = 22;
 constexpr WORD kNameSetting = 1830, kPathSetting = 1795, kFullPathSetting = 1799;
-constexpr int kCopiesMessage = 9309;
+constexpr int kCopiesMessage = 9859;
 using sheet_test::kCollateLink;
 using sheet_test::kJobTypeLink;
 using sheet_test::kOrientationLink;
@@ -60,19 +60,19 @@ const PageInfoHead kWizardPages[] = {
     {kFirstPage, FrameworkDialogProc<kNestedTab, WINDOW_NESTED_PAGE>, 56, kNoControl, 0},
     {kSecondPage, FrameworkDialogProc<kNestedTab, WINDOW_NESTED_PAGE>, 57, kNoControl, 0}};
 const SubDialogSpec kCopiesSpec = {kCopiesPages, 1, FUNC_DM_COLLATE, kNoControl, 0};
-const SubDialogSpec kNestedSpec = {kNestedPages, 2, kSecondPage, 9307, 0};
+const SubDialogSpec kNestedSpec = {kNestedPages, 2, kSecondPage, 9857, 0};
 const SubDialogSpec kUntitledSpec = {kNestedPages, 2, kNoControl, kNoControl, 0};
-const SubDialogSpec kWizardSpec = {kWizardPages, 2, kNoControl, 9307, 0};
+const SubDialogSpec kWizardSpec = {kWizardPages, 2, kNoControl, 9857, 0};
 
 // The file check rejects names that begin with "x".
 int no_x_files(MsgContext*, const WCHAR* path, int name_offset, int)
 {
     return path[name_offset] != u'x';
 }
-FileDialogSpec kImportSpec = {9301, 9302, 1, 128, 128, 128, 4716, 9308, 0, 9305, 0, 9303, -1, 9304, no_x_files,
+FileDialogSpec kImportSpec = {9851, 9852, 1, 128, 128, 128, 4716, 9858, 0, 9855, 0, 9853, -1, 9854, no_x_files,
                               kPathSetting, kNameSetting, kFullPathSetting,
                               FILE_CHECK_NAME_LENGTH | FILE_CHECK_DIR_LENGTH | FILE_CHECK_PATH_LENGTH, nullptr, nullptr};
-const LONG kGuideString = 9306;
+const LONG kGuideString = 9856;
 const LONG kModelFile = kNoControl;
 
 const ButtonAction kCopies = {BUTTON_SUB_DIALOG, &kCopiesSpec};
@@ -431,7 +431,7 @@ TEST_F(ButtonActions, ChosenFilesAreCheckedCutAndStored)
     WCHAR wide[] = u"c:\\\u4E00\u4E01\\a.fav";
     EXPECT_EQ(CheckChosenFile(context.get(), &spec, wide, 6, 8), 1) << "no exact ANSI form";
     // A message the check's rejection shows.
-    spec.rejected_message_id = 9308;
+    spec.rejected_message_id = 9858;
     std::u16string message;
     WCHAR refused[] = u"c:\\favs\\xfile.fav";
     {

@@ -38,8 +38,8 @@ TEST(TabLists, BySheetKindModelClassAndAlternateFlag)
         {SHEET_DOCUMENT, 2, 0, 1, {1, 2, 3, 13, 17}},
         {SHEET_DOCUMENT, 3, 1, 1, {1, 3, 2, 13, 17}},
         {SHEET_DOCUMENT, 4, 1, 1, {1, 3, 2, 13, 17, 52}},
-        {SHEET_DEVICE, 1, 0, 1, {5}},
-        {SHEET_DEVICE, 4, 1, 1, {5}},
+        {SHEET_DEVICE, 1, 0, 1, {5, 6}},
+        {SHEET_DEVICE, 4, 1, 1, {5, 6}},
         {3, 1, 0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -112,8 +112,8 @@ TEST_F(SheetAssembly, OurModelsSheetsTheirTabsAndSubDialogs)
               (std::vector<int>{1, 20, 35, 36, 53, 40, 21, 37, 48, 10, 41, 22, 42, 44, 43, 55, 2, 16, 14, 29, 28, 39, 3,
                                 11, 26, 27, 13, 4, 8, 17, 18, 19, 50, 51, 25}));
     const std::vector<const WndInfo*> device = page_list(SHEET_DEVICE);
-    EXPECT_EQ(ids_of(device.data(), static_cast<int>(device.size())), (std::vector<int>{5, 23, 24}));
-    EXPECT_THAT(tabs_and_templates(device), ElementsAre(5, 501));
+    EXPECT_EQ(ids_of(device.data(), static_cast<int>(device.size())), (std::vector<int>{5, 23, 24, 6}));
+    EXPECT_THAT(tabs_and_templates(device), ElementsAre(5, 501, 6, 503));
 }
 
 TEST_F(SheetAssembly, VariantsOfTheModelFlagsAndSettings)
@@ -126,7 +126,7 @@ TEST_F(SheetAssembly, VariantsOfTheModelFlagsAndSettings)
         std::vector<int> first_subs;  // of the first tab
     };
     const Case cases[] = {
-        {"the device options tab", {0x2000000, 0, 0}, SHEET_DEVICE, {46, 3580}, {47, 23, 24}},
+        {"the device options tab", {0x2000000, 0, 0}, SHEET_DEVICE, {46, 3580, 6, 503}, {47, 23, 24}},
         {"no variant of a class 1 model's main tab", {0, 1u << 15, 0}, SHEET_DOCUMENT,
          {1, 518, 2, 566, 3, 2231, 13, 504, 17, 538}, {20, 35}},
     };

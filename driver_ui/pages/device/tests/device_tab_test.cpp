@@ -1,0 +1,252 @@
+// The device tab of our printer's printer-properties sheet and its variant with the job-owner
+// dialog: which owner text and passcode the owner set and kind bind, the logged-on user, the
+// variant's button, the read-only restore and the account password that follows the account.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "driver_ui/pages/device/tests/device_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/ui_script.h"
+#include "platform/win32/system_info.h"
+#include "platform/win32/wide_string.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+using device_test::DeviceFixture;
+
+constexpr int kOwnerDialogTemplate = 3520;
+
+TEST(OwnerTables, TheOwnerSetAndKindPickTheBoundSetting)
+{
+    const struct {
+        int table;
+        LONG v, m;
+        bool user_shown, long_form;
+        WORD expected;
+    } cases[] = {
+        {OWNER_TEXT_TABLE, 0, 0, true, false, FUNC_LOGGED_ON_USER},
+        {OWNER_TEXT_TABLE, 0, 1, true, false, FUNC_LOGGED_ON_USER},
+        {OWNER_TEXT_TABLE, 7, 0, false, false, FUNC_OWNER_NAME_0},
+        {OWNER_TEXT_TABLE, 7, 1, false, false, FUNC_OWNER_NAME_1},
+        {OWNER_TEXT_TABLE, 3, 0, true, false, FUNC_NO_SETTING},
+        {OWNER_TEXT_TABLE, 7, 2, true, false, FUNC_NO_SETTING},
+        // Kind 0 shows nothing unless the model shows the logged-on user.
+        {OWNER_TEXT_TABLE, 0, 0, false, false, FUNC_NO_SETTING},
+        {SECOND_TEXT_TABLE, 0, 0, true, false, FUNC_PASSCODE_0},
+        {SECOND_TEXT_TABLE, 0, 1, true, false, FUNC_PASSCODE_1},
+        {SECOND_TEXT_TABLE, 7, 0, false, false, FUNC_PASSCODE_0},
+        {SECOND_TEXT_TABLE, 7, 1, false, false, FUNC_PASSCODE_1},
+        {SECOND_TEXT_TABLE, 0, 1, false, false, FUNC_NO_SETTING},
+        {SECOND_TEXT_TABLE, 5, 1, true, false, FUNC_NO_SETTING},
+        // The long form: 5152 becomes 5160 and 5148 becomes 5161.
+        {SECOND_TEXT_TABLE, 7, 0, false, true, FUNC_LONG_PASSCODE_0},
+        {SECOND_TEXT_TABLE, 7, 1, false, true, FUNC_LONG_PASSCODE_1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OwnerTableFuncId(c.table, c.v, c.m, c.user_shown, c.long_form), c.expected)
+            << "table " << c.table << " v " << c.v << " m " << c.m << " shown " << c.user_shown << " long "
+            << c.long_form;
+}
+
+class DeviceTab : public DeviceFixture {};
+
+TEST_F(DeviceTab, TheOwnerKindBindsTheOwnerTextOfTheChosenSet)
+{
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+    set_text(FUNC_OWNER_NAME_0, u"Printer Owner");
+    set_text(FUNC_OWNER_NAME_1, u"My Name");
+    open_device_tab();
+    EXPECT_EQ(bound(kOwnerTextEdit), FUNC_OWNER_NAME_0);
+    EXPECT_TRUE(shown(kOwnerTextEdit));
+    EXPECT_EQ(text_of(kOwnerTextEdit), u"Printer Owner");
+    EXPECT_EQ(bound(kSecondTextEdit), FUNC_PASSCODE_0);
+
+    // Each user's set: its own kind, name and passcode.
+    change_number(kOwnerSetList, 1);
+    change_number(kOwnerKindList, kOwnerKindNamed);
+    EXPECT_EQ(bound(kOwnerKindList), FUNC_OWNER_KIND_1);
+    EXPECT_EQ(bound(kOwnerTextEdit), FUNC_OWNER_NAME_1);
+    EXPECT_EQ(text_of(kOwnerTextEdit), u"My Name");
+    EXPECT_EQ(bound(kSecondTextEdit), FUNC_PASSCODE_1);
+
+    // Kind 0 without the model's mask: neither text is shown.
+    change_number(kOwnerKindList, kOwnerKindUser);
+    EXPECT_FALSE(shown(kOwnerTextEdit));
+    EXPECT_FALSE(shown(kSecondTextEdit));
+}
+
+TEST_F(DeviceTab, TheLoggedOnUserIsShownReadOnlyAndChangingTheKindClearsThePasscode)
+{
+    use_model("user_shown", [](json& model) { add_mask(model, kUserOwnerShownMask); });
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+    set_text(FUNC_PASSCODE_0, u"1234");
+    open_device_tab();
+    EXPECT_EQ(text_of(kSecondTextEdit), u"1234");
+    change_number(kOwnerKindList, kOwnerKindUser);
+    EXPECT_EQ(bound(kOwnerTextEdit), FUNC_LOGGED_ON_USER);
+    EXPECT_TRUE(shown(kOwnerTextEdit));
+    EXPECT_FALSE(text_of(kOwnerTextEdit).empty()) << "the job's user name";
+    EXPECT_NE(GetWindowLongW(GetDlgItem(page, kOwnerTextEdit), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_EQ(current_text(FUNC_PASSCODE_0), u"") << "a new owner kind starts without the old passcode";
+
+    // Back to a named owner: the edit takes typing again.
+    change_number(kOwnerKindList, kOwnerKindNamed);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(page, kOwnerTextEdit), GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(DeviceTab, TheLoggedOnUserShownIsTheJobsUserWithinTheOwnerTextsRules)
+{
+    struct Case {
+        const char16_t* user;
+        bool fails;
+        const char16_t* shown;
+    };
+    const std::u16string thirty_one(31, u'a');
+    const std::u16string forty(40, u'a');
+    const Case cases[] = {
+        {u"Alice", false, u"Alice"},
+        {u"SYSTEM", false, u"UnknownUser"},
+        {u"", true, u"UnknownUser"},
+        {u"Al\tice", false, u"UnknownUser"},  // a character the owner's name may not hold
+        {forty.c_str(), false, thirty_one.c_str()},  // cut to the owner text's 31 bytes
+    };
+    use_model("user_rules", [](json& model) { add_mask(model, kUserOwnerShownMask); });
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindUser);
+    open_device_tab();
+    for (const Case& c : cases) {
+        win32::set_user_name(c.user, c.fails);
+        change_number(kOwnerKindList, kOwnerKindNamed);
+        change_number(kOwnerKindList, kOwnerKindUser);
+        EXPECT_EQ(text_of(kOwnerTextEdit), std::u16string(c.shown)) << "user " << win32::wide_to_utf8(c.user);
+    }
+    win32::set_user_name(u"");
+}
+
+TEST_F(DeviceTab, TheLongPasscodeFormBindsItsOwnSettings)
+{
+    use_model("long_passcode", [](json& model) { add_mask(model, kLongPasscodeMask); });
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+    open_device_tab();
+    EXPECT_EQ(bound(kSecondTextEdit), FUNC_LONG_PASSCODE_0);
+    change_number(kOwnerSetList, 1);
+    change_number(kOwnerKindList, kOwnerKindNamed);
+    EXPECT_EQ(bound(kSecondTextEdit), FUNC_LONG_PASSCODE_1);
+}
+
+TEST_F(DeviceTab, ARestoreOnAReadOnlySheetResetsOnlyTheUsersOwnerSettings)
+{
+    set_current(FUNC_OWNER_SET, 1);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+    set_current(FUNC_OWNER_KIND_1, kOwnerKindNamed);
+    set_text(FUNC_OWNER_NAME_0, u"Printer Owner");
+    set_text(FUNC_OWNER_NAME_1, u"My Name");
+    set_text(FUNC_PASSCODE_0, u"11");
+    set_text(FUNC_PASSCODE_1, u"22");
+    set_text(FUNC_LONG_PASSCODE_1, u"33");
+    state->editable = 0;
+    open_device_tab();
+    press(kDeviceDefaultsButton);
+    EXPECT_EQ(current(FUNC_OWNER_KIND_1), kOwnerKindUser);
+    EXPECT_EQ(current_text(FUNC_OWNER_NAME_1), u"");
+    EXPECT_EQ(current_text(FUNC_PASSCODE_1), u"");
+    EXPECT_EQ(current_text(FUNC_LONG_PASSCODE_1), u"");
+    // The printer's set and the choice of set are not the user's to reset.
+    EXPECT_EQ(current(FUNC_OWNER_SET), 1);
+    EXPECT_EQ(current(FUNC_OWNER_KIND_0), kOwnerKindNamed);
+    EXPECT_EQ(current_text(FUNC_OWNER_NAME_0), u"Printer Owner");
+    EXPECT_EQ(current_text(FUNC_PASSCODE_0), u"11");
+}
+
+TEST_F(DeviceTab, OnAReadOnlySheetThePrintersOwnerSetIsShownDisabled)
+{
+    set_current(FUNC_OWNER_SET, 0);
+    set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+    state->editable = 0;
+    open_device_tab();
+    for (int id : {kOwnerKindList, kOwnerTextEdit})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(kCustomPaperButton)) << "the sizes can still be seen";
+    EXPECT_TRUE(enabled(kFontSubstitutionButton));
+}
+
+class DeviceVariant : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        if (!HasFatalFailure())
+            use_model("owner_dialog", [](json& model) { add_mask(model, kOwnerDialogMask); });
+    }
+};
+
+TEST_F(DeviceVariant, TheOwnerDialogButtonNeedsTheOwnerSentAndNoComponentInTheWay)
+{
+    ASSERT_EQ(SelectTabVariant(0, record->current.devmode, record->current.settings, &kTabDevice, state),
+              &kTabDeviceOptions);
+    const struct {
+        LONG send_owner;
+        int option_mode;
+        LONG use_component;
+        bool enabled;
+    } cases[] = {
+        {1, 0, 1, true},
+        {1, 1, 0, true},
+        {1, 1, 1, false},
+        {0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        set_current(FUNC_SEND_OWNER, c.send_owner);
+        set_current(FUNC_USE_COMPONENT, c.use_component);
+        state->option_mode = c.option_mode;
+        open_device_tab(&kTabDeviceOptions);
+        EXPECT_EQ(enabled(kOwnerDialogButton), c.enabled)
+            << "5203 " << c.send_owner << " mode " << c.option_mode << " 5186 " << c.use_component;
+        DestroyWindow(page);
+    }
+}
+
+TEST_F(DeviceVariant, EmptyingTheAccountEmptiesItsPasswordAndDisablesIt)
+{
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 1);
+    set_text(FUNC_ACCOUNT_1, u"4711");
+    open_device_tab(&kTabDeviceOptions);
+    bool password_enabled = false, password_disabled = false;
+    std::u16string password_typed, password_after;
+    ui::Script user;
+    user.expect_dialog(kOwnerDialogTemplate)
+        .run([&](HWND dialog) {
+            password_enabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) != FALSE;
+            return std::string();
+        })
+        .type(kAccountPasswordEdit, u"0815")
+        .read(kAccountPasswordEdit, &password_typed)
+        .type(kAccountEdit, u"")
+        .press(kAccountEdit, VK_DELETE)
+        .run([&](HWND dialog) {
+            password_disabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) == FALSE;
+            WCHAR text[32] = {};
+            GetDlgItemTextW(dialog, kAccountPasswordEdit, text, 32);
+            password_after = text;
+            return std::string();
+        })
+        .click(kOwnerDialogOk);
+    press(kOwnerDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_TRUE(password_enabled) << "an account takes a password";
+    EXPECT_EQ(password_typed, u"0815");
+    EXPECT_TRUE(password_disabled);
+    EXPECT_EQ(password_after, u"");
+    EXPECT_EQ(current_text(FUNC_ACCOUNT_1), u"");
+    EXPECT_EQ(current_text(FUNC_ACCOUNT_PASSWORD_1), u"");
+}
+
+}  // namespace
