@@ -173,7 +173,8 @@ TEST_F(EntryDialog, EachEntryIsCheckedAsItIsLeftAndARefusedOneIsNotStored)
     };
     const Case cases[] = {
         {"blanks only in the first entry", kEntryFirst, u"   ", kFirstItem,
-         u"Account Name must be between 0 and 32 (32, or 16 for each side of a booklet)."},
+         u"Account Name must be 0 to 32 characters long, of the allowed characters (at most 32 single-byte or 16 "
+         u"double-byte characters)."},
         {"an empty first entry", kEntryFirst, u"", kFirstItem, u""},
         {"a name of letters", kEntryFirst, u"bob", kFirstItem, u""},
         {"a letter outside the third entry's classes", kEntryThird, u"caf\u00e9", kThirdItem,
