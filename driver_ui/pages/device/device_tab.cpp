@@ -2,6 +2,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_ui/pages/device/device_tab.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/setting_states.h"
@@ -32,6 +33,5 @@ LONG_PTR FormDbCheckHandler(MsgContext* context, UINT message, WPARAM wparam, LP
         const bool has_value = model != nullptr && dme_GetFormDbValue(model->dme) != 0;
         SetSettingAvailability(page, GetCtrlCurFuncId(page, ctrl), has_value ? STATE_AVAILABLE : STATE_HIDDEN);
     }
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }

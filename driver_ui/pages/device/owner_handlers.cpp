@@ -26,18 +26,6 @@ namespace {
 constexpr LONG kCompareValue = 1;
 constexpr int kUserNameChars = 261;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 SheetState* sheet_of(MsgContext* context)
 {
     return GetPageSheetState(MsgCtxGetWindow(context));
@@ -290,13 +278,13 @@ LONG_PTR OwnerPairHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                           void* descriptor)
 {
     if (context == nullptr || ctrl == nullptr)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     const LONG m = owner_set(context);
     const bool shown = IsShowMessage(message, lparam);
     if (shown && ctrl->link_count >= 2)
         SetCtrlCurLink(page, ctrl, static_cast<int>(m));
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;
     const WORD bound = GetCtrlCurFuncId(page, ctrl);
@@ -332,7 +320,7 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     const LONG v = ValueAsLong(list_link->value, list_link->value_type);
     const WORD kind_func = list_link->func_id;
     const bool shown = IsShowMessage(message, lparam);
-    if (is_notification(message, lparam, PSN_SETACTIVE))
+    if (IsNotification(message, lparam, PSN_SETACTIVE))
         SetSavedOwnerValue(sheet_of(context), static_cast<WORD>(v));
 
     CtrlCondition condition{};
@@ -368,7 +356,7 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
             return 1;
         }
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;
     // The kind's handler shows a control it can bind; the owner kind decides.
@@ -409,7 +397,7 @@ LONG_PTR SecondTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
     const auto* ref = static_cast<const EditRef*>(descriptor);
     EditDesc* edit = ref != nullptr ? ref->edit : nullptr;
     if (context == nullptr || ctrl == nullptr || edit == nullptr)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     const bool shown = IsShowMessage(message, lparam);
     CtrlCondition condition{};
@@ -426,7 +414,7 @@ LONG_PTR SecondTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
         int long_form = 0;
         ChooseOwnerLink(context, v, m, SECOND_TEXT_TABLE, ctrl->value_text_id, &condition, &chosen, &long_form);
         // The long form is a secret: it is obscured whenever it is bound, and only then.
-        if (is_notification(message, lparam, PSN_SETACTIVE)) {
+        if (IsNotification(message, lparam, PSN_SETACTIVE)) {
             const bool secret = chosen == FUNC_LONG_PASSCODE_0 || chosen == FUNC_LONG_PASSCODE_1;
             edit->flags = static_cast<WORD>(secret ? edit->flags | EDIT_OBSCURED : edit->flags & ~EDIT_OBSCURED);
         }
@@ -444,7 +432,7 @@ LONG_PTR SecondTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
             std::free(changed);
         }
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (shown)
         ShowByCondition(context, page, ctrl, &condition);
     if (!shown || MsgCtxIsEditable(context))
@@ -468,7 +456,7 @@ LONG_PTR OwnerDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, 
     static const WORD kReadOnlyDefaults[] = {FUNC_OWNER_KIND_1, FUNC_OWNER_NAME_1, FUNC_PASSCODE_1,
                                              FUNC_LONG_PASSCODE_1, 0};
     if (MsgCtxIsEditable(context))
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (message != WM_COMMAND || context == nullptr || ctrl == nullptr)
         return 0;
     // The user's own owner settings go back to the model's defaults, through the rules.
@@ -492,7 +480,7 @@ LONG_PTR OwnerDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, 
 LONG_PTR OwnerDialogButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                   const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (context == nullptr || ctrl == nullptr || !IsShowMessage(message, lparam))
         return answer;
     const SheetState* state = sheet_of(context);
@@ -510,7 +498,7 @@ LONG_PTR OwnerDialogPageHandler(MsgContext* context, UINT message, WPARAM, LPARA
         return 0;
     HWND page = MsgCtxGetWindow(context);
     const SheetState* state = sheet_of(context);
-    const bool activation = is_notification(message, lparam, PSN_SETACTIVE);
+    const bool activation = IsNotification(message, lparam, PSN_SETACTIVE);
     if (activation && !MsgCtxIsEditable(context)) {
         if (owner_set(context) == 0) {
             static const int kSetZeroCtrls[] = {kOwnerKindList, kOwnerTextEdit, kSecondTextEdit, kDepartmentEdit,

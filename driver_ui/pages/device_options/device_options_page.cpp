@@ -23,18 +23,6 @@ constexpr WORD kFirstTrayPaper = 6145;
 constexpr WORD kLastTrayPaper = 6159;
 constexpr LONG kManualFeedPaper = 275;  // shown disabled unless it is the tray's paper
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 bool has_flag(MsgContext* context, DWORD flag)
 {
     return SheetHasModelFlag(GetPageSheetState(MsgCtxGetWindow(context)), flag) != 0;
@@ -87,10 +75,10 @@ LONG_PTR TrayModelHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                           void* descriptor)
 {
     HWND page = MsgCtxGetWindow(context);
-    const bool activation = is_notification(message, lparam, PSN_SETACTIVE);
+    const bool activation = IsNotification(message, lparam, PSN_SETACTIVE);
     if (activation)
         reload_tray_papers(page);
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!activation || ctrl == nullptr)
         return answer;
     // The page opens on the first tray that can be shown.
@@ -126,7 +114,7 @@ LONG_PTR TrayListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
                 SetCtrlCurLink(page, ctrl, position);
         }
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (ctrl != nullptr && ctrl->ctrl_id == kTrayPaperList && IsShowMessage(message, lparam)) {
         // The manual-feed paper is only shown as the tray's own.
         const OptionList* list = GetCtrlCurOptionList(page, ctrl);
@@ -154,7 +142,7 @@ LONG_PTR TrayValueHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         else if (CtrlInfoFindLink(ctrl, FUNC_NO_SETTING_LINK, &position))
             SetCtrlCurLink(page, ctrl, position);
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;
     HWND media = GetDlgItem(page, kTrayMediaList);
@@ -174,7 +162,7 @@ LONG_PTR DeviceOptionValueHandler(MsgContext* context, UINT message, WPARAM wpar
 {
     if (ctrl != nullptr && IsShowMessage(message, lparam))
         SelectLinkByCtrl(MsgCtxGetWindow(context), context, ctrl, kDeviceOptionsTab, kOptionSelector);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR InfoTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
@@ -185,13 +173,13 @@ LONG_PTR InfoTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
         empty_address(context);
         RefreshCtrl(context, ctrl);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR GetPrinterInfoButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                      const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED || ctrl == nullptr)
         return answer;
     const bool asks = !has_flag(context, kNoAutoInfoFlag);
@@ -212,7 +200,7 @@ LONG_PTR AutoInfoCheckHandler(MsgContext* context, UINT message, WPARAM wparam, 
 {
     HWND page = MsgCtxGetWindow(context);
     if (has_flag(context, kNoAutoInfoFlag)) {
-        const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+        const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
         if (ctrl != nullptr && IsShowMessage(message, lparam))
             SetSettingAvailability(page, FUNC_ASK_PRINTER, STATE_HIDDEN);
         return answer;
@@ -225,7 +213,7 @@ LONG_PTR AutoInfoCheckHandler(MsgContext* context, UINT message, WPARAM wparam, 
         refresh_all(context);
         return 0;
     }
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (message == UIM_REFRESH) {
         LONG ask = 0;
         std::u16string address;

@@ -6,6 +6,7 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr WORD FUNC_ORIENTATION = 7;
 constexpr int kTermChars = 64;
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 // Leaving the dialog by its Cancel button checks nothing.
 bool leaving_by_cancel(const MsgContext* context)
@@ -74,7 +70,7 @@ bool check_comment(MsgContext* context, FavoriteState* favorites)
 
 void focus_cancel_when_cancelling(const MsgContext* context, UINT message, LPARAM lparam)
 {
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && MsgCtxGetAction(context) == BUTTON_CANCEL)
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && MsgCtxGetAction(context) == BUTTON_CANCEL)
         SetFocus(GetDlgItem(MsgCtxGetWindow(context), kDialogCancelButton));
 }
 
@@ -114,7 +110,7 @@ LONG_PTR FavoriteNameHandler(MsgContext* context, UINT message, WPARAM wparam, L
     default:
         break;
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE))
+    if (IsNotification(message, lparam, PSN_SETACTIVE))
         SendMessageW(combo, CB_LIMITTEXT, kFavoriteNameLimit, 0);
     focus_cancel_when_cancelling(context, message, lparam);
     return 0;
@@ -145,7 +141,7 @@ LONG_PTR FavoriteCommentHandler(MsgContext* context, UINT message, WPARAM wparam
     default:
         break;
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE))
+    if (IsNotification(message, lparam, PSN_SETACTIVE))
         SendMessageW(edit, EM_LIMITTEXT, kFavoriteCommentLimit, 0);
     return 0;
 }

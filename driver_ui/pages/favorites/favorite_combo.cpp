@@ -19,11 +19,6 @@ namespace {
 
 constexpr UINT kComboTipFlags = TTF_IDISHWND | TTF_SUBCLASS;
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 HWND combo_of(const MsgContext* context)
 {
     return GetDlgItem(MsgCtxGetWindow(context), kFavoriteCombo);
@@ -199,7 +194,7 @@ LONG_PTR FavoriteComboHandler(MsgContext* context, UINT message, WPARAM wparam, 
     default:
         break;
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         register_tip(context, favorites);
         favorites->ignore_next_selection = 0;
         favorites->selection_cancelled = 0;

@@ -8,24 +8,20 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
-#include "platform/ui/tree_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/tree_view.h"
 
 using namespace favorites_detail;
 
 namespace {
 
 constexpr int kTermChars = 64;
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 HWND list_of(HWND dialog)
 {
@@ -291,7 +287,7 @@ LONG_PTR FavoriteListHandler(MsgContext* context, UINT message, WPARAM wparam, L
     default:
         break;
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE))
+    if (IsNotification(message, lparam, PSN_SETACTIVE))
         show_selected(context, favorites);
     return 0;
 }
@@ -302,11 +298,11 @@ LONG_PTR RowNameHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM
     HWND dialog = MsgCtxGetWindow(context);
     if (favorites == nullptr)
         return 0;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         SendDlgItemMessageW(dialog, kRowNameEdit, EM_LIMITTEXT, kFavoriteNameLimit, 0);
         return 0;
     }
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && MsgCtxGetAction(context) == BUTTON_CANCEL) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && MsgCtxGetAction(context) == BUTTON_CANCEL) {
         SetFocus(GetDlgItem(dialog, kDialogCancelButton));
         return 0;
     }
@@ -352,7 +348,7 @@ LONG_PTR RowCommentHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
     HWND dialog = MsgCtxGetWindow(context);
     if (favorites == nullptr)
         return 0;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         SendDlgItemMessageW(dialog, kRowCommentEdit, EM_LIMITTEXT, kFavoriteCommentLimit, 0);
         return 0;
     }

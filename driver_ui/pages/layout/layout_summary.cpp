@@ -3,8 +3,9 @@
 #include <iterator>
 #include <string>
 
-#include "driver_core/model/dme_config.h"
+#include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/tray_links.h"
 #include "driver_ui/pages/layout/layout_tab.h"
@@ -15,7 +16,6 @@
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_core/base/runtime_module.h"
 #include "driver_ui/shell/value_formats.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/resource.h"
@@ -259,8 +259,7 @@ LONG_PTR SummaryTextHandler(MsgContext* context, UINT message, WPARAM wparam, LP
     } else if (message == UIM_REFRESH) {
         BuildLayoutSummary(context);
     }
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 // ---- The output summary ------------------------------------------------------------------------
@@ -370,8 +369,7 @@ LONG_PTR OutputSummaryHandler(MsgContext* context, UINT message, WPARAM wparam, 
         EnableWindow(GetDlgItem(page, kOutputSummaryText), usable);
         EnableWindow(GetDlgItem(page, kOutputSummaryLabel), usable);
     }
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR OutputButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
@@ -380,8 +378,7 @@ LONG_PTR OutputButtonHandler(MsgContext* context, UINT message, WPARAM wparam, L
     HWND page = MsgCtxGetWindow(context);
     if (message == WM_COMMAND)
         SetSkipValidationIfFlagged(GetPageSheetState(page));
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    const LONG_PTR answer = own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // The button names no setting of its own: the job type alone decides.
     if (IsShowMessage(message, lparam))
         EnableWindow(GetDlgItem(page, kOutputButton), read_or_zero(context, FUNC_JOB_TYPE) != kStoredOnPrinterJob);

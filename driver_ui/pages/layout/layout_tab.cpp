@@ -9,8 +9,6 @@
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/device_info/device_info.h"
-#include "driver_ui/shell/shell_targets.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -19,7 +17,9 @@
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/sheet/sheet_windows.h"
 #include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/shell/shell_targets.h"
 #include "driver_ui/shell/status_monitor.h"
+#include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -29,21 +29,9 @@ constexpr DWORD kWebPageButtonFlag = 0xFFFF0000u + 50;
 constexpr WORD kWebSupportFile = 8;  // the model data's file of the printer's web page
 const WCHAR kBidiLinkValue[] = u"BidiLink";
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 bool show_or_refresh(UINT message, LPARAM lparam)
 {
-    return is_notification(message, lparam, PSN_SETACTIVE) || message == UIM_REFRESH;
+    return IsNotification(message, lparam, PSN_SETACTIVE) || message == UIM_REFRESH;
 }
 
 // The ports a printer is attached to directly: the web page of such a printer cannot be reached.
@@ -119,7 +107,7 @@ LONG_PTR SkipValidationButtonHandler(MsgContext* context, UINT message, WPARAM w
 {
     if (message == WM_COMMAND)
         SetSkipValidationIfFlagged(GetPageSheetState(MsgCtxGetWindow(context)));
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int DecimalDigits(LONG value)
@@ -143,13 +131,13 @@ LONG_PTR CopiesEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
         LONG stored = 0;
         if (GetCtrlCurNumber(page, ctrl, false, &stored) && typed != stored)
             NotifySheetChanged(page);
-    } else if (is_notification(message, lparam, PSN_SETACTIVE) && descriptor != nullptr) {
+    } else if (IsNotification(message, lparam, PSN_SETACTIVE) && descriptor != nullptr) {
         LONG low = 0, high = 0;
         EditDesc* edit = static_cast<const EditRef*>(descriptor)->edit;
         if (edit != nullptr && GetCtrlRange(context, ctrl, &low, &high))
             edit->max_length = DecimalDigits(high);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 // ---- The status monitor and the web page ----------------------------------------------------------
@@ -180,7 +168,7 @@ int WebPageButtonAvailable(HWND page)
 LONG_PTR MonitorButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                               void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     SheetState* state = GetPageSheetState(page);
     HWND button = ctrl != nullptr ? GetDlgItem(page, ctrl->ctrl_id) : nullptr;
@@ -228,18 +216,18 @@ int BidiLinkState(HWND page, int ctrl_id)
 LONG_PTR StatusLinkPictureHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                   const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     SheetState* state = GetPageSheetState(page);
     HWND picture = ctrl != nullptr ? GetDlgItem(page, ctrl->ctrl_id) : nullptr;
     if (state == nullptr || picture == nullptr)
         return answer;
     const bool web_form = SheetHasModelFlag(state, kWebPageButtonFlag) != 0;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         if (!web_form)
             SetTimer(picture, kStatusLinkTimer, kStatusLinkPeriod, nullptr);
         BidiLinkState(page, ctrl->ctrl_id);
-    } else if (is_notification(message, lparam, PSN_KILLACTIVE)) {
+    } else if (IsNotification(message, lparam, PSN_KILLACTIVE)) {
         if (!web_form)
             KillTimer(picture, kStatusLinkTimer);
     } else if (message == UIM_REFRESH) {
@@ -280,7 +268,7 @@ LONG_PTR InfoPictureHandler(MsgContext* context, UINT message, WPARAM wparam, LP
         if (picture != nullptr)
             SetWindowPos(GetDlgItem(page, ctrl->ctrl_id), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LRESULT InfoPictureClick(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl)

@@ -25,18 +25,6 @@ constexpr int kMessageHoldNeedsName = 4726, kMessageLockedNeedsName = 4727, kMes
 constexpr DWORD kFlagReopenOnChange = 0xFFFF0000u + 28;
 constexpr DWORD kFlagPassCodeLong = 0xFFFF0000u + 30;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 bool text_empty(MsgContext* context, WORD func_id)
 {
     void* devmode = nullptr;
@@ -141,11 +129,11 @@ LONG_PTR ValueDialogButtonHandler(MsgContext* context, UINT message, WPARAM wpar
         if (!ReadSettingNumber(context, FUNC_JOB_MODE, &mode) || mode < 0 || mode >= kValueDialogRowCount)
             return 0;  // a job type without a dialog
         const CtrlInfo* row = &kValueDialogRows[mode];
-        return call_default(context, message, wparam, lparam, row, row->descriptor);
+        return CallKindDefault(context, message, wparam, lparam, row, row->descriptor);
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE) && ValueDialogNeeded(context))
+    if (IsNotification(message, lparam, PSN_SETACTIVE) && ValueDialogNeeded(context))
         post_open(context);
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && SheetHasModelFlag(state, kFlagSkipValidationOnLeave)) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && SheetHasModelFlag(state, kFlagSkipValidationOnLeave)) {
         if (GetSkipValidation(state)) {
             SetSkipValidation(state, 0);
         } else if (LayoutLeaveWarning(context)) {
@@ -155,5 +143,5 @@ LONG_PTR ValueDialogButtonHandler(MsgContext* context, UINT message, WPARAM wpar
     }
     if (message == UIM_REFRESH && SheetHasModelFlag(state, kFlagReopenOnChange) && MsgCtxIsChanged(context, FUNC_JOB_MODE))
         post_open(context);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }

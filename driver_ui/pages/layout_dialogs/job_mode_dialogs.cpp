@@ -58,23 +58,11 @@ EditDesc kSecondCodeLong = {0x2602, 20, &kCodeRules, nullptr, kStrictChecks, nul
 // The box number's rule as every sheet starts with it; a sheet adds its own flags to a copy.
 const EditDesc kBoxNumberRule = {0x102, 3, &kBoxNumberRules, nullptr, kStrictChecks, nullptr};
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 SheetState* sheet_of(MsgContext* context) { return GetPageSheetState(MsgCtxGetWindow(context)); }
 
 bool has_flag(MsgContext* context, DWORD flag) { return SheetHasModelFlag(sheet_of(context), flag) != 0; }
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
-bool is_reset(UINT message, LPARAM lparam) { return is_notification(message, lparam, PSN_RESET); }
+bool is_reset(UINT message, LPARAM lparam) { return IsNotification(message, lparam, PSN_RESET); }
 
 // The text of the option of `func_id` that holds `value`, cut before or after its last
 // carriage return.
@@ -159,7 +147,7 @@ LONG_PTR with_edit(MsgContext* context, UINT message, WPARAM wparam, LPARAM lpar
                    const EditDesc* edit)
 {
     EditRef ref = {const_cast<EditDesc*>(edit)};
-    return call_default(context, message, wparam, lparam, ctrl, &ref);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, &ref);
 }
 
 bool parse_number(const WCHAR* text, LONG* value)
@@ -341,7 +329,7 @@ LONG_PTR JobTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, LP
 LONG_PTR TwoDigitEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                              void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (ctrl == nullptr)
         return answer;
     if (message == WM_COMMAND && HIWORD(wparam) == EN_SETFOCUS) {
@@ -406,7 +394,7 @@ LONG_PTR JobModeOkHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                           void* descriptor)
 {
     if (message != WM_COMMAND)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     HWND page = MsgCtxGetWindow(context);
     const CtrlInfo* text_row = FindCtrlInfo(page, MsgCtxGetTab(context), kJobTextEdit);
     PendingEdit* pending = text_row != nullptr ? FindPendingEdit(context, text_row) : nullptr;
@@ -426,7 +414,7 @@ LONG_PTR JobModeOkHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         SetFocus(text);
         return 1;
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR JobModeDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,

@@ -1,9 +1,9 @@
 // The procedures of the layout tab's sub-dialogs, the framed picture of the paper options and
 // the note of the tray options.
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/setting_ids.h"
-#include "driver_core/base/setting_ids.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -17,13 +17,6 @@ namespace {
 
 constexpr WORD kTrayOptionSetting = 332, kTrayFeedSetting = 333, kMediaSetting = 388;
 constexpr DWORD kFramedOverlayStyle = 0x200;  // WS_EX_CLIENTEDGE: the picture in a sunken frame
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
 
 // The model's byte for the media choice of the value.
 bool media_choice_byte(DddContext* model, LONG media, WORD* byte)
@@ -77,7 +70,7 @@ LONG_PTR FramedPictureHandler(MsgContext* context, UINT message, WPARAM wparam, 
         CreateStaticOverlay(MsgCtxGetWindow(context), kFramedPictureOverlay, ctrl->ctrl_id, nullptr, nullptr,
                             plain ? 0 : kFramedOverlayStyle);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int OptionNoteVisibility(MsgContext* context, const CtrlInfo*)
@@ -94,7 +87,7 @@ int OptionNoteVisibility(MsgContext* context, const CtrlInfo*)
 LONG_PTR OptionNoteHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!IsShowMessage(message, lparam) ||
         !SheetHasModelFlag(GetPageSheetState(MsgCtxGetWindow(context)), kFlagOptionNote))
         return answer;

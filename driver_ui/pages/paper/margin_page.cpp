@@ -2,17 +2,18 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/setting_ids.h"
+#include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/pages/margin_sides.h"
 #include "driver_ui/pages/paper/margin_editor.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/user_size/unit_labels.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/host_window.h"
 #include "driver_ui/shell/margin_checks.h"
 #include "driver_ui/shell/resource_texts.h"
-#include "driver_core/settings/dm_option_list.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/edit_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -32,18 +33,6 @@ namespace {
 constexpr int kMarginPage = 28;
 constexpr int kMessageCaption = 265;
 constexpr LONG_PTR kDone = 0, kFailed = 1;
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 bool read_number(const MsgContext* context, WORD func_id, LONG* value)
 {
@@ -112,9 +101,9 @@ LONG_PTR MarginPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM lpa
     HWND page = MsgCtxGetWindow(context);
     if (message == WM_INITDIALOG)
         return CreateMarginEditState(context, page) && relabel_units(page) ? kDone : kFailed;
-    if (is_notification(message, lparam, PSN_SETACTIVE))
+    if (IsNotification(message, lparam, PSN_SETACTIVE))
         relabel_units(page);
-    else if (is_notification(message, lparam, PSN_RESET) || is_notification(message, lparam, PSN_APPLY))
+    else if (IsNotification(message, lparam, PSN_RESET) || IsNotification(message, lparam, PSN_APPLY))
         FreeMarginEditState(page);
     return kDone;
 }
@@ -128,18 +117,18 @@ LONG_PTR MarginEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
         return kDone;
     if (IsShowMessage(message, lparam)) {
         show_margin(context, ctrl, state);
-        const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+        const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
         // The kind's look leaves the edit writable: only kept margins are edited.
         HWND edit = GetDlgItem(page, ctrl->ctrl_id);
         EnableWindow(edit, TRUE);
         SendMessageW(edit, EM_SETREADONLY, margins_kept(context) ? FALSE : TRUE, 0);
         return answer;
     }
-    const bool leaving = is_notification(message, lparam, PSN_KILLACTIVE);
+    const bool leaving = IsNotification(message, lparam, PSN_KILLACTIVE);
     const bool commit_message =
         message == UIM_VALIDATE || leaving || (message == WM_COMMAND && HIWORD(wparam) == EN_KILLFOCUS);
     if (!commit_message)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     PendingEdit* pending = FindPendingEdit(context, ctrl);
     const bool wanted = margins_kept(context) &&
                         (message == UIM_VALIDATE ||
@@ -158,22 +147,22 @@ LONG_PTR MarginSpinHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
     if (ctrl == nullptr)
         return kDone;
     if (IsShowMessage(message, lparam)) {
-        const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+        const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
         EnableWindow(GetDlgItem(page, ctrl->ctrl_id), margins_kept(context) ? TRUE : FALSE);
         return answer;
     }
     if (message != WM_VSCROLL)
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     // The release of the arrow ends the click: a refused step of the next one warns again.
     if (LOWORD(wparam) == SB_ENDSCROLL) {
         if (sheet != nullptr)
             sheet->margin_step_warned = 0;
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     }
     if (LOWORD(wparam) != SB_THUMBPOSITION || !margins_kept(context))
         return kDone;
     // The step itself is the kind's; the margin edit's check (MarginStepCheck) asks the paper.
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (const WORD func_id = margin_func_id(page, ctrl))
         ReadBackMargin(context, func_id, GetMarginEditState(page));
     return answer;
@@ -206,7 +195,7 @@ int MarginStepCheck(MsgContext* context, UINT message, const CtrlInfo* ctrl, Edi
 LONG_PTR MarginPaperHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                             void* descriptor)
 {
-    if (ctrl != nullptr && is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (ctrl != nullptr && IsNotification(message, lparam, PSN_SETACTIVE)) {
         // The margins shown first are those of the document's paper.
         LONG paper = 0;
         void* devmode = nullptr;
@@ -217,7 +206,7 @@ LONG_PTR MarginPaperHandler(MsgContext* context, UINT message, WPARAM wparam, LP
             InitCtrlLinks(context, ctrl, 1);
         }
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR MarginUnitHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
@@ -266,7 +255,7 @@ LONG_PTR MarginIconHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
 LONG_PTR MarginDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                const CtrlInfo* ctrl, void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     MarginEditState* state = GetMarginEditState(MsgCtxGetWindow(context));
     if (message != WM_COMMAND || state == nullptr || MsgCtxGetActionResult(context) != ACTION_DONE)
         return answer;
@@ -329,7 +318,7 @@ LONG_PTR MarginApply(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
     MarginEditState* state = GetMarginEditState(window);
     SheetState* sheet = GetPageSheetState(window);
     MsgContext* context = args != nullptr ? args->context : nullptr;
-    if (!is_notification(message, lparam, PSN_APPLY) || state == nullptr || sheet == nullptr || context == nullptr)
+    if (!IsNotification(message, lparam, PSN_APPLY) || state == nullptr || sheet == nullptr || context == nullptr)
         return OnPageApply(window, message, wparam, lparam, tab_id, args);
     const SheetRecord* record = GetPageData(window);
     HWND host = record != nullptr && record->sheet_window != nullptr ? record->sheet_window : window;

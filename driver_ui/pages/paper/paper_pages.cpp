@@ -2,13 +2,13 @@
 // layout-options dialog.
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/paper/paper_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/previews/previews.h"
 #include "driver_ui/shell/resource_texts.h"
-#include "driver_core/settings/dm_option_list.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
@@ -33,13 +33,6 @@ constexpr WORD kMemoryLinkWithFlag = 465;
 constexpr WORD kMemoryLinkOtherwise = 1328;
 constexpr LONG kPosterLayout = 3;
 constexpr int kPosterCtrls[] = {1510, 1511, 1512};
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
 
 bool is_activation(UINT message, LPARAM lparam)
 {
@@ -162,7 +155,7 @@ LONG_PTR Link465Or1328Handler(MsgContext* context, UINT message, WPARAM wparam, 
         if (CtrlInfoFindLink(ctrl, flagged ? kMemoryLinkWithFlag : kMemoryLinkOtherwise, &position))
             SetCtrlCurLink(page, ctrl, position);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR MemoryTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,

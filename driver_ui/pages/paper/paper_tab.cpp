@@ -8,6 +8,7 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/paper/paper_tab.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 #include "driver_ui/shell/sheet/option_states.h"
@@ -25,18 +26,6 @@ constexpr int kPaperTab = 2;
 constexpr WORD kManualZoom = 1281;
 constexpr UINT kEditLosesFocus = 0x200;  // EN_KILLFOCUS
 constexpr UINT kEditChanged = 0x300;     // EN_CHANGE
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
 
 // The conflict evaluation of the zoom's current value: its answer, or 1 when it cannot run.
 WORD check_zoom_conflicts(MsgContext* context, const CtrlInfo* ctrl, SheetState* sheet)
@@ -127,12 +116,12 @@ LONG_PTR ZoomEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
     if (IsShowMessage(message, lparam)) {
         if (!ZoomValueSync(context, message, lparam, ctrl))
             return 0;
-        return call_default(context, message, wparam, lparam, ctrl, descriptor);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     }
     HWND edit = GetDlgItem(page, ctrl->ctrl_id);
     bool check = false;
     bool leaving = false;
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && GetFocus() == edit) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && GetFocus() == edit) {
         leaving = true;
         check = sheet->zoom_check_running == 0;
     } else if (message == WM_COMMAND && HIWORD(wparam) == kEditLosesFocus) {
@@ -148,7 +137,7 @@ LONG_PTR ZoomEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
         if (GetCtrlCurNumber(page, ctrl, false, &stored) && typed != stored)
             NotifySheetChanged(page);
     }
-    LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (check && answer == 0) {
         // A zoom the settings refuse keeps the tab when it is being left: OK is the next step.
         if (check_zoom_conflicts(context, ctrl, sheet) == RULE_NOT_MADE && leaving) {
@@ -166,5 +155,5 @@ LONG_PTR TabTwoListHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
 {
     if (message == UIM_REFRESH && ctrl != nullptr)
         EvalOptionStates(context, ctrl);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }

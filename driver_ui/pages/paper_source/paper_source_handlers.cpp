@@ -31,13 +31,6 @@ constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 128;
 constexpr int kOfferChars = 512;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 // Whether the refresh changed the setting and it now holds one of the values.
 bool changed_to(const MsgContext* context, WORD func_id, std::initializer_list<LONG> values)
 {
@@ -90,7 +83,7 @@ LONG_PTR LayoutDialogAutoOpenHandler(MsgContext* context, UINT message, WPARAM w
         PostMessageW(MsgCtxGetWindow(context), WM_COMMAND, kFinishingButton, 0);
     if (message == WM_COMMAND)
         skip_next_leave_check(context);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR OptionLevelButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
@@ -104,9 +97,9 @@ LONG_PTR OptionLevelButtonHandler(MsgContext* context, UINT message, WPARAM wpar
     if (message == WM_COMMAND)
         skip_next_leave_check(context);
     if (rows == nullptr)
-        return call_default(context, message, wparam, lparam, ctrl, nullptr);
+        return CallKindDefault(context, message, wparam, lparam, ctrl, nullptr);
     const CtrlInfo* row = &rows[level];
-    return call_default(context, message, wparam, lparam, row, row->descriptor);
+    return CallKindDefault(context, message, wparam, lparam, row, row->descriptor);
 }
 
 LONG_PTR PaperSourceListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
@@ -115,7 +108,7 @@ LONG_PTR PaperSourceListHandler(MsgContext* context, UINT message, WPARAM wparam
     if (message == UIM_REFRESH)
         EvalOptionStates(context, ctrl);
     ShowPaperSourceNotes(context);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int ShowPaperSourceNotes(const MsgContext* context)
@@ -137,7 +130,7 @@ LONG_PTR BypassNotePictureHandler(MsgContext* context, UINT message, WPARAM wpar
 {
     // The picture's own look comes first: it would show the picture again after the source list
     // hid it, as its row follows the list's.
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (IsActivationMessage(message, lparam) || message == UIM_REFRESH || message == UIM_RESTORE)
         ShowPaperSourceNotes(context);
     return answer;
@@ -203,7 +196,7 @@ LONG_PTR SourceSwitchButtonHandler(MsgContext* context, UINT message, WPARAM wpa
             OfferPaperSource(context, ctrl, FUNC_PAPER_SOURCE, kPaperSourceList, kBypassSource, kOfferBypassMessage);
         }
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int RequestUserSizeDialog(MsgContext* context, int ctrl_id)
@@ -234,5 +227,5 @@ LONG_PTR PaperListHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         ItemHandler own = GetKindDefaultHandler(CTRL_KIND_PUSH_BUTTON);
         return own != nullptr ? own(context, WM_COMMAND, kUserSizeButton, 0, button, button->descriptor) : 0;
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }

@@ -18,13 +18,6 @@ constexpr WORD kPaperSetting = 8, kOrientationSetting = 7, kFeedEdgeSetting = 32
 constexpr DWORD kSecondNotesFlag = 0xFFFF0000u + 5;
 constexpr SHORT kOptionUnavailable = 1;
 
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
-
 }  // namespace
 
 int MarkAllowedPapers(MsgContext* context, WORD func_id)
@@ -60,7 +53,7 @@ LONG_PTR AllowedPaperListHandler(MsgContext* context, UINT message, WPARAM wpara
         return 0;
     if (IsShowMessage(message, lparam) && ctrl != nullptr && ctrl->link_count > 0)
         MarkAllowedPapers(context, ctrl->links[0].func_id);
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 int FeedNoteString(MsgContext* context)
@@ -86,5 +79,5 @@ LONG_PTR FeedNoteHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
     // A combination without a note leaves the static empty.
     if (note.string_id == 0 && IsShowMessage(message, lparam) && ctrl != nullptr)
         SetDlgItemTextW(MsgCtxGetWindow(context), ctrl->ctrl_id, u"");
-    return call_default(context, message, wparam, lparam, ctrl, &note);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, &note);
 }

@@ -7,6 +7,7 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/settings/units.h"
 #include "driver_ui/pages/number_text.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/value_text.h"
 #include "driver_ui/shell/display_units.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr int kLabelChars = 256;
 constexpr int kNumberChars = 24;
-
-LONG_PTR call_default(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
-                      void* descriptor)
-{
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0;
-}
 
 int sheet_unit(HWND page)
 {
@@ -97,13 +91,13 @@ LONG_PTR UnitLabelHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         const int ids[] = {ctrl->ctrl_id, 0};
         SetUnitLabels(page, sheet_unit(page), ids);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }
 
 LONG_PTR UnitRadioHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                           void* descriptor)
 {
-    const LONG_PTR answer = call_default(context, message, wparam, lparam, ctrl, descriptor);
+    const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     const auto* pair = static_cast<const RadioDesc*>(descriptor);
     HWND page = MsgCtxGetWindow(context);
     SheetState* state = GetPageSheetState(page);
@@ -161,5 +155,5 @@ LONG_PTR RangeLabelHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
             ModelValueText(page, label, kLabelChars, func_id, ctrl->value_text_string_id, kRangeLabelSuffix, range))
             SetDlgItemTextW(page, ctrl->ctrl_id, label);
     }
-    return call_default(context, message, wparam, lparam, ctrl, descriptor);
+    return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
 }

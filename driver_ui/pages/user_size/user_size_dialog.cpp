@@ -9,6 +9,7 @@
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/user_size/size_messages.h"
 #include "driver_ui/pages/user_size/unit_labels.h"
 #include "driver_ui/shell/buttons/button_actions.h"
@@ -147,8 +148,7 @@ int UserSizeEditCheck(MsgContext* context, UINT message, const CtrlInfo* ctrl, E
 LONG_PTR UserSizeOkHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                            void* descriptor)
 {
-    ItemHandler own = MsgCtxGetDefaultHandler(context);
-    auto go_on = [&] { return own != nullptr ? own(context, message, wparam, lparam, ctrl, descriptor) : 0; };
+    auto go_on = [&] { return CallKindDefault(context, message, wparam, lparam, ctrl, descriptor); };
     if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
         return go_on();
     HWND page = MsgCtxGetWindow(context);
