@@ -486,8 +486,8 @@ LONG_PTR CustomPaperCommand(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case kNameEdit:
         if (code == EN_CHANGE)
             take_typed_name(window, slots);
-        else if (code == EN_KILLFOCUS && !slots->skip_focus_check)
-            accept_name(window, slots);
+        else if (code == EN_KILLFOCUS && !slots->skip_focus_check && accept_name(window, slots))
+            fill_list(window, slots);
         return 0;
     case kOwnNameCheck:
         if (code == BN_CLICKED) {
