@@ -189,6 +189,36 @@ TEST_F(CustomPaper, AWidthEqualToTheLengthIsTakenAndOneUnitMoreIsRefused)
     EXPECT_EQ(current(FUNC_SLOT_WIDTH_FIRST), kMissingFormWidth) << "nor changes the sheet's settings";
 }
 
+TEST_F(CustomPaper, TheUpDownsStepOneUnitAndEachClickPastTheLengthWarnsOnce)
+{
+    std::u16string up, down, at_length;
+    std::vector<std::u16string> warnings(2);
+    auto faults = edit([&](ui::Script& user, ui::ScriptWindow& window) {
+        window.spin(kWidthSpin, true)
+            .read(kWidthEdit, &up)
+            .spin(kWidthSpin, false)
+            .spin(kWidthSpin, false)
+            .read(kWidthEdit, &down)
+            .type(kWidthEdit, u"150.0")
+            .type(kLengthEdit, u"150.0")
+            .choose_index(kSlotList, 0)
+            .spin(kWidthSpin, true)
+            .spin(kWidthSpin, true)
+            .read(kWidthEdit, &at_length)
+            .click(kCustomPaperOk);
+        for (std::u16string& warning : warnings)
+            user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &warning).ok();
+    });
+    EXPECT_THAT(faults, IsEmpty());
+    EXPECT_EQ(up, u"210.1");
+    EXPECT_EQ(down, u"209.9");
+    EXPECT_EQ(at_length, u"150.0");
+    for (const std::u16string& warning : warnings)
+        EXPECT_EQ(warning, u"The width must not be larger than the length.");
+    EXPECT_EQ(form(u"Custom1").size.cx, 150000);
+    EXPECT_EQ(form(u"Custom1").size.cy, 150000);
+}
+
 TEST_F(CustomPaper, ANameIsCutToFourteenBytesWhileTypedAndDefaultsGiveTheFormNames)
 {
     set_text(FUNC_SLOT_NAME_FIRST, u"");
