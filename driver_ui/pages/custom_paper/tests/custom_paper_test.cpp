@@ -16,6 +16,7 @@
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/token.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
     {
         spooler::set_user_is_administrator(true);
         win32::reset_process_token_groups();
+        win32::set_ansi_code_page(0);
         DeviceFixture::TearDown();
     }
     FormSize form(const std::u16string& name)
@@ -221,21 +223,36 @@ TEST_F(CustomPaper, TheUpDownsStepOneUnitAndEachClickPastTheLengthWarnsOnce)
 
 TEST_F(CustomPaper, ANameIsCutToFourteenBytesWhileTypedAndDefaultsGiveTheFormNames)
 {
-    set_text(FUNC_SLOT_NAME_FIRST, u"");
-    std::u16string typed, after_defaults, line;
-    auto faults = edit([&](ui::Script&, ui::ScriptWindow& window) {
-        window.click(kOwnNameCheck)
-            .type(kNameEdit, u"ABCDEFGHIJKLMNO")
-            .read(kNameEdit, &typed)
-            .click(kCustomPaperDefaults)
-            .read(kNameEdit, &after_defaults)
-            .run([&](HWND dialog) { return read_line(dialog, 4, &line); })
-            .click(kCustomPaperCancel);
-    });
-    EXPECT_THAT(faults, IsEmpty());
-    EXPECT_EQ(typed, u"ABCDEFGHIJKLMN");
-    EXPECT_EQ(after_defaults, u"Custom1");
-    EXPECT_NE(line.find(u"\tCustom5"), std::u16string::npos) << win32::wide_to_utf8(line);
+    // Fifteen single-byte characters, or eight double-byte ones of the Japanese code page.
+    const std::u16string kanji(8, u'\u6F22');
+    const struct {
+        UINT code_page;
+        std::u16string typed, kept;
+    } cases[] = {
+        {0, u"ABCDEFGHIJKLMNO", u"ABCDEFGHIJKLMN"},
+        {932, kanji, kanji.substr(0, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code_page);
+        ASSERT_TRUE(win32::set_ansi_code_page(c.code_page));
+        set_text(FUNC_SLOT_NAME_FIRST, u"");
+        std::u16string typed, after_defaults, line;
+        auto faults = edit([&](ui::Script&, ui::ScriptWindow& window) {
+            window.click(kOwnNameCheck)
+                .type(kNameEdit, c.typed)
+                .read(kNameEdit, &typed)
+                .click(kCustomPaperDefaults)
+                .read(kNameEdit, &after_defaults)
+                .run([&](HWND dialog) { return read_line(dialog, 4, &line); })
+                .click(kCustomPaperCancel);
+        });
+        win32::set_ansi_code_page(0);
+        EXPECT_THAT(faults, IsEmpty());
+        EXPECT_EQ(typed, c.kept);
+        EXPECT_EQ(after_defaults, u"Custom1");
+        EXPECT_NE(line.find(u"\tCustom5"), std::u16string::npos) << win32::wide_to_utf8(line);
+        DestroyWindow(page);
+    }
 }
 
 TEST_F(CustomPaper, AWriteThatFailsIsReportedAndTheDialogStaysOpen)
