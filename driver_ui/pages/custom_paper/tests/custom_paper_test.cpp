@@ -191,6 +191,19 @@ TEST_F(CustomPaper, AWidthEqualToTheLengthIsTakenAndOneUnitMoreIsRefused)
     EXPECT_EQ(current(FUNC_SLOT_WIDTH_FIRST), kMissingFormWidth) << "nor changes the sheet's settings";
 }
 
+TEST_F(CustomPaper, OkWithARefusedSizeSaysSoOnceAndKeepsTheDialogOpen)
+{
+    std::u16string refusal, width;
+    auto faults = edit([&](ui::Script& user, ui::ScriptWindow& window) {
+        window.type(kWidthEdit, u"21,0").click(kCustomPaperOk).read(kWidthEdit, &width).click(kCustomPaperCancel);
+        user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &refusal).ok();
+    });
+    EXPECT_THAT(faults, IsEmpty());
+    EXPECT_EQ(refusal, u"Width must be between 90.0 and 297.0.");
+    EXPECT_EQ(width, u"210.0") << "the stored width shown again";
+    EXPECT_FALSE(form(u"Custom1").found);
+}
+
 TEST_F(CustomPaper, TheUpDownsStepOneUnitAndEachClickPastTheLengthWarnsOnce)
 {
     std::u16string up, down, at_length;
