@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,57 @@ TEST_F(SettingsTree, AModelMeasuringInMillimetresGroupsTheQualityTabByColour)
                 ElementsAre("Image Quality", "Adjust Each Color", "All Colors", "Red", "Green", "Blue"));
     // The model keeps one record for each colour's brightness, saturation and contrast.
     EXPECT_THAT(names(children(tree, "Red")), ElementsAre("Brightness", "Saturation", "Contrast"));
+}
+
+TEST_F(SettingsTree, SettingsThatReadOtherwiseShowWhatIsInForce)
+{
+    using Edit = std::function<void(BYTE*, BYTE*)>;
+    auto number = [](WORD id, LONG v) {
+        return [id, v](BYTE* image, BYTE* block) { ASSERT_TRUE(dm_WriteNumber(id, image, block, v)) << id; };
+    };
+    auto both = [](Edit a, Edit b) {
+        return [a, b](BYTE* image, BYTE* block) {
+            a(image, block);
+            b(image, block);
+        };
+    };
+    auto text = [](WORD id, const char16_t* t) {
+        return [id, t](BYTE* image, BYTE* block) { ASSERT_TRUE(dm_WriteText(id, image, block, t)) << id; };
+    };
+    struct Case {
+        const char* what;
+        Edit edit;
+        const char* heading;
+        const char* shown;
+    } const cases[] = {
+        {"a scale while scaling is off: the model's", number(11, 150), "Printer Features", "Scale : 100"},
+        {"a scale while scaling is on", both(number(1324, 1), number(11, 150)), "Printer Features", "*Scale : 150"},
+        {"no own input profile", text(1832, u"my.icc"), "Color Profiles", "Own Input Profile : None"},
+        {"an own input profile: its file", both(number(1303, 1), text(1832, u"my.icc")), "Color Profiles",
+         "*Own Input Profile : my.icc"},
+        {"the printer's output profile, marked by its switch", number(1305, 1), "Color Profiles",
+         "*Own Output Profile : The printer's own profile"},
+        {"an own output profile, marked by the printer's switch only",
+         both(number(1304, 1), text(1833, u"out.icc")), "Color Profiles", "Own Output Profile : out.icc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store_own({3}, [&](WORD, BYTE* image, BYTE* block) {
+            to_model_defaults(image, block);
+            c.edit(image, block);
+        });
+        EXPECT_THAT(children(tree_of(1), c.heading), Contains(c.shown));
+        close_tab();
+    }
+}
+
+TEST_F(SettingsTree, TheLayoutTabsThirdVariantListsItsOwnSettings)
+{
+    use_model("layout_variant_3", [](json& model) { add_flag(model, 47); });
+    store_own({3}, [this](WORD, BYTE* image, BYTE* block) { to_model_defaults(image, block); });
+    const std::vector<ui::TreeViewItem> tree = tree_of(1);
+    EXPECT_THAT(names(children(tree, "Layout")), ElementsAre("Job Type", "2-sided Printing", "Color Mode", "Copies",
+                                                            "Collate", "Paper Size", "Paper Source"));
 }
 
 }  // namespace
