@@ -332,4 +332,23 @@ TEST_F(SettingsTree, TheLayoutTabsThirdVariantListsItsOwnSettings)
                                                             "Collate", "Paper Size", "Paper Source"));
 }
 
+TEST_F(SettingsTree, AUserDefinedOutputSizeShowsItsSlotsNameAndSize)
+{
+    constexpr WORD FUNC_OUTPUT_SIZE = 262, kFirstSlotCode = 262;
+    constexpr WORD kFirstSlotWidth = 5889, kFirstSlotLength = 5909, kFirstSlotName = 5929;
+    // The slots are the printer's: the sheet's settings block holds them.
+    set_current(kFirstSlotWidth, 1000);
+    set_current(kFirstSlotLength, 2000);
+    ASSERT_TRUE(dm_WriteText(kFirstSlotName, record->current.devmode, record->current.settings, u"Card"));
+    store_own({3}, [this](WORD, BYTE* image, BYTE* block) {
+        to_model_defaults(image, block);
+        ASSERT_TRUE(dm_WriteNumber(FUNC_OUTPUT_SIZE, image, block, kFirstSlotCode));
+    });
+    const std::vector<ui::TreeViewItem> tree = tree_of(1);
+    const ui::TreeViewItem* node = find(tree, "*Output Size : ");
+    ASSERT_NE(node, nullptr);
+    // In the sheet's units: our printer's sheet measures in inches.
+    EXPECT_EQ(text(*node), "*Output Size : Card 3.94 x 7.87 in");
+}
+
 }  // namespace
