@@ -10,6 +10,7 @@
 
 #include "driver_ui/pages/favorites/tests/favorites_fixture.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
+#include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/wide_string.h"
@@ -309,6 +310,8 @@ TEST_F(SettingsTree, SettingsThatReadOtherwiseShowWhatIsInForce)
          "*Own Input Profile : my.icc"},
         {"the printer's output profile, marked by its switch", number(1305, 1), "Color Profiles",
          "*Own Output Profile : The printer's own profile"},
+        {"a length in the user's measurement (metric here): 5 mm", number(460, 50), "Length Correction",
+         "*Leading Edge : 5.0"},
         {"an own output profile, marked by the printer's switch only",
          both(number(1304, 1), text(1833, u"out.icc")), "Color Profiles", "Own Output Profile : out.icc"},
     };
@@ -349,6 +352,21 @@ TEST_F(SettingsTree, AUserDefinedOutputSizeShowsItsSlotsNameAndSize)
     ASSERT_NE(node, nullptr);
     // In the sheet's units: our printer's sheet measures in inches.
     EXPECT_EQ(text(*node), "*Output Size : Card 3.94 x 7.87 in");
+}
+
+TEST_F(SettingsTree, LengthsFollowTheUsersMeasurementWhereTheModelAllowsIt)
+{
+    // The model lets the locale choose (mask 0x800000); the fixture's locale measures in inches.
+    use_model("locale_lengths", [](json& model) {
+        model["info"]["26"] = model["info"]["26"].get<DWORD>() | 0x800000u;
+    });
+    InitLocaleMeasure(state);
+    ASSERT_EQ(GetLocaleMeasure(state), 1);
+    store_own({3}, [this](WORD, BYTE* image, BYTE* block) {
+        to_model_defaults(image, block);
+        ASSERT_TRUE(dm_WriteNumber(460, image, block, 50));
+    });
+    EXPECT_THAT(children(tree_of(1), "Length Correction"), Contains("*Leading Edge : 0.20"));
 }
 
 }  // namespace
