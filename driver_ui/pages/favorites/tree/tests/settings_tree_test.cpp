@@ -369,32 +369,33 @@ TEST_F(SettingsTree, LengthsFollowTheUsersMeasurementWhereTheModelAllowsIt)
     EXPECT_THAT(children(tree_of(1), "Length Correction"), Contains("*Leading Edge : 0.20"));
 }
 
-TEST_F(SettingsTree, TheFaxHeadingShowsOnlyOnModelsOfClass4)
+class FaxHeading : public SettingsTree, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaxHeading, ShowsOnlyOnModelsOfClass4)
 {
-    for (int model_class : {1, 4}) {
-        SCOPED_TRACE(model_class);
-        use_model(model_class == 4 ? "fax_class_4" : "fax_class_1", [model_class](json& model) {
-            // The model data counts the classes from 0.
-            model["info"]["23"] = model_class - 1;
-            // A fax setting for the heading to hold, with the options of collation.
-            for (const json& setting : model["records"]["4"])
-                if (setting["id"].get<int>() == 18) {
-                    json fax = setting;
-                    fax["id"] = 1803;
-                    fax["name"] = "Fax Header";
-                    json& settings = model["records"]["4"];
-                    settings.insert(settings.begin() + 1, fax);
-                    break;
-                }
-        });
-        store_own({3}, [this](WORD, BYTE* image, BYTE* block) { to_model_defaults(image, block); });
-        const std::vector<ui::TreeViewItem> tree = tree_of(1);
-        if (model_class == 4)
-            EXPECT_THAT(names(children(tree, "Fax")), ElementsAre("Fax Header"));
-        else
-            EXPECT_EQ(find(tree, "Fax"), nullptr);
-        close_tab();
-    }
+    const int model_class = GetParam();
+    use_model(model_class == 4 ? "fax_class_4" : "fax_class_1", [model_class](json& model) {
+        // The model data counts the classes from 0.
+        model["info"]["23"] = model_class - 1;
+        // A fax setting for the heading to hold, with the options of collation.
+        json& settings = model["records"]["4"];
+        for (const json& setting : settings)
+            if (setting["id"].get<int>() == 18) {
+                json fax = setting;
+                fax["id"] = 1803;
+                fax["name"] = "Fax Header";
+                settings.insert(settings.begin() + 1, fax);
+                break;
+            }
+    });
+    store_own({3}, [this](WORD, BYTE* image, BYTE* block) { to_model_defaults(image, block); });
+    const std::vector<ui::TreeViewItem> tree = tree_of(1);
+    if (model_class == 4)
+        EXPECT_THAT(names(children(tree, "Fax")), ElementsAre("Fax Header"));
+    else
+        EXPECT_EQ(find(tree, "Fax"), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, FaxHeading, ::testing::Values(1, 4));
 
 }  // namespace
