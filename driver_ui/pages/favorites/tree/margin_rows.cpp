@@ -40,11 +40,7 @@ void paper_text(const TreeBuild* build, WORD paper, const WCHAR* name, WCHAR* ou
     if (custom_paper_text(build, paper, out, kTreeNodeChars))
         return;
     out[0] = 0;
-    std::u16string shown = name != nullptr ? name : u"";
-    const std::size_t cut = shown.rfind(u'\r');
-    if (cut != std::u16string::npos)
-        shown.resize(cut);
-    append(out, shown.c_str());
+    append_option_text(out, name);
 }
 
 // The four margin nodes under a paper: true when one differs from its default.

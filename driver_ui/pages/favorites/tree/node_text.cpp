@@ -113,18 +113,6 @@ std::u16string text_of(const TreeBuild* build, WORD func_id)
     return text;
 }
 
-// An option's text up to its last carriage return (the rest is its comment).
-void append_option_text(WCHAR* out, const WCHAR* text)
-{
-    if (text == nullptr)
-        return;
-    std::u16string shown = text;
-    const std::size_t cut = shown.rfind(u'\r');
-    if (cut != std::u16string::npos)
-        shown.resize(cut);
-    append(out, shown.c_str());
-}
-
 void append_global(WCHAR* out, WCHAR* text)
 {
     if (text == nullptr)
@@ -405,6 +393,17 @@ bool custom_paper_text(const TreeBuild* build, LONG code, WCHAR* out, int capaci
     lstrcpynW(out, text, capacity);
     std::free(text);
     return true;
+}
+
+void append_option_text(WCHAR* out, const WCHAR* text)
+{
+    if (text == nullptr)
+        return;
+    std::u16string shown = text;
+    const std::size_t cut = shown.rfind(u'\r');
+    if (cut != std::u16string::npos)
+        shown.resize(cut);
+    append(out, shown.c_str());
 }
 
 void append(WCHAR* out, const WCHAR* text)

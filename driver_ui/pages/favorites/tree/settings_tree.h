@@ -100,6 +100,8 @@ bool length_text(const SheetState* state, WORD func_id, LONG value, WCHAR* out, 
 bool custom_paper_text(const TreeBuild* build, LONG code, WCHAR* out, int capacity);
 // Appends `text` to `out` (kTreeNodeChars), cut at the buffer's end.
 void append(WCHAR* out, const WCHAR* text);
+// Appends an option's text up to its last carriage return (the rest is its comment).
+void append_option_text(WCHAR* out, const WCHAR* text);
 // "<mark><name> : " into `out`.
 void begin_node(WCHAR* out, bool differs, const WCHAR* name);
 
