@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
 #include "driver_ui/pages/favorites/file/favorite_file.h"
+#include "driver_ui/shell/host_window.h"
 #include "driver_ui/shell/path_services.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/sheet_tables.h"
@@ -28,6 +30,8 @@ constexpr int kDataFolderKind = 2;
 constexpr int kAdjustedTextChars = 4096;
 // The dialog's property that holds the export's chosen path while the save dialog runs.
 constexpr char16_t kExportPathProperty[] = u"FavoriteExportPath";
+// Set by an import whose name another row has.
+constexpr char16_t kRenameProperty[] = u"FavoriteImportRename";
 
 struct ExportState {
     WCHAR path[kPathChars];
@@ -189,20 +193,23 @@ int ImportFavoriteFile(MsgContext* context, const WCHAR* path, int, int)
     WORD number = 0;
     if (ReadFavoriteFile(&sheet, path, used.data(), devmode.data(), name, comment.data(), &number) != FAVFILE_DONE)
         return 0;  // box 4716 with the path, and the open dialog again
+    // The rules see the favourite as this sheet would apply it: its margins where the sheet's
+    // host keeps them. The stored favourite changes only when the user keeps the adjustments.
+    std::vector<BYTE> checked(devmode);
+    const WORD host = ClassifyHostWindow(MsgCtxGetParent(context), state->printer_name, state->kind_flags);
     WCHAR* adjusted = nullptr;
-    if (validate_settings(context, state, devmode.data(), block.data(), &adjusted) && adjusted != nullptr)
-        ask_about_adjusted(context, state, name, adjusted, number, devmode.data());
+    if (dm_WriteNumber(FUNC_MARGIN_PLACE, checked.data(), block.data(), host != 0 ? 1 : 0) &&
+        validate_settings(context, state, checked.data(), block.data(), &adjusted) && adjusted != nullptr)
+        ask_about_adjusted(context, state, name, adjusted, number, checked.data());
     GlobalFree(adjusted);
     const WORD icon = static_cast<WORD>(FavoriteOptionCount(state->model));
     if (!list_number(context, favorites, name, comment.data(), number, icon))
         return 0;
     const int at = append_row(dialog, name, comment.data(), number, icon);
     SelectFavoriteRow(context, at);
-    if (at >= 0 && name_on_other_row(dialog, at, name)) {
-        // The user renames the new row.
-        ShowNameTakenMessage(dialog, kFavoriteTerm, name);
-        SetFocus(GetDlgItem(dialog, kRowNameEdit));
-    }
+    // The user renames the new row once the open action has ended.
+    if (at >= 0 && name_on_other_row(dialog, at, name))
+        SetPropW(dialog, kRenameProperty, reinterpret_cast<HANDLE>(1));
     return 1;
 }
 
@@ -210,7 +217,16 @@ LONG_PTR ImportButtonHandler(MsgContext* context, UINT message, WPARAM, LPARAM, 
 {
     if (message != WM_COMMAND || favorites_of(context) == nullptr || !CheckSelectedRowName(context))
         return 0;
-    return RunNamedFileAction(context, ctrl, &kImportAction, nullptr);
+    const int result = RunNamedFileAction(context, ctrl, &kImportAction, nullptr);
+    HWND dialog = MsgCtxGetWindow(context);
+    if (RemovePropW(dialog, kRenameProperty) != nullptr) {
+        // After the action, which gives the focus back to the button.
+        WCHAR name[kFavoriteNameChars] = {};
+        GetDlgItemTextW(dialog, kRowNameEdit, name, kFavoriteNameChars);
+        ShowNameTakenMessage(dialog, kFavoriteTerm, name);
+        SetFocus(GetDlgItem(dialog, kRowNameEdit));
+    }
+    return result;
 }
 
 LONG_PTR ExportButtonHandler(MsgContext* context, UINT message, WPARAM, LPARAM, const CtrlInfo* ctrl, void*)
