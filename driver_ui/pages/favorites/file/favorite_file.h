@@ -62,10 +62,11 @@ bool WriteMultiLineText(const WCHAR* section, WORD value_type, const WCHAR* text
 // with its terminator). False when "Size" or "Num" is missing, not a decimal number or 0.
 bool ReadMultiLineText(const WCHAR* section, const WCHAR* path, int capacity, std::u16string* out);
 
-// The settings a file never carries: the device name, the fields mask, the model name, the
-// paths, the job codes, the selected position and the margin items (and, by their kind, fonts
-// and device settings).
+// The settings a file never carries: the device name, the fields mask, the format marker and
+// version, the model name, the paths, the job codes, the selected position and the margin
+// items; and by their kind fonts and their fields (IsFavoriteFileFont) and device settings.
 bool IsFavoriteFileExcluded(WORD func_id);
+bool IsFavoriteFileFont(WORD value_type);
 
 // The management dialog's file buttons (1715, 1716) and the open action's callback.
 LONG_PTR ImportButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,

@@ -105,15 +105,14 @@ bool parse_data(const WCHAR* text, WORD type, ULONG_PTR* cell)
     case VALUE_INT16: low = -32768, high = 32767; break;
     case VALUE_UINT16: low = 0, high = 0xFFFF; break;
     case VALUE_BYTE: low = 0, high = 0xFF; break;
-    case VALUE_INT32:
-    case VALUE_FONT_FIELD: low = -2147483648LL, high = 2147483647LL; break;
+    case VALUE_INT32: low = -2147483648LL, high = 2147483647LL; break;
     case VALUE_UINT32: low = 0, high = 0xFFFFFFFFLL; break;
     default: return false;
     }
     if (value < low || value > high)
         return false;
     *cell = static_cast<ULONG_PTR>(static_cast<DWORD>(static_cast<LONG>(value & 0xFFFFFFFF)));
-    if (type == VALUE_INT16 || type == VALUE_INT32 || type == VALUE_FONT_FIELD)
+    if (type == VALUE_INT16 || type == VALUE_INT32)
         *cell = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(value));
     return true;
 }
@@ -127,12 +126,12 @@ bool read_setting(const std::u16string& section, WORD format, const WCHAR* path,
         return false;
     ItemLocation where{};
     if (dma_FindItem(id, devmode, block, &where) != kItemDone || where.item == nullptr ||
-        where.area == AREA_SETTINGS || where.item->value_type == VALUE_LOGFONT)
+        where.area == AREA_SETTINGS || IsFavoriteFileFont(where.item->value_type))
         return false;
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR current = 0;
-    if (dm_GetValue(id, devmode, block, &type, &length, &current) != kItemDone || type == VALUE_LOGFONT)
+    if (dm_GetValue(id, devmode, block, &type, &length, &current) != kItemDone || IsFavoriteFileFont(type))
         return false;
     if (type == VALUE_WTEXT) {
         std::u16string text;

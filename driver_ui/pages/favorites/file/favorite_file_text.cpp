@@ -144,10 +144,17 @@ bool ReadMultiLineText(const WCHAR* section, const WCHAR* path, int capacity, st
     return true;
 }
 
+bool IsFavoriteFileFont(WORD value_type)
+{
+    // A field of a font record shares its bytes with the record and its other fields.
+    return value_type == VALUE_LOGFONT || value_type == VALUE_FONT_FIELD;
+}
+
 bool IsFavoriteFileExcluded(WORD func_id)
 {
-    // The model name travels in the header, where the reader checks it, never as a setting.
-    static const WORD kNeverCarried[] = {1, 6, 259, 260, 261, 374, 375, 436, 439, 442, 1858};
+    // The format marker and version are this driver's own, and the model name travels in the
+    // header, where the reader checks it: none of them is ever a setting of the file.
+    static const WORD kNeverCarried[] = {1, 6, 257, 258, 259, 260, 261, 374, 375, 436, 439, 442, 1858};
     for (WORD id : kNeverCarried)
         if (id == func_id)
             return true;

@@ -96,7 +96,7 @@ bool write_setting_sections(const FavoriteFileSheet* sheet, const void* devmode,
             continue;
         for (const SettingItem* item = range->items; item->func_id != 0; ++item) {
             const WORD id = static_cast<WORD>(item->func_id);
-            if (item->value_type == VALUE_LOGFONT || IsFavoriteFileExcluded(id) ||
+            if (IsFavoriteFileFont(item->value_type) || IsFavoriteFileExcluded(id) ||
                 (stamp.empty() && dm_IsGroupedFuncID(id)))
                 continue;
             WORD type = 0, reference_type = 0;
@@ -104,7 +104,7 @@ bool write_setting_sections(const FavoriteFileSheet* sheet, const void* devmode,
             if (!read_item(id, devmode, sheet->settings, &type, &value) ||
                 !read_item(id, reference, sheet->settings, &reference_type, &reference_value))
                 return false;
-            if (type == VALUE_LOGFONT)
+            if (IsFavoriteFileFont(type))
                 continue;
             const bool text = type == VALUE_WTEXT;
             const int order = text ? CompareValues(type, reinterpret_cast<const void*>(value),

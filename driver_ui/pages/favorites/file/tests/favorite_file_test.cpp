@@ -179,7 +179,7 @@ TEST_F(FavoriteFile, TheMarginsTheFavouriteKeepsAreWrittenLeftRightTopBottom)
 TEST_F(FavoriteFile, AFileTheWriterCouldNotHaveWrittenIsRefusedWholeAndNothingIsStored)
 {
     const Item byte_item = first_item(VALUE_BYTE), word_item = first_item(VALUE_UINT16);
-    WORD font_dmaid = 0, block_dmaid = 0;
+    WORD font_dmaid = 0, field_dmaid = 0, block_dmaid = 0;
     for (const SettingRange* range = SettingItemTable; range->items != nullptr; ++range)
         for (const SettingItem* item = range->items; item->func_id != 0; ++item) {
             WORD dmaid = 0;
@@ -187,10 +187,13 @@ TEST_F(FavoriteFile, AFileTheWriterCouldNotHaveWrittenIsRefusedWholeAndNothingIs
                 continue;
             if (item->value_type == VALUE_LOGFONT && font_dmaid == 0)
                 font_dmaid = dmaid;
+            if (item->value_type == VALUE_FONT_FIELD && field_dmaid == 0)
+                field_dmaid = dmaid;
             if (range->area == AREA_SETTINGS && block_dmaid == 0)
                 block_dmaid = dmaid;
         }
     ASSERT_NE(font_dmaid, 0);
+    ASSERT_NE(field_dmaid, 0);
     ASSERT_NE(block_dmaid, 0);
     const std::u16string copies = section_of(FUNC_COPIES);
     struct Case {
@@ -221,6 +224,9 @@ TEST_F(FavoriteFile, AFileTheWriterCouldNotHaveWrittenIsRefusedWholeAndNothingIs
         {"the selected position", section_of(FUNC_FAVORITE_POSITION), u"Data", u"0"},
         {"a margin item", section_of(1825), u"Data", u"0"},
         {"a font", decimal_text(font_dmaid), u"Size", u"3"},
+        {"a field of a font", decimal_text(field_dmaid), u"Data", u"0"},
+        {"the format marker as a setting", section_of(257), u"Data", u"21048"},
+        {"the format version as a setting", section_of(258), u"Data", u"4103"},
         {"a device setting", decimal_text(block_dmaid), u"Data", u"1"},
         {"an id no setting has", u"65000", u"Data", u"1"},
         {"a section name that is not a decimal", copies + u"x", u"Data", u"1"},
