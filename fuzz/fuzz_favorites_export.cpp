@@ -7,6 +7,7 @@
 // settings as records of a 16-bit item number (modulo the DEVMODE's items) and a 32-bit value;
 // a text item takes up to four characters picked by the value's bytes.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,20 @@ void apply_edits(const std::string& edits, BYTE* image, BYTE* block)
     }
 }
 
+// A text field's text up to its terminator, read byte by byte.
+std::u16string text_of(ULONG_PTR field, LONG length)
+{
+    std::u16string text;
+    for (LONG at = 0; at + 1 < length; at += 2) {
+        char16_t c = 0;
+        std::memcpy(&c, reinterpret_cast<const BYTE*>(field) + at, sizeof c);
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
 // Whether the two images hold the same value of every setting a file carries.
 bool same_carried(const BYTE* a, const BYTE* b, const BYTE* block)
 {
@@ -100,10 +115,14 @@ bool same_carried(const BYTE* a, const BYTE* b, const BYTE* block)
             return false;
         if (IsFavoriteFileFont(type_a))
             continue;
-        const int order = type_a == VALUE_WTEXT ? CompareValues(type_a, reinterpret_cast<const void*>(va),
-                                                                reinterpret_cast<const void*>(vb))
-                                                : CompareValues(type_a, &va, &vb);
-        if (order != 0)
+        if (type_a == VALUE_WTEXT) {
+            // The field's bytes as they are: a text field need not be aligned in the image.
+            if (length < 0 || std::memcmp(reinterpret_cast<const void*>(va), reinterpret_cast<const void*>(vb),
+                                          static_cast<std::size_t>(length)) != 0)
+                return text_of(va, length) == text_of(vb, length);
+            continue;
+        }
+        if (CompareValues(type_a, &va, &vb) != 0)
             return false;
     }
     return true;

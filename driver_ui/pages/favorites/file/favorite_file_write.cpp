@@ -1,7 +1,7 @@
 // Writing a favourites file: the header, the comment, each setting that differs from
 // favourite 1 and the kept paper margins. Every write is checked; a file that could not be
 // written whole is deleted, so that no part of one is ever taken for a favourite.
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,12 +78,27 @@ bool write_header(const FavoriteFileSheet* sheet, const void* devmode, const WCH
            write_value(section, kNameKey, name != nullptr ? name : u"", path);
 }
 
-// One setting's value from an image: its type and value cell (texts as a pointer).
-bool read_item(WORD func_id, const void* devmode, const void* settings, WORD* type, ULONG_PTR* value)
+// One setting's value from an image: its type and value cell, and for a text the text itself
+// (copied out, as a text field need not lie on a character boundary of the image).
+bool read_item(WORD func_id, const void* devmode, const void* settings, WORD* type, ULONG_PTR* value,
+               std::u16string* text)
 {
     LONG length = 0;
     *value = 0;
-    return dm_GetValue(func_id, devmode, settings, type, &length, value) == kItemDone;
+    if (dm_GetValue(func_id, devmode, settings, type, &length, value) != kItemDone)
+        return false;
+    text->clear();
+    if (*type == VALUE_WTEXT && *value != 0) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(*value);
+        for (LONG at = 0; at + 1 < length; at += 2) {
+            char16_t c = 0;
+            std::memcpy(&c, bytes + at, sizeof c);
+            if (c == 0)
+                break;
+            text->push_back(c);
+        }
+    }
+    return true;
 }
 
 bool write_setting_sections(const FavoriteFileSheet* sheet, const void* devmode, const void* reference,
@@ -101,23 +116,22 @@ bool write_setting_sections(const FavoriteFileSheet* sheet, const void* devmode,
                 continue;
             WORD type = 0, reference_type = 0;
             ULONG_PTR value = 0, reference_value = 0;
-            if (!read_item(id, devmode, sheet->settings, &type, &value) ||
-                !read_item(id, reference, sheet->settings, &reference_type, &reference_value))
+            std::u16string text, reference_text;
+            if (!read_item(id, devmode, sheet->settings, &type, &value, &text) ||
+                !read_item(id, reference, sheet->settings, &reference_type, &reference_value, &reference_text))
                 return false;
             if (IsFavoriteFileFont(type))
                 continue;
-            const bool text = type == VALUE_WTEXT;
-            const int order = text ? CompareValues(type, reinterpret_cast<const void*>(value),
-                                                   reinterpret_cast<const void*>(reference_value))
-                                   : CompareValues(type, &value, &reference_value);
+            const bool is_text = type == VALUE_WTEXT;
+            const int order = is_text ? (text == reference_text ? 0 : 1) : CompareValues(type, &value, &reference_value);
             if (order == 0)
                 continue;
             WORD dmaid = 0;
             if (order == 2 || type != reference_type || !MapFuncIDToDMAID(id, &dmaid))
                 return false;
             const std::u16string section = decimal(dmaid);
-            if (text) {
-                if (!WriteMultiLineText(section.c_str(), type, reinterpret_cast<const WCHAR*>(value), path))
+            if (is_text) {
+                if (!WriteMultiLineText(section.c_str(), type, text.c_str(), path))
                     return false;
                 continue;
             }

@@ -120,6 +120,8 @@ TEST_F(FavoriteFile, TheSettingsTheFileCarriesComeBackAsTheyWereWritten)
     const Item whole = first_item(VALUE_INT16, FUNC_COPIES), text = first_item(VALUE_WTEXT);
     ASSERT_NE(whole.func_id, 0);
     ASSERT_NE(text.func_id, 0);
+    // Our printer's first such text (329) starts at an odd byte of the image: it is read out
+    // byte by byte, never through a misaligned pointer.
     const std::u16string words = u" Two lines\r\nand \u00e9t\u00e9 \u65e5\u672c ";
     ASSERT_LT(static_cast<LONG>(words.size() * 2 + 2), text.max_bytes);
     store(3, u"Mixed", 1, [&](BYTE* image, BYTE* block) {
