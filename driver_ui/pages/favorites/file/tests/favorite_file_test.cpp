@@ -123,7 +123,7 @@ TEST_F(FavoriteFile, TheSettingsTheFileCarriesComeBackAsTheyWereWritten)
     // Our printer's first such text (329) starts at an odd byte of the image: it is read out
     // byte by byte, never through a misaligned pointer.
     const std::u16string words = u" Two lines\r\nand \u00e9t\u00e9 \u65e5\u672c ";
-    ASSERT_LT(static_cast<LONG>(words.size() * 2 + 2), text.max_bytes);
+    ASSERT_LT(static_cast<LONG>(words.size() * 2 + 2), text.max_bytes) << text.func_id;
     store(3, u"Mixed", 1, [&](BYTE* image, BYTE* block) {
         dm_WriteNumber(FUNC_COPIES, image, block, 42);
         dm_WriteNumber(whole.func_id, image, block, -5);
