@@ -19,11 +19,6 @@ LONG_PTR StubReturnZero(MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void
     return 0;
 }
 
-bool IsNotification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 namespace {
 
 // The model's default of one setting written as it is: the settings core's own defaults cover
