@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/base/runtime_messages.h"
 #include "driver_ui/pages/favorites/file/tests/favorite_file_fixture.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ui_script.h"
@@ -96,6 +97,12 @@ TEST_F(FavoriteFileDialog, AUserExportsAFavouriteDeletesItAndImportsItBackAsTheL
     EXPECT_EQ(calls[0].default_ext, u"fav");
     EXPECT_EQ(calls[0].filter.size(), 1u);
     EXPECT_NE(calls[0].flags & OFN_OVERWRITEPROMPT, 0u);
+    // Both start in the driver's data folder, which the export made.
+    WCHAR folder[261] = {};
+    ASSERT_TRUE(GetSpecialFolderPath(2, folder, 261));
+    EXPECT_EQ(calls[0].initial_dir, folder);
+    EXPECT_EQ(calls[1].initial_dir, folder);
+    EXPECT_NE(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(calls[1].save);
     EXPECT_EQ(calls[1].file, u"") << "the import starts without a name";
     EXPECT_EQ(calls[1].title, kImportCaption);
