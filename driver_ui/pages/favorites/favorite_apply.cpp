@@ -24,27 +24,9 @@ using namespace favorites_detail;
 namespace {
 
 constexpr WORD FUNC_ORIENTATION = 7;
-constexpr int kValidateAndRepair = 1;
-constexpr int kPlainChangeLines = TEXT_GIVEN;  // the pass's changes as lines, in no message
 constexpr int kAdjustedTextChars = 4096;
 constexpr int kTermChars = 64;
 constexpr int kPaperNameChars = 256;
-
-// A paper number written in decimal, as the margin key names its values.
-bool paper_number(const WCHAR* name, WORD* paper)
-{
-    DWORD value = 0;
-    int n = 0;
-    for (; name[n] != 0; ++n) {
-        if (name[n] < u'0' || name[n] > u'9' || n >= 5)
-            return false;
-        value = value * 10 + static_cast<DWORD>(name[n] - u'0');
-    }
-    if (n == 0 || value == 0 || value > 0xFFFF)
-        return false;
-    *paper = static_cast<WORD>(value);
-    return true;
-}
 
 // The favourite's margins become the sheet's: the user's own with a host class, else the
 // printer's array. True, also when the favourite keeps none.
@@ -92,38 +74,6 @@ bool apply_margins(MsgContext* context, const SheetState* state, WORD number, vo
         RegCloseKey(key);
     std::free(base);
     return good && dm_WriteNumber(FUNC_MARGIN_PLACE, devmode, settings, host != 0 ? 1 : 0);
-}
-
-// The rules' pass over the sheet's new settings: 1 with the adjusted settings' text in *out
-// (GlobalFree; null when nothing was adjusted), 0 on a failure.
-int validate(MsgContext* context, SheetState* state, void* devmode, void* settings, WCHAR** out)
-{
-    *out = nullptr;
-    DWORD units[2] = {0, 0};
-    GetUnitFlags(state, units);
-    SettingWarningRequest request{};
-    request.resources = GetResourceInstance();
-    request.printer = state->printer;
-    request.model = state->model;
-    request.devmode = devmode;
-    request.settings = settings;
-    request.validation_mode = kValidateAndRepair;
-    request.flags = WARN_VALIDATE;
-    request.check_margins = TRUE;
-    request.message_id = kPlainChangeLines;
-    request.unit_flags = units;
-    request.page = MsgCtxGetWindow(context);
-    request.printer_name = state->printer_name;
-    request.kind_flags = state->kind_flags;
-    TextPair* pair = nullptr;
-    if (!BuildSettingWarnings(request, &pair))
-        return 0;
-    if (pair != nullptr) {
-        *out = pair->first;
-        pair->first = nullptr;
-        FreeTextPair(&pair);
-    }
-    return 1;
 }
 
 // Asks about a favourite the rules had to adjust; true when the adjusted settings are the
@@ -177,7 +127,7 @@ bool ApplyFavorite(MsgContext* context, FavoriteState* favorites, const CtrlInfo
     std::memcpy(devmode, chosen.data(), kSheetDevmodeBytes);
     WCHAR* adjusted = nullptr;
     const bool margins = apply_margins(context, state, entry->number, devmode, settings);
-    if (!margins || !validate(context, state, devmode, settings, &adjusted)) {
+    if (!margins || !validate_settings(context, state, devmode, settings, &adjusted)) {
         std::memcpy(devmode, earlier.data(), kSheetDevmodeBytes);
         std::memcpy(settings, earlier_block.data(), kSheetSettingsBytes);
         favorites->modified = earlier_modified;

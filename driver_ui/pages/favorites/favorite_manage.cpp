@@ -235,6 +235,13 @@ void SetManageEnabling(HWND dialog, DWORD flag, int row_count, int selection, in
     enable(kMoveDownButton, selection < row_count - 1);
 }
 
+void SelectFavoriteRow(MsgContext* context, int position)
+{
+    FavoriteState* favorites = favorites_of(context);
+    if (favorites != nullptr)
+        select_row(context, favorites, position);
+}
+
 bool CheckSelectedRowName(MsgContext* context)
 {
     HWND dialog = MsgCtxGetWindow(context);

@@ -8,6 +8,8 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/resource_texts.h"
+#include "driver_ui/shell/setting_warnings.h"
+#include "driver_core/settings/units.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
@@ -121,6 +123,53 @@ void cut_to_shown_bytes(WCHAR* text)
         ++n;
     if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut) && n > kShownNameBytes)
         text[kShownNameBytes] = 0;
+}
+
+// The rules' pass over the sheet's new settings: 1 with the adjusted settings' text in *out
+// (GlobalFree; null when nothing was adjusted), 0 on a failure.
+int validate_settings(MsgContext* context, SheetState* state, void* devmode, void* settings, WCHAR** out)
+{
+    *out = nullptr;
+    DWORD units[2] = {0, 0};
+    GetUnitFlags(state, units);
+    SettingWarningRequest request{};
+    request.resources = GetResourceInstance();
+    request.printer = state->printer;
+    request.model = state->model;
+    request.devmode = devmode;
+    request.settings = settings;
+    request.validation_mode = 1;
+    request.flags = WARN_VALIDATE;
+    request.check_margins = TRUE;
+    request.message_id = TEXT_GIVEN;  // the pass's changes as lines, in no message
+    request.unit_flags = units;
+    request.page = MsgCtxGetWindow(context);
+    request.printer_name = state->printer_name;
+    request.kind_flags = state->kind_flags;
+    TextPair* pair = nullptr;
+    if (!BuildSettingWarnings(request, &pair))
+        return 0;
+    if (pair != nullptr) {
+        *out = pair->first;
+        pair->first = nullptr;
+        FreeTextPair(&pair);
+    }
+    return 1;
+}
+
+bool paper_number(const WCHAR* name, WORD* paper)
+{
+    DWORD value = 0;
+    int n = 0;
+    for (; name[n] != 0; ++n) {
+        if (name[n] < u'0' || name[n] > u'9' || n >= 5)
+            return false;
+        value = value * 10 + static_cast<DWORD>(name[n] - u'0');
+    }
+    if (n == 0 || value == 0 || value > 0xFFFF)
+        return false;
+    *paper = static_cast<WORD>(value);
+    return true;
 }
 
 bool focus_on(HWND dialog, int ctrl_id)

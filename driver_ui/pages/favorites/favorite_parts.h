@@ -41,6 +41,13 @@ LONG_PTR draw_favorite(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEM
 // A shown text cut to kShownNameBytes ANSI bytes (characters, for one without an ANSI form).
 void cut_to_shown_bytes(WCHAR* text);
 
+// The rules' pass over a favourite's new settings, validated and repaired with the margin
+// check: 1 with the adjusted settings' text in *out (GlobalFree; null when nothing was
+// adjusted), 0 on a failure.
+int validate_settings(MsgContext* context, SheetState* state, void* devmode, void* settings, WCHAR** out);
+// A paper number written in decimal (1 to 65535), as a margin key names its values.
+bool paper_number(const WCHAR* name, WORD* paper);
+
 // Whether the focus is on the dialog's control `ctrl_id`.
 bool focus_on(HWND dialog, int ctrl_id);
 

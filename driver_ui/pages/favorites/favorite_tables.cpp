@@ -1,6 +1,7 @@
 // The control tables of the add dialog (35) and the management dialog (36), and what the
 // layout tab's favourites rows open and draw with.
 #include "driver_ui/pages/favorites/favorites.h"
+#include "driver_ui/pages/favorites/file/favorite_file.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 
 namespace {
@@ -30,6 +31,8 @@ const CtrlInfo kManageCtrls[] = {
     {kDeleteButton, 0, nullptr, kButton, DeleteFavoriteHandler, nullptr, kNoControl, kNoControl, nullptr},
     {kRowNameEdit, 0, nullptr, kNone, RowNameHandler, nullptr, kNoControl, kNoControl, nullptr},
     {kRowCommentEdit, 0, nullptr, kNone, RowCommentHandler, nullptr, kNoControl, kNoControl, nullptr},
+    {kImportButton, 0, nullptr, kButton, ImportButtonHandler, nullptr, kNoControl, kNoControl, nullptr},
+    {kExportButton, 0, nullptr, kButton, ExportButtonHandler, nullptr, kNoControl, kNoControl, nullptr},
     {kDialogOkButton, 0, nullptr, kButton, ManageOkHandler, nullptr, kNoControl, kNoControl, nullptr},
     {kDialogCancelButton, 0, nullptr, kButton, ManageCancelHandler, nullptr, kNoControl, kNoControl, nullptr},
     // Esc leaves as Cancel does, so that the deletions' selection is worked out then too.

@@ -174,6 +174,8 @@ LONG_PTR ManageCancelHandler(MsgContext* context, UINT message, WPARAM wparam, L
 // The name in edit 1705 is valid and no other row has it; otherwise the focus goes to the
 // comment so that the name's own check runs.
 bool CheckSelectedRowName(MsgContext* context);
+// The row at the position selected (-1 none) and shown with the controls it allows.
+void SelectFavoriteRow(MsgContext* context, int position);
 
 // ---- Tables ----------------------------------------------------------------------------------------
 

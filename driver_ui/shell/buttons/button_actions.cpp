@@ -81,6 +81,43 @@ LONG_PTR ButtonItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
     return 0;
 }
 
+namespace {
+
+// Codes 8 and 9, with the file name the dialog starts with when the caller gives one.
+void run_file_action(MsgContext* context, HWND page, HWND button, const ButtonAction* action,
+                     const WCHAR* initial_name)
+{
+    const auto* spec = static_cast<const FileDialogSpec*>(action->param);
+    if (GetTabCtrlTableHeader(page, MsgCtxGetTab(context)) == nullptr || spec == nullptr)
+        return;
+    const int result = RunFileDialog(context, action->code, spec, initial_name);
+    MsgCtxSetActionResult(context, result);
+    if (result == ACTION_DONE) {
+        const WORD stored[2] = {spec->path_func_id, spec->name_func_id};
+        for (WORD func_id : stored)
+            if (func_id != 0)
+                AddChangedIds(context, &func_id, 1);
+        MsgCtxSetRefreshFlag(context, 1);
+    }
+    SetFocus(button);
+}
+
+}  // namespace
+
+int RunNamedFileAction(MsgContext* context, const CtrlInfo* ctrl, const ButtonAction* action,
+                       const WCHAR* initial_name)
+{
+    HWND page = MsgCtxGetWindow(context);
+    if (ctrl == nullptr || action == nullptr || page == nullptr ||
+        (action->code != BUTTON_OPEN_FILE && action->code != BUTTON_SAVE_FILE))
+        return ACTION_FAILED;
+    MsgCtxSetActionResult(context, ACTION_FAILED);
+    MsgCtxSetAction(context, action->code);
+    run_file_action(context, page, GetDlgItem(page, ctrl->ctrl_id), action, initial_name);
+    MsgCtxSetAction(context, 0);
+    return MsgCtxGetActionResult(context);
+}
+
 LONG_PTR RunButtonAction(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                          const ButtonAction* action)
 {
@@ -117,22 +154,9 @@ LONG_PTR RunButtonAction(MsgContext* context, UINT message, WPARAM wparam, LPARA
         break;
     }
     case BUTTON_OPEN_FILE:
-    case BUTTON_SAVE_FILE: {
-        const auto* spec = static_cast<const FileDialogSpec*>(action->param);
-        if (GetTabCtrlTableHeader(page, MsgCtxGetTab(context)) == nullptr || spec == nullptr)
-            break;
-        const int result = RunFileDialog(context, action->code, spec);
-        MsgCtxSetActionResult(context, result);
-        if (result == ACTION_DONE) {
-            const WORD stored[2] = {spec->path_func_id, spec->name_func_id};
-            for (WORD func_id : stored)
-                if (func_id != 0)
-                    AddChangedIds(context, &func_id, 1);
-            MsgCtxSetRefreshFlag(context, 1);
-        }
-        SetFocus(button);
+    case BUTTON_SAVE_FILE:
+        run_file_action(context, page, button, action, nullptr);
         break;
-    }
     case BUTTON_SHELL_OPEN:
         open_with_shell(context, action);
         break;

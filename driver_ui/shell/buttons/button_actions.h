@@ -118,8 +118,13 @@ int OpenSubDialog(MsgContext* context, LONG code, const SubDialogSpec* spec);
 int OpenSubSheet(MsgContext* context, const SubDialogSpec* spec, SheetRecord* record);
 
 // Codes 8 and 9: the file dialog until a file is accepted or the user cancels. 1 stored, 2
-// cancelled, -1 failure (a dialog error, a path that cannot be stored).
-int RunFileDialog(MsgContext* context, LONG code, const FileDialogSpec* spec);
+// cancelled, -1 failure (a dialog error, a path that cannot be stored). A given initial name
+// takes the place of the spec's setting.
+int RunFileDialog(MsgContext* context, LONG code, const FileDialogSpec* spec, const WCHAR* initial_name = nullptr);
+// Action 8 or 9 run as RunButtonAction runs it, the dialog starting with `initial_name`
+// (a name the caller keeps, where no setting holds it): the action's result.
+int RunNamedFileAction(MsgContext* context, const CtrlInfo* ctrl, const ButtonAction* action,
+                       const WCHAR* initial_name);
 // The chosen path checked and stored: 0 stored, 1 rejected (its message shown), -1 a failed
 // write.
 int CheckChosenFile(MsgContext* context, const FileDialogSpec* spec, WCHAR* path, int name_offset,

@@ -101,13 +101,16 @@ bool folder_exists(const Text& folder)
 }
 
 // The record and its texts for one showing. False on a failed read.
-bool prepare_file_dialog(MsgContext* context, const FileDialogSpec* spec, OPENFILENAMEW* ofn, FileDialogTexts* t)
+bool prepare_file_dialog(MsgContext* context, const FileDialogSpec* spec, const WCHAR* initial_name,
+                         OPENFILENAMEW* ofn, FileDialogTexts* t)
 {
     std::memset(t, 0, sizeof *t);
     Text path, name, folder;
     if ((spec->path_func_id != 0 && !setting_text(context, spec->path_func_id, &path)) ||
         (spec->initial_name_func_id != 0 && !setting_text(context, spec->initial_name_func_id, &name)))
         return false;
+    if (initial_name != nullptr)
+        name = initial_name;
     const bool data_folder = spec->default_dir_func_id == FUNC_DATA_FOLDER;
     if (data_folder) {
         WCHAR buffer[kPathChars] = {};
@@ -299,14 +302,14 @@ int CheckChosenFile(MsgContext* context, const FileDialogSpec* spec, WCHAR* path
     return 0;
 }
 
-int RunFileDialog(MsgContext* context, LONG code, const FileDialogSpec* spec)
+int RunFileDialog(MsgContext* context, LONG code, const FileDialogSpec* spec, const WCHAR* initial_name)
 {
     if (spec == nullptr)
         return ACTION_FAILED;
     for (;;) {
         OPENFILENAMEW ofn;
         FileDialogTexts texts;
-        if (!prepare_file_dialog(context, spec, &ofn, &texts))
+        if (!prepare_file_dialog(context, spec, initial_name, &ofn, &texts))
             return ACTION_FAILED;
         const BOOL chosen = code == BUTTON_OPEN_FILE ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
         if (!chosen)

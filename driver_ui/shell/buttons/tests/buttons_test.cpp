@@ -372,8 +372,8 @@ TEST_F(ButtonActions, ANameTooLongIsExplainedWithThePathAndTheDialogShownAgain)
         press(4005);  // the save dialog: the file need not exist
         EXPECT_THAT(user.faults(), IsEmpty());
     }
-    EXPECT_EQ(message, u"The file name or its folder is too long:\nc:\\favs\\" + long_name +
-                           u".fav\nChoose a shorter path.");
+    EXPECT_EQ(message, u"The file cannot be used:\nc:\\favs\\" + long_name +
+                           u".fav\nIt may not be a favorites file of this printer, or its name or folder may be too long.");
     const auto calls = ui::file_dialog_calls_take();
     ASSERT_EQ(calls.size(), 2u) << "shown again after the rejection";
     EXPECT_TRUE(calls[0].save);
