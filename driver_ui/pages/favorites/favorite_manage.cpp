@@ -119,14 +119,6 @@ void free_rows(HWND dialog)
     }
 }
 
-// The file buttons are ready only once the dialog's table has their rows.
-void disable_missing_file_buttons(HWND dialog)
-{
-    for (int id : {kImportButton, kExportButton})
-        if (FindCtrlInfo(dialog, kManageDialogId, id) == nullptr)
-            EnableWindow(GetDlgItem(dialog, id), FALSE);
-}
-
 // The selected row's name, comment and the controls it allows.
 void show_selected(MsgContext* context, const FavoriteState* favorites)
 {
@@ -140,7 +132,6 @@ void show_selected(MsgContext* context, const FavoriteState* favorites)
     }
     SetManageEnabling(dialog, row != nullptr ? row->flag : 0, row_count(dialog), row != nullptr ? selection : -1,
                       favorites->capacity);
-    disable_missing_file_buttons(dialog);
 }
 
 void select_row(MsgContext* context, const FavoriteState* favorites, int position)
