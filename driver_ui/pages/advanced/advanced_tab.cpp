@@ -32,11 +32,6 @@ constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 128;
 constexpr int kPlaceholderIndex = kFeatureCount - 1;
 
-bool is_notification(UINT message, LPARAM lparam, int code)
-{
-    return message == WM_NOTIFY && lparam != 0 && static_cast<int>(reinterpret_cast<const NMHDR*>(lparam)->code) == code;
-}
-
 SheetState* sheet_state(MsgContext* context)
 {
     SheetRecord* record = GetPageData(MsgCtxGetWindow(context));
@@ -245,7 +240,7 @@ LONG_PTR UserTextEditHandler(MsgContext* context, UINT message, WPARAM wparam, L
         return 0;
     HWND page = MsgCtxGetWindow(context);
     HWND edit = GetDlgItem(page, ctrl->ctrl_id);
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && edit != nullptr && IsWindowEnabled(edit)) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && edit != nullptr && IsWindowEnabled(edit)) {
         SheetState* state = sheet_state(context);
         if (state != nullptr && GetSkipValidation(state)) {
             // Leaving for the about dialog: this once the text is not asked for.
@@ -325,7 +320,7 @@ LONG_PTR ScaleEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         return 0;
     HWND page = MsgCtxGetWindow(context);
     HWND edit = GetDlgItem(page, ctrl->ctrl_id);
-    if (is_notification(message, lparam, PSN_KILLACTIVE) && GetFocus() == edit && ScaleStoredOutOfRange(context, ctrl)) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE) && GetFocus() == edit && ScaleStoredOutOfRange(context, ctrl)) {
         SetFocus(GetDlgItem(page, kScaleRangeText));
         return 1;
     }

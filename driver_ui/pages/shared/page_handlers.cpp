@@ -20,11 +20,6 @@ LONG_PTR StubReturnZero(MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void
     return 0;
 }
 
-bool IsNotification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                void* descriptor, const WORD* func_ids)
 {

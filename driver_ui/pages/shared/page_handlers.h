@@ -14,9 +14,6 @@ struct DddContext;
 LONG_PTR StubReturnZero(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                         void* descriptor);
 
-// Whether the message is the WM_NOTIFY of the code.
-bool IsNotification(UINT message, LPARAM lparam, UINT code);
-
 // The defaults button of a dialog: on an editable sheet its own action (the kind's default
 // handler with the descriptor); on a read-only one the focus moves to it and each FuncID of the
 // 0-ended list goes back to its model default, then the page is refreshed for those settings.

@@ -54,11 +54,6 @@ constexpr UINT kNumberDoubleRanges[] = {9233, 0};
 // Guards the full check that a text's live update runs, so that it never runs inside itself.
 bool g_live_check_running = false;
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 bool is_text(const EditDesc* edit) { return (edit->flags & EDIT_TEXT) != 0; }
 bool is_fixed(const EditDesc* edit) { return (edit->flags & EDIT_FIXED_POINT) != 0; }
 int decimals_of(const EditDesc* edit) { return edit->number_format != nullptr ? edit->number_format->decimals : 0; }
@@ -244,7 +239,7 @@ void live_update(MsgContext* context, const CtrlInfo* ctrl, EditDesc* edit)
 
 bool skips_checks(MsgContext* context, UINT message, LPARAM lparam)
 {
-    return MsgCtxGetAction(context) == kCancelAction || is_notification(message, lparam, PSN_RESET);
+    return MsgCtxGetAction(context) == kCancelAction || IsNotification(message, lparam, PSN_RESET);
 }
 
 }  // namespace
@@ -558,11 +553,11 @@ LONG_PTR EditItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
     EditDesc* edit = ref != nullptr ? ref->edit : nullptr;
     if (context == nullptr || ctrl == nullptr || edit == nullptr)
         return kHandled;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         InitEditControl(context, ctrl, edit);
         return kHandled;
     }
-    if (is_notification(message, lparam, PSN_KILLACTIVE)) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE)) {
         LONG_PTR answer = kHandled;
         if (!skips_checks(context, message, lparam))
             answer = CheckAndApplyEdit(context, message, ctrl, edit, (edit->check_triggers & kStrictOnLeave) != 0) ==
@@ -572,7 +567,7 @@ LONG_PTR EditItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
         DropPendingEdit(context, ctrl);
         return answer;
     }
-    if (is_notification(message, lparam, PSN_RESET) || is_notification(message, lparam, PSN_APPLY)) {
+    if (IsNotification(message, lparam, PSN_RESET) || IsNotification(message, lparam, PSN_APPLY)) {
         DropPendingEdit(context, ctrl);
         return kHandled;
     }

@@ -17,11 +17,6 @@ namespace {
 constexpr SHORT kSubclassed = 1;
 constexpr BYTE kStateOnRefresh = 0x1;
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 // The cell of store 2 that keeps the control's own window procedure; null before the subclass.
 WNDPROC* kept_procedure(HWND page, int ctrl_id)
 {
@@ -130,7 +125,7 @@ LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, L
     if (context == nullptr || ctrl == nullptr)
         return 0;
     HWND page = context->window;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         if (kept_procedure(page, ctrl->ctrl_id) == nullptr && !subclass(page, ctrl, desc))
             return 0;
         realize_palette(page, ctrl);
@@ -149,7 +144,7 @@ LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, L
             redraw(page, ctrl, desc);
         return static_cast<LONG_PTR>(realized);
     }
-    if (is_notification(message, lparam, PSN_APPLY) || is_notification(message, lparam, PSN_RESET))
+    if (IsNotification(message, lparam, PSN_APPLY) || IsNotification(message, lparam, PSN_RESET))
         unsubclass(page, ctrl);
     return 0;
 }

@@ -55,11 +55,6 @@ constexpr LRESULT kKeyHandled = -2;
 
 const ListMessages& messages(int mode) { return kListMessages[mode == COMBO_BOX ? 1 : 0]; }
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 bool listed_state(SHORT state) { return state != STATE_DISABLED && state != STATE_HIDDEN; }
 
 bool is_error(int mode, LRESULT answer)
@@ -437,7 +432,7 @@ LONG_PTR run_engine(MsgContext* context, UINT message, WPARAM wparam, LPARAM lpa
     default:
         break;
     }
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         LoadListIcons(context);
         if (wparam != kReactivation)
             FillListEntries(context, ctrl, desc, mode, 1);
@@ -445,8 +440,8 @@ LONG_PTR run_engine(MsgContext* context, UINT message, WPARAM wparam, LPARAM lpa
             InitEditControl(context, ctrl, desc->edit);
         return 0;
     }
-    const bool leaving = is_notification(message, lparam, PSN_KILLACTIVE);
-    if (leaving || is_notification(message, lparam, PSN_RESET) || is_notification(message, lparam, PSN_APPLY)) {
+    const bool leaving = IsNotification(message, lparam, PSN_KILLACTIVE);
+    if (leaving || IsNotification(message, lparam, PSN_RESET) || IsNotification(message, lparam, PSN_APPLY)) {
         LONG_PTR answer = 0;
         if (leaving && types_value(desc, mode) && MsgCtxGetAction(context) != kCancelAction)
             answer = check_typed_value(context, message, ctrl, desc, 1) == CHANGE_LEFT ? 1 : 0;

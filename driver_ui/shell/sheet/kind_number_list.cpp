@@ -35,11 +35,6 @@ constexpr int kMessageTooMany = 4732;
 // While the restore-defaults button has the focus a refresh shows the stored list.
 constexpr int kRestoreDefaultsButton = 1090;
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 WCHAR* copy_text(const WCHAR* text)
 {
     const std::size_t n = text != nullptr ? std::char_traits<WCHAR>::length(text) : 0;
@@ -262,20 +257,20 @@ LONG_PTR NumberListItemHandler(MsgContext* context, UINT message, WPARAM wparam,
     if (context == nullptr || ctrl == nullptr || edit == nullptr)
         return kHandled;
     const bool cancelled = MsgCtxGetAction(context) == kCancelAction;
-    if (is_notification(message, lparam, PSN_SETACTIVE)) {
+    if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         show_list(context, ctrl);
         make_pending(context, ctrl, edit);
         show_state(context, ctrl);
         return kHandled;
     }
-    if (is_notification(message, lparam, PSN_KILLACTIVE)) {
+    if (IsNotification(message, lparam, PSN_KILLACTIVE)) {
         if (!cancelled && refuses_leaving(context, ctrl, edit))
             return kRefused;
         free_pending(context, ctrl);
         return kHandled;
     }
     // The sheet closes or its values were taken: nothing will read the record again.
-    if (is_notification(message, lparam, PSN_APPLY) || is_notification(message, lparam, PSN_RESET)) {
+    if (IsNotification(message, lparam, PSN_APPLY) || IsNotification(message, lparam, PSN_RESET)) {
         free_pending(context, ctrl);
         return kHandled;
     }

@@ -4,6 +4,12 @@
 #include <cstdlib>
 
 #include "driver_core/settings/sheet_state.h"
+#include "platform/ui/common_controls.h"
+
+bool IsNotification(UINT message, LPARAM lparam, UINT code)
+{
+    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
+}
 
 void InitMsgContext(MsgContext* context, UINT message, HWND window, HWND parent, int tab_id, SHORT window_type)
 {

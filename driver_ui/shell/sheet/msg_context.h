@@ -50,6 +50,9 @@ struct SlotArgs {
 using SlotHandler = LONG_PTR (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id,
                                  SlotArgs* args);
 
+// Whether the message is the WM_NOTIFY of the code.
+bool IsNotification(UINT message, LPARAM lparam, UINT code);
+
 // Fills the context: the message, the dialog and its parent, the tab and the window type, and
 // from the dialog's sheet record, once it has one, the editable flag, the model and the
 // current settings.

@@ -15,11 +15,6 @@ namespace {
 
 constexpr WPARAM kEscape = 2;  // IDCANCEL, as Esc sends it
 
-bool is_notification(UINT message, LPARAM lparam, UINT code)
-{
-    return message == WM_NOTIFY && lparam != 0 && reinterpret_cast<const NMHDR*>(lparam)->code == code;
-}
-
 // The registry copy of the dialog's table no longer waits for its states to be built.
 void states_built(HWND window, int tab_id)
 {
@@ -116,7 +111,7 @@ LONG_PTR OnSubDialogInitActivate(HWND window, UINT message, WPARAM wparam, LPARA
 
 LONG_PTR OnPageSetActive(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int, SlotArgs* args)
 {
-    if (!is_notification(message, lparam, PSN_SETACTIVE) || args == nullptr)
+    if (!IsNotification(message, lparam, PSN_SETACTIVE) || args == nullptr)
         return 1;
     ActivatePage(args->context, window, message, wparam, lparam, args->ctrls, args->count);
     return 0;
@@ -124,7 +119,7 @@ LONG_PTR OnPageSetActive(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 LONG_PTR OnPageKillActive(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int, SlotArgs* args)
 {
-    if (!is_notification(message, lparam, PSN_KILLACTIVE) || args == nullptr)
+    if (!IsNotification(message, lparam, PSN_KILLACTIVE) || args == nullptr)
         return 1;
     const LONG_PTR answer = LeavePage(args->context, window, message, wparam, lparam, args->ctrls, args->count);
     SetWindowLongPtrW(window, DWLP_MSGRESULT, 1);
@@ -133,7 +128,7 @@ LONG_PTR OnPageKillActive(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 LONG_PTR OnPageApply(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int, SlotArgs* args)
 {
-    if (!is_notification(message, lparam, PSN_APPLY) || args == nullptr)
+    if (!IsNotification(message, lparam, PSN_APPLY) || args == nullptr)
         return 1;
     const LONG_PTR answer =
         ApplyPage(args->context, window, message, wparam, lparam, args->ctrls, args->count, args->window_type);
@@ -143,7 +138,7 @@ LONG_PTR OnPageApply(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
 
 LONG_PTR OnPageReset(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int, SlotArgs* args)
 {
-    if (is_notification(message, lparam, PSN_RESET) && args != nullptr)
+    if (IsNotification(message, lparam, PSN_RESET) && args != nullptr)
         ResetPage(args->context, window, message, wparam, lparam, args->ctrls, args->count, args->window_type);
     return 1;
 }
@@ -223,7 +218,7 @@ LONG_PTR OnLinkClick(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
 
 LONG_PTR OnHelpRequest(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs*)
 {
-    if (is_notification(message, lparam, PSN_HELP) || message == WM_HELP || message == WM_CONTEXTMENU)
+    if (IsNotification(message, lparam, PSN_HELP) || message == WM_HELP || message == WM_CONTEXTMENU)
         ShowHelp(window, message, wparam, lparam, tab_id);
     return 1;
 }
@@ -243,5 +238,5 @@ LONG_PTR OnCtlColor(HWND, UINT message, WPARAM, LPARAM, int, SlotArgs*)
 
 LONG_PTR FilterWizFinish(HWND, UINT message, WPARAM, LPARAM lparam, int, SlotArgs*)
 {
-    return is_notification(message, lparam, PSN_WIZFINISH) ? 0 : 1;
+    return IsNotification(message, lparam, PSN_WIZFINISH) ? 0 : 1;
 }
