@@ -7,54 +7,23 @@
 #include <vector>
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
+#include "render/testing/road_entries.h"
 #include "render/tests/document_road_fixture.h"
-#include "settings_items/item_engine.h"
 #include "settings_items/user_setting_info.h"
 
 namespace {
 
 using namespace render_test;
 
-// The switches that make the document start ask for the entries, in the entry dialog since no
-// entry component is installed, with the personal entries (mode 0).
-constexpr WORD kAskEntries = 5203, kUseComponent = 5186, kPersonalEntries = 5164;
 constexpr int kEntryDialogTemplate = 3550, kFirstEntry = 1343, kSecretEntry = 1347, kThirdEntry = 3523;
 constexpr WORD kFirstItem = 5174, kSecretItem = 5175, kThirdItem = 5176;
 
 class EntryRoad : public DocumentRoad {
 protected:
-    // The printer's stored settings and the user's own record, as a sheet stores them, with the
-    // switches set.
-    void ask_for_entries()
-    {
-        std::u16string name = kRoadQueue;
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
-        DddContext* model = ddd_OpenContext(printer);
-        ASSERT_NE(model, nullptr);
-        std::vector<BYTE> block(kSettingsBlockSize, 0);
-        ASSERT_EQ(LoadSettingsBlock(printer, block.data(), model), 1);
-        for (WORD item : {kAskEntries, kUseComponent, kPersonalEntries}) {
-            WORD type = 0, area = 0;
-            LONG length = 0, one = 1;
-            ULONG_PTR cell = 0;
-            ASSERT_EQ(dma_GetValue(item, nullptr, block.data(), &type, &length, &cell, &area), 0) << item;
-            ASSERT_EQ(dma_SetValue(item, nullptr, block.data(), type, length, &one), 0) << item;
-        }
-        ASSERT_EQ(SaveSettingsBlock(printer, block.data(), model, 1), 1);
-        BYTE info[kUserSettingInfoSize] = {};
-        ASSERT_TRUE(usr_BuildUserSettingInfo(model, block.data(), info));
-        ASSERT_TRUE(usr_SaveUserSettingInfo(printer, model, info, USI_SAVE_WHOLE));
-        ASSERT_TRUE(usr_SaveUserSettingInfo(printer, model, info, USI_SAVE_SHARED));
-        ddd_CloseContext(model);
-        ClosePrinter(printer);
-    }
     // A text of the user's own record of the printer.
     std::u16string user_text(WORD item)
     {
@@ -75,7 +44,7 @@ protected:
 
 TEST_F(EntryRoad, TheAnsweredEntriesGoWithTheJobToThePrinter)
 {
-    ASSERT_NO_FATAL_FAILURE(ask_for_entries());
+    ASSERT_TRUE(render_testing::road_ask_for_entries(kRoadQueue));
     create();
     int job = 0;
     {
@@ -108,7 +77,7 @@ TEST_F(EntryRoad, TheAnsweredEntriesGoWithTheJobToThePrinter)
 
 TEST_F(EntryRoad, ACancelledEntryDialogStartsNoDocumentAndSpoolsNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(ask_for_entries());
+    ASSERT_TRUE(render_testing::road_ask_for_entries(kRoadQueue));
     create();
     win32::message_box_script({IDOK});
     win32::message_box_take();

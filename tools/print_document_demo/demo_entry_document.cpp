@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/pd_settings_block.h"
-#include "driver_core/user_store/usr_store.h"
 #include "outside/printer_sim/page_png.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
@@ -23,52 +20,18 @@
 #include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
+#include "render/testing/road_entries.h"
 #include "render/testing/road_printer.h"
-#include "settings_items/item_engine.h"
-#include "settings_items/user_setting_info.h"
 
 namespace {
 
 constexpr char16_t kQueue[] = u"Colour Laser";
-// Ask for the entries at the document's start, in the entry dialog, with the personal entries.
-constexpr WORD kAskEntries = 5203, kUseComponent = 5186, kPersonalEntries = 5164;
-
 std::string native_directory_of(HMODULE module)
 {
     WCHAR path[MAX_PATH];
     const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
     std::string native = win32::native_path(std::u16string_view(path, n));
     return native.substr(0, native.find_last_of('/'));
-}
-
-// The printer's stored settings and the user's own record, as the sheet stores them, with the
-// switches set; false when a step fails.
-bool ask_for_entries()
-{
-    std::u16string name = kQueue;
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &printer, &all))
-        return false;
-    DddContext* model = ddd_OpenContext(printer);
-    std::vector<BYTE> block(kSettingsBlockSize, 0);
-    bool done = model != nullptr && LoadSettingsBlock(printer, block.data(), model) == 1;
-    for (WORD item : {kAskEntries, kUseComponent, kPersonalEntries}) {
-        WORD type = 0, area = 0;
-        LONG length = 0, one = 1;
-        ULONG_PTR cell = 0;
-        done = done && dma_GetValue(item, nullptr, block.data(), &type, &length, &cell, &area) == 0 &&
-               dma_SetValue(item, nullptr, block.data(), type, length, &one) == 0;
-    }
-    BYTE info[kUserSettingInfoSize] = {};
-    done = done && SaveSettingsBlock(printer, block.data(), model, 1) == 1 &&
-           usr_BuildUserSettingInfo(model, block.data(), info) &&
-           usr_SaveUserSettingInfo(printer, model, info, USI_SAVE_WHOLE) &&
-           usr_SaveUserSettingInfo(printer, model, info, USI_SAVE_SHARED);
-    if (model != nullptr)
-        ddd_CloseContext(model);
-    ClosePrinter(printer);
-    return done;
 }
 
 // One page with a bar at its top, its entries answered by the scripted user; the spool job, or 0.
@@ -128,7 +91,7 @@ int main()
         ++failures;
     } else {
         printer_sim::store_model_queue(kQueue, u"USB001");
-        if (!ask_for_entries()) {
+        if (!render_testing::road_ask_for_entries(kQueue)) {
             std::printf("cannot store the settings that ask for the entries\n");
             ++failures;
         }
