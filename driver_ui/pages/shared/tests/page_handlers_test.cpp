@@ -97,17 +97,19 @@ TEST_F(PageHandlers, TheDefaultsButtonAnswersOneWithoutItsListAndZeroForOtherMes
 TEST_F(PageHandlers, AResetWritesTheModelsDefaultAndWithoutOneWhatTheCallerAsks)
 {
     // The job comment's model default is an empty text; a model without the setting has none.
-    const struct {
-        bool model_knows;
+    struct Case {
         AbsentDefault absent;
         std::u16string after;
-    } cases[] = {{true, AbsentDefault::kLeave, u""},
-                 {true, AbsentDefault::kEmptyText, u""},
-                 {false, AbsentDefault::kLeave, u"weekly"},
-                 {false, AbsentDefault::kEmptyText, u""}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.model_knows << " " << static_cast<int>(c.absent));
-        if (!c.model_knows)
+    };
+    const struct {
+        bool model_knows;
+        std::vector<Case> cases;
+    } models[] = {
+        {true, {{AbsentDefault::kLeave, u""}, {AbsentDefault::kEmptyText, u""}}},
+        {false, {{AbsentDefault::kLeave, u"weekly"}, {AbsentDefault::kEmptyText, u""}}},
+    };
+    for (const auto& m : models) {
+        if (!m.model_knows)
             use_model("no_comment", [](json& model) {
                 json& settings = model["records"]["4"];
                 for (auto it = settings.begin(); it != settings.end(); ++it)
@@ -116,11 +118,14 @@ TEST_F(PageHandlers, AResetWritesTheModelsDefaultAndWithoutOneWhatTheCallerAsks)
                         break;
                     }
             });
-        void* devmode = record->current.devmode;
-        void* settings = record->current.settings;
-        ASSERT_TRUE(dm_WriteText(1831, devmode, settings, u"weekly"));
-        EXPECT_TRUE(ResetSettingToModelDefault(state->model, devmode, settings, 1831, c.absent));
-        EXPECT_EQ(dm_TextOf(1831, devmode, settings), c.after);
+        for (const Case& c : m.cases) {
+            SCOPED_TRACE(testing::Message() << m.model_knows << " " << static_cast<int>(c.absent));
+            void* devmode = record->current.devmode;
+            void* settings = record->current.settings;
+            ASSERT_TRUE(dm_WriteText(1831, devmode, settings, u"weekly"));
+            EXPECT_TRUE(ResetSettingToModelDefault(state->model, devmode, settings, 1831, c.absent));
+            EXPECT_EQ(dm_TextOf(1831, devmode, settings), c.after);
+        }
     }
 }
 
