@@ -197,6 +197,11 @@ int fav_DeleteMarginKey(HANDLE printer, DddContext* context, int number)
     return usr_DeleteUserKey(printer, context, margin_key(number).c_str());
 }
 
+int fav_OpenMarginKey(HANDLE printer, DddContext* context, int number, HKEY* out)
+{
+    return usr_OpenUserKey(printer, context, margin_key(number).c_str(), out);
+}
+
 int fav_WriteMargin(HANDLE printer, DddContext* context, int number, int orientation, const WCHAR* value_name,
                     const LONG margin[4])
 {

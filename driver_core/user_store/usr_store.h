@@ -106,6 +106,8 @@ void fav_SplitPresetText(const WCHAR* text, WCHAR* name, WCHAR* comment);
 int fav_WriteMarginCount(HANDLE printer, DddContext* context, int number, DWORD count);
 DWORD fav_ReadMarginCount(HANDLE printer, DddContext* context, int number);
 int fav_DeleteMarginKey(HANDLE printer, DddContext* context, int number);
+// The favourite's "PaperMargin" key, made when missing: 1 with the key (RegCloseKey), or 0.
+int fav_OpenMarginKey(HANDLE printer, DddContext* context, int number, HKEY* out);
 int fav_WriteMargin(HANDLE printer, DddContext* context, int number, int orientation, const WCHAR* value_name,
                     const LONG margin[4]);
 // Rewrites the favourite's margin key from the printer's effective margins (fav_margins.cpp).

@@ -60,4 +60,21 @@ inline bool list_model_in_status_monitor()
     return true;
 }
 
+// A simulated printer of our model (QUARN QX-M470) with its ports stored and the model listed
+// in the status monitor, as the installer leaves them; NULL when any of it fails.
+inline Printer* start_our_model(const std::string& file_path, Options options = {})
+{
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    Printer* printer = start(options);
+    if (printer == nullptr)
+        return nullptr;
+    store_ports(printer, file_path);
+    if (!list_model_in_status_monitor()) {
+        stop(printer);
+        return nullptr;
+    }
+    return printer;
+}
+
 }  // namespace printer_sim

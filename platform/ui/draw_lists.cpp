@@ -24,7 +24,7 @@ void draw_entry_text(cairo_t* cr, const ListModel& list, const std::u16string& t
     for (int du : list.tab_stops) stops.push_back(du * kDialogBaseUnitX / 4.0);
     const double every = (list.tab_stops.size() == 1 ? list.tab_stops[0] : kDefaultTabStop) * kDialogBaseUnitX / 4.0;
     double x = b.x + kTextIndent;
-    std::size_t start = 0, piece = 0;
+    std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(u'\t', start);
         const std::u16string part = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
@@ -38,13 +38,18 @@ void draw_entry_text(cairo_t* cr, const ListModel& list, const std::u16string& t
         if (!tabs) {
             next = reached + 4;  // a tab without stops is a space
         } else if (list.tab_stops.size() > 1) {
-            next = piece < stops.size() ? std::max(stops[piece], reached) : reached + 4;
+            // The first stop past the text; past the last stop a tab is a space.
+            next = reached + 4;
+            for (double stop : stops)
+                if (stop > reached) {
+                    next = stop;
+                    break;
+                }
         } else {
             next = (std::floor(reached / every) + 1) * every;
         }
         x = b.x + kTextIndent + next;
         start = end + 1;
-        ++piece;
     }
 }
 

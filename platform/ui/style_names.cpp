@@ -6,6 +6,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/scroll_controls.h"
+#include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -56,6 +57,7 @@ static const StyleName kStyleNames[] = {
     STYLE(TBS_NOTHUMB), STYLE(TBS_TOOLTIPS), STYLE(TBS_REVERSED),
     STYLE(UDS_WRAP), STYLE(UDS_SETBUDDYINT), STYLE(UDS_ALIGNRIGHT), STYLE(UDS_ALIGNLEFT), STYLE(UDS_AUTOBUDDY),
     STYLE(UDS_ARROWKEYS), STYLE(UDS_HORZ), STYLE(UDS_NOTHOUSANDS), STYLE(UDS_HOTTRACK),
+    STYLE(TVS_HASBUTTONS), STYLE(TVS_HASLINES), STYLE(TVS_LINESATROOT), STYLE(TVS_SHOWSELALWAYS),
 };
 // clang-format on
 #undef STYLE

@@ -6,8 +6,9 @@
 // user-size dialog refusing a length below the width; the colour levels of the quality tab, the
 // scale of the advanced tab set to 150 % and its about dialog; two-sided copies kept as a favourite
 // in the add dialog and shown in the management dialog; a secure print's user name typed in its
-// dialog, and the paper for finishing. The printers folder then opens the
-// printer's properties. Each tab is drawn into build/<kind>/demo.
+// dialog, and the paper for finishing. The printers folder then opens the printer's properties,
+// where a postcard size goes into the custom paper sizes. Each tab and dialog is drawn into
+// build/<kind>/demo.
 #include <unistd.h>
 
 #include <cstdio>
@@ -286,15 +287,24 @@ int main()
         status = answer == 1 && user.faults().empty() ? status : 1;
     }
     {
-        // The printers folder's sheet: the device tab, its font substitution table, and the
-        // device options tab.
+        // The printers folder's sheet: the device tab, its custom paper sizes with a postcard
+        // typed into the second slot, its font substitution table, and the device options tab.
         ui::Script user;
         user.expect_caption(kCaption)
             .png(dir + "/property_sheet_device.png")
+            .click(1065)
             .click(1064)
             .pick_tab(1)
             .png(dir + "/property_sheet_device_options.png")
             .ok();
+        user.expect_dialog(514)
+            .choose_index(1286, 1)
+            .type(1010, u"100.0")
+            .type(1011, u"148.0")
+            .type(1204, u"Postcard")
+            .choose_index(1286, 1)
+            .png(dir + "/property_sheet_custom_paper.png")
+            .click(1306);
         user.expect_dialog(513).png(dir + "/property_sheet_font_substitution.png").click(1308);
         const BOOL shown = PrinterPropertiesW(application, printer);
         std::printf("Printer properties: %s\n", shown ? "OK" : "not shown");

@@ -62,6 +62,7 @@ struct CustomPaperSlot {
     int unit;              // 0 millimetres, 1 inches
     int may_edit_forms;    // the user may change the printer's forms
     int warned;            // a step of an up-down was refused with a message during this click
+    int just_refused;      // a typed value was refused by the last command: the OK it came with stops
 };
 
 // The procedure and its slots (initialisation, commands, the up-downs).

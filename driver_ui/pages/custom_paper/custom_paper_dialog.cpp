@@ -266,6 +266,7 @@ int accept_side(HWND dialog, CustomPaperSlot* first, int side)
         show_side(dialog, first, slot, side);
         SetFocus(GetDlgItem(dialog, edit));
         first->skip_focus_check = 0;
+        first->just_refused = 1;
         return 0;
     }
     (side == WIDTH ? slot->width : slot->length) = static_cast<WORD>(tenths);
@@ -315,6 +316,7 @@ int accept_name(HWND dialog, CustomPaperSlot* first)
     if (bytes >= 1 && bytes <= kSlotUserNameBytes)
         lstrcpynW(slot->user_name, undone, kSlotUserNameChars);
     SetFocus(GetDlgItem(dialog, kNameEdit));
+    first->just_refused = 1;
     return 0;
 }
 
@@ -388,8 +390,11 @@ int save_slots(HWND dialog, CustomPaperSlot* slots)
 
 void press_ok(HWND dialog, CustomPaperSlot* slots)
 {
-    if (!accept_focused(dialog, slots))
+    // The click on OK took the focus from an edit whose value was refused: that was its answer.
+    if (slots->just_refused || !accept_focused(dialog, slots)) {
+        slots->just_refused = 0;
         return;
+    }
     // A write that fails is said so; the dialog stays open with the user's values.
     if (!save_slots(dialog, slots)) {
         warn(dialog, kSizesNotSavedMessage);
@@ -473,6 +478,8 @@ LONG_PTR CustomPaperCommand(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         return OnCtrlMessage(window, message, wparam, lparam, tab_id, args);
     const int id = LOWORD(wparam);
     const int code = HIWORD(wparam);
+    if (!(id == kCustomPaperOk && code == BN_CLICKED))
+        slots->just_refused = 0;
     switch (id) {
     case kSlotList:
         if (code == LBN_SELCHANGE)
@@ -486,8 +493,8 @@ LONG_PTR CustomPaperCommand(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case kNameEdit:
         if (code == EN_CHANGE)
             take_typed_name(window, slots);
-        else if (code == EN_KILLFOCUS && !slots->skip_focus_check)
-            accept_name(window, slots);
+        else if (code == EN_KILLFOCUS && !slots->skip_focus_check && accept_name(window, slots))
+            fill_list(window, slots);
         return 0;
     case kOwnNameCheck:
         if (code == BN_CLICKED) {

@@ -1,6 +1,7 @@
 // The control tables of the device tab, its variant and the job-owner dialog, and the
 // sub-dialogs their buttons open.
 #include "driver_core/model/setting_ids.h"
+#include "driver_ui/pages/custom_paper/custom_paper.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
 #include "driver_ui/shell/sheet/list_engine.h"
@@ -80,7 +81,7 @@ RadioDesc kOwnerRadios = {2, kOwnerRadioButtons};
 
 // The sub-dialogs: template, procedure, tab id, title, title setting.
 const PageInfoHead kOwnerDialogPages[] = {{3520, OwnerDialogProc, 47, kNoControl, 0}};
-const PageInfoHead kCustomPaperPages[] = {{514, FrameworkDialogProc<24, WINDOW_SUB_DIALOG>, 24, kNoControl, 0}};
+const PageInfoHead kCustomPaperPages[] = {{514, CustomPaperDialogProc, 24, kNoControl, 0}};
 const PageInfoHead kFontSubstitutionPages[] = {{513, FontSubstitutionDialogProc, 23, kNoControl, 0}};
 
 ButtonAction kOpenOwnerDialog = {BUTTON_SUB_DIALOG, &kOwnerDialogSpec};

@@ -150,9 +150,11 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
     // The owner kind as it was when the page was shown.
     LinkState* kind_link = nullptr;
     const CtrlInfo* list = owner_kind_list(context, &kind_link);
-    if (list == nullptr)
+    const WORD saved = GetSavedOwnerValue(sheet_of(context));
+    // A page shown with that kind has no other to go back to.
+    if (list == nullptr || ValueAsLong(kind_link->value, kind_link->value_type) == saved)
         return 0;
-    dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, GetSavedOwnerValue(sheet_of(context)));
+    dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, saved);
     WORD* changed = static_cast<WORD*>(std::calloc(2, sizeof(WORD)));
     if (changed != nullptr)
         changed[0] = kind_link->func_id;
@@ -318,7 +320,6 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     }
     const LONG m = owner_set(context);
     const LONG v = ValueAsLong(list_link->value, list_link->value_type);
-    const WORD kind_func = list_link->func_id;
     const bool shown = IsShowMessage(message, lparam);
     if (IsNotification(message, lparam, PSN_SETACTIVE))
         SetSavedOwnerValue(sheet_of(context), static_cast<WORD>(v));
@@ -356,6 +357,11 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
             return 1;
         }
     }
+    // A kind whose text is shorter: the stored text that no longer fits is cut or the kind
+    // goes back, asked before the text is shown again, as the edit would cut it unasked.
+    if (shown && is_short_kind(v) && MsgCtxIsEditable(context) && chosen != FUNC_NO_SETTING &&
+        fit_short_kind_text(context, ctrl, edit->max_length))
+        return 0;
     const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;
@@ -383,11 +389,6 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     }
     if (!MsgCtxIsEditable(context) && m == 0 && holds)
         enable_with_label(page, ctrl, false);
-
-    // A kind whose text is shorter: the stored text that no longer fits is cut or the kind
-    // goes back, asked only when the kind was just chosen.
-    if (is_short_kind(v) && MsgCtxIsEditable(context) && was_changed(context, message, lparam, kind_func))
-        fit_short_kind_text(context, ctrl, edit->max_length);
     return answer;
 }
 

@@ -8,6 +8,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
+#include "driver_ui/pages/favorites/tree/settings_tree.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/resource_texts.h"
@@ -133,6 +134,7 @@ void show_selected(MsgContext* context, const FavoriteState* favorites)
     const int selection = selected_row(dialog);
     const FavoriteRow* row = row_at(dialog, selection);
     if (row != nullptr) {
+        ShowFavoriteSettings(context, dialog, MsgCtxGetModel(context), nullptr, row->number, kSettingsTree);
         SetDlgItemTextW(dialog, kRowNameEdit, row->name);
         SetDlgItemTextW(dialog, kRowCommentEdit, row->comment);
     }

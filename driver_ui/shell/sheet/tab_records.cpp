@@ -15,7 +15,6 @@ const int kNoHelpPairs[] = {0, 0};
     const CtrlTable kSubTable##n = {nullptr, 0, 0, kNoHelpPairs, nullptr, 0};          \
     const WndInfo kSub##n = {n, &kSubTable##n, nullptr};
 
-SUB_DIALOG(24)
 SUB_DIALOG(39)
 SUB_DIALOG(40)
 SUB_DIALOG(41)
@@ -56,8 +55,9 @@ const WndInfo kSub57 = {57, &kWizardPage2Table, nullptr};
 const WndInfo kSub58 = {58, &kWizardPage3Table, nullptr};
 // The job-owner dialog of the device tab's variant.
 const WndInfo kSub47 = {47, &kOwnerDialogTable, nullptr};
-// The device tab's font substitution table.
+// The device tab's font substitution table and custom paper sizes.
 const WndInfo kSub23 = {23, &kFontSubstitutionTable, nullptr};
+const WndInfo kSub24 = {24, &kCustomPaperTable, nullptr};
 
 // The sub-dialogs of each tab, in their order.
 const WndInfo* const kMainSubs[] = {&kSub20, &kSub35, &kSub36, &kSub53, &kSub40, &kSub21, &kSub37, &kSub48,

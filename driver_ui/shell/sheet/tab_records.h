@@ -70,6 +70,8 @@ extern const CtrlTable kDeviceVariantTabTable;
 extern const CtrlTable kOwnerDialogTable;
 // The font substitution table's dialog (23): defined by the font substitution page.
 extern const CtrlTable kFontSubstitutionTable;
+// The custom paper sizes dialog (24): defined by the custom paper page.
+extern const CtrlTable kCustomPaperTable;
 // The device options tab's control table and page procedure: defined by the device options page.
 extern const CtrlTable kDeviceOptionsTable;
 INT_PTR DeviceOptionsPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -201,6 +201,91 @@ TEST_F(Lists, AListBoxTellsTheUsersChoicesAndLetsItsParentTakeKeys)
     EXPECT_EQ(SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 30)), MAKELONG(4, 0));
 }
 
+// The leftmost column of a picture's row band [top, bottom) between x0 and x1 that holds a dark
+// pixel, or -1.
+int first_ink(const std::string& png, int x0, int x1, int top, int bottom)
+{
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int found = -1;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int x = x0; x < x1 && found < 0; ++x)
+            for (int y = top; y < bottom && found < 0; ++y) {
+                const unsigned char* p = data + y * stride + x * 4;
+                if (p[0] < 96 && p[1] < 96 && p[2] < 96)
+                    found = x;
+            }
+    }
+    cairo_surface_destroy(s);
+    return found;
+}
+
+TEST_F(Lists, TabStopsPlaceTheColumnsOfAnEntryAndTheTopIndexChoosesTheFirstShown)
+{
+    // Stops at 20 and 40 dialog units: 30 and 60 pixels from the entries' text start, which is
+    // 2 pixels inside the list's border at 10, 10.
+    const int stops[] = {20, 40};
+    const int text_left = 10 + 1 + 2;
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool set_stops;
+        int first, second;  // where the second and the third column start, from text_left
+    };
+    const Case cases[] = {
+        {"two stops", LBS_USETABSTOPS, true, 30, 60},
+        {"the default stop every 32 units", LBS_USETABSTOPS, false, 48, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND list = make(WC_LISTBOX, c.style | WS_BORDER, 3 * 13);
+        if (c.set_stops)
+            EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+        add(list, LB_ADDSTRING, {u"\tW", u"\t\tW"});
+        const std::string png = dir + "/stops.png";
+        ASSERT_TRUE(ui::draw_png(parent, png));
+        for (int row = 0; row < 2; ++row) {
+            const int column = row == 0 ? c.first : c.second;
+            const int top = 10 + 1 + row * 13, bottom = top + 13;
+            EXPECT_EQ(first_ink(png, text_left, text_left + column - 1, top, bottom), -1) << "row " << row;
+            const int ink = first_ink(png, text_left + column - 1, text_left + column + 12, top, bottom);
+            EXPECT_GE(ink, text_left + column - 1) << "row " << row;
+        }
+        DestroyWindow(list);
+    }
+
+    // A first column longer than the first stop: the next column goes to the first stop past it.
+    {
+        HWND list = make(WC_LISTBOX, LBS_USETABSTOPS | WS_BORDER, 13);
+        EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+        add(list, LB_ADDSTRING, {u"WWWW\tW"});
+        const std::string png = dir + "/past.png";
+        ASSERT_TRUE(ui::draw_png(parent, png));
+        // The first column's last inked pixel, then the second column's first.
+        int end = -1;
+        for (int x = text_left; x < text_left + 56; ++x)
+            if (first_ink(png, x, x + 1, 11, 24) == x)
+                end = x;
+        ASSERT_GT(end, text_left + 30) << "the first column passes the first stop";
+        ASSERT_LT(end, text_left + 53) << "and ends well before the second";
+        EXPECT_GE(first_ink(png, end + 3, text_left + 80, 11, 24), text_left + 59);
+        DestroyWindow(list);
+    }
+
+    // The top index: kept within the entries, and the entry it names drawn first.
+    HWND list = make(WC_LISTBOX, WS_BORDER, 2 * 13);
+    add(list, LB_ADDSTRING, {u"", u"", u"", u"W"});
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, 4, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, 3, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3);
+    const std::string png = dir + "/top.png";
+    ASSERT_TRUE(ui::draw_png(parent, png));
+    EXPECT_GE(first_ink(png, text_left, text_left + 12, 11, 11 + 13), text_left) << "the fourth entry on top";
+}
+
 TEST_F(Lists, OwnerDrawnListsAskForHeightsComparisonsAndDrawing)
 {
     g_measured_height = 15;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr WORD FUNC_DUPLEX_UNIT = 4097, FUNC_OPTIONAL_TRAY = 4098, FUNC_HARD_DISK = 4099, FUNC_ORIENTATION = 7;
+constexpr WORD FUNC_DOCUMENT_TEXT = 375;  // a text of the DEVMODE, no device option
 
 class DeviceOptions : public device_test::DeviceFixture {
 protected:
@@ -92,12 +93,14 @@ TEST_F(DeviceOptions, OnlyDeviceOptionsOfTheirOwnTypeAndSizeAreWrittenFromAnAnsw
     set_current(FUNC_HARD_DISK, 0);
     const LONG orientation = current(FUNC_ORIENTATION);
     const std::u16string device_name = current_text(FUNC_DEVICE_NAME);
+    const std::u16string document_text = current_text(FUNC_DOCUMENT_TEXT);
     open_device_tab(&kTabInstalledOptions);
 
     std::vector<SettingEntry> list_a = {
         number_entry(FUNC_DUPLEX_UNIT, 1),
         // Settings that are no device option: the device name and the orientation.
         text_entry(FUNC_DEVICE_NAME, u"Renamed by the device"),
+        text_entry(FUNC_DOCUMENT_TEXT, u"Written by the device"),
         number_entry(FUNC_ORIENTATION, orientation + 1),
         // A device option in another size than its own.
         number_entry(FUNC_OPTIONAL_TRAY, 1, 2),
@@ -118,6 +121,7 @@ TEST_F(DeviceOptions, OnlyDeviceOptionsOfTheirOwnTypeAndSizeAreWrittenFromAnAnsw
     EXPECT_EQ(current_text(FUNC_DEVICE_ADDRESS), u"192.0.2.7");
     EXPECT_EQ(current(FUNC_OPTIONAL_TRAY), 0) << "the wrong size is skipped";
     EXPECT_EQ(current_text(FUNC_DEVICE_NAME), device_name);
+    EXPECT_EQ(current_text(FUNC_DOCUMENT_TEXT), document_text);
     EXPECT_EQ(current(FUNC_ORIENTATION), orientation);
 }
 

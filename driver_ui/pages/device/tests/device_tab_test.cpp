@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::IsEmpty;
 using device_test::DeviceFixture;
+using json = ddd_writer::json;
 
 constexpr int kOwnerDialogTemplate = 3520;
 
@@ -139,6 +140,68 @@ TEST_F(DeviceTab, TheLongPasscodeFormBindsItsOwnSettings)
     change_number(kOwnerSetList, 1);
     change_number(kOwnerKindList, kOwnerKindNamed);
     EXPECT_EQ(bound(kSecondTextEdit), FUNC_LONG_PASSCODE_1);
+}
+
+// Our model with owner kinds 4 and 6 offered beside the logged-on user and the named owner.
+void add_short_owner_kinds(json& model)
+{
+    json& options = model["records"]["14"];
+    for (json& group : model["records"])
+        for (json& setting : group)
+            if (setting.is_object() && setting.value("id", 0) == FUNC_OWNER_KIND_0)
+                for (LONG kind : kShortOwnerKinds) {
+                    const int id = 5980 + static_cast<int>(kind);
+                    options.push_back({{"id", id}, {"name", "Kind " + std::to_string(kind)}, {"target_kind", 0},
+                                       {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
+                                       {"rules8", json::array()}, {"value", {{"type", 3}, {"value", kind}}},
+                                       {"icon", 0}});
+                    setting["items"].push_back(id);
+                }
+}
+
+TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
+{
+    const std::u16string stored = u"Accounts Payable Department 3";  // 29 of the 31 characters
+    const std::u16string cut = stored.substr(0, 31 - kShortOwnerCut);
+    struct Case {
+        LONG kind;
+        const char16_t* text;
+        bool answer_ok;  // the answer to the question; no question for a text that fits
+        const char16_t* after;
+        LONG kind_after;
+    };
+    const Case cases[] = {
+        {6, stored.c_str(), true, cut.c_str(), 6},
+        {4, stored.c_str(), true, cut.c_str(), 4},
+        {6, stored.c_str(), false, stored.c_str(), kOwnerKindNamed},  // Cancel puts the kind back
+        {4, u"Short Name", true, u"Short Name", 4},
+    };
+    use_model("short_kinds", add_short_owner_kinds);
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " text " << win32::wide_to_utf8(c.text));
+        set_current(FUNC_OWNER_KIND_0, kOwnerKindNamed);
+        set_text(FUNC_OWNER_NAME_0, c.text);
+        open_device_tab();
+        ui::Script user;
+        std::u16string question;
+        if (std::u16string(c.text).size() > cut.size()) {
+            ui::ScriptWindow& box = user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &question);
+            c.answer_ok ? box.ok() : box.cancel();
+        }
+        change_number(kOwnerKindList, c.kind);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        if (std::u16string(c.text).size() > cut.size())
+            EXPECT_NE(question.find(c.text), std::u16string::npos) << win32::wide_to_utf8(question);
+        EXPECT_EQ(current_text(FUNC_OWNER_NAME_0), std::u16string(c.after));
+        EXPECT_EQ(current(FUNC_OWNER_KIND_0), c.kind_after);
+        EXPECT_EQ(bound(kOwnerTextEdit), FUNC_OWNER_NAME_0) << "the set's own owner text";
+        if (c.kind_after == c.kind)
+            EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
+                      static_cast<LRESULT>(cut.size()));
+        DestroyWindow(page);
+    }
 }
 
 TEST_F(DeviceTab, ARestoreOnAReadOnlySheetResetsOnlyTheUsersOwnerSettings)

@@ -520,6 +520,9 @@ TEST_F(StampEditor, ATinyBitmapAtTheSmallestScaleWithoutAResolutionPaintsAndEnds
 TEST_F(StampEditor, AUserMakesACircledTextStampInACustomColourAndABitmapStamp)
 {
     open_stamp_tab();
+    // Calls recorded by earlier tests of the same process are not this user's.
+    ui::colour_dialog_calls_take();
+    ui::file_dialog_calls_take();
     const std::string pictures = SHEET_TEST_PICTURES_DIR;
     std::filesystem::create_directories(pictures);
     {

@@ -65,13 +65,8 @@ protected:
         DeviceInfoTest::SetUp();
         if (HasFatalFailure())
             return;
-        printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
-        sim_ = printer_sim::start(options);
+        sim_ = printer_sim::start_our_model(state_ + "/job.prn");
         ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
         printer_sim::InputTrays trays;
         trays.manual_feed_class = 1;
         trays.loaded = kLoaded;
