@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver_core/model/ddd_context.h"
+#include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
 #include "settings_items/item_types.h"
@@ -33,7 +34,8 @@ bool ReadOptionItems(DddContext* context, WORD func_id, std::vector<ModelOption>
     }
 }
 
-bool ResetSettingToModelDefault(DddContext* context, void* devmode, void* settings, WORD func_id)
+bool ResetSettingToModelDefault(DddContext* context, void* devmode, void* settings, WORD func_id,
+                                AbsentDefault absent)
 {
     const SettingDescriptor* descriptor = FindSettingDescriptor(func_id);
     if (descriptor != nullptr && descriptor->handler != nullptr && (descriptor->handler->flags & HANDLER_DEFAULT) != 0)
@@ -50,9 +52,11 @@ bool ResetSettingToModelDefault(DddContext* context, void* devmode, void* settin
         text.resize(std::char_traits<WCHAR>::length(text.c_str()));
         written = dm_WriteText(func_id, devmode, settings, text.c_str());
     } else if (code == DDD_OK && value != nullptr) {
-        written = dm_WriteNumber(func_id, devmode, settings, ValueAsLong(value, type));
+        ULONG_PTR number = static_cast<ULONG_PTR>(ValueAsDword(value, type));
+        dme_GetOverrideValue(func_id, context->overrides, &number, type);
+        written = dm_WriteNumber(func_id, devmode, settings, static_cast<LONG>(ValueAsDword(&number, type)));
     } else if (code == DDD_ABSENT) {
-        written = dm_WriteText(func_id, devmode, settings, u"");
+        written = absent == AbsentDefault::kLeave || dm_WriteText(func_id, devmode, settings, u"");
     }
     std::free(value);
     return written;

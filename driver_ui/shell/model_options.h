@@ -18,7 +18,14 @@ struct ModelOption {
 // when an option of the list cannot be read.
 bool ReadOptionItems(DddContext* context, WORD func_id, std::vector<ModelOption>& options);
 
+// What a reset does to a setting whose model data has no default.
+enum class AbsentDefault {
+    kEmptyText,  // an empty text is written (the entries of a job)
+    kLeave,      // the value is left as it is, and the reset counts as done
+};
+
 // Puts the setting back to its default: the settings core's own default when it has one for
-// the setting, else the model data's default value (an empty text for a text without one).
-// True when written.
-bool ResetSettingToModelDefault(DddContext* context, void* devmode, void* settings, WORD func_id);
+// the setting, else the model data's default value with the model configuration's override.
+// True when written (or left, as `absent` says).
+bool ResetSettingToModelDefault(DddContext* context, void* devmode, void* settings, WORD func_id,
+                                AbsentDefault absent = AbsentDefault::kEmptyText);

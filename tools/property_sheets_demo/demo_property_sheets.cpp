@@ -5,9 +5,10 @@
 // an A3 paper chosen in the layout tab's paper dialog; the paper tab's zoom and margins, and the
 // user-size dialog refusing a length below the width; the colour levels of the quality tab, the
 // scale of the advanced tab set to 150 % and its about dialog; two-sided copies kept as a favourite
-// in the add dialog and shown in the management dialog. The printers folder then opens the
-// printer's properties, where a postcard size goes into the custom paper sizes. Each tab and
-// dialog is drawn into build/<kind>/demo.
+// in the add dialog and shown in the management dialog; a secure print's user name typed in its
+// dialog, and the paper for finishing. The printers folder then opens the printer's properties,
+// where a postcard size goes into the custom paper sizes. Each tab and dialog is drawn into
+// build/<kind>/demo.
 #include <unistd.h>
 
 #include <cstdio>
@@ -244,6 +245,21 @@ int main()
         std::printf("Colour levels, scale and about dialog: answer %d, scale %d %%\n", answer, dm->dmScale);
         print_faults(user);
         status = answer == 1 && dm->dmScale == 150 && user.faults().empty() ? status : 1;
+    }
+    {
+        // The layout tab's job type: a secure print whose user name the user types in the dialog
+        // of the tab's button; then the paper for finishing, looked at and cancelled.
+        ui::Script user;
+        user.expect_caption(kCaption).choose(1699, u"Secure Print").click(3833).click(1003).click(IDOK);
+        user.expect_dialog(3340).type(1549, u"pat").png(dir + "/property_sheet_secure_print.png").click(1092);
+        user.expect_dialog(532).png(dir + "/property_sheet_paper_for_finishing.png").click(1091);
+        std::vector<BYTE> out(1576, 0);
+        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
+                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::printf("Secure print and the paper for finishing: answer %d\n", answer);
+        print_faults(user);
+        status = answer == 1 && user.faults().empty() ? status : 1;
     }
     {
         // The layout tab's favourites: the user keeps these settings as "Two-sided" with a

@@ -9,6 +9,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/model_options.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/ui/ui.h"
@@ -18,29 +19,6 @@ LONG_PTR StubReturnZero(MsgContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, void
 {
     return 0;
 }
-
-namespace {
-
-// The model's default of one setting written as it is: the settings core's own defaults cover
-// only the settings with a handler, and the per-user ones (5146, 5147) have none.
-bool put_back_default(DddContext* model, void* devmode, void* settings, WORD func_id)
-{
-    WORD type = 0;
-    LONG length = 0;
-    ULONG_PTR value = 0;
-    const int got = GetSettingDefault(model, func_id, &type, &length, &value);
-    if (got == 2)
-        return ApplySettingDefault(model, devmode, func_id, settings) != 0;
-    if (got != 1)
-        return false;
-    const bool written = type == VALUE_WTEXT || type == VALUE_LOGFONT
-                             ? dm_SetValueChecked(func_id, devmode, settings, length, type, &value)
-                             : dm_WriteNumber(func_id, devmode, settings, static_cast<LONG>(ValueAsDword(&value, type)));
-    FreeSettingDefault(func_id, value, type);
-    return written;
-}
-
-}  // namespace
 
 LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl,
                                void* descriptor, const WORD* func_ids)
@@ -60,7 +38,7 @@ LONG_PTR DefaultsButtonHandler(MsgContext* context, UINT message, WPARAM wparam,
     while (func_ids[count] != 0)
         ++count;
     for (int i = 0; i < count; ++i)
-        if (!put_back_default(MsgCtxGetModel(context), devmode, settings, func_ids[i]))
+        if (!ResetSettingToModelDefault(MsgCtxGetModel(context), devmode, settings, func_ids[i], AbsentDefault::kLeave))
             return 1;
     auto* changed = static_cast<WORD*>(std::malloc((static_cast<std::size_t>(count) + 1) * sizeof(WORD)));
     if (changed == nullptr)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
 #include "platform/ui/common_property_sheet.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/devmode.h"
+#include "settings_items/item_types.h"
+#include "settings_items/user_setting_info.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ constexpr int kPaperDialog = 3731, kPaperSizeList = 1006, kDialogOk = 1092;
 constexpr short kPaperA3 = 8;
 constexpr int kRestoreDefaults = 1090;
 constexpr int kPrinterPicture = 3837;
+constexpr int kJobTypeSettings = 3833, kSecurePrintDialog = 3340, kUserNameEdit = 1549;
+constexpr WORD FUNC_USER_NAME = 5129;
 
 // The user clears "Collate" on the shown page when it is ticked.
 std::string collate_off(HWND sheet)
@@ -176,6 +182,35 @@ TEST_F(PropertySheets, AnApplicationsUserSetsTheLayoutAndGetsTheDevmode)
     for (const char* file : {"sheet_tab1_layout.png", "sheet_tab2_paper.png", "sheet_tab3_quality.png",
                              "sheet_tab13_advanced.png", "sheet_tab1_changed.png"})
         EXPECT_TRUE(std::filesystem::exists(pictures_ / file)) << file;
+}
+
+TEST_F(PropertySheets, ASecurePrintsUserNameTypedInItsDialogComesBackWithTheSettings)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    // The focus comes back to the tab's button, which Enter would press again: the user clicks OK.
+    ui::Script user;
+    user.expect_caption(sheet_caption())
+        .choose(kJobTypeList, u"Secure Print")
+        .click(kJobTypeSettings)
+        .click(IDOK);
+    user.expect_dialog(kSecurePrintDialog)
+        .type(kUserNameEdit, u"pat")
+        .png(picture("secure_print_dialog.png"))
+        .click(kDialogOk);
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_EQ(dm_NumberOf(FUNC_JOB_TYPE, out.data(), nullptr), 2);
+
+    // The user name is the user's own setting: it is kept in the user's record of the printer.
+    DddContext* model = ddd_OpenContext(printer_);
+    ASSERT_NE(model, nullptr);
+    std::vector<BYTE> record(kUserSettingInfoSize, 0), block(kSettingsBlockSize, 0);
+    EXPECT_TRUE(usr_LoadUserSettingInfo(printer_, model, record.data(), USI_SAVE_WHOLE, 0));
+    ddd_CloseContext(model);
+    EXPECT_TRUE(usr_ApplyUserSettingInfo(block.data(), record.data(), 0));
+    EXPECT_EQ(dm_TextOf(FUNC_USER_NAME, nullptr, block.data()), u"pat");
 }
 
 // The number of the option picture shown at a control of the sheet's picture: the key band's

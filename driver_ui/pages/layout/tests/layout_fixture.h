@@ -57,6 +57,11 @@ protected:
         edit(model);
         const std::u16string name = u"Fixture " + win32::utf8_to_wide(folder);
         install_model(folder, model_source("dvc_base.json"), model, name);
+        if (fixture_model != nullptr) {  // a test that tries several models
+            ddd_CloseContext(fixture_model);
+            ClosePrinter(fixture_printer);
+            fixture_model = nullptr;
+        }
         fixture_printer = open(name.c_str());
         ASSERT_NE(fixture_printer, nullptr);
         fixture_model = ddd_OpenContext(fixture_printer);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
+#include <string>
 
 #include "driver_core/model/setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
@@ -84,6 +86,7 @@ TEST_F(PaperDialogs, TheUserDefinedSizeChosenInThePaperDialogOpensTheSizeDialogA
 
 TEST_F(PaperDialogs, TheSizeButtonOpensItsDialogWithoutTheRulesAndTheOthersOnlyWithThem)
 {
+    std::filesystem::create_directories(SHEET_TEST_PICTURES_DIR);
     open_tab();
     // Without the printer the rules cannot answer: the buttons that ask them open nothing (the
     // bypass button still offers its source first).
@@ -105,7 +108,7 @@ TEST_F(PaperDialogs, TheSizeButtonOpensItsDialogWithoutTheRulesAndTheOthersOnlyW
     {
         ui::Script user;
         user.expect_dialog(kPaperDialogTemplate).click(1001).click(kCancelButton);
-        user.expect_dialog(509).cancel();
+        user.expect_dialog(509).png(std::string(SHEET_TEST_PICTURES_DIR) + "/paper_type.png").cancel();
         press(3855);
         EXPECT_THAT(user.faults(), IsEmpty()) << "with the rules the paper type opens";
     }
@@ -147,6 +150,7 @@ TEST_F(PaperDialogs, TheBypassButtonOffersToSwitchThePaperSourceFirst)
 
 TEST_F(PaperDialogs, TheTrayOptionsFollowTheModelsOptionLevel)
 {
+    std::filesystem::create_directories(SHEET_TEST_PICTURES_DIR);
     const struct {
         DWORD word0, word1;
         int opened;
@@ -158,7 +162,9 @@ TEST_F(PaperDialogs, TheTrayOptionsFollowTheModelsOptionLevel)
         state->model_flags[1] = c.word1;
         ui::Script user;
         user.expect_dialog(kPaperDialogTemplate).click(1004).click(kCancelButton);
-        user.expect_dialog(c.opened).cancel();
+        user.expect_dialog(c.opened)
+            .png(std::string(SHEET_TEST_PICTURES_DIR) + "/tray_options_" + std::to_string(c.opened) + ".png")
+            .cancel();
         press(3855);
         EXPECT_THAT(user.faults(), IsEmpty());
     }

@@ -116,6 +116,42 @@ TEST_F(JobModeDialogs, OkWithAnEmptyUserNameNamesItAndKeepsTheDialog)
     EXPECT_EQ(current(FUNC_JOB_MODE), 1);
 }
 
+TEST_F(JobModeDialogs, OkWithAnEmptyCodeThatTheModelRequiresNamesTheCode)
+{
+    // The code's first option is its shortest length: above 0 the model requires a code.
+    use_model("code_required", [](json& model) {
+        for (json& item : model["records"]["14"])
+            if (item["id"] == 318)
+                item["value"]["value"] = 4;
+    });
+    set_text(FUNC_USER_NAME_TEXT, u"");
+    set_text(FUNC_JOB_CODE, u"");
+    open_tab();
+    change(1699, 1);
+    win32::message_box_script({IDOK, IDOK});
+    std::u16string masked;
+    ui::Script user;
+    user.expect_dialog(kLockedJobTemplate)
+        .type(kUserNameEdit, u"pat")
+        .click(kOkButton)
+        .type(kJobCodeEdit, u"1234")
+        .run([&masked](HWND dialog) {
+            masked = std::u16string(1, static_cast<char16_t>(
+                                           SendMessageW(GetDlgItem(dialog, kJobCodeEdit), EM_GETPASSWORDCHAR, 0, 0)));
+            return std::string();
+        })
+        .click(kOkButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    const std::vector<std::u16string> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u) << "the second OK passes";
+    EXPECT_EQ(shown[0], u"Job Type cannot be set to Normal Print with these settings:\nPass Code: (none)\n");
+    EXPECT_EQ(masked, u"*") << "the code is never shown";
+    EXPECT_EQ(text_of(FUNC_USER_NAME_TEXT), u"pat");
+    EXPECT_EQ(text_of(FUNC_JOB_CODE), u"1234");
+    EXPECT_EQ(current(FUNC_JOB_MODE), 1);
+}
+
 struct BoxCase {
     std::u16string typed;
     bool refused;
@@ -243,7 +279,7 @@ TEST_F(JobModeDialogs, LeavingTheTabWithAnEmptyUserNameWarnsAndOpensTheDialog)
         win32::message_box_script({IDOK, IDOK});
         ui::Script user;
         user.expect_dialog(kNamedJobTemplate).click(kCancelButton);
-        notify(page, PSN_KILLACTIVE);
+        EXPECT_EQ(notify(page, PSN_KILLACTIVE), 1) << "the tab stays";
         run_posted();
         EXPECT_THAT(user.faults(), IsEmpty());
         const std::vector<std::u16string> shown = boxes();

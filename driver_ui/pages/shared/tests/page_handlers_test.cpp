@@ -10,6 +10,7 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/shared/page_handlers.h"
+#include "driver_ui/shell/model_options.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
@@ -91,6 +92,41 @@ TEST_F(PageHandlers, TheDefaultsButtonAnswersOneWithoutItsListAndZeroForOtherMes
     EXPECT_EQ(DefaultsButtonHandler(message.get(), WM_TIMER, 3855, 0, row(3855), nullptr, kBackToDefault), 0);
     EXPECT_EQ(current(FUNC_DM_COPIES), 5);
     EXPECT_EQ(MsgCtxGetChanged(message.get()), nullptr) << "no refresh";
+}
+
+TEST_F(PageHandlers, AResetWritesTheModelsDefaultAndWithoutOneWhatTheCallerAsks)
+{
+    // The job comment's model default is an empty text; a model without the setting has none.
+    struct Case {
+        AbsentDefault absent;
+        std::u16string after;
+    };
+    const struct {
+        bool model_knows;
+        std::vector<Case> cases;
+    } models[] = {
+        {true, {{AbsentDefault::kLeave, u""}, {AbsentDefault::kEmptyText, u""}}},
+        {false, {{AbsentDefault::kLeave, u"weekly"}, {AbsentDefault::kEmptyText, u""}}},
+    };
+    for (const auto& m : models) {
+        if (!m.model_knows)
+            use_model("no_comment", [](json& model) {
+                json& settings = model["records"]["4"];
+                for (auto it = settings.begin(); it != settings.end(); ++it)
+                    if ((*it)["id"] == 1831) {
+                        settings.erase(it);
+                        break;
+                    }
+            });
+        for (const Case& c : m.cases) {
+            SCOPED_TRACE(testing::Message() << m.model_knows << " " << static_cast<int>(c.absent));
+            void* devmode = record->current.devmode;
+            void* settings = record->current.settings;
+            ASSERT_TRUE(dm_WriteText(1831, devmode, settings, u"weekly"));
+            EXPECT_TRUE(ResetSettingToModelDefault(state->model, devmode, settings, 1831, c.absent));
+            EXPECT_EQ(dm_TextOf(1831, devmode, settings), c.after);
+        }
+    }
 }
 
 TEST_F(PageHandlers, AControlAndItsLabelAreShownOnlyWhileTheConditionHolds)
