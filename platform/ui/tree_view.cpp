@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/draw_kit.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/wide_string.h"
@@ -261,8 +262,32 @@ void draw_tree_view(cairo_t* cr, HWND window, double x, double y, double width, 
     const bool root_lines = (w->style & TVS_LINESATROOT) != 0;
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
+    // Rows that do not all fit bring the vertical scroll bar, as the real control shows it.
+    std::vector<std::pair<HTREEITEM, int>> all_rows;
+    walk(*s, s->roots, 0, true, all_rows);
+    const std::vector<std::pair<HTREEITEM, int>> rows = shown_rows(*s);
+    const int page = std::max(1, static_cast<int>((height - 4) / kTreeRowHeight));
+    const bool bar = static_cast<int>(all_rows.size()) > page;
+    if (bar) {
+        const double bx = x + width - kScrollBarWidth;
+        const double arrow = std::min<double>(kScrollBarWidth - 1, (height - 2) / 2);
+        fill_rect(cr, bx, y + 1, kScrollBarWidth - 1, height - 2, kFace);
+        draw_arrow(cr, Box{bx, y + 1, kScrollBarWidth - 1, arrow}, Arrow::up, kBlack);
+        draw_arrow(cr, Box{bx, y + height - 1 - arrow, kScrollBarWidth - 1, arrow}, Arrow::down, kBlack);
+        const double track = height - 2 - 2 * arrow;
+        const double total = static_cast<double>(all_rows.size());
+        const double thumb = std::max(arrow, track * page / total);
+        const double first = total - static_cast<double>(rows.size());
+        const double at = y + 1 + arrow + (track - thumb) * std::min(1.0, first / std::max(1.0, total - page));
+        fill_rect(cr, bx + 1, at, kScrollBarWidth - 3, thumb, kButtonFace);
+        frame_rect(cr, bx + 1, at, kScrollBarWidth - 3, thumb, kBorder);
+        cairo_rectangle(cr, x + 1, y + 1, width - kScrollBarWidth - 1, height - 2);
+    } else {
+        cairo_rectangle(cr, x + 1, y + 1, width - 2, height - 2);
+    }
+    cairo_clip(cr);
     double row_y = y + 2;
-    for (const auto& [handle, depth] : shown_rows(*s)) {
+    for (const auto& [handle, depth] : rows) {
         if (row_y >= y + height)
             break;
         const TreeItem& item = s->items.at(handle);
