@@ -77,6 +77,9 @@ struct StaticLook {
 void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look = nullptr);
 void draw_tabs(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_scroll_bar(cairo_t* cr, const Window& w, Box box);
+// The vertical bar a list or tree shows in `bar` when its rows do not all fit: `first` rows
+// above the shown ones, `page` rows shown, `total` rows in all.
+void draw_list_scroll_bar(cairo_t* cr, Box bar, double first, double page, double total);
 void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box);
 void draw_updown(cairo_t* cr, const Window& w, Box box);
 void draw_listbox(cairo_t* cr, const Window& w, Box box);

@@ -70,6 +70,17 @@ void draw_entries(cairo_t* cr, const Window& w, const ListModel& list, Box b, bo
     (void)w;
 }
 
+// A list box with WS_VSCROLL whose entries do not all fit shows its vertical bar.
+bool list_shows_bar(const Window& w, const ListModel& list, double height)
+{
+    if (!(w.style & WS_VSCROLL))
+        return false;
+    double rows = 0;
+    for (const ListItem& item : list.items)
+        rows += item.height;
+    return rows > height - 2;
+}
+
 // What the owner draws: the entries shown, or the empty list's focus.
 struct OwnerItem {
     UINT id;
@@ -130,9 +141,18 @@ void draw_listbox(cairo_t* cr, const Window& w, Box b)
     fill_rect(cr, b.x, b.y, b.width, b.height, kWhite);
     frame_rect(cr, b.x, b.y, b.width, b.height, kBorder);
     const auto* s = dynamic_cast<const ListBoxState*>(w.control.get());
-    if (s == nullptr || list_owner_drawn(w.style, false))
+    if (s == nullptr)
         return;
-    draw_entries(cr, w, s->list, Box{b.x + 1, b.y + 1, b.width - 2, b.height - 2}, (w.style & LBS_USETABSTOPS) != 0,
+    double width = b.width - 2;
+    if (list_shows_bar(w, s->list, b.height)) {
+        width -= kScrollBarWidth;
+        const double page = std::floor((b.height - 2) / std::max(1u, s->list.item_height));
+        draw_list_scroll_bar(cr, Box{b.x + 1 + width, b.y + 1, static_cast<double>(kScrollBarWidth), b.height - 2},
+                             std::max(0, s->list.top), page, static_cast<double>(s->list.items.size()));
+    }
+    if (list_owner_drawn(w.style, false))
+        return;
+    draw_entries(cr, w, s->list, Box{b.x + 1, b.y + 1, width, b.height - 2}, (w.style & LBS_USETABSTOPS) != 0,
                  enabled);
 }
 
@@ -177,7 +197,8 @@ void draw_list_owner_items(PictureTarget& t)
         const bool focused = GetFocus() == t.window;
         if (const auto* s = dynamic_cast<const ListBoxState*>(w->control.get())) {
             type = ODT_LISTBOX;
-            items = shown_entries(s->list, RECT{1, 1, client.right - 1, client.bottom - 1}, disabled, focused);
+            const LONG bar = list_shows_bar(*w, s->list, client.bottom) ? kScrollBarWidth : 0;
+            items = shown_entries(s->list, RECT{1, 1, client.right - 1 - bar, client.bottom - 1}, disabled, focused);
         } else if (const auto* c = dynamic_cast<const ComboState*>(w->control.get());
                    c != nullptr && c->edit == nullptr) {
             // The field: the selected entry, drawn as the field's item.

@@ -53,6 +53,21 @@ void draw_scroll_bar(cairo_t* cr, const Window& w, Box box)
     frame_rect(cr, t.x, t.y, t.width, t.height, kBorder);
 }
 
+void draw_list_scroll_bar(cairo_t* cr, Box bar, double first, double page, double total)
+{
+    const double arrow = std::min(bar.width, bar.height / 2);
+    fill_rect(cr, bar.x, bar.y, bar.width, bar.height, kFace);
+    arrow_button(cr, {bar.x, bar.y, bar.width, arrow}, Arrow::up, kBlack);
+    arrow_button(cr, {bar.x, bar.y + bar.height - arrow, bar.width, arrow}, Arrow::down, kBlack);
+    const double track = bar.height - 2 * arrow;
+    if (total <= page || track <= arrow)
+        return;
+    const double thumb = std::max(arrow, track * page / total);
+    const double at = arrow + (track - thumb) * std::clamp(first / (total - page), 0.0, 1.0);
+    fill_rect(cr, bar.x + 1, bar.y + at, bar.width - 2, thumb, kButtonFace);
+    frame_rect(cr, bar.x + 1, bar.y + at, bar.width - 2, thumb, kBorder);
+}
+
 void draw_trackbar(cairo_t* cr, HWND window, const Window& w, Box box)
 {
     const bool vertical = (w.style & TBS_VERT) != 0;

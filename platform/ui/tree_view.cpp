@@ -269,18 +269,9 @@ void draw_tree_view(cairo_t* cr, HWND window, double x, double y, double width, 
     const int page = std::max(1, static_cast<int>((height - 4) / kTreeRowHeight));
     const bool bar = static_cast<int>(all_rows.size()) > page;
     if (bar) {
-        const double bx = x + width - kScrollBarWidth;
-        const double arrow = std::min<double>(kScrollBarWidth - 1, (height - 2) / 2);
-        fill_rect(cr, bx, y + 1, kScrollBarWidth - 1, height - 2, kFace);
-        draw_arrow(cr, Box{bx, y + 1, kScrollBarWidth - 1, arrow}, Arrow::up, kBlack);
-        draw_arrow(cr, Box{bx, y + height - 1 - arrow, kScrollBarWidth - 1, arrow}, Arrow::down, kBlack);
-        const double track = height - 2 - 2 * arrow;
         const double total = static_cast<double>(all_rows.size());
-        const double thumb = std::max(arrow, track * page / total);
-        const double first = total - static_cast<double>(rows.size());
-        const double at = y + 1 + arrow + (track - thumb) * std::min(1.0, first / std::max(1.0, total - page));
-        fill_rect(cr, bx + 1, at, kScrollBarWidth - 3, thumb, kButtonFace);
-        frame_rect(cr, bx + 1, at, kScrollBarWidth - 3, thumb, kBorder);
+        draw_list_scroll_bar(cr, Box{x + width - kScrollBarWidth, y + 1, kScrollBarWidth - 1, height - 2},
+                             total - static_cast<double>(rows.size()), page, total);
         cairo_rectangle(cr, x + 1, y + 1, width - kScrollBarWidth - 1, height - 2);
     } else {
         cairo_rectangle(cr, x + 1, y + 1, width - 2, height - 2);

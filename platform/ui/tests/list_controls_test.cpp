@@ -286,6 +286,34 @@ TEST_F(Lists, TabStopsPlaceTheColumnsOfAnEntryAndTheTopIndexChoosesTheFirstShown
     EXPECT_GE(first_ink(png, text_left, text_left + 12, 11, 11 + 13), text_left) << "the fourth entry on top";
 }
 
+TEST_F(Lists, AScrollingListWhoseEntriesDoNotFitShowsItsBar)
+{
+    struct Case {
+        const char* what;
+        DWORD style;
+        int entries;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"entries that fit", WS_VSCROLL, 2, false},
+        {"more entries than fit", WS_VSCROLL, 4, true},
+        {"more entries, no scroll style", 0, 4, false},
+    };
+    // The list is 120 x 28 at 10, 10, room for two entries inside its border: its bar's arrows
+    // would lie in the right 17 pixels.
+    const int bar_left = 10 + 120 - 1 - 17, bar_right = 10 + 120 - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND list = make(WC_LISTBOX, c.style | WS_BORDER, 2 * 13 + 2);
+        for (int n = 0; n < c.entries; ++n)
+            add(list, LB_ADDSTRING, {u"W"});
+        const std::string png = dir + "/bar.png";
+        ASSERT_TRUE(ui::draw_png(parent, png));
+        EXPECT_EQ(first_ink(png, bar_left, bar_right, 11, 37) >= 0, c.bar);
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(Lists, OwnerDrawnListsAskForHeightsComparisonsAndDrawing)
 {
     g_measured_height = 15;
