@@ -204,6 +204,43 @@ TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
     }
 }
 
+TEST_F(DeviceTab, AShortKindTheTabOpensWithAsksOnceAndCancelKeepsTheWholeText)
+{
+    const std::u16string stored = u"Accounts Payable Department 3";
+    const std::u16string cut = stored.substr(0, 31 - kShortOwnerCut);
+    const struct {
+        bool answer_ok;
+        const char16_t* after;
+    } cases[] = {
+        {true, cut.c_str()},
+        // No other kind to go back to: the text stays whole, and may only get shorter.
+        {false, stored.c_str()},
+    };
+    use_model("short_kinds_saved", add_short_owner_kinds);
+    set_current(FUNC_SEND_OWNER, 1);
+    set_current(FUNC_OWNER_SET, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer_ok ? "OK" : "Cancel");
+        set_current(FUNC_OWNER_KIND_0, 6);
+        set_current(5153, 0);
+        set_text(FUNC_OWNER_NAME_0, stored);
+        ui::Script user;
+        ui::ScriptWindow& box = user.expect_caption(u"Printer Settings");
+        c.answer_ok ? box.ok() : box.cancel();
+        open_device_tab();
+        // Another setting of the tab changed: the page is refreshed, nothing asked again.
+        change_number(3470, 1);
+        EXPECT_EQ(notify(page, PSN_KILLACTIVE), 0) << "the tab can be left";
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(current_text(FUNC_OWNER_NAME_0), std::u16string(c.after));
+        EXPECT_EQ(text_of(kOwnerTextEdit), std::u16string(c.after));
+        EXPECT_EQ(current(FUNC_OWNER_KIND_0), 6);
+        EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
+                  static_cast<LRESULT>(std::u16string(c.after).size()));
+        DestroyWindow(page);
+    }
+}
+
 TEST_F(DeviceTab, ARestoreOnAReadOnlySheetResetsOnlyTheUsersOwnerSettings)
 {
     set_current(FUNC_OWNER_SET, 1);
