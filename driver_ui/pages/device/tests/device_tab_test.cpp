@@ -315,38 +315,54 @@ TEST_F(DeviceVariant, TheOwnerDialogButtonNeedsTheOwnerSentAndNoComponentInTheWa
 
 TEST_F(DeviceVariant, EmptyingTheAccountEmptiesItsPasswordAndDisablesIt)
 {
-    set_current(FUNC_SEND_OWNER, 1);
-    set_current(FUNC_OWNER_SET, 1);
-    set_text(FUNC_ACCOUNT_1, u"4711");
-    open_device_tab(&kTabDeviceOptions);
-    bool password_enabled = false, password_disabled = false;
-    std::u16string password_typed, password_after;
-    ui::Script user;
-    user.expect_dialog(kOwnerDialogTemplate)
-        .run([&](HWND dialog) {
-            password_enabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) != FALSE;
-            return std::string();
-        })
-        .type(kAccountPasswordEdit, u"0815")
-        .read(kAccountPasswordEdit, &password_typed)
-        .type(kAccountEdit, u"")
-        .press(kAccountEdit, VK_DELETE)
-        .run([&](HWND dialog) {
-            password_disabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) == FALSE;
-            WCHAR text[32] = {};
-            GetDlgItemTextW(dialog, kAccountPasswordEdit, text, 32);
-            password_after = text;
-            return std::string();
-        })
-        .click(kOwnerDialogOk);
-    press(kOwnerDialogButton);
-    EXPECT_THAT(user.faults(), IsEmpty());
-    EXPECT_TRUE(password_enabled) << "an account takes a password";
-    EXPECT_EQ(password_typed, u"0815");
-    EXPECT_TRUE(password_disabled);
-    EXPECT_EQ(password_after, u"");
-    EXPECT_EQ(current_text(FUNC_ACCOUNT_1), u"");
-    EXPECT_EQ(current_text(FUNC_ACCOUNT_PASSWORD_1), u"");
+    // The printer's set and each user's: each account has its own password.
+    const struct {
+        LONG set;
+        WORD account, password;
+    } cases[] = {
+        {0, FUNC_ACCOUNT_0, FUNC_ACCOUNT_PASSWORD_0},
+        {1, FUNC_ACCOUNT_1, FUNC_ACCOUNT_PASSWORD_1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        set_current(FUNC_SEND_OWNER, 1);
+        set_current(FUNC_OWNER_SET, c.set);
+        set_text(c.account, u"4711");
+        // The other set's password is not this account's to clear.
+        const WORD other_password = c.set == 0 ? FUNC_ACCOUNT_PASSWORD_1 : FUNC_ACCOUNT_PASSWORD_0;
+        set_text(other_password, u"2222");
+        open_device_tab(&kTabDeviceOptions);
+        bool password_enabled = false, password_disabled = false;
+        std::u16string password_typed, password_after;
+        ui::Script user;
+        user.expect_dialog(kOwnerDialogTemplate)
+            .run([&](HWND dialog) {
+                password_enabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) != FALSE;
+                return std::string();
+            })
+            .type(kAccountPasswordEdit, u"0815")
+            .read(kAccountPasswordEdit, &password_typed)
+            .type(kAccountEdit, u"")
+            .press(kAccountEdit, VK_DELETE)
+            .run([&](HWND dialog) {
+                password_disabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) == FALSE;
+                WCHAR text[32] = {};
+                GetDlgItemTextW(dialog, kAccountPasswordEdit, text, 32);
+                password_after = text;
+                return std::string();
+            })
+            .click(kOwnerDialogOk);
+        press(kOwnerDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_TRUE(password_enabled) << "an account takes a password";
+        EXPECT_EQ(password_typed, u"0815");
+        EXPECT_TRUE(password_disabled);
+        EXPECT_EQ(password_after, u"");
+        EXPECT_EQ(current_text(c.account), u"");
+        EXPECT_EQ(current_text(c.password), u"");
+        EXPECT_EQ(current_text(other_password), u"2222");
+        DestroyWindow(page);
+    }
 }
 
 }  // namespace
