@@ -377,11 +377,13 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     // A kind whose text is shorter: the stored text that no longer fits is cut or the kind
     // goes back, asked before the text is shown again, as the edit would cut it unasked. The
     // question is asked when the page is shown and when the kind is chosen; a text kept whole
-    // at that answer is not asked about again by later refreshes.
-    if (shown && is_short_kind(v) && MsgCtxIsEditable(context) && chosen != FUNC_NO_SETTING) {
+    // at that answer is not asked about again by later refreshes. On a read-only sheet each
+    // user's set stays the user's to change; the printer's is only shown, whole.
+    if (shown && is_short_kind(v) && chosen != FUNC_NO_SETTING) {
         const int bytes = stored_text_bytes(page, ctrl);
-        const bool answered = !IsNotification(message, lparam, PSN_SETACTIVE) &&
-                              v == static_cast<LONG>(GetSavedOwnerValue(sheet_of(context)));
+        const bool changeable = MsgCtxIsEditable(context) || m == 1;
+        const bool answered = !changeable || (!IsNotification(message, lparam, PSN_SETACTIVE) &&
+                                              v == static_cast<LONG>(GetSavedOwnerValue(sheet_of(context))));
         int fitted = SHORT_TEXT_FITS;
         if (bytes > edit->max_length)
             fitted = answered ? SHORT_TEXT_KEPT : fit_short_kind_text(context, ctrl, edit->max_length);

@@ -142,21 +142,21 @@ TEST_F(DeviceTab, TheLongPasscodeFormBindsItsOwnSettings)
     EXPECT_EQ(bound(kSecondTextEdit), FUNC_LONG_PASSCODE_1);
 }
 
-// Our model with owner kinds 4 and 6 offered beside the logged-on user and the named owner.
+// Our model with owner kinds 4 and 6 offered beside the logged-on user and the named owner,
+// in the printer's set and in each user's.
 void add_short_owner_kinds(json& model)
 {
     json& options = model["records"]["14"];
+    for (LONG kind : kShortOwnerKinds)
+        options.push_back({{"id", 5980 + static_cast<int>(kind)}, {"name", "Kind " + std::to_string(kind)},
+                           {"target_kind", 0}, {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
+                           {"rules8", json::array()}, {"value", {{"type", 3}, {"value", kind}}}, {"icon", 0}});
     for (json& group : model["records"])
         for (json& setting : group)
-            if (setting.is_object() && setting.value("id", 0) == FUNC_OWNER_KIND_0)
-                for (LONG kind : kShortOwnerKinds) {
-                    const int id = 5980 + static_cast<int>(kind);
-                    options.push_back({{"id", id}, {"name", "Kind " + std::to_string(kind)}, {"target_kind", 0},
-                                       {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
-                                       {"rules8", json::array()}, {"value", {{"type", 3}, {"value", kind}}},
-                                       {"icon", 0}});
-                    setting["items"].push_back(id);
-                }
+            if (setting.is_object() &&
+                (setting.value("id", 0) == FUNC_OWNER_KIND_0 || setting.value("id", 0) == FUNC_OWNER_KIND_1))
+                for (LONG kind : kShortOwnerKinds)
+                    setting["items"].push_back(5980 + static_cast<int>(kind));
 }
 
 TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
@@ -209,32 +209,46 @@ TEST_F(DeviceTab, AShortKindTheTabOpensWithAsksOnceAndCancelKeepsTheWholeText)
     const std::u16string stored = u"Accounts Payable Department 3";
     const std::u16string cut = stored.substr(0, 31 - kShortOwnerCut);
     const struct {
+        bool editable;
+        LONG set;
+        bool asked;
         bool answer_ok;
         const char16_t* after;
     } cases[] = {
-        {true, cut.c_str()},
+        {true, 0, true, true, cut.c_str()},
         // No other kind to go back to: the text stays whole, and may only get shorter.
-        {false, stored.c_str()},
+        {true, 0, true, false, stored.c_str()},
+        // A read-only sheet leaves each user's set the user's to change.
+        {false, 1, true, true, cut.c_str()},
+        {false, 1, true, false, stored.c_str()},
+        // The printer's set is only shown there, as it is.
+        {false, 0, false, false, stored.c_str()},
     };
     use_model("short_kinds_saved", add_short_owner_kinds);
     set_current(FUNC_SEND_OWNER, 1);
-    set_current(FUNC_OWNER_SET, 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer_ok ? "OK" : "Cancel");
-        set_current(FUNC_OWNER_KIND_0, 6);
+        SCOPED_TRACE(::testing::Message() << "editable " << c.editable << " set " << c.set << " OK " << c.answer_ok);
+        const WORD kind = c.set == 0 ? FUNC_OWNER_KIND_0 : FUNC_OWNER_KIND_1;
+        const WORD name = c.set == 0 ? FUNC_OWNER_NAME_0 : FUNC_OWNER_NAME_1;
+        set_current(FUNC_OWNER_SET, c.set);
+        set_current(kind, 6);
         set_current(5153, 0);
-        set_text(FUNC_OWNER_NAME_0, stored);
+        set_text(name, stored);
+        state->editable = c.editable ? 1 : 0;
         ui::Script user;
-        ui::ScriptWindow& box = user.expect_caption(u"Printer Settings");
-        c.answer_ok ? box.ok() : box.cancel();
+        if (c.asked) {
+            ui::ScriptWindow& box = user.expect_caption(u"Printer Settings");
+            c.answer_ok ? box.ok() : box.cancel();
+        }
         open_device_tab();
-        // Another setting of the tab changed: the page is refreshed, nothing asked again.
-        change_number(3470, 1);
+        // The page refreshed: nothing asked again.
+        auto context = page_context(page, tab());
+        ASSERT_EQ(RefreshPage(context.get(), nullptr), 1);
         EXPECT_EQ(notify(page, PSN_KILLACTIVE), 0) << "the tab can be left";
         EXPECT_THAT(user.faults(), IsEmpty());
-        EXPECT_EQ(current_text(FUNC_OWNER_NAME_0), std::u16string(c.after));
+        EXPECT_EQ(current_text(name), std::u16string(c.after));
         EXPECT_EQ(text_of(kOwnerTextEdit), std::u16string(c.after));
-        EXPECT_EQ(current(FUNC_OWNER_KIND_0), 6);
+        EXPECT_EQ(current(kind), 6);
         EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
                   static_cast<LRESULT>(std::u16string(c.after).size()));
         DestroyWindow(page);
