@@ -117,17 +117,33 @@ LONG range_maximum(MsgContext* context, const CtrlInfo* ctrl, LONG fallback)
     return GetCtrlRange(context, ctrl, &low, &high) && high > 0 ? high : fallback;
 }
 
+// What fit_short_kind_text did: nothing to do or the text cut, the page refreshed with the
+// kind seen at the last activation, or the text kept whole for want of another kind.
+constexpr int SHORT_TEXT_FITS = 0;
+constexpr int SHORT_TEXT_KIND_BACK = 1;
+constexpr int SHORT_TEXT_KEPT = 2;
+
+// The ANSI bytes of the control's stored text, or -1 without one.
+int stored_text_bytes(HWND page, const CtrlInfo* ctrl)
+{
+    LinkState* link = CtrlCurLink(page, ctrl);
+    if (link == nullptr || link->value_type != VALUE_WTEXT)
+        return -1;
+    const auto* stored = *reinterpret_cast<const WCHAR* const*>(link->value);
+    return stored != nullptr ? AnsiByteCount(stored) : -1;
+}
+
 // Kinds 4 and 6: the stored owner text that no longer fits the shorter maximum is cut (OK) or
-// the owner kind seen at the last activation comes back (Cancel). 1 when the page was refreshed.
+// the owner kind seen at the last activation comes back (Cancel).
 int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_bytes)
 {
     HWND page = MsgCtxGetWindow(context);
     LinkState* link = CtrlCurLink(page, ctrl);
     if (link == nullptr || link->value_type != VALUE_WTEXT)
-        return 0;
+        return SHORT_TEXT_FITS;
     const auto* stored = *reinterpret_cast<const WCHAR* const*>(link->value);
     if (stored == nullptr || AnsiByteCount(stored) <= max_bytes)
-        return 0;
+        return SHORT_TEXT_FITS;
     std::u16string text(stored);
     WCHAR* question = nullptr;
     const bool asked = LoadFormatString(nullptr, &question, 0, kOwnerTooLongMessage, text.c_str()) != 0;
@@ -137,7 +153,7 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
     if (answer == IDOK) {
         int cut = 0;
         if (!TruncateToAnsiBytes(static_cast<int>(max_bytes), text.data(), &cut))
-            return 0;
+            return SHORT_TEXT_FITS;
         text.resize(std::char_traits<WCHAR>::length(text.c_str()));
         alignas(8) ULONG_PTR value = reinterpret_cast<ULONG_PTR>(text.c_str());
         WORD* changed = nullptr;
@@ -145,22 +161,23 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
         std::free(changed);
         RefreshCtrl(context, ctrl);
         ShowEditValue(context, ctrl, static_cast<const EditRef*>(ctrl->descriptor)->edit);
-        return 0;
+        return SHORT_TEXT_FITS;
     }
     // The owner kind as it was when the page was shown.
     LinkState* kind_link = nullptr;
     const CtrlInfo* list = owner_kind_list(context, &kind_link);
     const WORD saved = GetSavedOwnerValue(sheet_of(context));
-    // A page shown with that kind has no other to go back to.
+    // A page shown with that kind has no other to go back to: the text the user would not have
+    // cut stays as it is.
     if (list == nullptr || ValueAsLong(kind_link->value, kind_link->value_type) == saved)
-        return 0;
+        return SHORT_TEXT_KEPT;
     dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, saved);
     WORD* changed = static_cast<WORD*>(std::calloc(2, sizeof(WORD)));
     if (changed != nullptr)
         changed[0] = kind_link->func_id;
     RefreshPage(context, changed);
     std::free(changed);
-    return 1;
+    return SHORT_TEXT_KIND_BACK;
 }
 
 }  // namespace
@@ -358,10 +375,26 @@ LONG_PTR OwnerTextHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         }
     }
     // A kind whose text is shorter: the stored text that no longer fits is cut or the kind
-    // goes back, asked before the text is shown again, as the edit would cut it unasked.
-    if (shown && is_short_kind(v) && MsgCtxIsEditable(context) && chosen != FUNC_NO_SETTING &&
-        fit_short_kind_text(context, ctrl, edit->max_length))
-        return 0;
+    // goes back, asked before the text is shown again, as the edit would cut it unasked. The
+    // question is asked when the page is shown and when the kind is chosen; a text kept whole
+    // at that answer is not asked about again by later refreshes. On a read-only sheet each
+    // user's set stays the user's to change; the printer's is only shown, whole.
+    if (shown && is_short_kind(v) && chosen != FUNC_NO_SETTING) {
+        const int bytes = stored_text_bytes(page, ctrl);
+        const bool changeable = MsgCtxIsEditable(context) || m == 1;
+        const bool answered = !changeable || (!IsNotification(message, lparam, PSN_SETACTIVE) &&
+                                              v == static_cast<LONG>(GetSavedOwnerValue(sheet_of(context))));
+        int fitted = SHORT_TEXT_FITS;
+        if (bytes > edit->max_length)
+            fitted = answered ? SHORT_TEXT_KEPT : fit_short_kind_text(context, ctrl, edit->max_length);
+        if (fitted == SHORT_TEXT_KIND_BACK)
+            return 0;
+        if (fitted == SHORT_TEXT_KEPT) {
+            // The kept text may get shorter, not longer.
+            edit->max_length = bytes;
+            SendDlgItemMessageW(page, ctrl->ctrl_id, EM_LIMITTEXT, static_cast<WPARAM>(bytes), 0);
+        }
+    }
     const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!shown)
         return answer;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "settings_items/item_types.h"
 
 namespace {
+
+using json = ddd_writer::json;
 
 constexpr WORD FUNC_DUPLEX_UNIT = 4097, FUNC_OPTIONAL_TRAY = 4098, FUNC_HARD_DISK = 4099, FUNC_ORIENTATION = 7;
 constexpr WORD FUNC_DOCUMENT_TEXT = 375;  // a text of the DEVMODE, no device option
@@ -123,6 +126,33 @@ TEST_F(DeviceOptions, OnlyDeviceOptionsOfTheirOwnTypeAndSizeAreWrittenFromAnAnsw
     EXPECT_EQ(current_text(FUNC_DEVICE_NAME), device_name);
     EXPECT_EQ(current_text(FUNC_DOCUMENT_TEXT), document_text);
     EXPECT_EQ(current(FUNC_ORIENTATION), orientation);
+}
+
+TEST_F(DeviceOptions, AnAnswerNamingTheDeviceNameOrADocumentTextWritesNothing)
+{
+    use_model("community_and_version", [](json& model) {
+        add_flag(model, kFlagCommunityEntry & 0xFFFF);
+        add_flag(model, kFlagSnmpVersionEntry & 0xFFFF);
+    });
+    open_device_tab(&kTabInstalledOptions);
+    // Every place of the answer names a setting that is no device option: the written ones and
+    // those that go through the rules.
+    std::vector<SettingEntry> names = {text_entry(FUNC_DEVICE_NAME, u"Renamed"),
+                                       text_entry(FUNC_DOCUMENT_TEXT, u"Written")};
+    DeviceQuery answer{};
+    answer.address = text_entry(FUNC_DEVICE_NAME, u"Renamed");
+    answer.community = text_entry(FUNC_DOCUMENT_TEXT, u"Written");
+    answer.snmp_version = text_entry(FUNC_DEVICE_NAME, u"Renamed");
+    answer.list_a_count = answer.tray_count = answer.list_b_count = static_cast<DWORD>(names.size());
+    answer.list_a = answer.trays = answer.list_b = names.data();
+    const std::vector<BYTE> devmode(static_cast<const BYTE*>(record->current.devmode),
+                                    static_cast<const BYTE*>(record->current.devmode) + kSheetDevmodeBytes);
+    const std::vector<BYTE> settings(static_cast<const BYTE*>(record->current.settings),
+                                     static_cast<const BYTE*>(record->current.settings) + kSheetSettingsBytes);
+    auto context = page_context(page, kDeviceOptionsTab);
+    ASSERT_EQ(ApplyDeviceAnswer(context.get(), row(kGetInfoButton), &answer), 1);
+    EXPECT_TRUE(std::equal(devmode.begin(), devmode.end(), static_cast<const BYTE*>(record->current.devmode)));
+    EXPECT_TRUE(std::equal(settings.begin(), settings.end(), static_cast<const BYTE*>(record->current.settings)));
 }
 
 TEST_F(DeviceOptions, TheEntryCheckTable)

@@ -142,21 +142,21 @@ TEST_F(DeviceTab, TheLongPasscodeFormBindsItsOwnSettings)
     EXPECT_EQ(bound(kSecondTextEdit), FUNC_LONG_PASSCODE_1);
 }
 
-// Our model with owner kinds 4 and 6 offered beside the logged-on user and the named owner.
+// Our model with owner kinds 4 and 6 offered beside the logged-on user and the named owner,
+// in the printer's set and in each user's.
 void add_short_owner_kinds(json& model)
 {
     json& options = model["records"]["14"];
+    for (LONG kind : kShortOwnerKinds)
+        options.push_back({{"id", 5980 + static_cast<int>(kind)}, {"name", "Kind " + std::to_string(kind)},
+                           {"target_kind", 0}, {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
+                           {"rules8", json::array()}, {"value", {{"type", 3}, {"value", kind}}}, {"icon", 0}});
     for (json& group : model["records"])
         for (json& setting : group)
-            if (setting.is_object() && setting.value("id", 0) == FUNC_OWNER_KIND_0)
-                for (LONG kind : kShortOwnerKinds) {
-                    const int id = 5980 + static_cast<int>(kind);
-                    options.push_back({{"id", id}, {"name", "Kind " + std::to_string(kind)}, {"target_kind", 0},
-                                       {"target", 0}, {"size_range", 0}, {"rules7", json::array()},
-                                       {"rules8", json::array()}, {"value", {{"type", 3}, {"value", kind}}},
-                                       {"icon", 0}});
-                    setting["items"].push_back(id);
-                }
+            if (setting.is_object() &&
+                (setting.value("id", 0) == FUNC_OWNER_KIND_0 || setting.value("id", 0) == FUNC_OWNER_KIND_1))
+                for (LONG kind : kShortOwnerKinds)
+                    setting["items"].push_back(5980 + static_cast<int>(kind));
 }
 
 TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
@@ -200,6 +200,57 @@ TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
         if (c.kind_after == c.kind)
             EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
                       static_cast<LRESULT>(cut.size()));
+        DestroyWindow(page);
+    }
+}
+
+TEST_F(DeviceTab, AShortKindTheTabOpensWithAsksOnceAndCancelKeepsTheWholeText)
+{
+    const std::u16string stored = u"Accounts Payable Department 3";
+    const std::u16string cut = stored.substr(0, 31 - kShortOwnerCut);
+    const struct {
+        bool editable;
+        LONG set;
+        bool asked;
+        bool answer_ok;
+        const char16_t* after;
+    } cases[] = {
+        {true, 0, true, true, cut.c_str()},
+        // No other kind to go back to: the text stays whole, and may only get shorter.
+        {true, 0, true, false, stored.c_str()},
+        // A read-only sheet leaves each user's set the user's to change.
+        {false, 1, true, true, cut.c_str()},
+        {false, 1, true, false, stored.c_str()},
+        // The printer's set is only shown there, as it is.
+        {false, 0, false, false, stored.c_str()},
+    };
+    use_model("short_kinds_saved", add_short_owner_kinds);
+    set_current(FUNC_SEND_OWNER, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "editable " << c.editable << " set " << c.set << " OK " << c.answer_ok);
+        const WORD kind = c.set == 0 ? FUNC_OWNER_KIND_0 : FUNC_OWNER_KIND_1;
+        const WORD name = c.set == 0 ? FUNC_OWNER_NAME_0 : FUNC_OWNER_NAME_1;
+        set_current(FUNC_OWNER_SET, c.set);
+        set_current(kind, 6);
+        set_current(5153, 0);
+        set_text(name, stored);
+        state->editable = c.editable ? 1 : 0;
+        ui::Script user;
+        if (c.asked) {
+            ui::ScriptWindow& box = user.expect_caption(u"Printer Settings");
+            c.answer_ok ? box.ok() : box.cancel();
+        }
+        open_device_tab();
+        // The page refreshed: nothing asked again.
+        auto context = page_context(page, tab());
+        ASSERT_EQ(RefreshPage(context.get(), nullptr), 1);
+        EXPECT_EQ(notify(page, PSN_KILLACTIVE), 0) << "the tab can be left";
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(current_text(name), std::u16string(c.after));
+        EXPECT_EQ(text_of(kOwnerTextEdit), std::u16string(c.after));
+        EXPECT_EQ(current(kind), 6);
+        EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
+                  static_cast<LRESULT>(std::u16string(c.after).size()));
         DestroyWindow(page);
     }
 }
@@ -278,38 +329,54 @@ TEST_F(DeviceVariant, TheOwnerDialogButtonNeedsTheOwnerSentAndNoComponentInTheWa
 
 TEST_F(DeviceVariant, EmptyingTheAccountEmptiesItsPasswordAndDisablesIt)
 {
-    set_current(FUNC_SEND_OWNER, 1);
-    set_current(FUNC_OWNER_SET, 1);
-    set_text(FUNC_ACCOUNT_1, u"4711");
-    open_device_tab(&kTabDeviceOptions);
-    bool password_enabled = false, password_disabled = false;
-    std::u16string password_typed, password_after;
-    ui::Script user;
-    user.expect_dialog(kOwnerDialogTemplate)
-        .run([&](HWND dialog) {
-            password_enabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) != FALSE;
-            return std::string();
-        })
-        .type(kAccountPasswordEdit, u"0815")
-        .read(kAccountPasswordEdit, &password_typed)
-        .type(kAccountEdit, u"")
-        .press(kAccountEdit, VK_DELETE)
-        .run([&](HWND dialog) {
-            password_disabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) == FALSE;
-            WCHAR text[32] = {};
-            GetDlgItemTextW(dialog, kAccountPasswordEdit, text, 32);
-            password_after = text;
-            return std::string();
-        })
-        .click(kOwnerDialogOk);
-    press(kOwnerDialogButton);
-    EXPECT_THAT(user.faults(), IsEmpty());
-    EXPECT_TRUE(password_enabled) << "an account takes a password";
-    EXPECT_EQ(password_typed, u"0815");
-    EXPECT_TRUE(password_disabled);
-    EXPECT_EQ(password_after, u"");
-    EXPECT_EQ(current_text(FUNC_ACCOUNT_1), u"");
-    EXPECT_EQ(current_text(FUNC_ACCOUNT_PASSWORD_1), u"");
+    // The printer's set and each user's: each account has its own password.
+    const struct {
+        LONG set;
+        WORD account, password;
+    } cases[] = {
+        {0, FUNC_ACCOUNT_0, FUNC_ACCOUNT_PASSWORD_0},
+        {1, FUNC_ACCOUNT_1, FUNC_ACCOUNT_PASSWORD_1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        set_current(FUNC_SEND_OWNER, 1);
+        set_current(FUNC_OWNER_SET, c.set);
+        set_text(c.account, u"4711");
+        // The other set's password is not this account's to clear.
+        const WORD other_password = c.set == 0 ? FUNC_ACCOUNT_PASSWORD_1 : FUNC_ACCOUNT_PASSWORD_0;
+        set_text(other_password, u"2222");
+        open_device_tab(&kTabDeviceOptions);
+        bool password_enabled = false, password_disabled = false;
+        std::u16string password_typed, password_after;
+        ui::Script user;
+        user.expect_dialog(kOwnerDialogTemplate)
+            .run([&](HWND dialog) {
+                password_enabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) != FALSE;
+                return std::string();
+            })
+            .type(kAccountPasswordEdit, u"0815")
+            .read(kAccountPasswordEdit, &password_typed)
+            .type(kAccountEdit, u"")
+            .press(kAccountEdit, VK_DELETE)
+            .run([&](HWND dialog) {
+                password_disabled = IsWindowEnabled(GetDlgItem(dialog, kAccountPasswordEdit)) == FALSE;
+                WCHAR text[32] = {};
+                GetDlgItemTextW(dialog, kAccountPasswordEdit, text, 32);
+                password_after = text;
+                return std::string();
+            })
+            .click(kOwnerDialogOk);
+        press(kOwnerDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_TRUE(password_enabled) << "an account takes a password";
+        EXPECT_EQ(password_typed, u"0815");
+        EXPECT_TRUE(password_disabled);
+        EXPECT_EQ(password_after, u"");
+        EXPECT_EQ(current_text(c.account), u"");
+        EXPECT_EQ(current_text(c.password), u"");
+        EXPECT_EQ(current_text(other_password), u"2222");
+        DestroyWindow(page);
+    }
 }
 
 }  // namespace
