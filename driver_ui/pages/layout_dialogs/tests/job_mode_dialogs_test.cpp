@@ -152,6 +152,35 @@ TEST_F(JobModeDialogs, OkWithAnEmptyCodeThatTheModelRequiresNamesTheCode)
     EXPECT_EQ(current(FUNC_JOB_MODE), 1);
 }
 
+TEST_F(JobModeDialogs, ADialogWithoutTheCodeEditAsksForNoCodeOnOkOrCancel)
+{
+    // The model requires a code, but dialog 42 has no code edit to type it in.
+    use_model("code_required_named", [](json& model) {
+        for (json& item : model["records"]["14"])
+            if (item["id"] == 318)
+                item["value"]["value"] = 4;
+    });
+    set_text(FUNC_USER_NAME_TEXT, u"pat");
+    set_text(FUNC_JOB_CODE, u"");
+    const struct {
+        const char* what;
+        int button;
+    } cases[] = {{"OK", kOkButton}, {"Cancel", kCancelButton}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_current(FUNC_JOB_MODE, 2);
+        open_tab();
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kNamedJobTemplate).click(c.button);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+        EXPECT_EQ(current(FUNC_JOB_MODE), 2) << "the job type stays";
+        EXPECT_EQ(text_of(FUNC_USER_NAME_TEXT), u"pat");
+    }
+}
+
 struct BoxCase {
     std::u16string typed;
     bool refused;
