@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,35 @@ protected:
         WCHAR text[512] = {};
         LoadStringW(GetResourceInstance(), id, text, 512);
         return text;
+    }
+    // A second sheet of the same printer in this process: the first one's windows, record and
+    // state gone, a new state and record made as the fixture makes them.
+    void open_another_sheet()
+    {
+        for (HWND window : windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        windows.clear();
+        sheet_window = nullptr;
+        page = nullptr;
+        FreeSheetRecord(&record);
+        FreeSheetStateHoldings(state);
+        std::free(state->printer_name);
+        std::free(state);
+        state = static_cast<SheetState*>(std::calloc(1, sizeof(SheetState)));
+        state->printer = printer;
+        state->model = context;
+        state->editable = 1;
+        state->host_callback = sheet_test::record_host_call;
+        state->page_handles = page_handles;
+        state->page_count = 1;
+        static const char16_t kName[] = u"Office Colour";
+        state->printer_name = static_cast<WCHAR*>(std::malloc(sizeof kName));
+        std::memcpy(state->printer_name, kName, sizeof kName);
+        ASSERT_TRUE(LoadSheetModelFlags(state));
+        SettingsCopy copy{devmode.data(), settings.data(), 0, nullptr};
+        record = CreateSheetRecord(nullptr, state, &copy, nullptr);
+        ASSERT_NE(record, nullptr);
     }
     // The texts of the message boxes shown since the last call.
     std::vector<std::u16string> boxes()
@@ -238,6 +270,90 @@ TEST_F(JobModeDialogs, TheBoxNumberMustLieWithinOneAndTheLimitOfItsFirstOption)
                 EXPECT_EQ(text_of(FUNC_BOX_NUMBER), c.typed);
             }
         }
+    }
+}
+
+// Edit 1557 with text put in it directly, as a user who selects it all and deletes it.
+std::function<std::string(HWND)> box_number_text(const char16_t* text)
+{
+    return [text](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, kBoxNumberEdit));
+        SetDlgItemTextW(dialog, kBoxNumberEdit, text);
+        return std::string();
+    };
+}
+
+TEST_F(JobModeDialogs, AnEmptyBoxNumberIsAcceptedOnlyOnTheSheetWhoseFlag46ModelPassedANumber)
+{
+    use_model("box_on_leave", [](json& model) { add_flag(model, 46); });
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"note");
+    open_tab();
+    {
+        // A number that passes lets this sheet's box number be empty from then on.
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kBoxJobTemplate)
+            .type(kBoxNumberEdit, u"5")
+            .click(kBoxCodeEdit)
+            .run(box_number_text(u""))
+            .click(kOkButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+        EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"");
+    }
+    // Another sheet of a printer without flag 46 in the same process still needs the number.
+    open_another_sheet();
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"note");
+    open_tab();
+    win32::message_box_script({IDOK, IDOK, IDOK});
+    ui::Script user;
+    user.expect_dialog(kBoxJobTemplate).run(box_number_text(u"")).click(kOkButton).click(kCancelButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    const std::vector<std::u16string> shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], resource_text(4726));
+    EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7");
+}
+
+TEST_F(JobModeDialogs, ADisabledBoxNumberIsCheckedAgainstWhatIsStored)
+{
+    const struct {
+        std::u16string stored;
+        bool refused;
+    } cases[] = {{u"0", true}, {u"101", true}, {u"12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored.begin(), c.stored.end()));
+        set_current(FUNC_JOB_MODE, 3);
+        set_text(FUNC_BOX_NUMBER, c.stored);
+        set_text(FUNC_JOB_TEXT, u"note");
+        open_tab();
+        win32::message_box_script({IDOK, IDOK, IDOK});
+        ui::Script user;
+        ui::ScriptWindow& dialog = user.expect_dialog(kBoxJobTemplate);
+        dialog
+            .run([](HWND d) {
+                EnableWindow(GetDlgItem(d, kBoxNumberEdit), FALSE);
+                return std::string();
+            })
+            .click(kOkButton);
+        if (c.refused)
+            dialog.click(kCancelButton);  // OK kept the dialog open
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1u) << "one warning";
+            EXPECT_EQ(shown[0], u"Box Number must be a number from 1 to 100.");
+        } else {
+            EXPECT_THAT(shown, IsEmpty());
+        }
+        EXPECT_EQ(text_of(FUNC_BOX_NUMBER), c.stored);
     }
 }
 
