@@ -357,6 +357,58 @@ TEST_F(JobModeDialogs, ADisabledBoxNumberIsCheckedAgainstWhatIsStored)
     }
 }
 
+TEST_F(JobModeDialogs, TheCodeEditsAlwaysShowAMask)
+{
+    const struct {
+        LONG job_type;
+        int template_id;
+        int code_edit;
+        bool long_codes;
+    } cases[] = {{1, kLockedJobTemplate, kJobCodeEdit, false},
+                 {3, kBoxJobTemplate, kBoxCodeEdit, false},
+                 {1, kLockedJobTemplate, kJobCodeEdit, true},
+                 {3, kBoxJobTemplate, kBoxCodeEdit, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.template_id << (c.long_codes ? " long" : " short"));
+        if (c.long_codes)
+            use_model("masked_long_codes",
+                      [](json& model) { model["info"]["26"] = model["info"]["26"].get<DWORD>() | 0x40000000; });
+        set_current(FUNC_JOB_MODE, c.job_type);
+        set_text(FUNC_USER_NAME_TEXT, u"pat");
+        set_text(FUNC_BOX_NUMBER, u"7");
+        open_tab();
+        LRESULT mask = 0;
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(c.template_id)
+            .run([&](HWND dialog) {
+                mask = SendDlgItemMessageW(dialog, c.code_edit, EM_GETPASSWORDCHAR, 0, 0);
+                return std::string();
+            })
+            .click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(mask, static_cast<LRESULT>(u'*'));
+        boxes();
+    }
+}
+
+TEST_F(JobModeDialogs, OkOfTheBoxDialogNeedsTheJobTextOnce)
+{
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"");
+    open_tab();
+    win32::message_box_script({IDOK, IDOK});
+    ui::Script user;
+    user.expect_dialog(kBoxJobTemplate).click(kOkButton).type(kJobTextEdit, u"note").click(kOkButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_EQ(boxes(), std::vector<std::u16string>{resource_text(4723)});
+    EXPECT_EQ(text_of(FUNC_JOB_TEXT), u"note");
+    EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7");
+}
+
 TEST_F(JobModeDialogs, TheHourGoesRoundAtItsEndsAndTheTimeShowsTwoDigits)
 {
     // The hour's options bound it to 0..23; a step past either end goes round to the other.
