@@ -409,6 +409,53 @@ TEST_F(JobModeDialogs, OkOfTheBoxDialogNeedsTheJobTextOnce)
     EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7");
 }
 
+TEST_F(JobModeDialogs, TheDefaultsButtonOfAReadOnlySheetPutsBackOnlyItsDialogsList)
+{
+    const struct {
+        LONG job_type;
+        int template_id;
+        std::vector<WORD> reset, kept;
+    } cases[] = {
+        {1, kLockedJobTemplate, {FUNC_USER_NAME_TEXT, FUNC_JOB_CODE, FUNC_JOB_CODE_LONG}, {FUNC_JOB_TEXT}},
+        // The emptied user name then clears the short code as well, as every refresh does.
+        {2, kNamedJobTemplate, {FUNC_USER_NAME_TEXT, FUNC_JOB_CODE}, {FUNC_JOB_CODE_LONG, FUNC_JOB_TEXT}},
+    };
+    state->editable = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.template_id);
+        set_current(FUNC_JOB_MODE, c.job_type);
+        set_text(FUNC_USER_NAME_TEXT, u"pat");
+        set_text(FUNC_JOB_CODE, u"1234");
+        set_text(FUNC_JOB_CODE_LONG, u"123456");
+        set_text(FUNC_JOB_TEXT, u"note");
+        open_tab();
+        std::vector<std::u16string> after_reset, after_kept;
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(c.template_id)
+            .click(1090)
+            .run([&](HWND dialog) {
+                SheetRecord* own = GetPageData(dialog);
+                if (own == nullptr)
+                    return std::string("no record");
+                for (WORD id : c.reset)
+                    after_reset.push_back(dm_TextOf(id, own->current.devmode, own->current.settings));
+                for (WORD id : c.kept)
+                    after_kept.push_back(dm_TextOf(id, own->current.devmode, own->current.settings));
+                return std::string();
+            })
+            .click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        boxes();
+        EXPECT_EQ(after_reset, std::vector<std::u16string>(c.reset.size(), u"")) << "back to the model's defaults";
+        std::vector<std::u16string> stored;
+        for (WORD id : c.kept)
+            stored.push_back(id == FUNC_JOB_CODE_LONG ? u"123456" : u"note");
+        EXPECT_EQ(after_kept, stored);
+    }
+}
+
 TEST_F(JobModeDialogs, TheHourGoesRoundAtItsEndsAndTheTimeShowsTwoDigits)
 {
     // The hour's options bound it to 0..23; a step past either end goes round to the other.
