@@ -270,17 +270,19 @@ LONG_PTR RequiredTextEditHandler(MsgContext* context, UINT message, WPARAM wpara
         return with_edit(context, message, wparam, lparam, ctrl, edit);
     const bool checks = !has_flag(context, kFlagJobChecksOnLeave);
     const bool showing = IsShowMessage(message, lparam);
+    // Only a dialog with the code edit can ask for the code: without it OK could never pass.
+    const bool code_needed = required > 0 && GetDlgItem(MsgCtxGetWindow(context), kJobCodeEdit) != nullptr;
     if (showing)
         set_limit(context, ctrl->ctrl_id, edit);
     if (checks && is_reset(message, lparam) &&
-        (FieldEmpty(context, kUserNameEdit) || (required > 0 && FieldEmpty(context, kJobCodeEdit))))
+        (FieldEmpty(context, kUserNameEdit) || (code_needed && FieldEmpty(context, kJobCodeEdit))))
         ResetJobModeWithWarning(context);
     if (checks && message == UIM_VALIDATE) {
         if (FieldEmpty(context, kUserNameEdit)) {
             JobModeFieldWarning(context, FUNC_USER_NAME_TEXT);
             return 1;
         }
-        if (required > 0 && FieldEmpty(context, kJobCodeEdit)) {
+        if (code_needed && FieldEmpty(context, kJobCodeEdit)) {
             JobModeFieldWarning(context, code_setting(context));
             return 1;
         }

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,35 @@ protected:
         WCHAR text[512] = {};
         LoadStringW(GetResourceInstance(), id, text, 512);
         return text;
+    }
+    // A second sheet of the same printer in this process: the first one's windows, record and
+    // state gone, a new state and record made as the fixture makes them.
+    void open_another_sheet()
+    {
+        for (HWND window : windows)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        windows.clear();
+        sheet_window = nullptr;
+        page = nullptr;
+        FreeSheetRecord(&record);
+        FreeSheetStateHoldings(state);
+        std::free(state->printer_name);
+        std::free(state);
+        state = static_cast<SheetState*>(std::calloc(1, sizeof(SheetState)));
+        state->printer = printer;
+        state->model = context;
+        state->editable = 1;
+        state->host_callback = sheet_test::record_host_call;
+        state->page_handles = page_handles;
+        state->page_count = 1;
+        static const char16_t kName[] = u"Office Colour";
+        state->printer_name = static_cast<WCHAR*>(std::malloc(sizeof kName));
+        std::memcpy(state->printer_name, kName, sizeof kName);
+        ASSERT_TRUE(LoadSheetModelFlags(state));
+        SettingsCopy copy{devmode.data(), settings.data(), 0, nullptr};
+        record = CreateSheetRecord(nullptr, state, &copy, nullptr);
+        ASSERT_NE(record, nullptr);
     }
     // The texts of the message boxes shown since the last call.
     std::vector<std::u16string> boxes()
@@ -152,6 +184,35 @@ TEST_F(JobModeDialogs, OkWithAnEmptyCodeThatTheModelRequiresNamesTheCode)
     EXPECT_EQ(current(FUNC_JOB_MODE), 1);
 }
 
+TEST_F(JobModeDialogs, ADialogWithoutTheCodeEditAsksForNoCodeOnOkOrCancel)
+{
+    // The model requires a code, but dialog 42 has no code edit to type it in.
+    use_model("code_required_named", [](json& model) {
+        for (json& item : model["records"]["14"])
+            if (item["id"] == 318)
+                item["value"]["value"] = 4;
+    });
+    set_text(FUNC_USER_NAME_TEXT, u"pat");
+    set_text(FUNC_JOB_CODE, u"");
+    const struct {
+        const char* what;
+        int button;
+    } cases[] = {{"OK", kOkButton}, {"Cancel", kCancelButton}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_current(FUNC_JOB_MODE, 2);
+        open_tab();
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kNamedJobTemplate).click(c.button);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+        EXPECT_EQ(current(FUNC_JOB_MODE), 2) << "the job type stays";
+        EXPECT_EQ(text_of(FUNC_USER_NAME_TEXT), u"pat");
+    }
+}
+
 struct BoxCase {
     std::u16string typed;
     bool refused;
@@ -209,6 +270,189 @@ TEST_F(JobModeDialogs, TheBoxNumberMustLieWithinOneAndTheLimitOfItsFirstOption)
                 EXPECT_EQ(text_of(FUNC_BOX_NUMBER), c.typed);
             }
         }
+    }
+}
+
+// Edit 1557 with text put in it directly, as a user who selects it all and deletes it.
+std::function<std::string(HWND)> box_number_text(const char16_t* text)
+{
+    return [text](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, kBoxNumberEdit));
+        SetDlgItemTextW(dialog, kBoxNumberEdit, text);
+        return std::string();
+    };
+}
+
+TEST_F(JobModeDialogs, AnEmptyBoxNumberIsAcceptedOnlyOnTheSheetWhoseFlag46ModelPassedANumber)
+{
+    use_model("box_on_leave", [](json& model) { add_flag(model, 46); });
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"note");
+    open_tab();
+    {
+        // A number that passes lets this sheet's box number be empty from then on.
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(kBoxJobTemplate)
+            .type(kBoxNumberEdit, u"5")
+            .click(kBoxCodeEdit)
+            .run(box_number_text(u""))
+            .click(kOkButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_THAT(boxes(), IsEmpty());
+        EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"");
+    }
+    // Another sheet of a printer without flag 46 in the same process still needs the number.
+    open_another_sheet();
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"note");
+    open_tab();
+    win32::message_box_script({IDOK, IDOK, IDOK});
+    ui::Script user;
+    user.expect_dialog(kBoxJobTemplate).run(box_number_text(u"")).click(kOkButton).click(kCancelButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    const std::vector<std::u16string> shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], resource_text(4726));
+    EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7");
+}
+
+TEST_F(JobModeDialogs, ADisabledBoxNumberIsCheckedAgainstWhatIsStored)
+{
+    const struct {
+        std::u16string stored;
+        bool refused;
+    } cases[] = {{u"0", true}, {u"101", true}, {u"12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored.begin(), c.stored.end()));
+        set_current(FUNC_JOB_MODE, 3);
+        set_text(FUNC_BOX_NUMBER, c.stored);
+        set_text(FUNC_JOB_TEXT, u"note");
+        open_tab();
+        win32::message_box_script({IDOK, IDOK, IDOK});
+        ui::Script user;
+        ui::ScriptWindow& dialog = user.expect_dialog(kBoxJobTemplate);
+        dialog
+            .run([](HWND d) {
+                EnableWindow(GetDlgItem(d, kBoxNumberEdit), FALSE);
+                return std::string();
+            })
+            .click(kOkButton);
+        if (c.refused)
+            dialog.click(kCancelButton);  // OK kept the dialog open
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        const std::vector<std::u16string> shown = boxes();
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1u) << "one warning";
+            EXPECT_EQ(shown[0], u"Box Number must be a number from 1 to 100.");
+        } else {
+            EXPECT_THAT(shown, IsEmpty());
+        }
+        EXPECT_EQ(text_of(FUNC_BOX_NUMBER), c.stored);
+    }
+}
+
+TEST_F(JobModeDialogs, TheCodeEditsAlwaysShowAMask)
+{
+    const struct {
+        LONG job_type;
+        int template_id;
+        int code_edit;
+        bool long_codes;
+    } cases[] = {{1, kLockedJobTemplate, kJobCodeEdit, false},
+                 {3, kBoxJobTemplate, kBoxCodeEdit, false},
+                 {1, kLockedJobTemplate, kJobCodeEdit, true},
+                 {3, kBoxJobTemplate, kBoxCodeEdit, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.template_id << (c.long_codes ? " long" : " short"));
+        if (c.long_codes)
+            use_model("masked_long_codes",
+                      [](json& model) { model["info"]["26"] = model["info"]["26"].get<DWORD>() | 0x40000000; });
+        set_current(FUNC_JOB_MODE, c.job_type);
+        set_text(FUNC_USER_NAME_TEXT, u"pat");
+        set_text(FUNC_BOX_NUMBER, u"7");
+        open_tab();
+        LRESULT mask = 0;
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(c.template_id)
+            .run([&](HWND dialog) {
+                mask = SendDlgItemMessageW(dialog, c.code_edit, EM_GETPASSWORDCHAR, 0, 0);
+                return std::string();
+            })
+            .click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        EXPECT_EQ(mask, static_cast<LRESULT>(u'*'));
+        boxes();
+    }
+}
+
+TEST_F(JobModeDialogs, OkOfTheBoxDialogNeedsTheJobTextOnce)
+{
+    set_current(FUNC_JOB_MODE, 3);
+    set_text(FUNC_BOX_NUMBER, u"7");
+    set_text(FUNC_JOB_TEXT, u"");
+    open_tab();
+    win32::message_box_script({IDOK, IDOK});
+    ui::Script user;
+    user.expect_dialog(kBoxJobTemplate).click(kOkButton).type(kJobTextEdit, u"note").click(kOkButton);
+    press(kValueDialogButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_EQ(boxes(), std::vector<std::u16string>{resource_text(4723)});
+    EXPECT_EQ(text_of(FUNC_JOB_TEXT), u"note");
+    EXPECT_EQ(text_of(FUNC_BOX_NUMBER), u"7");
+}
+
+TEST_F(JobModeDialogs, TheDefaultsButtonOfAReadOnlySheetPutsBackOnlyItsDialogsList)
+{
+    const struct {
+        LONG job_type;
+        int template_id;
+        std::vector<WORD> reset, kept;
+    } cases[] = {
+        {1, kLockedJobTemplate, {FUNC_USER_NAME_TEXT, FUNC_JOB_CODE, FUNC_JOB_CODE_LONG}, {FUNC_JOB_TEXT}},
+        // The emptied user name then clears the short code as well, as every refresh does.
+        {2, kNamedJobTemplate, {FUNC_USER_NAME_TEXT, FUNC_JOB_CODE}, {FUNC_JOB_CODE_LONG, FUNC_JOB_TEXT}},
+    };
+    state->editable = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.template_id);
+        set_current(FUNC_JOB_MODE, c.job_type);
+        set_text(FUNC_USER_NAME_TEXT, u"pat");
+        set_text(FUNC_JOB_CODE, u"1234");
+        set_text(FUNC_JOB_CODE_LONG, u"123456");
+        set_text(FUNC_JOB_TEXT, u"note");
+        open_tab();
+        std::vector<std::u16string> after_reset, after_kept;
+        win32::message_box_script({IDOK, IDOK});
+        ui::Script user;
+        user.expect_dialog(c.template_id)
+            .click(1090)
+            .run([&](HWND dialog) {
+                SheetRecord* own = GetPageData(dialog);
+                if (own == nullptr)
+                    return std::string("no record");
+                for (WORD id : c.reset)
+                    after_reset.push_back(dm_TextOf(id, own->current.devmode, own->current.settings));
+                for (WORD id : c.kept)
+                    after_kept.push_back(dm_TextOf(id, own->current.devmode, own->current.settings));
+                return std::string();
+            })
+            .click(kCancelButton);
+        press(kValueDialogButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+        boxes();
+        EXPECT_EQ(after_reset, std::vector<std::u16string>(c.reset.size(), u"")) << "back to the model's defaults";
+        std::vector<std::u16string> stored;
+        for (WORD id : c.kept)
+            stored.push_back(id == FUNC_JOB_CODE_LONG ? u"123456" : u"note");
+        EXPECT_EQ(after_kept, stored);
     }
 }
 

@@ -167,6 +167,27 @@ TEST_F(Wizard, TheStepTextsLetThePicturesShowThroughAndTheDescriptionsLieOnTheWi
     EXPECT_EQ(GetPageSheetState(page)->wizard_brush, sheet_brush) << "the sheet keeps its brush after the wizard";
 }
 
+TEST_F(Wizard, TheSheetKeepsTheWizardsBrushAndBoldFontUntilItEnds)
+{
+    ui::Script user;
+    user.expect_caption(u"Setup Wizard").click(kSheetNextId).click(kSheetNextId).cancel();
+    press(kWizardButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    // Every page is gone, page 56 first: the objects its siblings painted with still live.
+    void* brush = state->wizard_brush;
+    void* font = state->wizard_bold_font;
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    // The sheet's end deletes them.
+    FreeSheetStateHoldings(state);
+    EXPECT_EQ(state->wizard_brush, nullptr);
+    EXPECT_EQ(state->wizard_bold_font, nullptr);
+    EXPECT_EQ(GetObjectType(brush), 0u);
+    EXPECT_EQ(GetObjectType(font), 0u);
+}
+
 TEST_F(Wizard, TheDescriptionHasAScrollBarOnlyWhenItsTextDoesNotFit)
 {
     const struct {
