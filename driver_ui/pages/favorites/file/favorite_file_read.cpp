@@ -141,9 +141,17 @@ bool read_setting(const std::u16string& section, WORD format, const WCHAR* path,
     }
     WCHAR data[kDataChars] = {};
     GetPrivateProfileStringW(section.c_str(), kDataKey, u"", data, kDataChars, path);
-    ULONG_PTR cell = 0;
-    return parse_data(data, type, &cell) &&
-           dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
+    ULONG_PTR cell = 0, stored = 0;
+    if (!parse_data(data, type, &cell))
+        return false;
+    // An item kept narrower than the type it is handed in (a byte, a bit) would keep only
+    // part of a larger value: such a value is refused, not cut.
+    if (where.item->value_type != type && !parse_data(data, where.item->value_type, &stored))
+        return false;
+    const int packed = dma_GetPackedBytePosition(id);
+    if (packed >= 0 && (static_cast<DWORD>(cell) & ~(DWORD{0xFF} << (8 * packed))) != 0)
+        return false;
+    return dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
 }
 
 // "L%ld,R%ld,T%ld,B%ld": each letter once, in that order, with a decimal after it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_ui/pages/favorites/file/tests/favorite_file_fixture.h"
+#include "settings_items/item_engine.h"
 
 namespace {
 
@@ -248,6 +249,55 @@ TEST_F(FavoriteFile, AFileTheWriterCouldNotHaveWrittenIsRefusedWholeAndNothingIs
         EXPECT_EQ(import(u"crafted.fav", &number), FAVFILE_REFUSED);
         EXPECT_THAT(user_index(), ElementsAre(1, 2));
         EXPECT_EQ(stored_name(4), before) << "no favourite stored";
+    }
+}
+
+TEST_F(FavoriteFile, AValueIsTakenOnlyWhenItsItemKeepsItWhole)
+{
+    // Items kept narrower than the type they are handed in: a byte or a bit handed as a wider
+    // number, and a byte packed with others into one word.
+    const Item byte_item = first_kept_as(VALUE_BYTE, VALUE_UINT16), bit_as_byte = first_kept_as(VALUE_BOOL, VALUE_BYTE),
+               bit_as_word = first_kept_as(VALUE_BOOL, VALUE_UINT16);
+    WORD packed = 0;
+    for (WORD id = 393; id <= 403 && packed == 0; ++id) {
+        WORD dmaid = 0, back = 0;
+        if (dma_GetPackedBytePosition(id) == 1 && MapFuncIDToDMAID(id, &dmaid) && MapDMAIDToFuncID(dmaid, &back, 0) &&
+            back == id)
+            packed = id;
+    }
+    ASSERT_NE(packed, 0);
+    struct Case {
+        const char* what;
+        WORD func_id;
+        std::u16string data;
+        bool taken;
+    } const cases[] = {
+        {"the largest byte", byte_item.func_id, u"255", true},
+        {"a byte's 256", byte_item.func_id, u"256", false},
+        {"a bit that is set", bit_as_byte.func_id, u"1", true},
+        {"a bit's 2 handed as a byte", bit_as_byte.func_id, u"2", false},
+        {"a bit's 256 handed as 16 bits", bit_as_word.func_id, u"256", false},
+        {"a packed byte in its place", packed, u"256", true},
+        {"a packed byte's bits outside its place", packed, u"257", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.func_id, 0);
+        DeleteFileW(path(u"narrow.fav").c_str());
+        write_valid_file(u"narrow.fav");
+        write_index({1, 2, 3});
+        put(section_of(c.func_id).c_str(), u"Data", c.data, u"narrow.fav");
+        const std::u16string before = stored_name(4);
+        WORD number = 0;
+        const int result = import(u"narrow.fav", &number);
+        if (c.taken) {
+            ASSERT_EQ(result, FAVFILE_DONE);
+            ASSERT_EQ(number, 4);
+            EXPECT_EQ(decimal_text(stored_number(4, c.func_id)), c.data);
+        } else {
+            EXPECT_EQ(result, FAVFILE_REFUSED) << "refused, not cut";
+            EXPECT_EQ(stored_name(4), before) << "no favourite stored";
+        }
     }
 }
 
