@@ -194,6 +194,7 @@ std::vector<Margin> read_margins(const WCHAR* path)
     std::vector<std::u16string> lines;
     if (!read_list(kMarginSection, path, &lines))
         return margins;
+    std::vector<bool> taken(0x10000, false);
     for (const std::u16string& line : lines) {
         const std::size_t equals = line.find(u'=');
         if (equals == std::u16string::npos || equals > 255)
@@ -208,7 +209,12 @@ std::vector<Margin> read_margins(const WCHAR* path)
             value.erase(value.begin());
         if (!favorites_detail::paper_number(key.c_str(), &paper) || !parse_margin(value, margin.rect))
             continue;
-        margin.paper = key;
+        // One rectangle per paper, the first as the profile reader takes it: the count stored
+        // after them must be the number of the key's rectangles.
+        if (taken[paper])
+            continue;
+        taken[paper] = true;
+        margin.paper = decimal(paper);
         margins.push_back(margin);
     }
     return margins;

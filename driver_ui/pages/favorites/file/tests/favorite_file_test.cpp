@@ -365,6 +365,36 @@ TEST_F(FavoriteFile, AMarginLineIsTakenOnlyAsAPaperNumberWithItsFourMargins)
     }
 }
 
+TEST_F(FavoriteFile, APaperNamedTwiceInTheMarginsIsStoredOnceAndCountedOnce)
+{
+    store(3, u"Margins", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_FAVORITE_MARGINS, image, block, 1); });
+    const LONG margin[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(fav_WriteMargin(state->printer, state->model, 3, kPortrait, u"9", margin));
+    ASSERT_TRUE(fav_WriteMarginCount(state->printer, state->model, 3, 1));
+    ASSERT_EQ(export_favorite(3, u"Margins", u"", u"twice.fav"), FAVFILE_DONE);
+    // The margins are the file's last section: the same paper again, as is and with a zero
+    // before its number, which the profile writer never writes but a hand may.
+    const std::u16string text = file_text(u"twice.fav") + u"9=L5,R6,T7,B8\r\n09=L9,R9,T9,B9\r\n";
+    {
+        std::ofstream out(native(u"twice.fav"), std::ios::binary | std::ios::trunc);
+        out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
+        for (char16_t c : text)
+            out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
+    }
+    write_index({1, 2, 3});
+    WORD number = 0;
+    ASSERT_EQ(import(u"twice.fav", &number), FAVFILE_DONE);
+    ASSERT_EQ(number, 4);
+    EXPECT_EQ(fav_ReadMarginCount(state->printer, state->model, 4), 1u) << "as many as the key's rectangles";
+    HKEY key = nullptr;
+    ASSERT_TRUE(usr_OpenUserKey(state->printer, state->model, (fav_KeyName(4) + u"\\PaperMargin").c_str(), &key));
+    LONG read[4] = {};
+    EXPECT_TRUE(mrg_QueryMarginValue(key, u"9", kPortrait, read));
+    EXPECT_THAT(read, ElementsAre(1, 2, 3, 4)) << "the first line, as the profile reader takes it";
+    EXPECT_FALSE(mrg_QueryMarginValue(key, u"09", kPortrait, read));
+    RegCloseKey(key);
+}
+
 TEST_F(FavoriteFile, TheImportKeepsThisDriversLayoutVersionsAndTheSheetsDeviceName)
 {
     write_valid_file(u"versions.fav");
