@@ -71,6 +71,7 @@ TEST_F(FavoriteFile, ATextIsReadWithinItsSizeAndItsFieldAndAMissingSizeOrCountIs
         {"count 0 is no text", u"5", u"0", {u"a"}, 64, false, u""},
         {"a size that is not a decimal", u"5x", u"1", {u"a"}, 64, false, u""},
         {"a count above 32 bits", u"5", u"4294967296", {u"a"}, 64, false, u""},
+        {"a line holding a carriage return of its own", u"9", u"2", {u"a", u"b\rc"}, 64, false, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
