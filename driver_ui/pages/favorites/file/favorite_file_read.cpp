@@ -226,8 +226,11 @@ int read_file(const FavoriteFileSheet* sheet, const WCHAR* path, void* devmode, 
     std::u16string model;
     if (!dm_ReadText(FUNC_MODEL_NAME, sheet->devmode, sheet->settings, &model))
         return FAVFILE_NOT_STORED;
-    WCHAR file_model[kModelNameChars] = {};
-    GetPrivateProfileStringW(kHeaderSection, kModelNameKey, u"", file_model, kModelNameChars, path);
+    // One character more than the room, so that a longer name is seen, not cut into a match.
+    WCHAR file_model[kModelNameChars + 1] = {};
+    if (GetPrivateProfileStringW(kHeaderSection, kModelNameKey, u"", file_model, kModelNameChars + 1, path) >=
+        kModelNameChars)
+        return FAVFILE_REFUSED;
     DWORD driver = 0, format = 0;
     WCHAR file_name[kFavoriteNameLimit + 2] = {};
     const DWORD name_length =

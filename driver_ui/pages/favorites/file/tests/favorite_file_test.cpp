@@ -302,6 +302,31 @@ TEST_F(FavoriteFile, AValueIsTakenOnlyWhenItsItemKeepsItWhole)
     }
 }
 
+TEST_F(FavoriteFile, AModelNameLongerThanTheRoomForItNeverMatches)
+{
+    // A sheet whose model name fills the room of 31 characters.
+    const std::u16string longest(31, u'M');
+    ASSERT_TRUE(dm_WriteText(259, record->current.devmode, record->current.settings, longest.c_str()));
+    struct Case {
+        const char* what;
+        std::u16string model;
+        int result;
+    } const cases[] = {
+        {"the same name", longest, FAVFILE_DONE},
+        {"the name with more after it", longest + u"M", FAVFILE_REFUSED},
+        {"the name with other text after it", longest + u" Plus", FAVFILE_REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(path(u"model.fav").c_str());
+        write_valid_file(u"model.fav");
+        write_index({1, 2});
+        put(u"Header", u"Model Name", c.model, u"model.fav");
+        WORD number = 0;
+        EXPECT_EQ(import(u"model.fav", &number), c.result);
+    }
+}
+
 TEST_F(FavoriteFile, SectionsOutOfOrderAreRefusedAndWhatFollowsTheMarginsIsNotRead)
 {
     // Favourite 3 keeps margins, so its file ends with them; a section after them, even one
