@@ -59,7 +59,8 @@ int ReadFavoriteFile(const FavoriteFileSheet* sheet, const WCHAR* path, const WO
 // a lone carriage return or line feed cannot be written. True when every write succeeded.
 bool WriteMultiLineText(const WCHAR* section, WORD value_type, const WCHAR* text, const WCHAR* path);
 // The text of `section` into *out, cut to `capacity` - 1 characters (the field it goes to,
-// with its terminator). False when "Size" or "Num" is missing, not a decimal number or 0.
+// with its terminator). False when "Size" or "Num" is missing, not a decimal number or 0, or
+// when a line holds a break of its own.
 bool ReadMultiLineText(const WCHAR* section, const WCHAR* path, int capacity, std::u16string* out);
 
 // The settings a file never carries: the device name, the fields mask, the format marker and

@@ -141,9 +141,17 @@ bool read_setting(const std::u16string& section, WORD format, const WCHAR* path,
     }
     WCHAR data[kDataChars] = {};
     GetPrivateProfileStringW(section.c_str(), kDataKey, u"", data, kDataChars, path);
-    ULONG_PTR cell = 0;
-    return parse_data(data, type, &cell) &&
-           dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
+    ULONG_PTR cell = 0, stored = 0;
+    if (!parse_data(data, type, &cell))
+        return false;
+    // An item kept narrower than the type it is handed in (a byte, a bit) would keep only
+    // part of a larger value: such a value is refused, not cut.
+    if (where.item->value_type != type && !parse_data(data, where.item->value_type, &stored))
+        return false;
+    const int packed = dma_GetPackedBytePosition(id);
+    if (packed >= 0 && (static_cast<DWORD>(cell) & ~(DWORD{0xFF} << (8 * packed))) != 0)
+        return false;
+    return dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
 }
 
 // "L%ld,R%ld,T%ld,B%ld": each letter once, in that order, with a decimal after it.
@@ -186,6 +194,7 @@ std::vector<Margin> read_margins(const WCHAR* path)
     std::vector<std::u16string> lines;
     if (!read_list(kMarginSection, path, &lines))
         return margins;
+    std::vector<bool> taken(0x10000, false);
     for (const std::u16string& line : lines) {
         const std::size_t equals = line.find(u'=');
         if (equals == std::u16string::npos || equals > 255)
@@ -200,7 +209,12 @@ std::vector<Margin> read_margins(const WCHAR* path)
             value.erase(value.begin());
         if (!favorites_detail::paper_number(key.c_str(), &paper) || !parse_margin(value, margin.rect))
             continue;
-        margin.paper = key;
+        // One rectangle per paper, the first as the profile reader takes it: the count stored
+        // after them must be the number of the key's rectangles.
+        if (taken[paper])
+            continue;
+        taken[paper] = true;
+        margin.paper = decimal(paper);
         margins.push_back(margin);
     }
     return margins;
@@ -212,8 +226,11 @@ int read_file(const FavoriteFileSheet* sheet, const WCHAR* path, void* devmode, 
     std::u16string model;
     if (!dm_ReadText(FUNC_MODEL_NAME, sheet->devmode, sheet->settings, &model))
         return FAVFILE_NOT_STORED;
-    WCHAR file_model[kModelNameChars] = {};
-    GetPrivateProfileStringW(kHeaderSection, kModelNameKey, u"", file_model, kModelNameChars, path);
+    // One character more than the room, so that a longer name is seen, not cut into a match.
+    WCHAR file_model[kModelNameChars + 1] = {};
+    if (GetPrivateProfileStringW(kHeaderSection, kModelNameKey, u"", file_model, kModelNameChars + 1, path) >=
+        kModelNameChars)
+        return FAVFILE_REFUSED;
     DWORD driver = 0, format = 0;
     WCHAR file_name[kFavoriteNameLimit + 2] = {};
     const DWORD name_length =

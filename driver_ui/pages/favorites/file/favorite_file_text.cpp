@@ -125,6 +125,9 @@ bool ReadMultiLineText(const WCHAR* section, const WCHAR* path, int capacity, st
         const DWORD got = GetPrivateProfileStringW(section, line_key(n).c_str(), u"", line.data(),
                                                    static_cast<DWORD>(line.size()), path);
         line.resize(got);
+        // The writer never writes a break inside a line: such a text is not one of its own.
+        if (line.find_first_of(u"\r\n") != std::u16string::npos)
+            return false;
         text += line + u"\r\n";
         if (text.size() > room)
             text.resize(room);

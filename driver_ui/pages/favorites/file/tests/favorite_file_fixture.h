@@ -143,6 +143,30 @@ protected:
         ADD_FAILURE() << "no setting of type " << type;
         return {};
     }
+    // The first setting the file carries that is kept as `stored` and handed out as `handed`
+    // (a byte or a bit handed in a wider type).
+    Item first_kept_as(WORD stored, WORD handed) const
+    {
+        for (const SettingRange* range = SettingItemTable; range->items != nullptr; ++range) {
+            if (range->area == AREA_SETTINGS)
+                continue;
+            for (const SettingItem* item = range->items; item->func_id != 0; ++item) {
+                const WORD id = static_cast<WORD>(item->func_id);
+                WORD dmaid = 0, back = 0, read_type = 0;
+                LONG length = 0;
+                ULONG_PTR cell = 0;
+                if (item->value_type != stored || id == FUNC_COPIES || IsFavoriteFileExcluded(id) ||
+                    dm_IsGroupedFuncID(id) || !MapFuncIDToDMAID(id, &dmaid) || !MapDMAIDToFuncID(dmaid, &back, 0) ||
+                    back != id ||
+                    dm_GetValue(id, record->current.devmode, record->current.settings, &read_type, &length, &cell) != 0 ||
+                    read_type != handed)
+                    continue;
+                return {id, dmaid, item->max_bytes};
+            }
+        }
+        ADD_FAILURE() << "no setting kept as " << stored << " and handed as " << handed;
+        return {};
+    }
     static std::u16string section_of(WORD func_id)
     {
         WORD dmaid = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_ui/pages/favorites/file/tests/favorite_file_fixture.h"
+#include "settings_items/item_engine.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST_F(FavoriteFile, ATextIsReadWithinItsSizeAndItsFieldAndAMissingSizeOrCountIs
         {"count 0 is no text", u"5", u"0", {u"a"}, 64, false, u""},
         {"a size that is not a decimal", u"5x", u"1", {u"a"}, 64, false, u""},
         {"a count above 32 bits", u"5", u"4294967296", {u"a"}, 64, false, u""},
+        {"a line holding a carriage return of its own", u"9", u"2", {u"a", u"b\rc"}, 64, false, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +253,80 @@ TEST_F(FavoriteFile, AFileTheWriterCouldNotHaveWrittenIsRefusedWholeAndNothingIs
     }
 }
 
+TEST_F(FavoriteFile, AValueIsTakenOnlyWhenItsItemKeepsItWhole)
+{
+    // Items kept narrower than the type they are handed in: a byte or a bit handed as a wider
+    // number, and a byte packed with others into one word.
+    const Item byte_item = first_kept_as(VALUE_BYTE, VALUE_UINT16), bit_as_byte = first_kept_as(VALUE_BOOL, VALUE_BYTE),
+               bit_as_word = first_kept_as(VALUE_BOOL, VALUE_UINT16);
+    WORD packed = 0;
+    for (WORD id = 393; id <= 403 && packed == 0; ++id) {
+        WORD dmaid = 0, back = 0;
+        if (dma_GetPackedBytePosition(id) == 1 && MapFuncIDToDMAID(id, &dmaid) && MapDMAIDToFuncID(dmaid, &back, 0) &&
+            back == id)
+            packed = id;
+    }
+    ASSERT_NE(packed, 0);
+    struct Case {
+        const char* what;
+        WORD func_id;
+        std::u16string data;
+        bool taken;
+    } const cases[] = {
+        {"the largest byte", byte_item.func_id, u"255", true},
+        {"a byte's 256", byte_item.func_id, u"256", false},
+        {"a bit that is set", bit_as_byte.func_id, u"1", true},
+        {"a bit's 2 handed as a byte", bit_as_byte.func_id, u"2", false},
+        {"a bit's 256 handed as 16 bits", bit_as_word.func_id, u"256", false},
+        {"a packed byte in its place", packed, u"256", true},
+        {"a packed byte's bits outside its place", packed, u"257", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.func_id, 0);
+        DeleteFileW(path(u"narrow.fav").c_str());
+        write_valid_file(u"narrow.fav");
+        write_index({1, 2, 3});
+        put(section_of(c.func_id).c_str(), u"Data", c.data, u"narrow.fav");
+        const std::u16string before = stored_name(4);
+        WORD number = 0;
+        const int result = import(u"narrow.fav", &number);
+        if (c.taken) {
+            ASSERT_EQ(result, FAVFILE_DONE);
+            ASSERT_EQ(number, 4);
+            EXPECT_EQ(decimal_text(stored_number(4, c.func_id)), c.data);
+        } else {
+            EXPECT_EQ(result, FAVFILE_REFUSED) << "refused, not cut";
+            EXPECT_EQ(stored_name(4), before) << "no favourite stored";
+        }
+    }
+}
+
+TEST_F(FavoriteFile, AModelNameLongerThanTheRoomForItNeverMatches)
+{
+    // A sheet whose model name fills the room of 31 characters.
+    const std::u16string longest(31, u'M');
+    ASSERT_TRUE(dm_WriteText(259, record->current.devmode, record->current.settings, longest.c_str()));
+    struct Case {
+        const char* what;
+        std::u16string model;
+        int result;
+    } const cases[] = {
+        {"the same name", longest, FAVFILE_DONE},
+        {"the name with more after it", longest + u"M", FAVFILE_REFUSED},
+        {"the name with other text after it", longest + u" Plus", FAVFILE_REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(path(u"model.fav").c_str());
+        write_valid_file(u"model.fav");
+        write_index({1, 2});
+        put(u"Header", u"Model Name", c.model, u"model.fav");
+        WORD number = 0;
+        EXPECT_EQ(import(u"model.fav", &number), c.result);
+    }
+}
+
 TEST_F(FavoriteFile, SectionsOutOfOrderAreRefusedAndWhatFollowsTheMarginsIsNotRead)
 {
     // Favourite 3 keeps margins, so its file ends with them; a section after them, even one
@@ -313,6 +389,36 @@ TEST_F(FavoriteFile, AMarginLineIsTakenOnlyAsAPaperNumberWithItsFourMargins)
         EXPECT_EQ(fav_ReadMarginCount(state->printer, state->model, 4), c.taken ? 1u : 0u);
         fav_DeleteMarginKey(state->printer, state->model, 4);
     }
+}
+
+TEST_F(FavoriteFile, APaperNamedTwiceInTheMarginsIsStoredOnceAndCountedOnce)
+{
+    store(3, u"Margins", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_FAVORITE_MARGINS, image, block, 1); });
+    const LONG margin[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(fav_WriteMargin(state->printer, state->model, 3, kPortrait, u"9", margin));
+    ASSERT_TRUE(fav_WriteMarginCount(state->printer, state->model, 3, 1));
+    ASSERT_EQ(export_favorite(3, u"Margins", u"", u"twice.fav"), FAVFILE_DONE);
+    // The margins are the file's last section: the same paper again, as is and with a zero
+    // before its number, which the profile writer never writes but a hand may.
+    const std::u16string text = file_text(u"twice.fav") + u"9=L5,R6,T7,B8\r\n09=L9,R9,T9,B9\r\n";
+    {
+        std::ofstream out(native(u"twice.fav"), std::ios::binary | std::ios::trunc);
+        out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
+        for (char16_t c : text)
+            out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
+    }
+    write_index({1, 2, 3});
+    WORD number = 0;
+    ASSERT_EQ(import(u"twice.fav", &number), FAVFILE_DONE);
+    ASSERT_EQ(number, 4);
+    EXPECT_EQ(fav_ReadMarginCount(state->printer, state->model, 4), 1u) << "as many as the key's rectangles";
+    HKEY key = nullptr;
+    ASSERT_TRUE(usr_OpenUserKey(state->printer, state->model, (fav_KeyName(4) + u"\\PaperMargin").c_str(), &key));
+    LONG read[4] = {};
+    EXPECT_TRUE(mrg_QueryMarginValue(key, u"9", kPortrait, read));
+    EXPECT_THAT(read, ElementsAre(1, 2, 3, 4)) << "the first line, as the profile reader takes it";
+    EXPECT_FALSE(mrg_QueryMarginValue(key, u"09", kPortrait, read));
+    RegCloseKey(key);
 }
 
 TEST_F(FavoriteFile, TheImportKeepsThisDriversLayoutVersionsAndTheSheetsDeviceName)

@@ -26,6 +26,7 @@ using ::testing::Not;
 using favorites_test::kCancel;
 
 constexpr WORD FUNC_JOB_TYPE = 334, FUNC_BOX_CODE = 436, FUNC_BOX_CODE_STORED = 1858;
+constexpr WORD FUNC_PASS_CODE = 5130, FUNC_PASS_CODE_STORED = 5159;
 constexpr WORD FUNC_PAPER = 8, FUNC_ORIENTATION = 7;
 constexpr LONG kPortrait = 1, kPaperA4 = 9;
 
@@ -152,6 +153,7 @@ TEST_F(SettingsTree, TheJobTypeChoosesItsChildrenAndAJobCodeShowsOnlyAsAsterisks
         std::vector<std::string> children;
     } const cases[] = {
         {1, u"", {"User Name : ", "Pass Code : ", "Completion Notice", "Job Comment : "}},
+        {1, u"1234", {"User Name : ", "*Pass Code : ****", "Completion Notice", "Job Comment : "}},
         {2, u"", {"User Name : ", "Completion Notice", "Job Comment : "}},
         {3, u"1234", {"Box Number : ", "*Box Code : ****", "Completion Notice", "Job Comment : "}},
         {3, u"1", {"Box Number : ", "*Box Code : ****", "Completion Notice", "Job Comment : "}},
@@ -161,7 +163,7 @@ TEST_F(SettingsTree, TheJobTypeChoosesItsChildrenAndAJobCodeShowsOnlyAsAsterisks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.job_type);
-        for (WORD id : {FUNC_BOX_CODE, FUNC_BOX_CODE_STORED})
+        for (WORD id : {FUNC_BOX_CODE, FUNC_BOX_CODE_STORED, FUNC_PASS_CODE, FUNC_PASS_CODE_STORED})
             ASSERT_TRUE(dm_WriteText(id, record->current.devmode, record->current.settings, c.code));
         store_own({3}, [&](WORD, BYTE* image, BYTE* block) {
             ASSERT_TRUE(dm_WriteNumber(FUNC_JOB_TYPE, image, block, c.job_type));
