@@ -190,8 +190,9 @@ TEST_F(SettingsTree, AChangedSettingIsMarkedAndItsHeadingsExpandedAndTheTreeFoll
 {
     store_own({3, 4}, [this](WORD n, BYTE* image, BYTE* block) {
         to_model_defaults(image, block);
-        if (n == 4)
+        if (n == 4) {
             ASSERT_TRUE(dm_WriteNumber(FUNC_DM_COPIES, image, block, 3));
+        }
     });
     const auto trees = trees_of({2, 1, 2});
     ASSERT_EQ(trees.size(), 3u);
