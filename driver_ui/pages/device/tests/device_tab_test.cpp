@@ -192,14 +192,16 @@ TEST_F(DeviceTab, OwnerKindsFourAndSixKeepTheOwnerTextNineCharactersShorter)
         }
         change_number(kOwnerKindList, c.kind);
         EXPECT_THAT(user.faults(), IsEmpty());
-        if (std::u16string(c.text).size() > cut.size())
+        if (std::u16string(c.text).size() > cut.size()) {
             EXPECT_NE(question.find(c.text), std::u16string::npos) << win32::wide_to_utf8(question);
+        }
         EXPECT_EQ(current_text(FUNC_OWNER_NAME_0), std::u16string(c.after));
         EXPECT_EQ(current(FUNC_OWNER_KIND_0), c.kind_after);
         EXPECT_EQ(bound(kOwnerTextEdit), FUNC_OWNER_NAME_0) << "the set's own owner text";
-        if (c.kind_after == c.kind)
+        if (c.kind_after == c.kind) {
             EXPECT_EQ(SendDlgItemMessageW(page, kOwnerTextEdit, EM_GETLIMITTEXT, 0, 0),
                       static_cast<LRESULT>(cut.size()));
+        }
         DestroyWindow(page);
     }
 }

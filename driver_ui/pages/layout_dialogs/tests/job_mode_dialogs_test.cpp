@@ -58,20 +58,7 @@ protected:
         FreeSheetStateHoldings(state);
         std::free(state->printer_name);
         std::free(state);
-        state = static_cast<SheetState*>(std::calloc(1, sizeof(SheetState)));
-        state->printer = printer;
-        state->model = context;
-        state->editable = 1;
-        state->host_callback = sheet_test::record_host_call;
-        state->page_handles = page_handles;
-        state->page_count = 1;
-        static const char16_t kName[] = u"Office Colour";
-        state->printer_name = static_cast<WCHAR*>(std::malloc(sizeof kName));
-        std::memcpy(state->printer_name, kName, sizeof kName);
-        ASSERT_TRUE(LoadSheetModelFlags(state));
-        SettingsCopy copy{devmode.data(), settings.data(), 0, nullptr};
-        record = CreateSheetRecord(nullptr, state, &copy, nullptr);
-        ASSERT_NE(record, nullptr);
+        make_sheet();
     }
     // The texts of the message boxes shown since the last call.
     std::vector<std::u16string> boxes()
@@ -148,14 +135,17 @@ TEST_F(JobModeDialogs, OkWithAnEmptyUserNameNamesItAndKeepsTheDialog)
     EXPECT_EQ(current(FUNC_JOB_MODE), 1);
 }
 
+// The code's first option is its shortest length: above 0 the model requires a code.
+void require_code(nlohmann::json& model)
+{
+    for (nlohmann::json& item : model["records"]["14"])
+        if (item["id"] == 318)
+            item["value"]["value"] = 4;
+}
+
 TEST_F(JobModeDialogs, OkWithAnEmptyCodeThatTheModelRequiresNamesTheCode)
 {
-    // The code's first option is its shortest length: above 0 the model requires a code.
-    use_model("code_required", [](json& model) {
-        for (json& item : model["records"]["14"])
-            if (item["id"] == 318)
-                item["value"]["value"] = 4;
-    });
+    use_model("code_required", require_code);
     set_text(FUNC_USER_NAME_TEXT, u"");
     set_text(FUNC_JOB_CODE, u"");
     open_tab();
@@ -187,11 +177,7 @@ TEST_F(JobModeDialogs, OkWithAnEmptyCodeThatTheModelRequiresNamesTheCode)
 TEST_F(JobModeDialogs, ADialogWithoutTheCodeEditAsksForNoCodeOnOkOrCancel)
 {
     // The model requires a code, but dialog 42 has no code edit to type it in.
-    use_model("code_required_named", [](json& model) {
-        for (json& item : model["records"]["14"])
-            if (item["id"] == 318)
-                item["value"]["value"] = 4;
-    });
+    use_model("code_required_named", require_code);
     set_text(FUNC_USER_NAME_TEXT, u"pat");
     set_text(FUNC_JOB_CODE, u"");
     const struct {

@@ -290,8 +290,9 @@ TEST_F(StampEditor, OkStoresTheStampOrTellsWhyNot)
             dialog.click(kTextDialogCancel);
         press(c.button);
         EXPECT_THAT(user.faults(), IsEmpty());
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_TRUE(contains(told, c.message)) << win32::wide_to_utf8(told);
+        }
         const std::vector<BYTE> after = stored(c.name);
         if (c.stored) {
             ASSERT_FALSE(after.empty());
@@ -493,8 +494,9 @@ TEST_F(StampEditor, ABitmapStampIsPlacedByItsPositionUnlessItRepeats)
         ASSERT_EQ(PaintStampPreview(canvas.dc, page, &area, 110, dm(), sb(), false), 1);
         EXPECT_EQ(canvas.count(c.where, RGB(255, 0, 0)), (c.where.right - c.where.left) * (c.where.bottom - c.where.top));
         EXPECT_EQ(canvas.count(c.not_there, RGB(255, 0, 0)), 0);
-        if (c.repeat)
+        if (c.repeat) {
             EXPECT_GT(canvas.count(RECT{10, 130, 116, 161}, RGB(255, 0, 0)), 100) << "tiles reach the page's foot";
+        }
     }
 }
 

@@ -57,12 +57,9 @@ constexpr int kThirdPage = 9003;
 
 class SheetFixture : public shell_test::ShellServices {
 protected:
-    void SetUp() override
+    // A new sheet state and record of the fixture's printer and settings.
+    void make_sheet()
     {
-        ShellServices::SetUp();
-        if (HasFatalFailure())
-            return;
-        load_settings(printer, context, devmode, settings);
         state = static_cast<SheetState*>(std::calloc(1, sizeof(SheetState)));
         state->printer = printer;
         state->model = context;
@@ -77,6 +74,16 @@ protected:
         SettingsCopy copy{devmode.data(), settings.data(), 0, nullptr};
         record = CreateSheetRecord(nullptr, state, &copy, nullptr);
         ASSERT_NE(record, nullptr);
+    }
+    void SetUp() override
+    {
+        ShellServices::SetUp();
+        if (HasFatalFailure())
+            return;
+        load_settings(printer, context, devmode, settings);
+        make_sheet();
+        if (HasFatalFailure())
+            return;
         dialogs = LoadLibraryExW(win32::windows_path(SHEET_TEST_DIALOGS_FILE).c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(dialogs, nullptr);

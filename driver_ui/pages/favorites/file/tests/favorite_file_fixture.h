@@ -122,30 +122,10 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringW(section, key, text.c_str(), path(file).c_str()));
     }
     // The first setting of the type that the file carries, read and written back by its DMAID.
-    Item first_item(WORD type, WORD other_than = 0) const
-    {
-        for (const SettingRange* range = SettingItemTable; range->items != nullptr; ++range) {
-            if (range->area == AREA_SETTINGS)
-                continue;
-            for (const SettingItem* item = range->items; item->func_id != 0; ++item) {
-                const WORD id = static_cast<WORD>(item->func_id);
-                WORD dmaid = 0, back = 0, read_type = 0;
-                LONG length = 0;
-                ULONG_PTR cell = 0;
-                if (item->value_type != type || id == other_than || IsFavoriteFileExcluded(id) || dm_IsGroupedFuncID(id) ||
-                    !MapFuncIDToDMAID(id, &dmaid) || !MapDMAIDToFuncID(dmaid, &back, 0) || back != id ||
-                    dm_GetValue(id, record->current.devmode, record->current.settings, &read_type, &length, &cell) != 0 ||
-                    read_type != type)
-                    continue;
-                return {id, dmaid, item->max_bytes};
-            }
-        }
-        ADD_FAILURE() << "no setting of type " << type;
-        return {};
-    }
+    Item first_item(WORD type, WORD other_than = 0) const { return first_kept_as(type, type, other_than); }
     // The first setting the file carries that is kept as `stored` and handed out as `handed`
     // (a byte or a bit handed in a wider type).
-    Item first_kept_as(WORD stored, WORD handed) const
+    Item first_kept_as(WORD stored, WORD handed, WORD other_than = FUNC_COPIES) const
     {
         for (const SettingRange* range = SettingItemTable; range->items != nullptr; ++range) {
             if (range->area == AREA_SETTINGS)
@@ -155,7 +135,7 @@ protected:
                 WORD dmaid = 0, back = 0, read_type = 0;
                 LONG length = 0;
                 ULONG_PTR cell = 0;
-                if (item->value_type != stored || id == FUNC_COPIES || IsFavoriteFileExcluded(id) ||
+                if (item->value_type != stored || id == other_than || IsFavoriteFileExcluded(id) ||
                     dm_IsGroupedFuncID(id) || !MapFuncIDToDMAID(id, &dmaid) || !MapDMAIDToFuncID(dmaid, &back, 0) ||
                     back != id ||
                     dm_GetValue(id, record->current.devmode, record->current.settings, &read_type, &length, &cell) != 0 ||
