@@ -153,7 +153,8 @@ int copy_cover_file(PDEV* pdev)
         return -1;
     const std::u16string path = std::u16string(folder) + file_name;
     std::free(file_name);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    // Shared for reading: two documents making their covers at once both read the one file.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return -1;

@@ -20,6 +20,7 @@
 #include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/setting_ids.h"
 #include "platform/spooler/job_store.h"
+#include "platform/win32/file_io.h"
 #include "platform/win32/registry.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
@@ -418,6 +419,25 @@ TEST_F(FaxDocument, TheFixedCoverFileGoesIntoTheCoverUnchanged)
     ASSERT_EQ(jobs[0].size(), 2u);
     EXPECT_TRUE(has_text(jobs[0][0], "FACSIMILE")) << testing::PrintToString(texts_of(jobs[0][0]));
     EXPECT_TRUE(jobs[0][0].forms.empty());
+}
+
+// Two documents may make their covers at once: the cover file another one is reading goes
+// into this cover all the same.
+TEST_F(FaxDocument, ACoverFileAnotherDocumentIsReadingStillGoesIntoTheCover)
+{
+    set(kCoverForm, 0);
+    set(kOneCover, 1);
+    const std::u16string path = win32::windows_path(driver_ + "/DVC52FAX.CVR");
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    fax(1);
+    EXPECT_TRUE(DrvEndDoc(&surface_, 0));
+    CloseHandle(other);
+    end_document();
+    const std::string cover_file = file_bytes(std::string(RENDER_BIN_DIR) + "/DVC52FAX.CVR");
+    ASSERT_FALSE(cover_file.empty());
+    EXPECT_EQ(occurrences(file_of(spooler::store_jobs(kQueue)[0].id), cover_file), 1u);
 }
 
 TEST_F(FaxDocument, EveryCoverSheetCarriesTheFormRecordAheadOfItsPage)
