@@ -119,7 +119,7 @@ int OpenSubSheet(MsgContext* context, const SubDialogSpec* spec, SheetRecord* re
 
 // Codes 8 and 9: the file dialog until a file is accepted or the user cancels. 1 stored, 2
 // cancelled, -1 failure (a dialog error, a path that cannot be stored). A given initial name
-// takes the place of the spec's setting.
+// takes the place of the one `initial_name_func_id` holds.
 int RunFileDialog(MsgContext* context, LONG code, const FileDialogSpec* spec, const WCHAR* initial_name = nullptr);
 // Action 8 or 9 run as RunButtonAction runs it, the dialog starting with `initial_name`
 // (a name the caller keeps, where no setting holds it): the action's result.
