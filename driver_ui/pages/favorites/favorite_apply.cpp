@@ -43,10 +43,9 @@ bool apply_margins(MsgContext* context, const SheetState* state, WORD number, vo
         return false;
     }
     const WORD host = ClassifyHostWindow(MsgCtxGetParent(context), state->printer_name, state->kind_flags);
-    const std::u16string subkey = fav_KeyName(number) + u"\\PaperMargin";
     HKEY key = nullptr;
     MarginArray* array = nullptr;
-    bool good = usr_OpenUserKey(state->printer, state->model, subkey.c_str(), &key) != 0;
+    bool good = fav_OpenMarginKey(state->printer, state->model, number, &key) != 0;
     if (good && host == 0) {
         array = mrg_LoadMarginArray(state->printer);
         good = array != nullptr;
