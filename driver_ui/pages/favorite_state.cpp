@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_core/base/keyed_list.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/rules/rule_reactions.h"
 #include "driver_core/settings/dm_settings.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr WORD kDocumentSheet = 0x1;  // of the sheet's kind flags
-constexpr WORD FUNC_ORIENTATION = 7;
 
 int text_length(const WCHAR* text)
 {
@@ -58,7 +58,7 @@ bool keep_last_settings(SheetState* state, const void* devmode, const void* sett
         return true;
     }
     if (!dm_ReadNumber(FUNC_MARGIN_PLACE, image.data(), block.data(), &place) ||
-        !dm_ReadNumber(FUNC_ORIENTATION, image.data(), block.data(), &orientation))
+        !dm_ReadNumber(FUNC_DM_ORIENTATION, image.data(), block.data(), &orientation))
         return false;
     return fav_SaveMargins(state->printer, state->model, place, kLastSettingsFavorite, orientation) != 0;
 }

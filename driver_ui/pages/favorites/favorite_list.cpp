@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr WCHAR kFavoriteKey[] = u"Favorite";
 constexpr WCHAR kSelPositionValue[] = u"SelPosition";
 constexpr WCHAR kDriverVersionValue[] = u"DriverVersion";
-constexpr WORD FUNC_DEVICE_NAME = 1;
 
 bool same_text(const WCHAR* a, const WCHAR* b)
 {
@@ -167,7 +167,7 @@ bool MakePresetFavorites(MsgContext* context, FavoriteState* favorites, WORD* li
     void* settings = nullptr;
     if (state == nullptr || favorites == nullptr || list == nullptr || !MsgCtxGetSettings(context, &devmode, &settings))
         return false;
-    const std::u16string device = dm_TextOf(FUNC_DEVICE_NAME, devmode, settings);
+    const std::u16string device = dm_TextOf(FUNC_DM_DEVICE_NAME, devmode, settings);
     LONG version = 0;
     if (!fav_CreatePresetFavorites(state->printer, state->model, device.c_str(), list, favorites->capacity) ||
         !dm_ReadNumber(FUNC_FAVORITE_VERSION, devmode, settings, &version))
