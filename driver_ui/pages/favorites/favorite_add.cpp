@@ -19,8 +19,6 @@ using namespace favorites_detail;
 
 namespace {
 
-constexpr int kTermChars = 64;
-
 // Leaving the dialog by its Cancel button checks nothing.
 bool leaving_by_cancel(const MsgContext* context)
 {

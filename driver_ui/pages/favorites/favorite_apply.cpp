@@ -24,8 +24,6 @@ using namespace favorites_detail;
 
 namespace {
 
-constexpr int kAdjustedTextChars = 4096;
-constexpr int kTermChars = 64;
 constexpr int kPaperNameChars = 256;
 
 // The favourite's margins become the sheet's: the user's own with a host class, else the

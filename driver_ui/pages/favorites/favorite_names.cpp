@@ -13,7 +13,6 @@ namespace {
 constexpr UINT kNameSingleRanges[] = {9235, 9220, 9221, 0};
 constexpr UINT kCommentSingleRanges[] = {9231, 9235, 9220, 9221, 0};
 constexpr UINT kDoubleRanges[] = {9222, 0};
-constexpr int kTermChars = 64;
 
 int length_of(const WCHAR* text)
 {
