@@ -1,6 +1,7 @@
 // The sheet's favourites state, its entries, and the last used settings kept when the sheet goes.
 #include "driver_ui/pages/favorite_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "driver_core/rules/rule_reactions.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
 
@@ -18,17 +20,9 @@ namespace {
 
 constexpr WORD kDocumentSheet = 0x1;  // of the sheet's kind flags
 
-int text_length(const WCHAR* text)
-{
-    int n = 0;
-    while (text != nullptr && text[n] != 0)
-        ++n;
-    return n;
-}
-
 WCHAR* copy_comment(const WCHAR* text)
 {
-    const int n = text_length(text) < kFavoriteCommentChars - 1 ? text_length(text) : kFavoriteCommentChars - 1;
+    const int n = std::min(lstrlenW(text), static_cast<int>(kFavoriteCommentChars) - 1);
     auto* copy = static_cast<WCHAR*>(std::malloc((static_cast<std::size_t>(n) + 1) * sizeof(WCHAR)));
     if (copy == nullptr)
         return nullptr;

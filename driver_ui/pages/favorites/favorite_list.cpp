@@ -11,6 +11,7 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/stored_settings/fav_presets.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
+#include "platform/win32/wide_string.h"
 
 using namespace favorites_detail;
 
@@ -19,14 +20,6 @@ namespace {
 constexpr WCHAR kFavoriteKey[] = u"Favorite";
 constexpr WCHAR kSelPositionValue[] = u"SelPosition";
 constexpr WCHAR kDriverVersionValue[] = u"DriverVersion";
-
-bool same_text(const WCHAR* a, const WCHAR* b)
-{
-    int i = 0;
-    for (; a[i] != 0 && a[i] == b[i]; ++i) {
-    }
-    return a[i] == b[i];
-}
 
 // The option's icon for an entry: the user's icon for a user-made favourite, else the preset
 // option that has its name (0 when none has).
@@ -81,7 +74,7 @@ WORD FindPresetOption(DddContext* model, const WCHAR* name)
     const int count = FavoriteOptionCount(model);
     WCHAR option_name[kFavoriteNameChars];
     for (int i = 1; name != nullptr && i < count; ++i)
-        if (PresetOptionName(model, static_cast<WORD>(i), option_name) && same_text(option_name, name))
+        if (PresetOptionName(model, static_cast<WORD>(i), option_name) && lstrcmpW(option_name, name) == 0)
             return static_cast<WORD>(i);
     return 0;
 }
