@@ -127,16 +127,6 @@ void FreeFavoriteEntry(FavoriteEntry* entry)
     std::free(entry);
 }
 
-bool SetFavoriteComment(FavoriteEntry* entry, const WCHAR* comment)
-{
-    WCHAR* copy = entry != nullptr ? copy_comment(comment) : nullptr;
-    if (copy == nullptr)
-        return false;
-    std::free(entry->comment);
-    entry->comment = copy;
-    return true;
-}
-
 int FavoriteEntryCount(const FavoriteState* favorites)
 {
     return favorites != nullptr && favorites->entries != nullptr && favorites->entries->count > 0
