@@ -1,34 +1,28 @@
 // The sheet's favourites state, its entries, and the last used settings kept when the sheet goes.
 #include "driver_ui/pages/favorite_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "driver_core/base/keyed_list.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/rules/rule_reactions.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
 
 namespace {
 
 constexpr WORD kDocumentSheet = 0x1;  // of the sheet's kind flags
-constexpr WORD FUNC_ORIENTATION = 7;
-
-int text_length(const WCHAR* text)
-{
-    int n = 0;
-    while (text != nullptr && text[n] != 0)
-        ++n;
-    return n;
-}
 
 WCHAR* copy_comment(const WCHAR* text)
 {
-    const int n = text_length(text) < kFavoriteCommentChars - 1 ? text_length(text) : kFavoriteCommentChars - 1;
+    const int n = std::min(lstrlenW(text), static_cast<int>(kFavoriteCommentChars) - 1);
     auto* copy = static_cast<WCHAR*>(std::malloc((static_cast<std::size_t>(n) + 1) * sizeof(WCHAR)));
     if (copy == nullptr)
         return nullptr;
@@ -58,7 +52,7 @@ bool keep_last_settings(SheetState* state, const void* devmode, const void* sett
         return true;
     }
     if (!dm_ReadNumber(FUNC_MARGIN_PLACE, image.data(), block.data(), &place) ||
-        !dm_ReadNumber(FUNC_ORIENTATION, image.data(), block.data(), &orientation))
+        !dm_ReadNumber(FUNC_DM_ORIENTATION, image.data(), block.data(), &orientation))
         return false;
     return fav_SaveMargins(state->printer, state->model, place, kLastSettingsFavorite, orientation) != 0;
 }
@@ -131,16 +125,6 @@ void FreeFavoriteEntry(FavoriteEntry* entry)
         return;
     std::free(entry->comment);
     std::free(entry);
-}
-
-bool SetFavoriteComment(FavoriteEntry* entry, const WCHAR* comment)
-{
-    WCHAR* copy = entry != nullptr ? copy_comment(comment) : nullptr;
-    if (copy == nullptr)
-        return false;
-    std::free(entry->comment);
-    entry->comment = copy;
-    return true;
 }
 
 int FavoriteEntryCount(const FavoriteState* favorites)

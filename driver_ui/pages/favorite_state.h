@@ -68,8 +68,6 @@ void SaveSheetOnClose(SheetState* state, const void* devmode, const void* settin
 // A new entry with copies of the texts (cut to their fields), or null when memory is short.
 FavoriteEntry* NewFavoriteEntry(const WCHAR* name, const WCHAR* comment, DWORD flag, WORD number, WORD icon);
 void FreeFavoriteEntry(FavoriteEntry* entry);
-// The entry's comment replaced by a copy: true, or false when memory is short (it stays).
-bool SetFavoriteComment(FavoriteEntry* entry, const WCHAR* comment);
 int FavoriteEntryCount(const FavoriteState* favorites);
 FavoriteEntry* FavoriteEntryAt(const FavoriteState* favorites, int position);
 // The position of the entry of a favourite number, -1 when none.

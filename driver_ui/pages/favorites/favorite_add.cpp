@@ -3,6 +3,7 @@
 // refused.
 #include <vector>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
@@ -17,9 +18,6 @@
 using namespace favorites_detail;
 
 namespace {
-
-constexpr WORD FUNC_ORIENTATION = 7;
-constexpr int kTermChars = 64;
 
 // Leaving the dialog by its Cancel button checks nothing.
 bool leaving_by_cancel(const MsgContext* context)
@@ -216,7 +214,7 @@ bool CreateFavorite(MsgContext* context, FavoriteState* favorites, WORD* list)
     if (with_margins == 1) {
         LONG place = 0, orientation = 0;
         if (!dm_ReadNumber(FUNC_MARGIN_PLACE, devmode, settings, &place) ||
-            !dm_ReadNumber(FUNC_ORIENTATION, devmode, settings, &orientation) ||
+            !dm_ReadNumber(FUNC_DM_ORIENTATION, devmode, settings, &orientation) ||
             !fav_SaveMargins(state->printer, state->model, place, number, orientation))
             return false;
     } else {

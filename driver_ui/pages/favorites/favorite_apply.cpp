@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
@@ -23,9 +24,6 @@ using namespace favorites_detail;
 
 namespace {
 
-constexpr WORD FUNC_ORIENTATION = 7;
-constexpr int kAdjustedTextChars = 4096;
-constexpr int kTermChars = 64;
 constexpr int kPaperNameChars = 256;
 
 // The favourite's margins become the sheet's: the user's own with a host class, else the
@@ -37,16 +35,15 @@ bool apply_margins(MsgContext* context, const SheetState* state, WORD number, vo
         return true;
     LONG orientation = 0;
     WCHAR* base = nullptr;
-    if (!dm_ReadNumber(FUNC_ORIENTATION, devmode, settings, &orientation) ||
+    if (!dm_ReadNumber(FUNC_DM_ORIENTATION, devmode, settings, &orientation) ||
         ddd_GetRegistryKeyName(&state->model->primary, 0, &base) != DDD_OK || base == nullptr) {
         std::free(base);
         return false;
     }
     const WORD host = ClassifyHostWindow(MsgCtxGetParent(context), state->printer_name, state->kind_flags);
-    const std::u16string subkey = fav_KeyName(number) + u"\\PaperMargin";
     HKEY key = nullptr;
     MarginArray* array = nullptr;
-    bool good = usr_OpenUserKey(state->printer, state->model, subkey.c_str(), &key) != 0;
+    bool good = fav_OpenMarginKey(state->printer, state->model, number, &key) != 0;
     if (good && host == 0) {
         array = mrg_LoadMarginArray(state->printer);
         good = array != nullptr;

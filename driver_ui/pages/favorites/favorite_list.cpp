@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/stored_settings/fav_presets.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
+#include "platform/win32/wide_string.h"
 
 using namespace favorites_detail;
 
@@ -18,15 +20,6 @@ namespace {
 constexpr WCHAR kFavoriteKey[] = u"Favorite";
 constexpr WCHAR kSelPositionValue[] = u"SelPosition";
 constexpr WCHAR kDriverVersionValue[] = u"DriverVersion";
-constexpr WORD FUNC_DEVICE_NAME = 1;
-
-bool same_text(const WCHAR* a, const WCHAR* b)
-{
-    int i = 0;
-    for (; a[i] != 0 && a[i] == b[i]; ++i) {
-    }
-    return a[i] == b[i];
-}
 
 // The option's icon for an entry: the user's icon for a user-made favourite, else the preset
 // option that has its name (0 when none has).
@@ -81,7 +74,7 @@ WORD FindPresetOption(DddContext* model, const WCHAR* name)
     const int count = FavoriteOptionCount(model);
     WCHAR option_name[kFavoriteNameChars];
     for (int i = 1; name != nullptr && i < count; ++i)
-        if (PresetOptionName(model, static_cast<WORD>(i), option_name) && same_text(option_name, name))
+        if (PresetOptionName(model, static_cast<WORD>(i), option_name) && lstrcmpW(option_name, name) == 0)
             return static_cast<WORD>(i);
     return 0;
 }
@@ -167,7 +160,7 @@ bool MakePresetFavorites(MsgContext* context, FavoriteState* favorites, WORD* li
     void* settings = nullptr;
     if (state == nullptr || favorites == nullptr || list == nullptr || !MsgCtxGetSettings(context, &devmode, &settings))
         return false;
-    const std::u16string device = dm_TextOf(FUNC_DEVICE_NAME, devmode, settings);
+    const std::u16string device = dm_TextOf(FUNC_DM_DEVICE_NAME, devmode, settings);
     LONG version = 0;
     if (!fav_CreatePresetFavorites(state->printer, state->model, device.c_str(), list, favorites->capacity) ||
         !dm_ReadNumber(FUNC_FAVORITE_VERSION, devmode, settings, &version))

@@ -22,8 +22,6 @@ using namespace favorites_detail;
 
 namespace {
 
-constexpr int kTermChars = 64;
-
 HWND list_of(HWND dialog)
 {
     return GetDlgItem(dialog, kFavoriteListBox);

@@ -3,6 +3,7 @@
 #include "driver_ui/pages/favorites/favorite_parts.h"
 #include "driver_ui/shell/number_rules.h"
 #include "driver_ui/shell/resource_texts.h"
+#include "platform/win32/wide_string.h"
 
 using namespace favorites_detail;
 
@@ -13,21 +14,12 @@ namespace {
 constexpr UINT kNameSingleRanges[] = {9235, 9220, 9221, 0};
 constexpr UINT kCommentSingleRanges[] = {9231, 9235, 9220, 9221, 0};
 constexpr UINT kDoubleRanges[] = {9222, 0};
-constexpr int kTermChars = 64;
-
-int length_of(const WCHAR* text)
-{
-    int n = 0;
-    while (text != nullptr && text[n] != 0)
-        ++n;
-    return n;
-}
 
 }  // namespace
 
 bool FavoriteNameValid(const WCHAR* name, WORD flags)
 {
-    const int n = length_of(name);
+    const int n = lstrlenW(name);
     const bool empty_allowed = (flags & TEXT_RULE_LENIENT) != 0;
     return (n >= 1 || empty_allowed) && n <= kFavoriteNameLimit &&
            ValidateTextChars(name, kNameSingleRanges, kDoubleRanges, nullptr, nullptr, flags, 0) != 0;
@@ -35,7 +27,7 @@ bool FavoriteNameValid(const WCHAR* name, WORD flags)
 
 bool FavoriteCommentValid(const WCHAR* comment)
 {
-    const int n = length_of(comment);
+    const int n = lstrlenW(comment);
     return n <= kFavoriteCommentLimit &&
            ValidateTextChars(comment != nullptr ? comment : u"", kCommentSingleRanges, kDoubleRanges, nullptr,
                              nullptr, kFavoriteTypedRules, 0) != 0;

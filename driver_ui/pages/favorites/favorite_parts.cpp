@@ -13,6 +13,7 @@
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/wide_string.h"
 
 namespace favorites_detail {
 
@@ -118,10 +119,7 @@ LONG_PTR draw_favorite(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEM
 void cut_to_shown_bytes(WCHAR* text)
 {
     int cut = 0;
-    int n = 0;
-    while (text[n] != 0)
-        ++n;
-    if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut) && n > kShownNameBytes)
+    if (!TruncateToAnsiBytes(kShownNameBytes, text, &cut) && lstrlenW(text) > kShownNameBytes)
         text[kShownNameBytes] = 0;
 }
 

@@ -23,6 +23,10 @@ bool write_position(MsgContext* context, LONG position);
 bool read_index(const MsgContext* context, const FavoriteState* favorites, std::vector<WORD>* list);
 bool write_index(const MsgContext* context, const FavoriteState* favorites, const std::vector<WORD>& list);
 
+// The room of a term loaded for a message, and of a message that lists adjusted settings.
+constexpr int kTermChars = 64;
+constexpr int kAdjustedTextChars = 4096;
+
 // A resource string into `out` of `chars` characters (empty when it does not load).
 void load_term(UINT id, WCHAR* out, int chars);
 // A box with caption 265 and the text made by LoadFormatString (freed here); without a text

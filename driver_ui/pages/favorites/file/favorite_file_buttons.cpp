@@ -25,9 +25,7 @@ using namespace favorites_detail;
 namespace {
 
 constexpr int kPathChars = 261;
-constexpr int kTermChars = 64;
 constexpr int kDataFolderKind = 2;
-constexpr int kAdjustedTextChars = 4096;
 // The dialog's property that holds the export's chosen path while the save dialog runs.
 constexpr char16_t kExportPathProperty[] = u"FavoriteExportPath";
 // Set by an import whose name another row has.

@@ -27,7 +27,6 @@ using namespace favorite_file_detail;
 
 namespace {
 
-constexpr WORD FUNC_ORIENTATION = 7;
 constexpr WORD FUNC_STAMP_NAME = 297;
 constexpr int kItemDone = 0;
 constexpr int kMarginNameChars = 256;
@@ -154,7 +153,7 @@ bool write_margins(const FavoriteFileSheet* sheet, const void* devmode, WORD num
 {
     LONG keeps = 0, orientation = 0;
     if (!dm_ReadNumber(FUNC_FAVORITE_MARGINS, devmode, sheet->settings, &keeps) ||
-        !dm_ReadNumber(FUNC_ORIENTATION, devmode, sheet->settings, &orientation))
+        !dm_ReadNumber(FUNC_DM_ORIENTATION, devmode, sheet->settings, &orientation))
         return false;
     if (keeps != 1)
         return true;

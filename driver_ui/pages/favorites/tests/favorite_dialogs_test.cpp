@@ -108,12 +108,14 @@ TEST_F(FavoriteDialogs, ANameOfTheUsersOwnFavouriteReplacesItAndAPresetsNameIsRe
             EXPECT_THAT(user.faults(), IsEmpty());
         }
         EXPECT_EQ(user_index(), c.index);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(message, c.message);
-        if (c.index.front() != 3)
+        }
+        if (c.index.front() != 3) {
             EXPECT_EQ(name_after, u"") << "the refused name gives way to the one before it";
-        else
+        } else {
             EXPECT_EQ(stored_name(3), u"Own 5");
+        }
         close_tab();
     }
 }
