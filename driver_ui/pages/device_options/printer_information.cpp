@@ -133,7 +133,7 @@ int GetPrinterInformation(MsgContext* context, const CtrlInfo* row)
                                        count, forms, &answer);
     if (!result || answer == nullptr) {
         FreeDeviceQuery(answer);
-        return result ? 0 : result;
+        return 0;
     }
     ApplyDeviceAnswer(context, row, answer);
     if (const WCHAR* address = entry_text(answer->address))
