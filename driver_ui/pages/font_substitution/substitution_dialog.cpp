@@ -11,7 +11,6 @@
 #include "platform/spooler/winspool.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/ui.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -106,18 +105,12 @@ void change_index(HWND dialog, FontSubstitutionState* state, int index)
 // The table written as the printer's data through a handle that may change it: 1, or 0.
 int write_table(SheetState* sheet, const WCHAR* table)
 {
-    if (sheet == nullptr)
+    if (sheet == nullptr || sheet->printer_name == nullptr)
         return 0;
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(sheet->printer, 2));
-    if (info == nullptr || info->pPrinterName == nullptr) {
-        GlobalFree(info);
-        return 0;
-    }
+    std::u16string name = sheet->printer_name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
-    const bool opened = OpenPrinterW(info->pPrinterName, &printer, &defaults) != FALSE;
-    GlobalFree(info);
-    if (!opened)
+    if (!OpenPrinterW(name.data(), &printer, &defaults))
         return 0;
     const int written = WriteFontSubTable(printer, table);
     ClosePrinter(printer);
