@@ -172,11 +172,8 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
     if (list == nullptr || ValueAsLong(kind_link->value, kind_link->value_type) == saved)
         return SHORT_TEXT_KEPT;
     dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, saved);
-    WORD* changed = static_cast<WORD*>(std::calloc(2, sizeof(WORD)));
-    if (changed != nullptr)
-        changed[0] = kind_link->func_id;
+    const WORD changed[] = {kind_link->func_id, 0};
     RefreshPage(context, changed);
-    std::free(changed);
     return SHORT_TEXT_KIND_BACK;
 }
 

@@ -40,6 +40,8 @@ int IsDeviceOptionEntry(const SettingEntry* entry, const void* devmode, const vo
 // SNMP version (flag 60) directly; the option and tray lists through the change path, the other
 // options directly. Entries that are no device option are skipped. 1.
 int ApplyDeviceAnswer(MsgContext* context, const CtrlInfo* row, const DeviceQuery* answer);
+// The trays' paper lists loaded again, for the papers the installed options allow.
+void ReloadTrayPapers(HWND page);
 // Asks the printer of the page's sheet and writes the answer: 1, or the query's failure (0)
 // with nothing written.
 int GetPrinterInformation(MsgContext* context, const CtrlInfo* row);

@@ -28,12 +28,6 @@ bool has_flag(MsgContext* context, DWORD flag)
     return SheetHasModelFlag(GetPageSheetState(MsgCtxGetWindow(context)), flag) != 0;
 }
 
-void reload_tray_papers(HWND page)
-{
-    for (WORD func_id = kFirstTrayPaper; func_id <= kLastTrayPaper; ++func_id)
-        ReloadSettingOptions(page, kDeviceOptionsTab, func_id);
-}
-
 // The address and community go when the installed options change or cannot be read.
 void empty_address(MsgContext* context)
 {
@@ -61,6 +55,12 @@ void refresh_all(MsgContext* context)
 
 }  // namespace
 
+void ReloadTrayPapers(HWND page)
+{
+    for (WORD func_id = kFirstTrayPaper; func_id <= kLastTrayPaper; ++func_id)
+        ReloadSettingOptions(page, kDeviceOptionsTab, func_id);
+}
+
 INT_PTR DeviceOptionsPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     // The picture shows the printer as it stands: it is never mirrored.
@@ -77,7 +77,7 @@ LONG_PTR TrayModelHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
     HWND page = MsgCtxGetWindow(context);
     const bool activation = IsNotification(message, lparam, PSN_SETACTIVE);
     if (activation)
-        reload_tray_papers(page);
+        ReloadTrayPapers(page);
     const LONG_PTR answer = CallKindDefault(context, message, wparam, lparam, ctrl, descriptor);
     if (!activation || ctrl == nullptr)
         return answer;

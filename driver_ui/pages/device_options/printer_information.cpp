@@ -133,13 +133,12 @@ int GetPrinterInformation(MsgContext* context, const CtrlInfo* row)
                                        count, forms, &answer);
     if (!result || answer == nullptr) {
         FreeDeviceQuery(answer);
-        return result ? 0 : result;
+        return 0;
     }
     ApplyDeviceAnswer(context, row, answer);
     if (const WCHAR* address = entry_text(answer->address))
         SetDlgItemTextW(page, kAddressEdit, address);
-    for (WORD func_id = 6145; func_id <= 6159; ++func_id)
-        ReloadSettingOptions(page, kDeviceOptionsTab, func_id);
+    ReloadTrayPapers(page);
     FreeDeviceQuery(answer);
     return 1;
 }

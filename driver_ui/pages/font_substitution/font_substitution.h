@@ -47,8 +47,6 @@ const WCHAR* PrinterFontName(const FontSubstitutionState* state, int index);  //
 // The dialog procedure, its slots and item handlers.
 INT_PTR FontSubstitutionDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LONG_PTR FontSubstitutionInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args);
-LONG_PTR FontSubstitutionCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id,
-                                 SlotArgs* args);
 LONG_PTR SubstitutionListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                  const CtrlInfo* ctrl, void* descriptor);
 LONG_PTR PrinterFontComboHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,

@@ -11,7 +11,6 @@
 #include "platform/spooler/winspool.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/ui.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -103,27 +102,15 @@ void change_index(HWND dialog, FontSubstitutionState* state, int index)
     SendDlgItemMessageW(dialog, kPrinterFontCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void end_editor(HWND dialog, INT_PTR result)
-{
-    FreeFontSubstitutionState(GetPageSheetState(dialog));
-    EndDialog(dialog, result);
-}
-
 // The table written as the printer's data through a handle that may change it: 1, or 0.
 int write_table(SheetState* sheet, const WCHAR* table)
 {
-    if (sheet == nullptr)
+    if (sheet == nullptr || sheet->printer_name == nullptr)
         return 0;
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(sheet->printer, 2));
-    if (info == nullptr || info->pPrinterName == nullptr) {
-        GlobalFree(info);
-        return 0;
-    }
+    std::u16string name = sheet->printer_name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
-    const bool opened = OpenPrinterW(info->pPrinterName, &printer, &defaults) != FALSE;
-    GlobalFree(info);
-    if (!opened)
+    if (!OpenPrinterW(name.data(), &printer, &defaults))
         return 0;
     const int written = WriteFontSubTable(printer, table);
     ClosePrinter(printer);
@@ -132,7 +119,7 @@ int write_table(SheetState* sheet, const WCHAR* table)
 
 LONG_PTR FontSubstitutionDestroy(HWND window, UINT, WPARAM, LPARAM, int, SlotArgs*)
 {
-    // However the editor ends, its state goes with it.
+    // However the editor ends (OK, Cancel or Esc), its state goes with it.
     FreeFontSubstitutionState(GetPageSheetState(window));
     return 0;
 }
@@ -146,7 +133,6 @@ INT_PTR FontSubstitutionDialogProc(HWND window, UINT message, WPARAM wparam, LPA
     if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
         return 0;
     OverrideSlotHandler(FontSubstitutionInit, 1, &handler, slot);
-    OverrideSlotHandler(FontSubstitutionCommand, 0, &handler, slot);
     OverrideSlotHandler(FontSubstitutionDestroy, 21, &handler, slot);
     return CallPageHandler(window, message, wparam, lparam, kFontSubstitutionTab, WINDOW_SUB_DIALOG, handler);
 }
@@ -170,14 +156,6 @@ LONG_PTR FontSubstitutionInit(HWND window, UINT message, WPARAM wparam, LPARAM l
     fill_combo(window, state);
     fill_list(window, state);
     return OnSubDialogInitActivate(window, message, wparam, lparam, tab_id, args);
-}
-
-LONG_PTR FontSubstitutionCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id,
-                                 SlotArgs* args)
-{
-    if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL)
-        FreeFontSubstitutionState(GetPageSheetState(window));
-    return OnCtrlMessage(window, message, wparam, lparam, tab_id, args);
 }
 
 LONG_PTR SubstitutionListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM, const CtrlInfo*, void*)
@@ -226,14 +204,14 @@ LONG_PTR SubstitutionOkHandler(MsgContext* context, UINT message, WPARAM, LPARAM
                             nullptr);
         return 0;
     }
-    end_editor(dialog, ctrl->ctrl_id);
+    EndDialog(dialog, ctrl->ctrl_id);
     return 0;
 }
 
 LONG_PTR SubstitutionCancelHandler(MsgContext* context, UINT message, WPARAM, LPARAM, const CtrlInfo* ctrl, void*)
 {
     if (message == WM_COMMAND && ctrl != nullptr)
-        end_editor(MsgCtxGetWindow(context), ctrl->ctrl_id);
+        EndDialog(MsgCtxGetWindow(context), ctrl->ctrl_id);
     return 0;
 }
 

@@ -184,6 +184,20 @@ TEST_F(FontSubstitution, TheComboChoosesTheFontAndCancelKeepsTheStoredTable)
     EXPECT_EQ(state->font_substitution, nullptr) << "freed with the editor";
 }
 
+TEST_F(FontSubstitution, EscClosesTheEditorWithoutWritingAndFreesItsState)
+{
+    const std::vector<std::u16string> fonts = printer_fonts();
+    ASSERT_FALSE(fonts.empty());
+    store({{u"Courier New", fonts[0]}});
+    open_device_tab();
+    ui::Script user;
+    user.expect_dialog(kFontSubstitutionTemplate).double_click(kSubstitutionList, 0).cancel();
+    press(kFontSubstitutionButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_THAT(stored(), ElementsAre(u"Courier New", fonts[0]));
+    EXPECT_EQ(state->font_substitution, nullptr);
+}
+
 TEST_F(FontSubstitution, WithoutAStoredTableTheEditorOpensOnTheModelsAndDefaultsBringItBack)
 {
     WCHAR* model_table = ddd_BuildStringList(context);
