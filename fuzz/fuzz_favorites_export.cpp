@@ -116,10 +116,9 @@ bool same_carried(const BYTE* a, const BYTE* b, const BYTE* block)
         if (IsFavoriteFileFont(type_a))
             continue;
         if (type_a == VALUE_WTEXT) {
-            // The field's bytes as they are: a text field need not be aligned in the image.
-            if (length < 0 || std::memcmp(reinterpret_cast<const void*>(va), reinterpret_cast<const void*>(vb),
-                                          static_cast<std::size_t>(length)) != 0)
-                return text_of(va, length) == text_of(vb, length);
+            // The texts up to their terminators: the bytes after one need not match.
+            if (text_of(va, length) != text_of(vb, length))
+                return false;
             continue;
         }
         if (CompareValues(type_a, &va, &vb) != 0)

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "platform/ui/draw_png.h"
+#include "platform/ui/tests/png_pixels.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/state_dir.h"
@@ -161,31 +162,26 @@ TEST_F(TreeView, ThePictureIndentsTheChildrenOfAnExpandedItem)
 
 namespace {
 
-// The colour of the middle of the tree's right edge, where a scroll bar would be.
-unsigned bar_column_grey(HWND parent, int height)
+// The green of the middle of the tree's right edge, where a scroll bar would be (0xFF: white).
+unsigned bar_column_grey(HWND parent, int width, int height)
 {
     const std::string dir = win32::create_temporary_directory("ui_tree_bar");
     const std::string path = dir + "/tree.png";
-    unsigned grey = 0;
-    if (!dir.empty() && ui::draw_png(parent, path)) {
-        cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-        const unsigned char* p = cairo_image_surface_get_data(s) + (height / 2) * cairo_image_surface_get_stride(s) +
-                                 4 * (cairo_image_surface_get_width(s) - 4);
-        grey = p[1];
-        cairo_surface_destroy(s);
-    }
+    long pixel = -1;
+    if (!dir.empty() && ui::draw_png(parent, path))
+        pixel = ui_test::png_pixel(path, width - 4, height / 2);
     win32::remove_directory_tree(dir);
-    return grey;
+    return pixel < 0 ? 0u : static_cast<unsigned>(pixel >> 8) & 0xFFu;
 }
 
 TEST_F(TreeView, RowsThatDoNotFitBringAScrollBar)
 {
     for (int n = 0; n < 3; ++n)
         add(TVI_ROOT, u"Setting : a long value that reaches the right edge of the tree");
-    EXPECT_EQ(bar_column_grey(parent, 140), 0xFFu) << "three rows fit: no bar";
+    EXPECT_EQ(bar_column_grey(parent, 220, 140), 0xFFu) << "three rows fit: no bar";
     for (int n = 0; n < 9; ++n)
         add(TVI_ROOT, u"Setting : a long value that reaches the right edge of the tree");
-    const unsigned grey = bar_column_grey(parent, 140);
+    const unsigned grey = bar_column_grey(parent, 220, 140);
     EXPECT_LT(grey, 0xFFu) << "twelve rows do not fit: the bar is drawn";
     EXPECT_GT(grey, 0xC0u) << "and no text is drawn over it";
 }

@@ -93,12 +93,11 @@ bool parse_data(const WCHAR* text, WORD type, ULONG_PTR* cell)
     LONG form = 0;
     if (!ParseInt32(narrow, &form))
         return false;
+    // The form folds the sign into 32 bits ("-1" and "4294967295" alike): the digits' own value
+    // comes back from it and the sign.
     const bool negative = narrow[0] == '-';
-    long long value = 0;
-    for (const char* c = narrow + (narrow[0] == '-' || narrow[0] == '+' ? 1 : 0); *c != 0; ++c)
-        value = value * 10 + (*c - '0');
-    if (negative)
-        value = -value;
+    const DWORD digits = negative ? 0u - static_cast<DWORD>(form) : static_cast<DWORD>(form);
+    const long long value = negative ? -static_cast<long long>(digits) : static_cast<long long>(digits);
     long long low = 0, high = 0;
     switch (type) {
     case VALUE_BOOL: low = 0, high = 1; break;
@@ -111,9 +110,8 @@ bool parse_data(const WCHAR* text, WORD type, ULONG_PTR* cell)
     }
     if (value < low || value > high)
         return false;
-    *cell = static_cast<ULONG_PTR>(static_cast<DWORD>(static_cast<LONG>(value & 0xFFFFFFFF)));
-    if (type == VALUE_INT16 || type == VALUE_INT32)
-        *cell = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(value));
+    // A signed value is handed sign-extended, an unsigned one as it is.
+    *cell = static_cast<ULONG_PTR>(value);
     return true;
 }
 

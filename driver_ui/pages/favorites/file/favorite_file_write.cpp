@@ -44,10 +44,10 @@ bool create_unicode_file(const WCHAR* path)
     return CloseHandle(file) && ok;
 }
 
-std::u16string number_text(LONG value, bool is_unsigned)
+std::u16string number_text(LONG value)
 {
-    return is_unsigned || value >= 0 ? decimal(static_cast<DWORD>(value))
-                                     : u"-" + decimal(static_cast<unsigned long long>(-static_cast<long long>(value)));
+    return value >= 0 ? decimal(static_cast<DWORD>(value))
+                      : u"-" + decimal(static_cast<unsigned long long>(-static_cast<long long>(value)));
 }
 
 bool write_header(const FavoriteFileSheet* sheet, const void* devmode, const WCHAR* name, const WCHAR* path)
@@ -145,8 +145,8 @@ bool write_setting_sections(const FavoriteFileSheet* sheet, const void* devmode,
 // "L%ld,R%ld,T%ld,B%ld" of a rectangle held top, bottom, right, left.
 std::u16string margin_text(const LONG margin[4])
 {
-    return u"L" + number_text(margin[3], false) + u",R" + number_text(margin[2], false) + u",T" +
-           number_text(margin[0], false) + u",B" + number_text(margin[1], false);
+    return u"L" + number_text(margin[3]) + u",R" + number_text(margin[2]) + u",T" + number_text(margin[0]) + u",B" +
+           number_text(margin[1]);
 }
 
 bool write_margins(const FavoriteFileSheet* sheet, const void* devmode, WORD number, const WCHAR* path)

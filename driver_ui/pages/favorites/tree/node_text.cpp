@@ -19,6 +19,7 @@
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/display_units.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
@@ -408,14 +409,7 @@ void append_option_text(WCHAR* out, const WCHAR* text)
 
 void append(WCHAR* out, const WCHAR* text)
 {
-    if (text == nullptr)
-        return;
-    int n = 0;
-    while (n < kTreeNodeChars - 1 && out[n] != 0)
-        ++n;
-    for (int i = 0; text[i] != 0 && n < kTreeNodeChars - 1; ++i)
-        out[n++] = text[i];
-    out[n] = 0;
+    AppendTextLimited(out, text, kTreeNodeChars);
 }
 
 void begin_node(WCHAR* out, bool differs, const WCHAR* name)

@@ -160,6 +160,17 @@ protected:
         store(number, u"Copies", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_COPIES, image, block, 7); });
         ASSERT_EQ(export_favorite(number, u"Seven copies", u"From the office", file), FAVFILE_DONE);
     }
+    // A file of favourite 3 "Margins", which keeps paper 9's margins (top, bottom, right, left)
+    // 1, 2, 3, 4: its last section is "Paper Margin".
+    void write_margins_file(const char16_t* file)
+    {
+        store(3, u"Margins", 1,
+              [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_FAVORITE_MARGINS, image, block, 1); });
+        const LONG margin[4] = {1, 2, 3, 4};
+        ASSERT_TRUE(fav_WriteMargin(state->printer, state->model, 3, kPortrait, u"9", margin));
+        ASSERT_TRUE(fav_WriteMarginCount(state->printer, state->model, 3, 1));
+        ASSERT_EQ(export_favorite(3, u"Margins", u"", file), FAVFILE_DONE);
+    }
 };
 
 }  // namespace favorite_file_test

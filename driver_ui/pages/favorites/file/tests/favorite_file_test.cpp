@@ -331,11 +331,7 @@ TEST_F(FavoriteFile, SectionsOutOfOrderAreRefusedAndWhatFollowsTheMarginsIsNotRe
 {
     // Favourite 3 keeps margins, so its file ends with them; a section after them, even one
     // the reader refuses, is not read.
-    store(3, u"Margins", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_FAVORITE_MARGINS, image, block, 1); });
-    const LONG margin[4] = {1, 2, 3, 4};
-    ASSERT_TRUE(fav_WriteMargin(state->printer, state->model, 3, kPortrait, u"9", margin));
-    ASSERT_TRUE(fav_WriteMarginCount(state->printer, state->model, 3, 1));
-    ASSERT_EQ(export_favorite(3, u"Margins", u"", u"after.fav"), FAVFILE_DONE);
+    ASSERT_NO_FATAL_FAILURE(write_margins_file(u"after.fav"));
     put(section_of(FUNC_COPIES).c_str(), u"Data", u"9", u"after.fav");
     put(section_of(FUNC_ONE_TIME_PATH).c_str(), u"Size", u"4", u"after.fav");
     WORD number = 0;
@@ -393,11 +389,7 @@ TEST_F(FavoriteFile, AMarginLineIsTakenOnlyAsAPaperNumberWithItsFourMargins)
 
 TEST_F(FavoriteFile, APaperNamedTwiceInTheMarginsIsStoredOnceAndCountedOnce)
 {
-    store(3, u"Margins", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_FAVORITE_MARGINS, image, block, 1); });
-    const LONG margin[4] = {1, 2, 3, 4};
-    ASSERT_TRUE(fav_WriteMargin(state->printer, state->model, 3, kPortrait, u"9", margin));
-    ASSERT_TRUE(fav_WriteMarginCount(state->printer, state->model, 3, 1));
-    ASSERT_EQ(export_favorite(3, u"Margins", u"", u"twice.fav"), FAVFILE_DONE);
+    ASSERT_NO_FATAL_FAILURE(write_margins_file(u"twice.fav"));
     // The margins are the file's last section: the same paper again, as is and with a zero
     // before its number, which the profile writer never writes but a hand may.
     const std::u16string text = file_text(u"twice.fav") + u"9=L5,R6,T7,B8\r\n09=L9,R9,T9,B9\r\n";
