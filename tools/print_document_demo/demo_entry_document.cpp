@@ -22,17 +22,11 @@
 #include "platform/win32/wide_string.h"
 #include "render/testing/road_entries.h"
 #include "render/testing/road_printer.h"
+#include "tools/print_document_demo/demo_steps.h"
 
 namespace {
 
 constexpr char16_t kQueue[] = u"Colour Laser";
-std::string native_directory_of(HMODULE module)
-{
-    WCHAR path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    std::string native = win32::native_path(std::u16string_view(path, n));
-    return native.substr(0, native.find_last_of('/'));
-}
 
 // One page with a bar at its top, its entries answered by the scripted user; the spool job, or 0.
 int print_document(const std::string& dialog_png)
@@ -70,20 +64,14 @@ int print_document(const std::string& dialog_png)
 
 int main()
 {
-    const std::string bin = native_directory_of(nullptr);
+    const std::string bin = document_demo::native_directory_of(nullptr);
     const std::string out = std::filesystem::path(bin).parent_path().string() + "/demo";
     const std::string state = win32::create_temporary_directory("demo_entry_document");
     win32::set_user_name(u"Pat");
     win32::set_state_directory(state);
-    printer_sim::Options options;
-    options.manufacturer = "QUARN";
-    options.model = "QX-M470";
-    options.kept_bytes = printer_sim::kKeepAll;
-    options.kept_pages = printer_sim::kKeepAll;
-    printer_sim::Printer* printer = printer_sim::start(options);
+    printer_sim::Printer* printer = document_demo::start_printer(state);
     if (!printer)
         return 1;
-    printer_sim::store_ports(printer, state + "/job.prn");
     std::filesystem::create_directories(out);
     int failures = 0;
     if (!render_testing::road_install_driver(bin)) {
@@ -102,9 +90,7 @@ int main()
         ++failures;
     } else {
         std::printf("the entry dialog at the document's start, answered: %s; spool job %d\n", dialog_png.c_str(), job);
-        const bool sent = render_testing::road_spooler_host(bin, state, kQueue, static_cast<unsigned long>(job)) == 0 &&
-                          printer_sim::wait_streams(printer, 1, 60000);
-        std::printf("sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
+        const bool sent = document_demo::send_job(bin, state, kQueue, job, printer, 1, 60000);
         const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer);
         const std::string page_png = out + "/entry_document_page_1.png";
         if (!sent || pages.size() != 1 || !printer_sim::page_write_png(pages[0], page_png))

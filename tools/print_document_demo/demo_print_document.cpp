@@ -19,6 +19,7 @@
 #include "platform/win32/wide_string.h"
 #include "render/testing/road_document.h"
 #include "render/testing/road_printer.h"
+#include "tools/print_document_demo/demo_steps.h"
 #include "tools/print_job_demo/printer_agent.h"
 
 namespace {
@@ -31,14 +32,6 @@ struct Road {
     const char16_t* queue;
 };
 const Road kRoads[] = {{"usb", u"USB001", u"Colour Laser"}, {"tcp", u"IP_127.0.0.1", u"Colour Laser (network)"}};
-
-std::string native_directory_of(HMODULE module)
-{
-    WCHAR path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    std::string native = win32::native_path(std::u16string_view(path, n));
-    return native.substr(0, native.find_last_of('/'));
-}
 
 // The document through GDI on the road's queue; its spool job, or 0.
 int print_document(const Road& road)
@@ -66,9 +59,7 @@ int send_and_show(const Road& road, int job, printer_sim::Printer* printer, cons
 {
     const std::size_t lines_before = printer_sim::pjl_commands(printer).size();
     const std::size_t pages_before = printer_sim::pages(printer).size();
-    const bool sent = render_testing::road_spooler_host(bin, state, road.queue, static_cast<unsigned long>(job)) == 0 &&
-                      printer_sim::wait_streams(printer, streams, kStreamTimeoutMs);
-    std::printf("  sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
+    const bool sent = document_demo::send_job(bin, state, road.queue, job, printer, streams, kStreamTimeoutMs, "  ");
     int failures = sent ? 0 : 1;
     const std::vector<std::string> lines = printer_sim::pjl_commands(printer);
     std::printf("  PJL the printer received:\n");
@@ -96,19 +87,13 @@ int send_and_show(const Road& road, int job, printer_sim::Printer* printer, cons
 
 int main()
 {
-    const std::string bin = native_directory_of(nullptr);
+    const std::string bin = document_demo::native_directory_of(nullptr);
     const std::string out = std::filesystem::path(bin).parent_path().string() + "/demo";
     const std::string state = win32::create_temporary_directory("demo_print_document");
     win32::set_state_directory(state);
-    printer_sim::Options options;
-    options.manufacturer = "QUARN";
-    options.model = "QX-M470";
-    options.kept_bytes = printer_sim::kKeepAll;
-    options.kept_pages = printer_sim::kKeepAll;
-    printer_sim::Printer* printer = printer_sim::start(options);
+    printer_sim::Printer* printer = document_demo::start_printer(state);
     if (!printer)
         return 1;
-    printer_sim::store_ports(printer, state + "/job.prn");
     for (const Road& road : kRoads)
         printer_sim::store_model_queue(road.queue, road.port);
     int failures = 0;

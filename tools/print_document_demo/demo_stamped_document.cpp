@@ -33,6 +33,7 @@
 #include "platform/win32/wide_string.h"
 #include "render/testing/road_preferences.h"
 #include "render/testing/road_printer.h"
+#include "tools/print_document_demo/demo_steps.h"
 
 namespace {
 
@@ -71,14 +72,6 @@ LOGFONTW dejavu(LONG points, LONG weight, LONG escapement)
     const char16_t face[] = u"DejaVu Sans";
     std::copy(std::begin(face), std::end(face), f.lfFaceName);
     return f;
-}
-
-std::string native_directory_of(HMODULE module)
-{
-    WCHAR path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    std::string native = win32::native_path(std::u16string_view(path, n));
-    return native.substr(0, native.find_last_of('/'));
 }
 
 bool install(const std::string& bin)
@@ -184,20 +177,14 @@ int print_document(std::vector<BYTE>& devmode, const char16_t* title)
 
 int main()
 {
-    const std::string bin = native_directory_of(nullptr);
+    const std::string bin = document_demo::native_directory_of(nullptr);
     const std::string out = std::filesystem::path(bin).parent_path().string() + "/demo";
     const std::string state = win32::create_temporary_directory("demo_stamped_document");
     win32::set_user_name(u"Pat");
     win32::set_state_directory(state);
-    printer_sim::Options options;
-    options.manufacturer = "QUARN";
-    options.model = "QX-M470";
-    options.kept_bytes = printer_sim::kKeepAll;
-    options.kept_pages = printer_sim::kKeepAll;
-    printer_sim::Printer* printer = printer_sim::start(options);
+    printer_sim::Printer* printer = document_demo::start_printer(state);
     if (!printer)
         return 1;
-    printer_sim::store_ports(printer, state + "/job.prn");
     int failures = 0;
     if (!install(bin) || !write_seal(state + "/drives/c/pictures/seal.bmp")) {
         std::printf("cannot install our printer (error %u)\n", static_cast<unsigned>(GetLastError()));
@@ -225,9 +212,7 @@ int main()
             break;
         }
         std::printf("%d pages printed through GDI with %s and header lines: spool job %d\n", kPages, d.what, job);
-        const bool sent = render_testing::road_spooler_host(bin, state, kQueue, static_cast<unsigned long>(job)) == 0 &&
-                          printer_sim::wait_streams(printer, ++streams, 60000);
-        std::printf("sent by the spooler host through the language monitor: %s\n", sent ? "done" : "FAILED");
+        const bool sent = document_demo::send_job(bin, state, kQueue, job, printer, ++streams, 60000);
         if (!sent)
             ++failures;
         const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer);

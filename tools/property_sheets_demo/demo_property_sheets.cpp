@@ -11,6 +11,7 @@
 // build/<kind>/demo.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ namespace {
 constexpr char16_t kPrinter[] = u"QX-M470 Colour Laser";
 constexpr char16_t kPort[] = u"LPT1:";
 constexpr char16_t kCaption[] = u"QX-M470 Colour Laser Properties";
+// The bytes of our driver's DEVMODE, its own part included, as the preferences give it back.
+constexpr std::size_t kDevmodeBytes = 1576;
 
 std::string demo_directory()
 {
@@ -60,6 +63,15 @@ void print_faults(const ui::Script& user)
 {
     for (const std::string& fault : user.faults())
         std::fprintf(stderr, "  scripted user: %s\n", fault.c_str());
+}
+
+// The printing preferences shown to the scripted user as an application asks for them: the
+// answer of DocumentPropertiesW, the DEVMODE it gives back in `out`.
+LONG show_preferences(HWND application, HANDLE printer, std::u16string& name, std::vector<BYTE>& out)
+{
+    out.assign(kDevmodeBytes, 0);
+    return DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                               DM_IN_PROMPT | DM_OUT_BUFFER);
 }
 
 }  // namespace
@@ -109,9 +121,8 @@ int main()
         user.expect_dialog(525).png(dir + "/property_sheet_text_stamp.png").click(1091);
         user.expect_dialog(526).png(dir + "/property_sheet_bitmap_stamp.png").click(1091);
         user.expect_dialog(536).png(dir + "/property_sheet_item_placement.png").click(1091);
-        std::vector<BYTE> out(1576, 0);
-        DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                            DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        show_preferences(application, printer, name, out);
         print_faults(user);
     }
     if (entries.empty()) {
@@ -129,10 +140,8 @@ int main()
             .png(dir + "/property_sheet_layout_changed.png")
             .ok();
         user.expect_caption(u"Printer Settings").ok();
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         std::printf("Printing preferences: answer %d, DEVMODE of %u bytes, orientation %d, copies %d, collate %d\n",
                     answer, dm->dmSize + dm->dmDriverExtra, dm->dmOrientation, dm->dmCopies, dm->dmCollate);
@@ -145,10 +154,8 @@ int main()
             .click(1090)
             .png(dir + "/property_sheet_layout_defaults.png")
             .click(IDOK);
-        std::vector<BYTE> restored(1576, 0);
-        const LONG again = DocumentPropertiesW(application, printer, name.data(),
-                                               reinterpret_cast<DEVMODEW*>(restored.data()), nullptr,
-                                               DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> restored;
+        const LONG again = show_preferences(application, printer, name, restored);
         dm = reinterpret_cast<const DEVMODEW*>(restored.data());
         std::printf("Defaults restored: answer %d, orientation %d, copies %d, collate %d\n", again,
                     dm->dmOrientation, dm->dmCopies, dm->dmCollate);
@@ -167,10 +174,8 @@ int main()
             .png(dir + "/property_sheet_layout_a3.png")
             .click(IDOK);
         user.expect_dialog(3731).choose(1006, u"A3").png(dir + "/property_sheet_paper_dialog.png").click(1092);
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         std::printf("Layout tab and paper dialog: answer %d, duplex %d, copies %d, paper size %d\n", answer,
                     dm->dmDuplex, dm->dmCopies, dm->dmPaperSize);
@@ -194,10 +199,8 @@ int main()
             .spin(1677, true)
             .png(dir + "/property_sheet_margins.png")
             .click(IDOK);
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         std::printf("Paper tab and margins: answer %d\n", answer);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;
@@ -214,9 +217,8 @@ int main()
             .click(3791)
             .click(1091);
         user.expect_caption(u"Printer Settings").ok();
-        std::vector<BYTE> out(1576, 0);
-        DocumentPropertiesW(application, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                            DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        show_preferences(application, printer, name, out);
         std::printf("User-size dialog: a length below the width refused\n");
         print_faults(user);
         status = user.faults().empty() ? status : 1;
@@ -237,10 +239,8 @@ int main()
             .click(IDOK);
         user.expect_caption(u"Color Settings").click(1227).png(dir + "/property_sheet_color_levels.png").click(IDOK);
         user.expect_dialog(510).png(dir + "/property_sheet_about.png").ok();
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         std::printf("Colour levels, scale and about dialog: answer %d, scale %d %%\n", answer, dm->dmScale);
         print_faults(user);
@@ -253,10 +253,8 @@ int main()
         user.expect_caption(kCaption).choose(1699, u"Secure Print").click(3833).click(1003).click(IDOK);
         user.expect_dialog(3340).type(1549, u"pat").png(dir + "/property_sheet_secure_print.png").click(1092);
         user.expect_dialog(532).png(dir + "/property_sheet_paper_for_finishing.png").click(1091);
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         std::printf("Secure print and the paper for finishing: answer %d\n", answer);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;
@@ -278,10 +276,8 @@ int main()
             .png(dir + "/property_sheet_favorite_add.png")
             .click(1092);
         user.expect_dialog(930).png(dir + "/property_sheet_favorite_manage.png").click(1092);
-        std::vector<BYTE> out(1576, 0);
-        const LONG answer = DocumentPropertiesW(application, printer, name.data(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                                DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::vector<BYTE> out;
+        const LONG answer = show_preferences(application, printer, name, out);
         std::printf("Favourites: answer %d, \"Two-sided\" kept, added and managed\n", answer);
         print_faults(user);
         status = answer == 1 && user.faults().empty() ? status : 1;

@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -48,16 +46,8 @@ protected:
     // state gone, a new state and record made as the fixture makes them.
     void open_another_sheet()
     {
-        for (HWND window : windows)
-            if (IsWindow(window))
-                DestroyWindow(window);
-        windows.clear();
-        sheet_window = nullptr;
+        free_sheet();
         page = nullptr;
-        FreeSheetRecord(&record);
-        FreeSheetStateHoldings(state);
-        std::free(state->printer_name);
-        std::free(state);
         make_sheet();
     }
     // The texts of the message boxes shown since the last call.

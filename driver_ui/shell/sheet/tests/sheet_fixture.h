@@ -89,17 +89,25 @@ protected:
         ASSERT_NE(dialogs, nullptr);
         host_calls().clear();
     }
-    void TearDown() override
+    // The sheet's windows destroyed, its record and state freed: what make_sheet made is gone.
+    void free_sheet()
     {
         for (HWND window : windows)
             if (IsWindow(window))
                 DestroyWindow(window);
+        windows.clear();
+        sheet_window = nullptr;
         FreeSheetRecord(&record);
         if (state != nullptr) {
             FreeSheetStateHoldings(state);
             std::free(state->printer_name);
             std::free(state);
+            state = nullptr;
         }
+    }
+    void TearDown() override
+    {
+        free_sheet();
         if (dialogs != nullptr)
             FreeLibrary(dialogs);
         host_calls().clear();
