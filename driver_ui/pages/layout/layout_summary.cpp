@@ -87,7 +87,7 @@ bool fits(const Text& part)
     return part.size() < static_cast<std::size_t>(kSummaryPartChars);
 }
 
-// Part C: the main setting's option, with the details of its value in parentheses.
+// The source part: the main setting's option, with the details of its value in parentheses.
 bool source_part(const MsgContext* context, const void* devmode, const void* settings, WORD func_id, Text* out)
 {
     Text main;
@@ -131,7 +131,7 @@ bool source_part(const MsgContext* context, const void* devmode, const void* set
 
 struct SectionKind {
     WORD switch_id;  // the setting that turns the section on, its name the heading
-    WORD main_id;    // the setting of part C
+    WORD main_id;    // the setting of the source part
 };
 const SectionKind kSections[] = {
     {0, FUNC_PAPER_SOURCE},

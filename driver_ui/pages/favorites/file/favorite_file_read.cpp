@@ -26,7 +26,6 @@ using namespace favorite_file_detail;
 
 namespace {
 
-constexpr WORD FUNC_ORIENTATION = 7;
 constexpr int kItemDone = 0;
 // The section names are read with room for 2048 characters first, more while they are cut.
 constexpr DWORD kSectionListChars = 2048;
@@ -291,7 +290,7 @@ int ReadFavoriteFile(const FavoriteFileSheet* sheet, const WCHAR* path, const WO
     LONG orientation = 0;
     const DWORD own = 1;
     fav_DeleteMarginKey(sheet->printer, sheet->model, free_number);
-    if (!dm_ReadNumber(FUNC_ORIENTATION, devmode, sheet->settings, &orientation) ||
+    if (!dm_ReadNumber(FUNC_DM_ORIENTATION, devmode, sheet->settings, &orientation) ||
         !fav_WriteFavorite(sheet->printer, sheet->model, free_number, devmode, name, comment, &own))
         return FAVFILE_NOT_STORED;
     for (const Margin& margin : margins)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
@@ -16,7 +17,6 @@ using namespace settings_tree_detail;
 
 namespace {
 
-constexpr WORD FUNC_ORIENTATION = 7;
 constexpr WORD FUNC_PAPER_SIZE = 8;
 
 // The margin settings in the order the nodes show them, with their place in the rectangle the
@@ -79,7 +79,7 @@ int BuildMarginRows(const TreeBuild* build, const TreeRow* row, HTREEITEM parent
     if (head == nullptr)
         return 0;
     LONG orientation = 1;
-    if (!dm_ReadNumber(FUNC_ORIENTATION, build->devmode, build->settings, &orientation) ||
+    if (!dm_ReadNumber(FUNC_DM_ORIENTATION, build->devmode, build->settings, &orientation) ||
         (orientation != 1 && orientation != 2))
         orientation = 1;
     HKEY key = nullptr;
