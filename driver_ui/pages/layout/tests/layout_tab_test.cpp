@@ -506,8 +506,9 @@ TEST_F(LayoutTab, TheInformationPictureOpensNothingButAWebAddressOrADriverFile)
         SendMessageW(GetDlgItem(page, kInfoPicture), WM_LBUTTONDOWN, 0, 0);
         const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
         ASSERT_EQ(calls.size(), opened != nullptr ? 1u : 0u);
-        if (opened != nullptr)
+        if (opened != nullptr) {
             EXPECT_EQ(calls[0].file, opened);
+        }
         DestroyWindow(page);
         state->model = context;
         state->printer = printer;

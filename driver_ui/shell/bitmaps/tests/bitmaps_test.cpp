@@ -239,8 +239,9 @@ TEST_F(Pictures, PackedPicturesMustHoldTheirHeaderColoursAndBits)
         HBITMAP bitmap = nullptr;
         EXPECT_EQ(CreateBitmapFromDib(g_pictures, window, block.data(), n, &palette, &bitmap), c.answer) << c.what;
         EXPECT_EQ(bitmap != nullptr, c.answer == PICTURE_OK) << c.what;
-        if (bitmap != nullptr)
+        if (bitmap != nullptr) {
             EXPECT_EQ(first_row(bitmap, 4), repeat({kRed, kRed, kBlue, kBlue}));
+        }
         DeleteObject(bitmap);
         DeleteObject(palette);
     }

@@ -352,8 +352,9 @@ TEST_F(ButtonActions, PathVariablesExpandToTheSystemFolders)
     for (const Case& c : cases) {
         WCHAR out[261] = {};
         EXPECT_EQ(ExpandPathVariables(c.text.c_str(), out, 261), c.done ? 1 : 0) << win32::wide_to_utf8(c.text);
-        if (c.done)
+        if (c.done) {
             EXPECT_EQ(std::u16string(out), c.expanded);
+        }
     }
     WCHAR small[8] = {};
     EXPECT_EQ(ExpandPathVariables(u"%DRIVER%", small, 8), 0) << "a result that does not fit";
@@ -419,8 +420,9 @@ TEST_F(ButtonActions, ChosenFilesAreCheckedCutAndStored)
                 << win32::wide_to_utf8(c.path);
             EXPECT_THAT(user.faults(), IsEmpty());
         }
-        if (c.name_stored != nullptr)
+        if (c.name_stored != nullptr) {
             EXPECT_EQ(text_setting(kNameSetting), std::u16string(c.name_stored));
+        }
     }
     // A folder over its limit, and one that cannot be mapped to ANSI at all.
     spec.dir_limit = 4;
@@ -484,8 +486,9 @@ TEST_F(ButtonActions, ChosenFilesPassTheCharacterRulesOfTheirNameAndFolder)
             user.expect_caption(u"Printer Settings").read(ui::kMessageBoxTextId, &message).ok();
         EXPECT_EQ(CheckChosenFile(context.get(), &spec, path, c.name, 0), c.answer) << win32::wide_to_utf8(c.path);
         EXPECT_THAT(user.faults(), IsEmpty()) << win32::wide_to_utf8(c.path);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_EQ(message, std::u16string(c.message)) << win32::wide_to_utf8(c.path);
+        }
     }
 }
 
