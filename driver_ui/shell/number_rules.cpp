@@ -15,6 +15,9 @@
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 
+const UINT kNameSingleByteRanges[] = {9235, 9220, 9221, 0};
+const UINT kNameDoubleByteRanges[] = {9222, 0};
+
 namespace {
 
 constexpr int kRuleTextChars = 6;

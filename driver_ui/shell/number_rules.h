@@ -37,6 +37,11 @@ int PrepareNumberText(WORD flags, int max_decimals, const char* text, int* lengt
 int ValidateTextChars(const WCHAR* text, const UINT* single_ranges, const UINT* double_ranges,
                       const UINT* forbidden_single, const UINT* forbidden_double, WORD flags, int max_decimals);
 
+// The characters of a name as the pages' name edits allow them: the single-byte ranges of
+// strings 9235, 9220 and 9221 and the double-byte ranges of string 9222, each list ended by 0.
+extern const UINT kNameSingleByteRanges[];
+extern const UINT kNameDoubleByteRanges[];
+
 struct CharRuleSet;
 // ValidateTextChars with the four tables of a rule set; a missing set gives no tables.
 int ValidateRuleSetChars(const WCHAR* text, const CharRuleSet* rules, WORD flags, int max_decimals);

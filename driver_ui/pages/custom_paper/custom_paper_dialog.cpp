@@ -45,8 +45,6 @@ constexpr int kLineChars = 160;
 constexpr int kLabelChars = 128;
 constexpr int kListTabStops[] = {70, 120};
 constexpr WORD kNameCheckFlags = 514;
-const UINT kNameSingles[] = {9235, 9220, 9221, 0};
-const UINT kNameDoubles[] = {9222, 0};
 const int kUnitLabels[] = {kWidthUnit, kLengthUnit, 0};
 const int kSizeCtrls[] = {kWidthEdit, kWidthSpin, kWidthRange, kWidthUnit,
                           kLengthEdit, kLengthSpin, kLengthRange, kLengthUnit};
@@ -297,7 +295,7 @@ int accept_name(HWND dialog, CustomPaperSlot* first)
         return 1;
     WCHAR typed[kSlotUserNameChars] = {};
     GetDlgItemTextW(dialog, kNameEdit, typed, kSlotUserNameChars);
-    if (ValidateTextChars(typed, kNameSingles, kNameDoubles, nullptr, nullptr, kNameCheckFlags, 0))
+    if (ValidateTextChars(typed, kNameSingleByteRanges, kNameDoubleByteRanges, nullptr, nullptr, kNameCheckFlags, 0))
         return 1;
     WCHAR what[kLabelChars] = {};
     LoadStringW(GetResourceInstance(), kPaperNameString, what, kLabelChars);

@@ -4,6 +4,7 @@
 #include "driver_ui/pages/custom_paper/custom_paper.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
+#include "driver_ui/shell/number_rules.h"
 #include "driver_ui/shell/sheet/list_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
 
@@ -49,12 +50,10 @@ ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nul
 
 // The characters of the texts, by resource string: printable ASCII, the single-byte kana range
 // and digits; the double-byte ranges of the ANSI code page.
-const UINT kNameSingles[] = {9235, 9220, 9221, 0};
-const UINT kNameDoubles[] = {9222, 0};
 const UINT kCodeSingles[] = {9235, 9220, 0};
 const UINT kCodeDoubles[] = {9233, 0};
 const UINT kDigitSingles[] = {9219, 0};
-CharRuleSet kOwnerNameRules = {kNameSingles, kNameDoubles, nullptr, nullptr, 425};
+CharRuleSet kOwnerNameRules = {kNameSingleByteRanges, kNameDoubleByteRanges, nullptr, nullptr, 425};
 CharRuleSet kPasscodeRulesTab = {kCodeSingles, kCodeDoubles, nullptr, nullptr, 743};
 CharRuleSet kPasscodeRulesDialog = {kCodeSingles, kCodeDoubles, nullptr, nullptr, 738};
 CharRuleSet kAccountPasswordRules = {kDigitSingles, kCodeDoubles, nullptr, nullptr, 743};

@@ -2,11 +2,10 @@
 #include "driver_ui/pages/entry/entry_fields.h"
 
 #include "driver_ui/pages/entry_dialog.h"
+#include "driver_ui/shell/number_rules.h"
 
 namespace {
 
-const UINT kNameSingles[] = {9235, 9220, 9221, 0};
-const UINT kNameDoubles[] = {9222, 0};
 const UINT kTextSingles[] = {9235, 9220, 0};
 const UINT kTextDoubles[] = {9233, 0};
 const UINT kDigitSingles[] = {9219, 0};
@@ -14,10 +13,10 @@ const UINT kDigitSingles[] = {9219, 0};
 }  // namespace
 
 const EntryField kEntryFields[kEntryFieldCount] = {
-    {kEntryFirst, 1299, 5174, 0, 0x302, 32, 425, kNameSingles, kNameDoubles},
+    {kEntryFirst, 1299, 5174, 0, 0x302, 32, 425, kNameSingleByteRanges, kNameDoubleByteRanges},
     {kEntrySecret, 1300, 5175, 0, 0x2202, 12, 738, kTextSingles, kTextDoubles},
     {kEntryThird, 3522, 5176, 0, 0x202, 32, 738, kTextSingles, kTextDoubles},
-    {kEntryGroup, 3529, 5184, 1, 0x302, 24, 425, kNameSingles, kNameDoubles},
+    {kEntryGroup, 3529, 5184, 1, 0x302, 24, 425, kNameSingleByteRanges, kNameDoubleByteRanges},
     {kEntryGroupSecret, 3530, 5185, 1, 0x2602, 12, 743, kDigitSingles, kTextDoubles},
 };
 

@@ -11,9 +11,7 @@ namespace {
 
 // Single-byte characters of names: printable ASCII, half-width kana and digits; comments also
 // take line breaks. Double-byte characters of both: the ranges of string 9222.
-constexpr UINT kNameSingleRanges[] = {9235, 9220, 9221, 0};
 constexpr UINT kCommentSingleRanges[] = {9231, 9235, 9220, 9221, 0};
-constexpr UINT kDoubleRanges[] = {9222, 0};
 
 }  // namespace
 
@@ -22,14 +20,14 @@ bool FavoriteNameValid(const WCHAR* name, WORD flags)
     const int n = lstrlenW(name);
     const bool empty_allowed = (flags & TEXT_RULE_LENIENT) != 0;
     return (n >= 1 || empty_allowed) && n <= kFavoriteNameLimit &&
-           ValidateTextChars(name, kNameSingleRanges, kDoubleRanges, nullptr, nullptr, flags, 0) != 0;
+           ValidateTextChars(name, kNameSingleByteRanges, kNameDoubleByteRanges, nullptr, nullptr, flags, 0) != 0;
 }
 
 bool FavoriteCommentValid(const WCHAR* comment)
 {
     const int n = lstrlenW(comment);
     return n <= kFavoriteCommentLimit &&
-           ValidateTextChars(comment != nullptr ? comment : u"", kCommentSingleRanges, kDoubleRanges, nullptr,
+           ValidateTextChars(comment != nullptr ? comment : u"", kCommentSingleRanges, kNameDoubleByteRanges, nullptr,
                              nullptr, kFavoriteTypedRules, 0) != 0;
 }
 

@@ -37,12 +37,10 @@ constexpr WCHAR kMask = u'*';
 constexpr LONG kHoldJob = 3;
 
 // The character classes of the edits.
-const UINT kNameSingles[] = {9235, 9220, 9221, 0};
-const UINT kWideNames[] = {9222, 0};
 const UINT kNarrowNames[] = {9233, 0};
 const UINT kDigits[] = {9219, 0};
-const CharRuleSet kShortNameRules = {kNameSingles, kNarrowNames, nullptr, nullptr, 445};
-const CharRuleSet kLongNameRules = {kNameSingles, kWideNames, nullptr, nullptr, 425};
+const CharRuleSet kShortNameRules = {kNameSingleByteRanges, kNarrowNames, nullptr, nullptr, 445};
+const CharRuleSet kLongNameRules = {kNameSingleByteRanges, kNameDoubleByteRanges, nullptr, nullptr, 425};
 const CharRuleSet kCodeRules = {kDigits, kNarrowNames, nullptr, nullptr, kNoControl};
 const CharRuleSet kBoxNumberRules = {kDigits, kNarrowNames, nullptr, nullptr, 4726};
 

@@ -6,6 +6,7 @@
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/pages/stamps/stamp_preview.h"
 #include "driver_ui/shell/buttons/button_actions.h"
+#include "driver_ui/shell/number_rules.h"
 #include "driver_ui/shell/sheet/edit_desc.h"
 #include "driver_ui/shell/sheet/list_engine.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -45,9 +46,7 @@ constexpr SHORT kRadio = CTRL_KIND_RADIO;
 ListDesc kOptionList = {LIST_MODE_OPTIONS, 0, 0, LIST_AVAILABILITY, nullptr, nullptr, nullptr};
 
 // Names, texts and paths: the single-byte and double-byte characters the stamp may hold.
-const UINT kStampSingleBytes[] = {9235, 9220, 9221, 0};
-const UINT kStampDoubleBytes[] = {9222, 0};
-const CharRuleSet kStampChars = {kStampSingleBytes, kStampDoubleBytes, nullptr, nullptr, 425};
+const CharRuleSet kStampChars = {kNameSingleByteRanges, kNameDoubleByteRanges, nullptr, nullptr, 425};
 constexpr BYTE kStrictChecks = 0x1C;
 EditDesc kNameEdit = {EDIT_TEXT, kStampNameChars, &kStampChars, nullptr, kStrictChecks, nullptr};
 EditRef kNameEditRef = {&kNameEdit};
