@@ -71,14 +71,10 @@ protected:
         ASSERT_FALSE(state_.empty());
         win32::set_state_directory(state_);
         printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
         options.kept_bytes = printer_sim::kKeepAll;
         options.kept_pages = printer_sim::kKeepAll;
-        sim_ = printer_sim::start(options);
+        sim_ = printer_sim::start_our_model(state_ + "/job.prn", options);
         ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
         gdi_testing::install_driver(u"QUARN QX-M470", road_bin_file("dorvkzim.so"), road_bin_file("DVC5200.DDD"),
                                     config);
         printer_sim::store_model_queue(kRoadQueue, u"USB001");

@@ -39,13 +39,9 @@ protected:
         if (HasFatalFailure())
             return;
         printer_sim::Options options;
-        options.manufacturer = "QUARN";
-        options.model = "QX-M470";
         options.kept_bytes = printer_sim::kKeepAll;
-        sim_ = printer_sim::start(options);
+        sim_ = printer_sim::start_our_model(state_ + "/job.prn", options);
         ASSERT_NE(sim_, nullptr);
-        printer_sim::store_ports(sim_, state_ + "/job.prn");
-        ASSERT_TRUE(printer_sim::list_model_in_status_monitor());
         gdi_testing::install_driver(u"QUARN QX-M470",
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/dorvkzim.so"),
                                     win32::windows_path(std::string(RENDER_BIN_DIR) + "/DVC5200.DDD"), u"");
