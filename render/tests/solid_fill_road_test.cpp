@@ -134,8 +134,9 @@ TEST_F(SolidFillRoad, GrayPagesFilledEdgeToEdgeReachThePrinterWhole)
         const std::uint8_t* middle =
             &page.pixels[(static_cast<std::size_t>(page.height / 2) * page.width + page.width / 2) * components];
         EXPECT_LT(middle[0], 250) << "page " << page.number << " is filled";
-        if (components == 3)
+        if (components == 3) {
             EXPECT_EQ(strongest(middle), -1) << "page " << page.number << " is gray";
+        }
         int wrong = 0;
         for (int y = area.top + 1; y < area.bottom - 1; ++y)
             for (int x = area.left + 1; x < area.right - 1; ++x)

@@ -199,8 +199,9 @@ protected:
         EXPECT_GT(job, 0) << GetLastError();
         for (bool bar : drawn) {
             EXPECT_GT(StartPage(dc_), 0);
-            if (bar)
+            if (bar) {
                 EXPECT_TRUE(PatBlt(dc_, 0, 0, kBarWidth, kBarHeight, BLACKNESS));
+            }
             EXPECT_GT(EndPage(dc_), 0);
         }
         EXPECT_GT(EndDoc(dc_), 0) << GetLastError();
