@@ -69,3 +69,19 @@ int StripNameDecoration(WCHAR* text, int mode)
     text[name.size()] = 0;
     return 1;
 }
+
+std::u16string OptionNameOfText(const WCHAR* text)
+{
+    std::u16string name = text != nullptr ? text : u"";
+    const std::size_t mark = name.rfind(u'\r');
+    if (mark != std::u16string::npos)
+        name.erase(mark);
+    return name;
+}
+
+std::u16string OptionNoteOfText(const WCHAR* text)
+{
+    const std::u16string all = text != nullptr ? text : u"";
+    const std::size_t mark = all.rfind(u'\r');
+    return mark == std::u16string::npos ? std::u16string() : all.substr(mark + 1);
+}

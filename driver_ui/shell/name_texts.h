@@ -2,6 +2,8 @@
 // suffix decorations that lists add to it.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/types.h"
 
 // Appends what fits of `addition` to `text` within `capacity` characters with the terminator.
@@ -13,3 +15,8 @@ constexpr int STRIP_AND_SEPARATOR = 1;       // the same, and the separator (str
 constexpr int STRIP_PARENTHESISED = 2;       // the last "(" to the last ")" taken out
 // Strips the decorations of a name in place: 1, or 0 for a missing text or another mode.
 int StripNameDecoration(WCHAR* text, int mode);
+
+// An option's display text is its name, then, after its last carriage return, a note. The name
+// (the whole text when it has no return) and the note (empty then); a null text gives empty.
+std::u16string OptionNameOfText(const WCHAR* text);
+std::u16string OptionNoteOfText(const WCHAR* text);

@@ -12,6 +12,7 @@
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/model_options.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
@@ -50,10 +51,8 @@ std::u16string job_type_text(MsgContext* context, LONG value)
     std::vector<ModelOption> options;
     ReadOptionItems(MsgCtxGetModel(context), FUNC_JOB_MODE, options);
     for (const ModelOption& option : options)
-        if (option.value == value) {
-            const std::size_t cut = option.name.rfind(u'\r');
-            return cut == std::u16string::npos ? option.name : option.name.substr(0, cut);
-        }
+        if (option.value == value)
+            return OptionNameOfText(option.name.c_str());
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include "driver_ui/shell/ansi_texts.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/model_options.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/number_rules.h"
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
@@ -61,6 +62,16 @@ SheetState* sheet_of(MsgContext* context) { return GetPageSheetState(MsgCtxGetWi
 bool has_flag(MsgContext* context, DWORD flag) { return SheetHasModelFlag(sheet_of(context), flag) != 0; }
 
 bool is_reset(UINT message, LPARAM lparam) { return IsNotification(message, lparam, PSN_RESET); }
+
+// What fits of the text into `out` of `capacity` characters with the terminator.
+void copy_within(const std::u16string& text, WCHAR* out, int capacity)
+{
+    if (out == nullptr || capacity <= 0)
+        return;
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(out, text.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+}
 
 // The text of the option of `func_id` that holds `value`, cut before or after its last
 // carriage return.
@@ -215,8 +226,7 @@ LONG_PTR JobModeDialogInit(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     for (const ModelOption& option : options) {
         if (option.value != mode)
             continue;
-        const std::size_t cut = option.name.rfind(u'\r');
-        SetDlgItemTextW(window, kJobModeNote, cut == std::u16string::npos ? u"" : option.name.substr(cut + 1).c_str());
+        SetDlgItemTextW(window, kJobModeNote, OptionNoteOfText(option.name.c_str()).c_str());
     }
     return answer;
 }
@@ -448,9 +458,8 @@ LONG BoxNumberLimit(MsgContext* context)
     std::vector<ModelOption> options;
     if (!ReadOptionItems(MsgCtxGetModel(context), FUNC_BOX_NUMBER, options) || options.empty())
         return kDefaultBoxLimit;
-    const std::size_t cut = options[0].name.rfind(u'\r');
     LONG limit = 0;
-    if (cut == std::u16string::npos || !parse_number(options[0].name.substr(cut + 1).c_str(), &limit))
+    if (!parse_number(OptionNoteOfText(options[0].name.c_str()).c_str(), &limit))
         return kDefaultBoxLimit;
     return limit;
 }
@@ -507,34 +516,12 @@ bool FieldEmpty(MsgContext* context, int ctrl_id)
 
 void CopyBeforeLastReturn(const WCHAR* text, WCHAR* out, int capacity)
 {
-    if (out == nullptr || capacity <= 0)
-        return;
-    out[0] = 0;
-    if (text == nullptr)
-        return;
-    const std::u16string all = text;
-    const std::size_t cut = all.rfind(u'\r');
-    const std::u16string part = cut == std::u16string::npos ? all : all.substr(0, cut);
-    const std::size_t n = std::min<std::size_t>(part.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(out, part.data(), n * sizeof(WCHAR));
-    out[n] = 0;
+    copy_within(OptionNameOfText(text), out, capacity);
 }
 
 void CopyAfterLastReturn(const WCHAR* text, WCHAR* out, int capacity)
 {
-    if (out == nullptr || capacity <= 0)
-        return;
-    out[0] = 0;
-    if (text == nullptr)
-        return;
-    const std::u16string all = text;
-    const std::size_t cut = all.rfind(u'\r');
-    if (cut == std::u16string::npos)
-        return;
-    const std::u16string part = all.substr(cut + 1);
-    const std::size_t n = std::min<std::size_t>(part.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(out, part.data(), n * sizeof(WCHAR));
-    out[n] = 0;
+    copy_within(OptionNoteOfText(text), out, capacity);
 }
 
 void ResetJobModeWithWarning(MsgContext* context)

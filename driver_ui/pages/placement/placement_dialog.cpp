@@ -14,6 +14,7 @@
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/shell/buttons/button_actions.h"
 #include "driver_ui/shell/host_window.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/path_services.h"
 #include "driver_ui/shell/sheet/ctrl_states.h"
 #include "driver_ui/shell/sheet/msg_dispatch.h"
@@ -46,16 +47,6 @@ void resolve_font(MsgContext* context)
     std::free(ids);
 }
 
-// The option's name up to its last carriage return.
-std::u16string cut_at_last_return(const WCHAR* name)
-{
-    std::u16string text = name != nullptr ? name : u"";
-    const std::size_t cut = text.rfind(u'\r');
-    if (cut != std::u16string::npos)
-        text.erase(cut);
-    return text;
-}
-
 const OptionItem* current_option(HWND window, const CtrlInfo* ctrl, int link, const OptionList* options, LONG* index)
 {
     *index = GetCtrlLinkOption(window, ctrl, link);
@@ -70,7 +61,7 @@ std::u16string place_text(MsgContext* context, int link)
     const OptionList* options = radio != nullptr ? GetCtrlOptionList(window, radio, link) : nullptr;
     LONG index = -1;
     const OptionItem* item = options != nullptr ? current_option(window, radio, link, options, &index) : nullptr;
-    return item != nullptr ? cut_at_last_return(item->name) : std::u16string();
+    return item != nullptr ? OptionNameOfText(item->name) : std::u16string();
 }
 
 }  // namespace
@@ -152,7 +143,7 @@ int FillPlacementSummary(MsgContext* context, const CtrlInfo* ctrl, const ListDe
         const bool on = item->value == 1;
         std::u16string line = options->name != nullptr ? options->name : u"";
         line += u'\t';
-        line += cut_at_last_return(item->name);
+        line += OptionNameOfText(item->name);
         line += u'\t';
         if (on)
             line += place_text(context, j);

@@ -6,6 +6,7 @@
 #include "driver_core/base/setting_access.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/sheet/control_kinds.h"
 #include "driver_ui/shell/sheet/edit_engine.h"
 #include "driver_ui/shell/sheet/list_engine.h"
@@ -60,14 +61,6 @@ bool listed_state(SHORT state) { return state != STATE_DISABLED && state != STAT
 bool is_error(int mode, LRESULT answer)
 {
     return answer == messages(mode).error || answer == messages(mode).error_space;
-}
-
-// The name before its note (the text after the last carriage return).
-std::u16string cut_at_last_return(const WCHAR* name)
-{
-    const std::u16string text = name != nullptr ? name : u"";
-    const std::size_t mark = text.rfind(u'\r');
-    return mark == std::u16string::npos ? text : text.substr(0, mark);
 }
 
 std::u16string entry_text(HWND list, int mode, LRESULT index)
@@ -250,7 +243,7 @@ bool fill_options(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
     for (LONG i = 0; i < OptionList_GetCount(options); ++i) {
         if (!option_listed(page, func_id, options, i))
             continue;
-        const std::u16string name = cut_at_last_return(OptionList_GetName(options, i));
+        const std::u16string name = OptionNameOfText(OptionList_GetName(options, i));
         LRESULT position = listed;
         if (add) {
             position = SendMessageW(list, m.add_string, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -299,7 +292,7 @@ std::u16string summary_value(MsgContext* context, const CtrlInfo* ctrl, int n, c
         FormatValueText(link->value_type, link->value, text, 24);
         return text;
     }
-    return cut_at_last_return(OptionList_GetName(options, GetCtrlLinkOption(context->window, ctrl, n)));
+    return OptionNameOfText(OptionList_GetName(options, GetCtrlLinkOption(context->window, ctrl, n)));
 }
 
 // Mode-2 filling: one entry per available link.
@@ -464,7 +457,7 @@ LONG OptionIndexByName(const OptionList* list, LONG index, const WCHAR* text)
         return index;
     for (LONG i = 0; i < OptionList_GetCount(list); ++i) {
         const WCHAR* name = OptionList_GetName(list, i);
-        if (name != nullptr && (cut_at_last_return(name) == text || std::u16string(name) == text))
+        if (name != nullptr && (OptionNameOfText(name) == text || std::u16string(name) == text))
             return i;
     }
     return -1;

@@ -8,6 +8,7 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/shell/name_texts.h"
 #include "driver_ui/shell/previews/preview_state.h"
 #include "driver_ui/shell/previews/setting_ids.h"
 #include "driver_ui/shell/sheet/msg_context.h"
@@ -82,10 +83,7 @@ int SettingValueLine(DddContext* model, WORD func_id, LONG value, WCHAR* out)
         ddd_FreeValueRecord(option);
         if (!same)
             continue;
-        const std::size_t cr = name.rfind(u'\r');
-        if (cr != std::u16string::npos)
-            name.resize(cr);
-        line += name;
+        line += OptionNameOfText(name.c_str());
         CopyTipText(out, kAreaTipChars, line.c_str());
         return 1;
     }
@@ -107,7 +105,7 @@ int ComposeAreaTipTexts(HWND dialog, void* devmode, PreviewTipTexts* record)
     GetSheetModelFlags(state, flags);
     const bool cover_sheets = (flags[0] & kCoverSheetsFlag) != 0;
     for (int j = 0; j < kAreaTipCount; ++j) {
-        Lines lines{model};
+        Lines lines{model, {}};
         switch (j) {
         case 0:
             lines.setting(FUNC_DM_ORIENTATION, s.orientation);

@@ -398,13 +398,7 @@ bool custom_paper_text(const TreeBuild* build, LONG code, WCHAR* out, int capaci
 
 void append_option_text(WCHAR* out, const WCHAR* text)
 {
-    if (text == nullptr)
-        return;
-    std::u16string shown = text;
-    const std::size_t cut = shown.rfind(u'\r');
-    if (cut != std::u16string::npos)
-        shown.resize(cut);
-    append(out, shown.c_str());
+    append(out, OptionNameOfText(text).c_str());
 }
 
 void append(WCHAR* out, const WCHAR* text)
