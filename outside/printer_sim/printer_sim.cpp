@@ -1,5 +1,6 @@
 // The simulated printer's listeners and connections: one thread per listener and per
-// connection, all joined at stop.
+// connection. A connection's descriptor is closed and its thread joined as it ends, so that a
+// printer serving many jobs holds only what its open connections need; stop joins the rest.
 #include "outside/printer_sim/printer_sim.h"
 
 #include <arpa/inet.h>
@@ -10,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -97,8 +100,12 @@ struct Printer {
     int usb_listener = -1;
     std::uint16_t tcp_port = 0;
     std::uint16_t usb_port = 0;
-    std::vector<int> connections;
-    std::vector<std::thread> threads;
+    std::vector<int> connections;  // the open ones
+    std::vector<std::thread> threads;  // the listeners and the reaper
+    // Connection threads by number; those that ended wait in `ended` for the reaper.
+    std::map<int, std::thread> serving_threads;
+    std::vector<int> ended;
+    int next_connection = 0;
 };
 
 namespace {
@@ -257,11 +264,58 @@ void serve_usb(Printer* printer, Connection& connection, int fd)
     }
 }
 
+// A connection ends: its descriptor is closed under the lock (so that drop_connections never
+// shuts another one of the same number) and its thread handed to the reaper.
+void retire_connection(Printer* printer, int fd, int number)
+{
+    std::lock_guard<std::mutex> guard(printer->lock);
+    ::close(fd);
+    printer->connections.erase(std::remove(printer->connections.begin(), printer->connections.end(), fd),
+                               printer->connections.end());
+    printer->ended.push_back(number);
+    printer->changed.notify_all();
+}
+
+// Joins the threads of ended connections until the printer stops.
+void reap_loop(Printer* printer)
+{
+    std::unique_lock<std::mutex> guard(printer->lock);
+    while (true) {
+        printer->changed.wait(guard, [&] { return printer->stopping || !printer->ended.empty(); });
+        if (printer->stopping) return;  // stop() joins what is left
+        while (!printer->ended.empty()) {
+            auto found = printer->serving_threads.find(printer->ended.back());
+            printer->ended.pop_back();
+            if (found == printer->serving_threads.end()) continue;
+            std::thread thread = std::move(found->second);
+            printer->serving_threads.erase(found);
+            guard.unlock();
+            thread.join();
+            guard.lock();
+        }
+    }
+}
+
+// Out of descriptors the listener stays readable: wait for a connection to end (or a short
+// while) instead of trying again at once.
+void wait_for_descriptors(Printer* printer)
+{
+    constexpr int kDescriptorWaitMs = 50;
+    std::unique_lock<std::mutex> guard(printer->lock);
+    const int open = static_cast<int>(printer->connections.size());
+    printer->changed.wait_for(guard, std::chrono::milliseconds(kDescriptorWaitMs), [&] {
+        return printer->stopping || static_cast<int>(printer->connections.size()) < open;
+    });
+}
+
 void accept_loop(Printer* printer, int listener, bool usb)
 {
     while (wait_readable(printer, listener)) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) wait_for_descriptors(printer);
+            continue;
+        }
         std::lock_guard<std::mutex> guard(printer->lock);
         if (printer->stopping) {
             ::close(fd);
@@ -270,7 +324,8 @@ void accept_loop(Printer* printer, int listener, bool usb)
         ++printer->accepted;
         ++printer->serving;
         printer->connections.push_back(fd);
-        printer->threads.emplace_back([printer, fd, usb] {
+        const int number = printer->next_connection++;
+        printer->serving_threads.emplace(number, std::thread([printer, fd, usb, number] {
             Connection connection;
             connection.jobs.limits = printer->options.page_limits;
             if (usb)
@@ -279,7 +334,8 @@ void accept_loop(Printer* printer, int listener, bool usb)
                 serve_tcp(printer, connection, fd);
             ::shutdown(fd, SHUT_RDWR);
             end_connection(printer, connection);
-        });
+            retire_connection(printer, fd, number);
+        }));
     }
 }
 
@@ -304,6 +360,7 @@ Printer* start(const Options& options)
     std::lock_guard<std::mutex> guard(raw->lock);
     raw->threads.emplace_back(accept_loop, raw, raw->tcp_listener, false);
     raw->threads.emplace_back(accept_loop, raw, raw->usb_listener, true);
+    raw->threads.emplace_back(reap_loop, raw);
     return raw;
 }
 
@@ -315,18 +372,17 @@ void stop(Printer* printer)
         std::lock_guard<std::mutex> guard(printer->lock);
         printer->stopping = true;
         if (printer->wake_pipe[1] >= 0) (void)!::write(printer->wake_pipe[1], "x", 1);
+        printer->changed.notify_all();
+        threads.swap(printer->threads);
     }
-    // Connection threads may still be added by an accept in progress: join until none remain.
-    while (true) {
-        {
-            std::lock_guard<std::mutex> guard(printer->lock);
-            threads.swap(printer->threads);
-        }
-        if (threads.empty()) break;
-        for (std::thread& thread : threads) thread.join();
-        threads.clear();
+    // The listeners and the reaper first: after them no connection thread is added.
+    for (std::thread& thread : threads) thread.join();
+    std::map<int, std::thread> serving;
+    {
+        std::lock_guard<std::mutex> guard(printer->lock);
+        serving.swap(printer->serving_threads);
     }
-    for (int fd : printer->connections) ::close(fd);
+    for (auto& [number, thread] : serving) thread.join();
     if (printer->tcp_listener >= 0) ::close(printer->tcp_listener);
     if (printer->usb_listener >= 0) ::close(printer->usb_listener);
     for (int fd : printer->wake_pipe)
@@ -470,7 +526,7 @@ void set_silent(Printer* printer, bool silent)
 void drop_connections(Printer* printer)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
-    // The serving threads see the shut-down socket and end; stop() closes the numbers.
+    // The serving threads see the shut-down socket, end and close their descriptors.
     for (int fd : printer->connections) ::shutdown(fd, SHUT_RDWR);
 }
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/tests/pclxl_sample.h"
@@ -380,7 +384,8 @@ struct Program {
     FILE* output = nullptr;
 };
 
-Program start_program(const std::vector<std::string>& arguments)
+// `descriptors`, when not 0, is the most descriptors the program may hold open.
+Program start_program(const std::vector<std::string>& arguments, rlim_t descriptors = 0)
 {
     int to_child[2], from_child[2];
     Program program;
@@ -393,6 +398,10 @@ Program start_program(const std::vector<std::string>& arguments)
         ::dup2(from_child[1], 1);
         ::close(to_child[1]);
         ::close(from_child[0]);
+        if (descriptors != 0) {
+            const rlimit limit{descriptors, descriptors};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -466,4 +475,129 @@ TEST(SimulatedPrinterProgram, WritesEachDecodedPageAsPng)
     EXPECT_EQ(letter.pixel(pclxl_test::kGrayX + 4, pclxl_test::kGrayY + 3), gray * 0x010101L);
     EXPECT_FALSE(std::filesystem::exists(directory / "page-003.png"));
     std::filesystem::remove_all(directory);
+}
+
+namespace {
+
+// The program with few descriptors to spare, as a printer that serves for days must manage.
+class LimitedPrinterProgram : public ::testing::Test {
+protected:
+    static constexpr rlim_t kDescriptors = 24;
+    void SetUp() override
+    {
+        program_ = start_program({}, kDescriptors);
+        ASSERT_GT(program_.pid, 0);
+        unsigned usb = 0;
+        ASSERT_EQ(std::fscanf(program_.output, "tcp %u usb %u", &tcp_, &usb), 2);
+    }
+    void TearDown() override
+    {
+        if (program_.pid <= 0) return;
+        ::close(program_.input);
+        std::fclose(program_.output);
+        // A program that hangs is ended, so that the test stops by itself.
+        for (int waited = 0; ::waitpid(program_.pid, nullptr, WNOHANG) == 0; waited += 10) {
+            if (waited == 10000) ::kill(program_.pid, SIGKILL);
+            ::usleep(10000);
+        }
+    }
+    // A connection whose handshake is under way; with `wait_ms`, -1 unless it was made then.
+    int connect_to_printer(int wait_ms) const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(tcp_));
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        // A connect may wait for its handshake's second try (a second) while the printer
+        // still takes connections.
+        pollfd connected{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::poll(&connected, 1, wait_ms) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+            error != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // One status exchange on a connection of its own; true when the printer answered.
+    bool answers()
+    {
+        const int fd = connect_to_printer(2500);
+        if (fd < 0) return false;
+        send_all(fd, std::string(kUel) + "@PJL INFO STATUS\r\n" + kUel);
+        const bool answered = read_reply(fd).find("CODE=10001") != std::string::npos;
+        ::close(fd);
+        return answered;
+    }
+    std::size_t entries(const std::string& what) const
+    {
+        const std::filesystem::path folder = "/proc/" + std::to_string(program_.pid) + "/" + what;
+        std::error_code error;
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder, error), {}));
+    }
+    // The program's processor time so far, in clock ticks.
+    long cpu_ticks() const
+    {
+        std::ifstream in("/proc/" + std::to_string(program_.pid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 1));
+        std::string field;
+        long ticks = 0;
+        for (int n = 3; fields >> field && n <= 15; ++n)
+            if (n == 14 || n == 15) ticks += std::stol(field);
+        return ticks;
+    }
+    // Waits (real time, bounded) until the program holds at most `descriptors` and `threads`.
+    bool settles_to(std::size_t descriptors, std::size_t threads)
+    {
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (entries("fd") <= descriptors && entries("task") <= threads) return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+
+    Program program_;
+    unsigned tcp_ = 0;
+};
+
+}  // namespace
+
+// Each connection's descriptor and thread go when it ends: thousands of jobs one after the
+// other never run the printer out of descriptors, and it holds what it held at the start.
+TEST_F(LimitedPrinterProgram, ThousandsOfConnectionsOneAfterTheOtherAreAllServed)
+{
+    ASSERT_TRUE(answers());
+    ASSERT_TRUE(settles_to(kDescriptors, 64));
+    const std::size_t descriptors = entries("fd");
+    const std::size_t threads = entries("task");
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(answers()) << "connection " << i + 2;
+    EXPECT_TRUE(settles_to(descriptors, threads)) << entries("fd") << " descriptors, " << entries("task")
+                                                  << " threads; " << descriptors << " and " << threads << " at the start";
+}
+
+// At its limit the printer waits for a connection to end instead of trying again at once,
+// and serves new ones as soon as there is room.
+TEST_F(LimitedPrinterProgram, OutOfDescriptorsItWaitsAndThenServesAgain)
+{
+    // Connections held open until the printer can take no more and the rest wait in its
+    // listener's queue; the first that the full queue holds back ends the filling.
+    std::vector<int> held;
+    for (rlim_t i = 0; i < 2 * kDescriptors; ++i) {
+        const int fd = connect_to_printer(2500);
+        if (fd < 0) break;
+        held.push_back(fd);
+    }
+    ASSERT_GT(held.size(), kDescriptors - 8) << "the printer stopped taking connections early";
+    ::usleep(200000);
+    const long before = cpu_ticks();
+    ::usleep(1000000);
+    const long spent = cpu_ticks() - before;
+    EXPECT_LT(spent, ::sysconf(_SC_CLK_TCK) / 5) << "processor ticks in one second at the limit";
+    for (int fd : held) ::close(fd);
+    EXPECT_TRUE(answers());
 }
