@@ -137,6 +137,25 @@ DWORD spooler_job_status(LmPortContext* port)
     return status;
 }
 
+// A job whose data did not all reach the port is not reported as ejected; its newest record
+// keeps that, so that no later notice is given for it either.
+void note_data_lost(LmPortContext* port)
+{
+    port->job.dataLost = 1;
+    if (port->records.jobRecordsTail != nullptr && port->records.jobRecordsTail->jobId == port->job.jobId)
+        port->records.jobRecordsTail->flags |= LM_RECORD_NOT_SENT | LM_RECORD_LAST_PAGE_TOLD;
+}
+
+// Called after every write of the job's data: a failed one loses the job unless it was the
+// job's own cancel; one that took bytes after a failure was the spooler's retry that worked.
+void note_write_result(LmPortContext* port, BOOL result, DWORD error, DWORD accepted)
+{
+    if (!result && error != ERROR_PRINT_CANCELLED)
+        note_data_lost(port);
+    else if (result && accepted > 0)
+        port->job.dataLost = 0;
+}
+
 void last_page_ejected(LmPortContext* port, DWORD notices)
 {
     bool opened_here = false;
@@ -192,7 +211,10 @@ BOOL pass_through_write(LmPortContext* port, LPBYTE buffer, DWORD count, LPDWORD
         port->jobFlags |= LM_JOB_DOCUMENT_OPEN;
     }
     const BOOL result = WriteToDevice(port, buffer, count, written);
+    const DWORD error = GetLastError();
     if (LmIsPaced(port) && flag(port, LM_JOB_ACTIVE)) port->channel.deviceCanTakeData = 1;
+    if (flag(port, LM_JOB_ACTIVE)) note_write_result(port, result, error, *written);
+    SetLastError(error);
     return result;
 }
 
@@ -338,7 +360,7 @@ void wait_for_receive_buffer(LmPortContext* port, bool& taken)
 
 BOOL pass_through_end(LmPortContext* port)
 {
-    DWORD notices = 1;
+    DWORD notices = port->job.dataLost ? 0 : 1;
     if (flag(port, LM_JOB_DOCUMENT_OPEN)) {
         port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
         ClosePortDocument(port);
@@ -346,7 +368,7 @@ BOOL pass_through_end(LmPortContext* port)
         const bool opened = OpenPortDocument(port, port->printerName, port->job.jobId, port->job.docInfoLevel,
                                              reinterpret_cast<LPBYTE>(port->job.docInfo)) != FALSE;
         if (opened) ClosePortDocument(port);
-        if (!opened) notices = 2;
+        if (!opened && !port->job.dataLost) notices = 2;
     }
     port->jobFlags &= ~LM_JOB_ACTIVE;
     if (LmIsPaced(port)) {
@@ -432,6 +454,7 @@ BOOL LmStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
     port->job.jobId = JobId;
     port->job.dataTaken = 0;
     port->job.blankedIdAt = 0;
+    port->job.dataLost = 0;
     keep_doc_info(port, Level, pDocInfo);
     if (!LmIsBidirectional(port)) {
         LmReleasePortLock(port, taken);
@@ -532,6 +555,7 @@ BOOL LmWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
         result = WriteJobData(port, data, cbBuf, pcbWritten);
     }
     const DWORD error = GetLastError();
+    if (!flag(port, LM_JOB_DISCARD)) note_write_result(port, result, error, *pcbWritten);
     LmFree(copy);
     port->job.dataTaken += *pcbWritten;
     port->channel.channelBusy = 1;
@@ -609,7 +633,8 @@ BOOL LmEndDocPort(HANDLE hPort)
         while (port->records.jobRecordsHead != nullptr &&
                port->records.jobRecordsHead != port->records.jobRecordsTail) {
             LmJobRecord* record = port->records.jobRecordsHead;
-            if (record->binding != nullptr && record->binding->printerHandle != nullptr)
+            if (record->binding != nullptr && record->binding->printerHandle != nullptr &&
+                (record->flags & LM_RECORD_NOT_SENT) == 0)
                 for (int i = 0; i < 2; ++i)
                     SetJobW(record->binding->printerHandle, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
             PopJobRecord(port);
@@ -645,7 +670,8 @@ BOOL LmEndDocPort(HANDLE hPort)
         if (flag(port, LM_JOB_DOCUMENT_OPEN) && ClosePortDocument(port)) port->jobFlags &= ~LM_JOB_DOCUMENT_OPEN;
         UpdateJobStatusBits(port, 0, kJobStatusClearedOnTcp);
     }
-    if (port->job.ejectCount != 0) last_page_ejected(port, port->job.ejectCount >= kTwoNotices ? 2 : 1);
+    if (port->job.ejectCount != 0 && !port->job.dataLost)
+        last_page_ejected(port, port->job.ejectCount >= kTwoNotices ? 2 : 1);
     port->jobFlags &= ~(LM_JOB_CANCELLED_WHILE_PRINTING | LM_JOB_CANCEL_REACHED_PORT);
     port->myPortMode &= ~LM_PORT_MODE_PACED;
     port->job.jobJustEnded = 1;

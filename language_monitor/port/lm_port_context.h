@@ -98,6 +98,7 @@ struct LmPortJob {
     DWORD ejectCount;         // last-page notices owed to the spooler
     LONG trailerDone;
     LONG deviceEndSeen;  // the device reported the end of the cancelled job
+    LONG dataLost;       // a write of the job's data failed: its last page never left
     LONG deviceAnsweredAtStart;
     LONG jobJustEnded;  // with jobEndTick, for the device-state rule after a job
     DWORD jobEndTick;

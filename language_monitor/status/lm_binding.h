@@ -38,6 +38,8 @@ struct LmPrinterBinding {
 // A job sent on the port and not yet finished.
 constexpr DWORD LM_RECORD_START_PUBLISHED = 0x1;
 constexpr DWORD LM_RECORD_LAST_PAGE_TOLD = 0x10;
+// The job's data did not all reach the port: no one tells the spooler its last page left.
+constexpr DWORD LM_RECORD_NOT_SENT = 0x20;
 constexpr DWORD LM_RECORD_FINISHED = 0x100;  // the printer's job table says the job is done
 
 struct LmJobRecord {

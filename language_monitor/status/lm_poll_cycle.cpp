@@ -105,7 +105,8 @@ void EjectAllJobRecords(LmPortContext* port)
     if (port->records.jobRecordsHead == nullptr) return;
     for (LmJobRecord* r = port->records.jobRecordsHead; r != nullptr; r = r->next) {
         HANDLE printer = r->binding != nullptr ? r->binding->printerHandle : nullptr;
-        if (printer != nullptr) SetJobW(printer, r->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+        if (printer != nullptr && (r->flags & LM_RECORD_NOT_SENT) == 0)
+            SetJobW(printer, r->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     }
     const DWORD empty = 0;
     LmWriteStatusValue(port, "PrinterQueue", &empty, sizeof(empty));

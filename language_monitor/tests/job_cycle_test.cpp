@@ -61,9 +61,11 @@ protected:
             spooler::store_put_port(record);
         }
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Colour Laser"), &printer_, nullptr));
+        // Being sent, as the spooler has a job while the monitor holds it.
         spooler::JobRecord job;
         job.printer = u"Colour Laser";
         job.document = u"report";
+        job.status = JOB_STATUS_PRINTING;
         job_id_ = spooler::store_add_job(job);
     }
     void TearDown() override
@@ -393,6 +395,50 @@ TEST_F(JobCycle, UnsupportedPrinterGetsTheJobByteForByte)
     ASSERT_TRUE(LmEndDocPort(port));
     EXPECT_EQ(fake_device().written, job);
     EXPECT_EQ(commands(), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+}
+
+// A port that dies in the middle of a job: the write fails with the port's error and the job's
+// last page is never reported ejected, neither at the job's end nor when its record is
+// finished later, on a port that wraps the job and on one it passes through.
+TEST_F(JobCycle, JobWhosePortDiedIsNeverReportedEjected)
+{
+    struct Case {
+        const char* what;
+        bool supported;  // the printer's model: the monitor wraps the job
+    };
+    const Case cases[] = {{"wrapped job", true}, {"passed-through job", false}};
+    const std::string job = job_with_uel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_reset();
+        LmPortContext* port = monitored(u"USB001");
+        ASSERT_NE(port, nullptr);
+        if (!c.supported) {
+            fake_device().device_id = "MFG:OTHER;MDL:Mono 9;";
+            port->status.supportedModel = 0;
+        }
+        ASSERT_TRUE(start(port));
+        const std::string first = job.substr(0, 200);
+        EXPECT_EQ(write_all(port, first), first);
+        fake_device().take_default = 0;
+        fake_device().write_result = FALSE;
+        fake_device().write_error = WSAECONNRESET;
+        std::string rest = job.substr(200);
+        DWORD taken = 0;
+        EXPECT_FALSE(LmWritePort(port, reinterpret_cast<LPBYTE>(rest.data()), static_cast<DWORD>(rest.size()), &taken));
+        EXPECT_EQ(GetLastError(), WSAECONNRESET);
+        EXPECT_EQ(taken, 0u);
+        ASSERT_TRUE(LmEndDocPort(port));
+        EXPECT_TRUE(commands().empty());
+        FinishJobRecords(port, false);
+        EXPECT_TRUE(commands().empty());
+        EXPECT_EQ(port->channel.channelBusy, 0);
+        LmFreeJobRecords(port);
+        port->printers.bindings = nullptr;
+        port->printers.currentBinding = nullptr;
+        LmClosePort(port);
+        forget(port);
+    }
 }
 
 }  // namespace
