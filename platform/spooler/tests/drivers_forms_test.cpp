@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
+        was_administrator = spooler::access_granted(PRINTER_ALL_ACCESS);
         std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\drivers\\dorvkziu.dll",
                        data = u"c:\\drivers\\DVC5200.DDD", config = u"c:\\drivers\\dorvkziu.dll";
         DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), config.data()};
@@ -33,7 +34,8 @@ protected:
         if (admin != nullptr)
             ClosePrinter(admin);
         ClosePrinter(handle);
-        spooler::set_user_is_administrator(false);
+        // The next test of the process finds the user it found.
+        spooler::set_user_is_administrator(was_administrator);
         FreshStateDir::TearDown();
     }
     // A handle that may change the machine's forms, as an administrator opens one.
@@ -47,6 +49,7 @@ protected:
     }
     HANDLE handle = nullptr;
     HANDLE admin = nullptr;
+    bool was_administrator = true;
 };
 
 TEST_F(DriversAndForms, DriverIsFoundThroughThePrinterInTwoCalls)

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
+        was_administrator = spooler::access_granted(PRINTER_ALL_ACCESS);
         spooler::PrinterRecord printer;
         printer.name = u"Office Colour";
         printer.driver = u"QX-M470";
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         ClosePrinter(full);
-        spooler::set_user_is_administrator(true);
+        spooler::set_user_is_administrator(was_administrator);
         spooler::printer_data_fail_write(0);
         FreshStateDir::TearDown();
     }
@@ -62,6 +63,7 @@ protected:
         return code;
     }
     HANDLE full = nullptr;
+    bool was_administrator = true;
 };
 
 TEST_F(PrinterData, ValuesKeepTypeAndSizeAndAnswerSizeQueries)
