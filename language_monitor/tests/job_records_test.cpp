@@ -199,6 +199,7 @@ TEST_F(JobRecords, CancelWithoutAHeaderDeletesNothing)
 {
     spooler::JobRecord job;
     job.printer = u"Colour Laser";
+    job.status = JOB_STATUS_PRINTING;  // being sent, so the delete waits for the send's end
     const DWORD id = spooler::store_add_job(job);
     port_->jobFlags |= LM_JOB_ACTIVE;
     AddJobRecord(id, port_);
@@ -208,6 +209,7 @@ TEST_F(JobRecords, CancelWithoutAHeaderDeletesNothing)
     port_->jobFlags |= LM_JOB_HEADER_SENT;
     EXPECT_EQ(FinishJobRecords(port_, true), 1);
     EXPECT_EQ(spooler::store_find_job(u"Colour Laser", id)->commands, std::vector<DWORD>{JOB_CONTROL_DELETE});
+    EXPECT_NE(spooler::store_find_job(u"Colour Laser", id)->status & JOB_STATUS_DELETING, 0u);
     EXPECT_NE(port_->jobFlags & LM_JOB_DISCARD, 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/computer_name.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 
@@ -33,6 +34,8 @@ struct OpenDocument {
     std::uint64_t size = 0;
     DWORD pages = 0;
     bool writes_fail = false;  // a test's: the spool file takes nothing
+    // Why a write of the document lost bytes, 0 while none has: such a job is never queued.
+    DWORD cut = 0;
 };
 
 // Every open document by its handle. The lock is held through each call, so a handle's
@@ -79,7 +82,7 @@ std::u16string machine_name()
     return GetComputerNameW(name, &size) ? u"\\\\" + std::u16string(name) : std::u16string();
 }
 
-DWORD error_of_errno(int e) { return e == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
+DWORD error_of_errno(int e) { return win32::state_write_error(e); }
 
 // The open document of a printer handle; NULL with the last error set for another handle
 // or a printer handle without one.
@@ -103,10 +106,15 @@ bool publish_progress(const OpenDocument& doc, bool ended)
     const bool known = store_update_job(doc.printer, doc.job_id, [&](JobRecord& job) {
         job.total_pages = doc.pages;
         job.size = doc.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(doc.size);
-        if (ended) job.status &= ~JOB_STATUS_SPOOLING;
+        if (ended) {
+            job.status &= ~JOB_STATUS_SPOOLING;
+            job.holder_pid = 0;
+            job.holder_start = 0;
+        }
         return true;
     });
-    if (!known) SetLastError(ERROR_PRINT_CANCELLED);
+    // A job deleted meanwhile was cancelled; else the store says why it could not be written.
+    if (!known && GetLastError() == ERROR_INVALID_PARAMETER) SetLastError(ERROR_PRINT_CANCELLED);
     return known;
 }
 
@@ -167,6 +175,9 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
     job.priority = 1;
     // The job prints with the DEVMODE its handle was opened with, else the printer's.
     job.devmode = !handle->devmode.empty() ? handle->devmode : printer->devmode;
+    // Held by this process until it ends the document: should it die first, the spooler
+    // host reclaims the job.
+    job_hold(job);
     GetLocalTime(&job.submitted);
     const DWORD id = store_add_job(job);
     if (id == 0) return 0;
@@ -219,6 +230,10 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
+    if (doc->cut != 0) {
+        SetLastError(doc->cut);
+        return FALSE;
+    }
     // A job deleted meanwhile (by another handle or process) has lost its spool file.
     struct stat st {};
     if (::fstat(doc->fd, &st) != 0 || st.st_nlink == 0) {
@@ -232,7 +247,11 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const DWORD error = n < 0 ? error_of_errno(errno) : ERROR_WRITE_FAULT;
+            // The job has lost bytes: what it holds is given back at once, so that a full
+            // disk has room again to delete or end the job and to spool the next.
+            doc->cut = error;
             doc->size += done;
+            if (::ftruncate(doc->fd, 0) == 0) doc->size = 0;
             *pcWritten = done;
             SetLastError(error);
             return FALSE;
@@ -252,15 +271,18 @@ extern "C" BOOL EndDocPrinter(HANDLE hPrinter)
     if (doc == nullptr) return FALSE;
     const bool closed = ::close(doc->fd) == 0;
     doc->fd = -1;
-    if (!closed) {
-        // The bytes may not all have reached the file: the job is not queued half written.
+    if (!closed || doc->cut != 0) {
+        // The bytes have not all reached the file: the job is not queued half written.
+        const DWORD error = doc->cut != 0 ? doc->cut : ERROR_WRITE_FAULT;
         close_document(table, hPrinter, true);
-        SetLastError(ERROR_WRITE_FAULT);
+        SetLastError(error);
         return FALSE;
     }
     // A job that cannot be queued is not left behind as spooling.
     const bool queued = publish_progress(*doc, true);
+    const DWORD error = GetLastError();
     close_document(table, hPrinter, !queued);
+    if (!queued) SetLastError(error);
     return queued ? TRUE : FALSE;
 }
 

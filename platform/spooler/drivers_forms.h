@@ -88,12 +88,14 @@ struct FormRecord {
     RECTL imageable{};
 };
 
+// Changes are saved at once; each is false, with the records as they were and the last
+// error saying why (ERROR_DISK_FULL, ERROR_ACCESS_DENIED), when the file cannot be written.
 std::optional<DriverRecord> store_find_driver(const std::u16string& name);  // case-blind
-void store_put_driver(const DriverRecord& driver);
+bool store_put_driver(const DriverRecord& driver);
 // The built-in forms followed by those added, in order.
 std::vector<FormRecord> store_forms();
 std::optional<FormRecord> store_find_form(const std::u16string& name);
-bool store_put_form(const FormRecord& form);  // false when a built-in form has that name
-bool store_delete_form(const std::u16string& name);
+bool store_put_form(const FormRecord& form);  // ERROR_FILE_EXISTS when a built-in form has that name
+bool store_delete_form(const std::u16string& name);  // ERROR_INVALID_FORM_NAME for no such form
 
 }  // namespace spooler

@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/state_file.h"
 #include "platform/spooler/state_text.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -157,25 +160,36 @@ Store& loaded_store(std::unique_lock<std::mutex>& lock)
     return s;
 }
 
-void save_locked(const Store& s)
+// Replaced whole; false with the last error set (ERROR_DISK_FULL, ERROR_ACCESS_DENIED) when
+// the file could not be written.
+bool save_locked(const Store& s)
 {
     const std::string path = state_file();
     if (path.empty())
-        return;
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const DriverRecord& d : s.drivers)
-            out << "driver\t" << escape_field(d.name) << '\t' << escape_field(d.environment) << '\t' << d.version << '\t'
-                << escape_field(d.driver_path) << '\t' << escape_field(d.data_file) << '\t' << escape_field(d.config_file) << '\t'
-                << escape_field(d.help_file) << '\t' << escape_field(join_names(d.dependent_files)) << '\t'
-                << escape_field(d.monitor_name) << '\t' << escape_field(d.default_datatype) << "\tend\n";
-        for (const FormRecord& f : s.forms)
-            out << "form\t" << escape_field(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
-                << f.imageable.left << '\t' << f.imageable.top << '\t' << f.imageable.right << '\t'
-                << f.imageable.bottom << "\tend\n";
-    }
-    std::rename(temporary.c_str(), path.c_str());
+        return true;
+    std::ostringstream out;
+    for (const DriverRecord& d : s.drivers)
+        out << "driver\t" << escape_field(d.name) << '\t' << escape_field(d.environment) << '\t' << d.version << '\t'
+            << escape_field(d.driver_path) << '\t' << escape_field(d.data_file) << '\t' << escape_field(d.config_file) << '\t'
+            << escape_field(d.help_file) << '\t' << escape_field(join_names(d.dependent_files)) << '\t'
+            << escape_field(d.monitor_name) << '\t' << escape_field(d.default_datatype) << "\tend\n";
+    for (const FormRecord& f : s.forms)
+        out << "form\t" << escape_field(f.name) << '\t' << f.flags << '\t' << f.size.cx << '\t' << f.size.cy << '\t'
+            << f.imageable.left << '\t' << f.imageable.top << '\t' << f.imageable.right << '\t'
+            << f.imageable.bottom << "\tend\n";
+    return state_file_replace(path, out.str());
+}
+
+// Keeps a change only when it could be saved, so that no process reports what is not stored.
+template <typename Records, typename Change>
+bool change_saved(Store& s, Records& records, Change change)
+{
+    Records before = records;
+    change();
+    if (save_locked(s))
+        return true;
+    records = std::move(before);
+    return false;
 }
 
 std::vector<FormRecord> builtin_list()
@@ -197,19 +211,19 @@ std::optional<DriverRecord> store_find_driver(const std::u16string& name)
     return std::nullopt;
 }
 
-void store_put_driver(const DriverRecord& driver)
+bool store_put_driver(const DriverRecord& driver)
 {
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
-    for (DriverRecord& d : s.drivers) {
-        if (same_name(d.name, driver.name)) {
-            d = driver;
-            save_locked(s);
-            return;
+    return change_saved(s, s.drivers, [&] {
+        for (DriverRecord& d : s.drivers) {
+            if (same_name(d.name, driver.name)) {
+                d = driver;
+                return;
+            }
         }
-    }
-    s.drivers.push_back(driver);
-    save_locked(s);
+        s.drivers.push_back(driver);
+    });
 }
 
 std::vector<FormRecord> store_forms()
@@ -231,34 +245,33 @@ std::optional<FormRecord> store_find_form(const std::u16string& name)
 
 bool store_put_form(const FormRecord& form)
 {
-    for (const FormRecord& b : builtin_list())
-        if (same_name(b.name, form.name))
+    for (const FormRecord& b : builtin_list()) {
+        if (same_name(b.name, form.name)) {
+            SetLastError(ERROR_FILE_EXISTS);
             return false;
-    std::unique_lock<std::mutex> lock;
-    Store& s = loaded_store(lock);
-    for (FormRecord& f : s.forms) {
-        if (same_name(f.name, form.name)) {
-            f = form;
-            save_locked(s);
-            return true;
         }
     }
-    s.forms.push_back(form);
-    save_locked(s);
-    return true;
+    std::unique_lock<std::mutex> lock;
+    Store& s = loaded_store(lock);
+    return change_saved(s, s.forms, [&] {
+        for (FormRecord& f : s.forms) {
+            if (same_name(f.name, form.name)) {
+                f = form;
+                return;
+            }
+        }
+        s.forms.push_back(form);
+    });
 }
 
 bool store_delete_form(const std::u16string& name)
 {
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
-    for (size_t i = 0; i < s.forms.size(); ++i) {
-        if (same_name(s.forms[i].name, name)) {
-            s.forms.erase(s.forms.begin() + static_cast<std::ptrdiff_t>(i));
-            save_locked(s);
-            return true;
-        }
-    }
+    for (size_t i = 0; i < s.forms.size(); ++i)
+        if (same_name(s.forms[i].name, name))
+            return change_saved(s, s.forms, [&] { s.forms.erase(s.forms.begin() + static_cast<std::ptrdiff_t>(i)); });
+    SetLastError(ERROR_INVALID_FORM_NAME);
     return false;
 }
 

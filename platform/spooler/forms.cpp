@@ -72,11 +72,7 @@ extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
     // A driver's forms stay marked as the printer's; no caller can add a built-in one.
     const DWORD flags = info->Flags == FORM_PRINTER ? FORM_PRINTER : FORM_USER;
     spooler::FormRecord form{info->pName, flags, info->Size, info->ImageableArea};
-    if (!spooler::store_put_form(form)) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return FALSE;
-    }
-    return TRUE;
+    return spooler::store_put_form(form) ? TRUE : FALSE;
 }
 
 extern "C" BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm)
@@ -98,22 +94,18 @@ extern "C" BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE 
     // The form keeps its name and its kind; only its size and area change.
     form->size = info->Size;
     form->imageable = info->ImageableArea;
-    if (!spooler::store_put_form(*form)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return TRUE;
+    return spooler::store_put_form(*form) ? TRUE : FALSE;
 }
 
 extern "C" BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
 {
     if (!check_administer(hPrinter))
         return FALSE;
-    if (!pFormName || !spooler::store_delete_form(pFormName)) {
+    if (!pFormName) {
         SetLastError(ERROR_INVALID_FORM_NAME);
         return FALSE;
     }
-    return TRUE;
+    return spooler::store_delete_form(pFormName) ? TRUE : FALSE;
 }
 
 extern "C" BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded)

@@ -3,9 +3,15 @@
 // the bytes of a job. Readers take no lock: a replaced file is whole or not there yet.
 #include "platform/spooler/job_store.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/spooler/state_file.h"
@@ -26,8 +32,10 @@ constexpr DWORD kNotWaiting = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_ST
                               JOB_STATUS_PAUSED | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_BLOCKED_DEVQ;
 
 // Fields of a "job" line, in order; the line ends with "end" so a cut line is seen. Lines of
-// the shorter form, from before jobs kept a DEVMODE and a status text, are read too.
-constexpr std::size_t kJobFields = 17;
+// the shorter forms, from before jobs kept their holder, a DEVMODE and a status text, are
+// read too.
+constexpr std::size_t kJobFields = 18;
+constexpr std::size_t kJobFieldsWithoutHolder = 17;
 constexpr std::size_t kJobFieldsWithoutDevmode = 15;
 
 struct JobTable {
@@ -46,8 +54,7 @@ public:
     StoreLock()
     {
         win32::make_directories(spool_directory());
-        fd_ = state_lock_take(spool_directory() + "/jobs.lock");
-        if (fd_ < 0) SetLastError(ERROR_WRITE_FAULT);
+        fd_ = state_lock_take(spool_directory() + "/jobs.lock");  // sets the last error when it fails
     }
     ~StoreLock() { state_lock_give(fd_); }
     StoreLock(const StoreLock&) = delete;
@@ -89,7 +96,8 @@ bool time_from_numbers(const std::vector<DWORD>& n, SYSTEMTIME& t)
 
 bool job_from_fields(const std::vector<std::string>& f, JobRecord& job)
 {
-    if ((f.size() != kJobFields && f.size() != kJobFieldsWithoutDevmode) || f[0] != "job" || f.back() != "end")
+    if ((f.size() != kJobFields && f.size() != kJobFieldsWithoutHolder && f.size() != kJobFieldsWithoutDevmode) ||
+        f[0] != "job" || f.back() != "end")
         return false;
     job.id = number_field(f[1]);
     job.printer = unescape_field(f[2]);
@@ -103,9 +111,14 @@ bool job_from_fields(const std::vector<std::string>& f, JobRecord& job)
     job.pages_printed = number_field(f[10]);
     job.size = number_field(f[11]);
     job.commands = numbers_from_field(f[13]);
-    if (f.size() == kJobFields) {
+    if (f.size() != kJobFieldsWithoutDevmode) {
         job.devmode = bytes_from_hex_field(f[14]);
         job.status_text = unescape_field(f[15]);
+    }
+    if (f.size() == kJobFields) {
+        const std::vector<DWORD> holder = numbers_from_field(f[16]);
+        job.holder_pid = holder.size() == 3 ? holder[0] : 0;
+        job.holder_start = holder.size() == 3 ? (std::uint64_t{holder[1]} << 32) | holder[2] : 0;
     }
     return job.id != 0 && time_from_numbers(numbers_from_field(f[12]), job.submitted);
 }
@@ -116,7 +129,10 @@ std::string job_line(const JobRecord& j)
     out << "job\t" << j.id << '\t' << escape_field(j.printer) << '\t' << escape_field(j.document) << '\t'
         << escape_field(j.datatype) << '\t' << escape_field(j.user) << '\t' << escape_field(j.machine) << '\t' << j.status
         << '\t' << j.priority << '\t' << j.total_pages << '\t' << j.pages_printed << '\t' << j.size << '\t'
-        << numbers_field(time_numbers(j.submitted)) << '\t' << numbers_field(j.commands) << '\t' << hex_field(j.devmode) << '\t' << escape_field(j.status_text) << "\tend\n";
+        << numbers_field(time_numbers(j.submitted)) << '\t' << numbers_field(j.commands) << '\t' << hex_field(j.devmode)
+        << '\t' << escape_field(j.status_text) << '\t'
+        << numbers_field({j.holder_pid, static_cast<DWORD>(j.holder_start >> 32), static_cast<DWORD>(j.holder_start)})
+        << "\tend\n";
     return out.str();
 }
 
@@ -141,13 +157,12 @@ JobTable load()
     return table;
 }
 
+// False with the last error of the failed write.
 bool save(const JobTable& table)
 {
     std::string text = "next\t" + std::to_string(table.next_id) + "\n";
     for (const JobRecord& job : table.jobs) text += job_line(job);
-    if (state_file_replace(jobs_file(), text)) return true;
-    SetLastError(ERROR_WRITE_FAULT);
-    return false;
+    return state_file_replace(jobs_file(), text);
 }
 
 std::vector<JobRecord>::iterator find_in(JobTable& table, const std::u16string& printer, DWORD id)
@@ -168,6 +183,55 @@ DWORD take_id(JobTable& table)
         ++id;
     table.next_id = id + 1;
     return id;
+}
+
+// Removes a job's spool file; false, with the last error set, when it is there and cannot go.
+bool remove_spool_file(DWORD id)
+{
+    if (std::remove(store_spool_file(id).c_str()) == 0 || errno == ENOENT) return true;
+    SetLastError(win32::state_write_error(errno));
+    return false;
+}
+
+// Takes the job out of the table and its file off the disk; false when the file stays.
+bool erase_with_file(JobTable& table, std::vector<JobRecord>::iterator job)
+{
+    if (!remove_spool_file(job->id)) return false;
+    table.jobs.erase(job);
+    return true;
+}
+
+bool unknown_job()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+// What the system says of a process: whether it has ended (a zombie waiting for its parent
+// has) and its start time in clock ticks since boot, 0 when it cannot be read.
+struct ProcessState {
+    bool ended = false;
+    std::uint64_t start = 0;
+};
+
+ProcessState process_state(pid_t pid)
+{
+    ProcessState state;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold blanks: fields are counted after its end.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return state;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int n = 3; fields >> field; ++n) {
+        if (n == 3) state.ended = field == "Z" || field == "X";
+        if (n == 22) {
+            state.start = std::strtoull(field.c_str(), nullptr, 10);
+            break;
+        }
+    }
+    return state;
 }
 
 void drop_old_printed(JobTable& table)
@@ -196,6 +260,22 @@ std::string store_spool_file(DWORD id)
 }
 
 bool job_is_waiting(const JobRecord& job) { return (job.status & kNotWaiting) == 0; }
+
+void job_hold(JobRecord& job)
+{
+    job.holder_pid = static_cast<DWORD>(::getpid());
+    job.holder_start = process_state(::getpid()).start;
+}
+
+bool job_holder_alive(const JobRecord& job)
+{
+    if (job.holder_pid == 0) return true;
+    const pid_t pid = static_cast<pid_t>(job.holder_pid);
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const ProcessState state = process_state(pid);
+    // A number given again to a later process is not the holder.
+    return !state.ended && (job.holder_start == 0 || state.start == job.holder_start);
+}
 
 DWORD store_add_job(JobRecord job)
 {
@@ -230,7 +310,8 @@ bool store_update_job(const std::u16string& printer, DWORD id, const std::functi
     if (!lock.held()) return false;
     JobTable table = load();
     auto found = find_in(table, printer, id);
-    if (found == table.jobs.end() || !change(*found)) return false;
+    if (found == table.jobs.end()) return unknown_job();
+    if (!change(*found)) return false;
     return save(table);
 }
 
@@ -248,11 +329,56 @@ bool store_delete_job(const std::u16string& printer, DWORD id)
     if (!lock.held()) return false;
     JobTable table = load();
     auto found = find_in(table, printer, id);
-    if (found == table.jobs.end()) return false;
-    table.jobs.erase(found);
-    if (!save(table)) return false;
-    std::remove(store_spool_file(id).c_str());
-    return true;
+    if (found == table.jobs.end()) return unknown_job();
+    return erase_with_file(table, found) && save(table);
+}
+
+bool store_cancel_job(const std::u16string& printer, DWORD id, DWORD command)
+{
+    StoreLock lock;
+    if (!lock.held()) return false;
+    JobTable table = load();
+    auto found = find_in(table, printer, id);
+    if (found == table.jobs.end()) return unknown_job();
+    if ((found->status & JOB_STATUS_PRINTING) != 0) {
+        found->status |= JOB_STATUS_DELETING;
+        found->commands.push_back(command);
+    } else if (!erase_with_file(table, found)) {
+        return false;
+    }
+    return save(table);
+}
+
+std::size_t store_reclaim_jobs()
+{
+    StoreLock lock;
+    if (!lock.held()) return 0;
+    JobTable table = load();
+    std::size_t changed = 0;
+    for (auto job = table.jobs.begin(); job != table.jobs.end();) {
+        const bool held = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) != 0;
+        if (!held || job_holder_alive(*job)) {
+            ++job;
+            continue;
+        }
+        ++changed;
+        const bool cut = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_DELETING)) != 0;
+        if (!cut) {
+            // Its sender went mid-send: it goes again whole.
+            job->status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_COMPLETE);
+            job->holder_pid = 0;
+            job->holder_start = 0;
+            ++job;
+            continue;
+        }
+        if (!remove_spool_file(job->id)) {
+            ++job;
+            continue;
+        }
+        job = table.jobs.erase(job);
+    }
+    if (changed > 0 && !save(table)) return 0;
+    return changed;
 }
 
 }  // namespace spooler

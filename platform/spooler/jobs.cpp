@@ -125,8 +125,9 @@ extern "C" BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
         const auto* bytes = reinterpret_cast<const BYTE*>(more.pDevMode);
         devmode.assign(bytes, bytes + more.pDevMode->dmSize + more.pDevMode->dmDriverExtra);
     }
+    const bool deletes = Command == JOB_CONTROL_CANCEL || Command == JOB_CONTROL_DELETE;
     // Changed under the store's lock: the spooler host and the application may both be at it.
-    const bool known = store_update_job(handle->name, JobId, [&](JobRecord& job) {
+    const bool changed = (!with_info && deletes) || store_update_job(handle->name, JobId, [&](JobRecord& job) {
         if (with_info) {
             job.priority = info.Priority;
             if (info.pDocument != nullptr) job.document = info.pDocument;
@@ -136,24 +137,28 @@ extern "C" BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
         switch (Command) {
         case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
         case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; break;
-        case JOB_CONTROL_CANCEL:
-        case JOB_CONTROL_DELETE: job.status |= JOB_STATUS_DELETING; break;
         case JOB_CONTROL_RESTART:
-            // A job its driver held is asked about again at the next send.
-            job.status = (job.status | JOB_STATUS_RESTART) & ~JOB_STATUS_BLOCKED_DEVQ;
+            // A job its driver held is asked about again at the next send, and one that
+            // failed is sent again whole; a sent one has no bytes left to send.
+            job.status |= JOB_STATUS_RESTART;
+            job.status &= ~JOB_STATUS_BLOCKED_DEVQ;
+            if ((job.status & JOB_STATUS_PRINTED) == 0) job.status &= ~(JOB_STATUS_ERROR | JOB_STATUS_COMPLETE);
             job.status_text.clear();
             break;
         case JOB_CONTROL_SENT_TO_PRINTER: job.status |= JOB_STATUS_PRINTED; break;
-        case JOB_CONTROL_LAST_PAGE_EJECTED: job.status |= JOB_STATUS_COMPLETE; break;
+        case JOB_CONTROL_LAST_PAGE_EJECTED:
+            // A job that failed before all of it was sent has not left the printer.
+            if ((job.status & (JOB_STATUS_ERROR | JOB_STATUS_PRINTING)) != JOB_STATUS_ERROR)
+                job.status |= JOB_STATUS_COMPLETE;
+            break;
         default: break;
         }
-        if (Command != 0) job.commands.push_back(Command);
+        if (Command != 0 && !deletes) job.commands.push_back(Command);
         return true;
     });
-    if (!known) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    // The store says why a change failed: an unknown job, or a store it could not write.
+    if (!changed || (deletes && !store_cancel_job(handle->name, JobId, Command))) return FALSE;
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

@@ -50,15 +50,62 @@ MONITORREG registry_callbacks()
 
 int spooler_anchor = 0;
 
-// Marks the job printed, or in error when it failed, and sets the last error to `error`.
-void finish_job(const JobRecord& job, bool sent, DWORD error)
+// What the status text of a job that could not be sent says, by the error of the failing call.
+struct SendFailureText {
+    DWORD error;
+    const char16_t* text;
+};
+
+static const SendFailureText kSendFailureTexts[] = {
+    {WSAECONNRESET, u"The printer closed the connection before the job was sent"},
+    {ERROR_NOT_READY, u"The printer cannot be reached"},
+    {ERROR_TIMEOUT, u"The printer took no data for too long"},
+    {ERROR_GEN_FAILURE, u"The port failed"},
+    {ERROR_PRINT_CANCELLED, u"The job was cancelled at the port"},
+    {ERROR_FILE_NOT_FOUND, u"The job's spool file is missing"},
+    {ERROR_READ_FAULT, u"The job's spool file cannot be read"},
+    {ERROR_DISK_FULL, u"The disk is full"},
+    {ERROR_ACCESS_DENIED, u"Access is denied"},
+};
+
+std::u16string send_failure_text(DWORD error)
 {
+    const char16_t* text = u"The job could not be sent";
+    for (const SendFailureText& row : kSendFailureTexts)
+        if (row.error == error) text = row.text;
+    const std::string number = " (error " + std::to_string(error) + ")";
+    return text + std::u16string(number.begin(), number.end());
+}
+
+// Ends the send of a job: printed when it was sent, else in error with why as its status
+// text and kept whole for another try; a job deleted while it was sent goes now, and was not
+// sent (ERROR_PRINT_CANCELLED). True when it was sent; the last error becomes `error`.
+bool finish_job(const JobRecord& job, bool sent, DWORD error)
+{
+    bool deleting = false;
     store_update_job(job.printer, job.id, [&](JobRecord& stored) {
-        stored.status = (stored.status & ~JOB_STATUS_PRINTING) | (sent ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
-        if (sent) stored.pages_printed = stored.total_pages;
+        deleting = (stored.status & JOB_STATUS_DELETING) != 0;
+        if (deleting) return false;
+        stored.status &= ~JOB_STATUS_PRINTING;
+        stored.holder_pid = 0;
+        stored.holder_start = 0;
+        if (sent) {
+            stored.status |= JOB_STATUS_PRINTED;
+            stored.pages_printed = stored.total_pages;
+        } else {
+            // Not wholly sent, so not complete, whatever the port said of its last page.
+            stored.status = (stored.status & ~JOB_STATUS_COMPLETE) | JOB_STATUS_ERROR;
+            stored.status_text = send_failure_text(error);
+        }
         return true;
     });
+    if (deleting) {
+        store_delete_job(job.printer, job.id);
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return false;
+    }
     SetLastError(error);
+    return sent;
 }
 
 // Hands `size` bytes to the port whole; a write that takes nothing is given again after a pause.
@@ -117,8 +164,7 @@ BOOL send_job(PortStack& stack, const JobRecord& job, JobRun& run, const NextPie
     const DWORD error = GetLastError();
     const BOOL ended = calls->pfnEndDocPort(stack.port);
     const DWORD end_error = GetLastError();
-    finish_job(job, result && ended, result ? end_error : error);
-    return result && ended ? TRUE : FALSE;
+    return finish_job(job, result && ended, result ? end_error : error) ? TRUE : FALSE;
 }
 
 // Pieces of a file, read into one buffer of the chunk size as they are asked for.
@@ -145,6 +191,7 @@ bool queue_printing_job(const std::u16string& printer_name, const std::u16string
     job.document = document;
     job.size = static_cast<DWORD>(std::min<std::uint64_t>(size, 0xFFFFFFFF));
     job.status = JOB_STATUS_PRINTING;
+    job_hold(job);
     GetLocalTime(&job.submitted);
     run.job_id = store_add_job(job);
     if (run.job_id == 0) return false;
@@ -294,22 +341,20 @@ BOOL send_queued_job(PortStack& stack, const std::u16string& printer_name, DWORD
         return FALSE;
     }
     JobRecord job;
-    DWORD refusal = ERROR_INVALID_PARAMETER;  // an unknown job
-    // Taken under the store's lock, so two hosts never send one job.
-    store_update_job(printer_name, job_id, [&](JobRecord& stored) {
+    // Taken under the store's lock, so two hosts never send one job. Refused for an unknown
+    // job, one not waiting, or a store that cannot be written, with the last error saying so.
+    const bool taken = store_update_job(printer_name, job_id, [&](JobRecord& stored) {
         if (!job_is_waiting(stored)) {
-            refusal = ERROR_INVALID_PRINTER_STATE;
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
             return false;
         }
         stored.status = (stored.status & ~JOB_STATUS_ERROR) | JOB_STATUS_PRINTING;
+        stored.status_text.clear();
+        job_hold(stored);
         job = stored;
-        refusal = ERROR_SUCCESS;
         return true;
     });
-    if (refusal != ERROR_SUCCESS) {
-        SetLastError(refusal);
-        return FALSE;
-    }
+    if (!taken) return FALSE;
     const int fd = ::open(store_spool_file(job_id).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         finish_job(job, false, ERROR_FILE_NOT_FOUND);

@@ -66,8 +66,7 @@ extern "C" BOOL SetPortW(LPWSTR, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPortIn
     port->status = info.dwStatus;
     port->status_text = info.pszStatus != nullptr ? std::u16string(info.pszStatus) : std::u16string();
     port->severity = info.dwSeverity;
-    store_put_port(*port);
-    return TRUE;
+    return store_put_port(*port) ? TRUE : FALSE;
 }
 
 extern "C" BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE, DWORD, PBYTE pOutputData, DWORD cbOutputData,

@@ -57,15 +57,14 @@ extern "C" HANDLE AddPrinterW(LPWSTR, DWORD Level, LPBYTE pPrinter)
     printer.default_priority = info.DefaultPriority;
     printer.start_time = info.StartTime;
     printer.until_time = info.UntilTime;
-    store_put_printer(printer);
+    if (!store_put_printer(printer))
+        return fail(GetLastError());
 
     // The driver's DEVMODE conversion and its printer event need the printer in the store.
     bool made = true;
     DWORD error = ERROR_SUCCESS;
     if (info.pDevMode != nullptr) {
-        made = driver_convert_devmode(printer.name, info.pDevMode, printer.devmode);
-        if (made)
-            store_put_printer(printer);
+        made = driver_convert_devmode(printer.name, info.pDevMode, printer.devmode) && store_put_printer(printer);
         error = GetLastError();
     }
     if (made && !driver_printer_event(printer.name, PRINTER_EVENT_INITIALIZE)) {
@@ -74,7 +73,7 @@ extern "C" HANDLE AddPrinterW(LPWSTR, DWORD Level, LPBYTE pPrinter)
     }
     if (!made) {
         store_delete_printer(printer.name);
-        return fail(error);
+        return fail(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
     }
     HANDLE handle = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};

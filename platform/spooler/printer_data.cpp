@@ -298,9 +298,10 @@ DWORD change(HANDLE handle, const Op& op)
         }
         s.released.wait(guard);
     }
+    // A failed write says why (ERROR_DISK_FULL, ERROR_ACCESS_DENIED) and keeps the old values.
     int fd = lock_file();
     if (fd < 0)
-        return ERROR_WRITE_FAULT;
+        return GetLastError();
     PrinterMap printers = load();
     bool exists = printers[key].count(map_key(op.value.key, op.value.name)) != 0;
     DWORD result = ERROR_SUCCESS;
@@ -309,7 +310,7 @@ DWORD change(HANDLE handle, const Op& op)
     } else {
         apply(printers[key], op);
         if (!save(printers))
-            result = ERROR_WRITE_FAULT;
+            result = GetLastError();
     }
     unlock_file(fd);
     return result;

@@ -59,7 +59,8 @@ extern "C" BOOL AddPrinterDriverW(LPWSTR, DWORD Level, LPBYTE pDriverInfo)
         driver.default_datatype = text_or_empty(more->pDefaultDataType);
     }
     const std::optional<spooler::DriverRecord> replaced = spooler::store_find_driver(driver.name);
-    spooler::store_put_driver(driver);
+    if (!spooler::store_put_driver(driver))
+        return FALSE;
     // Printers of a replaced driver are brought to the new one by the new driver itself.
     if (replaced) {
         const std::u16string old_directory = spooler::driver_directory_of(replaced->driver_path);

@@ -8,6 +8,8 @@
 
 #include "platform/spooler/state_file.h"
 #include "platform/spooler/state_text.h"
+#include "platform/spooler/winspool.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
@@ -93,11 +95,12 @@ Store& loaded_store(std::unique_lock<std::mutex>& lock)
     return s;
 }
 
-// Replaced whole, so a reader never sees half a file.
-void save_locked(const Store& s)
+// Replaced whole, so a reader never sees half a file; false with the last error set when the
+// file could not be written.
+bool save_locked(const Store& s)
 {
     const std::string path = state_file();
-    if (path.empty()) return;
+    if (path.empty()) return true;
     std::ostringstream out;
     for (const PrinterRecord& p : s.printers) {
         out << "printer\t" << escape_field(p.name) << '\t' << escape_field(p.port) << '\t' << escape_field(p.driver) << '\t'
@@ -112,7 +115,19 @@ void save_locked(const Store& s)
             << escape_field(p.device_path) << '\t' << p.status << '\t' << escape_field(p.status_text) << '\t' << p.severity
             << "\tend\n";
     }
-    state_file_replace(path, out.str());
+    return state_file_replace(path, out.str());
+}
+
+// Keeps a change only when it could be saved: otherwise the records are as they were, so
+// that what this process reports is what the next one will find.
+template <typename Records, typename Change>
+bool change_saved(Store& s, Records& records, Change change)
+{
+    Records before = records;
+    change();
+    if (save_locked(s)) return true;
+    records = std::move(before);
+    return false;
 }
 
 }  // namespace
@@ -139,32 +154,29 @@ std::vector<PrinterRecord> store_printers()
     return loaded_store(lock).printers;
 }
 
-void store_put_printer(const PrinterRecord& printer)
+bool store_put_printer(const PrinterRecord& printer)
 {
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
-    for (PrinterRecord& p : s.printers) {
-        if (same_name(p.name, printer.name)) {
-            p = printer;
-            save_locked(s);
-            return;
+    return change_saved(s, s.printers, [&] {
+        for (PrinterRecord& p : s.printers) {
+            if (same_name(p.name, printer.name)) {
+                p = printer;
+                return;
+            }
         }
-    }
-    s.printers.push_back(printer);
-    save_locked(s);
+        s.printers.push_back(printer);
+    });
 }
 
 bool store_delete_printer(const std::u16string& name)
 {
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
-    for (auto it = s.printers.begin(); it != s.printers.end(); ++it) {
-        if (same_name(it->name, name)) {
-            s.printers.erase(it);
-            save_locked(s);
-            return true;
-        }
-    }
+    for (auto it = s.printers.begin(); it != s.printers.end(); ++it)
+        if (same_name(it->name, name))
+            return change_saved(s, s.printers, [&] { s.printers.erase(it); });
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
 }
 
@@ -183,19 +195,19 @@ std::vector<PortRecord> store_ports()
     return loaded_store(lock).ports;
 }
 
-void store_put_port(const PortRecord& port)
+bool store_put_port(const PortRecord& port)
 {
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
-    for (PortRecord& p : s.ports) {
-        if (same_name(p.name, port.name)) {
-            p = port;
-            save_locked(s);
-            return;
+    return change_saved(s, s.ports, [&] {
+        for (PortRecord& p : s.ports) {
+            if (same_name(p.name, port.name)) {
+                p = port;
+                return;
+            }
         }
-    }
-    s.ports.push_back(port);
-    save_locked(s);
+        s.ports.push_back(port);
+    });
 }
 
 }  // namespace spooler

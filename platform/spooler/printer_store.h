@@ -52,11 +52,15 @@ void store_reload();
 
 std::optional<PrinterRecord> store_find_printer(const std::u16string& name);  // name compared ignoring case
 std::vector<PrinterRecord> store_printers();
-void store_put_printer(const PrinterRecord& printer);  // adds or replaces by name
+// The changes below are saved at once; each is false, with the records as they were and the
+// last error saying why (ERROR_DISK_FULL, ERROR_ACCESS_DENIED), when the state file could not
+// be written.
+bool store_put_printer(const PrinterRecord& printer);  // adds or replaces by name
+// False with ERROR_INVALID_PRINTER_NAME for a printer the store does not hold.
 bool store_delete_printer(const std::u16string& name);
 
 std::optional<PortRecord> store_find_port(const std::u16string& name);
 std::vector<PortRecord> store_ports();
-void store_put_port(const PortRecord& port);
+bool store_put_port(const PortRecord& port);
 
 }  // namespace spooler

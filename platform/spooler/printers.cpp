@@ -58,7 +58,10 @@ void give_default_devmode(PrinterRecord& printer)
     if (made.empty())
         return;
     printer.devmode = std::move(made);
+    // Kept when it can be; the caller gets the default either way.
+    const DWORD error = GetLastError();
     store_put_printer(printer);
+    SetLastError(error);
 }
 
 // Packs one printer at `index` of the fixed part.
@@ -237,8 +240,10 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         case PRINTER_CONTROL_PAUSE: printer->status |= 0x1; break;
         case PRINTER_CONTROL_RESUME: printer->status &= ~0x1u; break;
         case PRINTER_CONTROL_PURGE:
-            for (const JobRecord& job : store_jobs(printer->name)) store_delete_job(printer->name, job.id);
-            break;
+            for (const JobRecord& job : store_jobs(printer->name))
+                if (!store_delete_job(printer->name, job.id) && GetLastError() != ERROR_INVALID_PARAMETER)
+                    return FALSE;
+            return TRUE;
         case PRINTER_CONTROL_SET_STATUS:
             if (pPrinter == nullptr) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -248,8 +253,7 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
             break;
         default: SetLastError(ERROR_INVALID_PRINTER_COMMAND); return FALSE;
         }
-        store_put_printer(*printer);
-        return TRUE;
+        return store_put_printer(*printer) ? TRUE : FALSE;
     }
     if ((Level != 2 && Level != 8 && Level != 9) || pPrinter == nullptr) {
         SetLastError(Level != 2 && Level != 8 && Level != 9 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
@@ -265,8 +269,7 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
         }
         if (!driver_convert_devmode(printer->name, info.pDevMode, printer->devmode))
             return FALSE;
-        store_put_printer(*printer);
-        return TRUE;
+        return store_put_printer(*printer) ? TRUE : FALSE;
     }
     PRINTER_INFO_2W info;
     std::memcpy(&info, pPrinter, sizeof info);
@@ -291,8 +294,7 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
     printer->start_time = info.StartTime;
     printer->until_time = info.UntilTime;
     if (Command == PRINTER_CONTROL_SET_STATUS) printer->status = info.Status;
-    store_put_printer(*printer);
-    return TRUE;
+    return store_put_printer(*printer) ? TRUE : FALSE;
 }
 
 extern "C" BOOL EnumPrintersW(DWORD Flags, LPWSTR, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,

@@ -18,6 +18,7 @@
 
 #include "platform/spooler/host_channel.h"
 #include "platform/spooler/host_ports.h"
+#include "platform/spooler/job_store.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
@@ -86,12 +87,22 @@ bool send_spooled(Road& road, DWORD id)
     const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
     spooler::JobRun run;
     if (!spooler::send_queued_job(*road.stack, road.printer.name, id, run)) {
+        const DWORD error = GetLastError();
         const std::optional<spooler::JobRecord> held = spooler::store_find_job(road.printer.name, id);
+        const std::string why = held ? win32::wide_to_utf8(held->status_text) : std::string();
         char what[600];
-        if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0)
-            std::snprintf(what, sizeof what, "job %u is held: %s", id, win32::wide_to_utf8(held->status_text).c_str());
-        else
+        if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0) {
+            std::snprintf(what, sizeof what, "job %u is held: %s", id, why.c_str());
+        } else if (held && (held->status & JOB_STATUS_ERROR) != 0 && !why.empty()) {
+            // The status text says why, with the error's number.
+            std::fprintf(stderr, "spooler_host: job %u was not sent: %s\n", id, why.c_str());
+            return false;
+        } else if (!held && error == ERROR_PRINT_CANCELLED) {
+            std::snprintf(what, sizeof what, "job %u was deleted while it was sent", id);
+        } else {
             std::snprintf(what, sizeof what, "job %u was not sent", id);
+        }
+        SetLastError(error);
         fail(what);
         return false;
     }
@@ -159,6 +170,9 @@ int main(int argc, char** argv)
         ++first;
     }
     const int left = argc - first;
+    // Jobs left by processes that died (an application mid-spool, a host mid-send) are
+    // reclaimed before any is looked at.
+    if (left >= 1) spooler::store_reclaim_jobs();
     if (left == 1 && std::strcmp(argv[first], "--serve") == 0) return serve(with_language_monitor);
     if (left < 2) return usage();
     const bool one_job = std::strcmp(argv[first], "--job") == 0;

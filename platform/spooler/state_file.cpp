@@ -8,17 +8,24 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/win32/last_error.h"
+#include "platform/win32/state_dir.h"
+
 namespace spooler {
 
 int state_lock_take(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        SetLastError(win32::state_write_error(errno));
+        return -1;
+    }
     int locked = 0;
     do {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
+        SetLastError(win32::state_write_error(errno));
         ::close(fd);
         return -1;
     }
@@ -36,17 +43,26 @@ bool state_file_replace(const std::string& path, const std::string& content)
 {
     const std::string temporary = path + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        SetLastError(win32::state_write_error(errno));
+        return false;
+    }
     std::size_t done = 0;
+    int failure = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
-    const bool whole = ::close(fd) == 0 && done == content.size();
-    if (!whole || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
         std::remove(temporary.c_str());
+        SetLastError(win32::state_write_error(failure));
         return false;
     }
     return true;

@@ -7,13 +7,16 @@
 namespace spooler {
 
 // Opens the lock file at `path` (created when missing) and takes its exclusive lock,
-// waiting for another process or thread that holds it; -1 when it cannot be opened.
+// waiting for another process or thread that holds it; -1 with the last error set (as
+// state_file_replace sets it) when it cannot be opened.
 int state_lock_take(const std::string& path);
 // Gives the lock back and closes the file; -1 is ignored.
 void state_lock_give(int fd);
 
 // Writes `content` to `path` plus ".new" and renames it over `path`; false, with the old
-// file intact, when the new one cannot be written whole.
+// file intact, when the new one cannot be written whole: the last error is then
+// ERROR_DISK_FULL for a full disk, ERROR_ACCESS_DENIED for a read-only state directory and
+// ERROR_WRITE_FAULT otherwise.
 bool state_file_replace(const std::string& path, const std::string& content);
 
 }  // namespace spooler

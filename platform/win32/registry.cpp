@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -301,21 +302,31 @@ LONG save_locked(Store& s)
     std::string out(kMagic, sizeof kMagic);
     write_node(out, *s.root);
     const std::string temp = s.file + ".tmp." + std::to_string(getpid());
+    // A failure says why, as the state's other stores do: a full disk, a read-only directory.
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return ERROR_CANTWRITE;
+        return static_cast<LONG>(win32::state_write_error(errno));
     std::size_t done = 0;
+    int failure = 0;
     while (done < out.size()) {
         const ssize_t n = write(fd, out.data() + done, out.size() - done);
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
             break;
+        }
         done += static_cast<std::size_t>(n);
     }
-    const bool ok = done == out.size() && fsync(fd) == 0;
-    close(fd);
-    if (!ok || rename(temp.c_str(), s.file.c_str()) != 0) {
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && rename(temp.c_str(), s.file.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
         unlink(temp.c_str());
-        return ERROR_CANTWRITE;
+        return static_cast<LONG>(win32::state_write_error(failure));
     }
     s.identity = identity_of(s.file);
     return ERROR_SUCCESS;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -53,6 +54,19 @@ bool make_directories(const std::string& path)
     if (slash != std::string::npos && slash > 0 && !make_directories(path.substr(0, slash)))
         return false;
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+DWORD state_write_error(int posix_error)
+{
+    switch (posix_error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case EROFS:
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    default: return ERROR_WRITE_FAULT;
+    }
 }
 
 std::string state_directory()

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/types.h"
+
 namespace win32 {
 
 // Name of the environment variable that names the state directory.
@@ -24,6 +26,11 @@ std::uint64_t state_directory_generation();
 
 // Creates a directory and its parents with owner-only rights; true when it exists after.
 bool make_directories(const std::string& path);
+
+// The Windows error of a failed write of saved state, from its errno: ERROR_DISK_FULL when
+// the disk is full or the file may grow no further, ERROR_ACCESS_DENIED when the place is
+// read-only or forbidden, ERROR_WRITE_FAULT for anything else.
+DWORD state_write_error(int posix_error);
 
 // Windows paths here: "c:\\dir\\file" lies below <state>/drives/c/, and a rooted path
 // without a drive ("\\usr\\lib\\x.so") is the POSIX absolute path of the same name, so that

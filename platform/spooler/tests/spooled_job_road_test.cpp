@@ -6,17 +6,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/tests/job_soak.h"
 #include "platform/spooler/tests/printer_road_fixture.h"
 #include "platform/spooler/tests/test_files.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/wide_string.h"
 
 extern char** environ;
 
@@ -239,4 +242,130 @@ TEST_F(SpooledJobRoad, JobThatCouldNotBeSentKeepsItsFileAndGoesAgain)
     job = store_find_job(kPrinter, id);
     EXPECT_EQ(job->status, JOB_STATUS_PRINTED);
     EXPECT_FALSE(exists(store_spool_file(id)));
+}
+
+// The printer goes away in the middle of a job the host sends it over raw TCP through the
+// language monitor: the job is in error, not complete, with the port's error in its status
+// text, and keeps its file; restarted, it goes whole to the printer once the printer is back.
+TEST_F(SpooledJobRoad, JobWhosePrinterDiedMidJobIsKeptAndGoesWholeAfterARestart)
+{
+    PrinterRecord queue = *store_find_printer(kPrinter);
+    queue.port = u"IP_127.0.0.1";
+    ASSERT_TRUE(store_put_printer(queue));
+    // No SNMP agent answers on loopback: the monitor's status polls give up soon.
+    ASSERT_TRUE(job_soak::short_network_polls());
+    // Far more than loopback buffers hold, so that most of it is still to send when the
+    // printer goes.
+    const std::string data = job_bytes(16 << 20, 17);
+    const std::string data_file = dir_ + "/job.data";
+    std::ofstream(data_file, std::ios::binary) << data;
+    ASSERT_EQ(run("spooler_test_app", "'Colour Laser' report " + data_file), 0) << output("spooler_test_app");
+    const DWORD id = store_jobs(kPrinter).front().id;
+
+    const std::string command = "PACKAGE_STATE_DIR=" + dir_ + " exec " + bin_dir() +
+                                "/spooler_host --job 'Colour Laser' " + std::to_string(id) + " > " + dir_ +
+                                "/spooler_host.out 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t sender = -1;
+    ASSERT_EQ(posix_spawn(&sender, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const bool partly = printer_sim::wait_received(printer_, 256 * 1024, 60000);
+    printer_sim::stop(printer_);
+    printer_ = nullptr;
+    const int status = wait_exit(sender);
+    ASSERT_TRUE(partly) << output("spooler_host");
+    EXPECT_EQ(status, 1) << output("spooler_host");
+    std::optional<JobRecord> job = store_find_job(kPrinter, id);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->status & (JOB_STATUS_ERROR | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED | JOB_STATUS_PRINTING),
+              JOB_STATUS_ERROR);
+    const std::string text = win32::wide_to_utf8(job->status_text);
+    EXPECT_NE(text.find("(error 10054)"), std::string::npos) << text;
+    EXPECT_NE(output("spooler_host").find("was not sent: " + text + "\n"), std::string::npos) << output("spooler_host");
+    EXPECT_TRUE(file_text(store_spool_file(id)) == data) << "the spool file is kept whole";
+
+    // The printer is back (on other loopback ports); restarted, the job goes whole.
+    printer_sim::Options options;
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    options.kept_bytes = printer_sim::kKeepAll;
+    printer_ = printer_sim::start(options);
+    ASSERT_NE(printer_, nullptr);
+    printer_sim::store_ports(printer_, dir_ + "/job.prn");
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &handle, nullptr));
+    EXPECT_TRUE(SetJobW(handle, id, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+    ClosePrinter(handle);
+    EXPECT_TRUE(store_find_job(kPrinter, id)->status_text.empty());
+    ASSERT_EQ(host("--queue 'Colour Laser'"), 0) << output("spooler_host");
+    ASSERT_TRUE(printer_sim::wait_received(printer_, data.size(), 60000));
+    EXPECT_EQ(count_of(printer_sim::received(printer_), data), 1u) << "sent whole";
+    job = store_find_job(kPrinter, id);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), JOB_STATUS_PRINTED);
+    EXPECT_FALSE(exists(store_spool_file(id)));
+}
+
+// An application killed while it spools leaves a part-written job: the host's next start
+// deletes it with its file, and the queue goes on with the jobs after it.
+TEST_F(SpooledJobRoad, JobOfAnApplicationKilledWhileSpoolingIsReclaimedByTheHost)
+{
+    const pid_t application = start_application("killed", job_bytes(40000, 5), dir_ + "/killed.ready");
+    ASSERT_GT(application, 0);
+    const bool started = wait_for([&] { return exists(dir_ + "/killed.ready"); });
+    ::kill(application, SIGKILL);
+    EXPECT_EQ(wait_exit(application), -1);
+    ASSERT_TRUE(started);
+    const DWORD killed = static_cast<DWORD>(std::stoul(file_text(dir_ + "/killed.ready")));
+    ASSERT_TRUE(store_find_job(kPrinter, killed));
+    EXPECT_TRUE(exists(store_spool_file(killed)));
+
+    const std::string data = job_bytes(5000, 6);
+    const std::string data_file = dir_ + "/next.data";
+    std::ofstream(data_file, std::ios::binary) << data;
+    ASSERT_EQ(run("spooler_test_app", "'Colour Laser' next " + data_file), 0) << output("spooler_test_app");
+    ASSERT_EQ(host("--queue 'Colour Laser'"), 0) << output("spooler_host");
+    Wrapped wrapped;
+    EXPECT_TRUE(wait_wrapped(data, wrapped));
+    EXPECT_FALSE(store_find_job(kPrinter, killed));
+    EXPECT_FALSE(exists(store_spool_file(killed)));
+    EXPECT_EQ(host("--queue 'Colour Laser'"), 0) << output("spooler_host");
+    EXPECT_NE(output("spooler_host").find("no job waiting"), std::string::npos);
+    for (const JobRecord& job : store_jobs(kPrinter))
+        EXPECT_EQ(job.status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), JOB_STATUS_PRINTED) << job.id;
+}
+
+// Jobs one after the other, alternately on the USB-style and the raw TCP port, each sent
+// through ports opened for it and closed after: once the first jobs have loaded what stays
+// loaded, no descriptor, thread, spool file or unsent job is left over and memory stays flat.
+// bench/bench_job_soak.cpp runs the same for 1,000 jobs.
+TEST_F(SpooledJobRoad, JobsThroughPortsOpenedAndClosedForEachLeaveNothingBehind)
+{
+    // A printer that keeps only the start of what it gets, so that its memory stays flat too.
+    printer_sim::stop(printer_);
+    printer_sim::Options options;
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    printer_ = printer_sim::start(options);
+    ASSERT_NE(printer_, nullptr);
+    printer_sim::store_ports(printer_, dir_ + "/job.prn");
+    constexpr char16_t kTcpPrinter[] = u"Colour Laser TCP";
+    add_queue(kTcpPrinter, u"IP_127.0.0.1");
+    ASSERT_TRUE(job_soak::short_network_polls());
+    const std::u16string printers[] = {kPrinter, kTcpPrinter};
+    constexpr int kWarmUp = 10, kJobs = 30;
+    job_soak::Held warm;
+    for (int i = 0; i < kJobs; ++i) {
+        std::string why;
+        ASSERT_TRUE(job_soak::spool_and_send(printers[i % 2], job_bytes(20000, i), why)) << "job " << i << ": " << why;
+        if (i == kWarmUp - 1) warm = job_soak::held(kPrinter);
+    }
+    const job_soak::Held end = job_soak::settled(kPrinter, warm);
+    EXPECT_EQ(end.descriptors, warm.descriptors);
+    EXPECT_EQ(end.threads, warm.threads);
+    EXPECT_EQ(end.spool_files, 0u);
+    EXPECT_EQ(end.unsent_jobs + job_soak::held(kTcpPrinter).unsent_jobs, 0u);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer holds freed memory back for a while, so it is not weighed there.)
+    EXPECT_LT(end.resident_kib, warm.resident_kib + 256) << "from " << warm.resident_kib << " KiB";
+#endif
 }
