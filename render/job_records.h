@@ -177,6 +177,7 @@ struct JobState {
 struct JobRecord {
     DWORD job_id;
     INT_PTR document_monitor;  // the document-monitor client of this job, or 0
+    DWORD abort_error;         // why the job was aborted (the failing call's error), 0 when not said
 };
 
 // The fax fields of a fax model's document.

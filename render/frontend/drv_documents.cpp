@@ -70,11 +70,14 @@ BOOL send_page(SURFOBJ* pso)
     return done ? TRUE : FALSE;
 }
 
+// An aborted document lost pages: its end fails with the reason of the abort, so that GDI
+// deletes the spool job instead of queuing what is left of it.
 BOOL end_doc(SURFOBJ* pso, FLONG fl)
 {
     PDEV* pdev = pdev_OfSurface(pso);
     if (!pdev)
         return FALSE;
+    bool cut = (pdev->job.state.flags & JOB_ABORTED) != 0;
     if (fl & ED_ABORTDOC) {
         job_AbortDocument(pdev);
         // The engine holds the spool job that GDI is about to delete: it goes now, not when the
@@ -84,12 +87,17 @@ BOOL end_doc(SURFOBJ* pso, FLONG fl)
     } else {
         if (pdev->flags & FE_PAGES_BEGUN) {
             job_EndDocument(pdev);
+            cut = cut || (pdev->job.state.flags & JOB_ABORTED) != 0;
             if (pdev->channel)
                 hbl_Teardown(pdev->channel);
         }
         job_CloseDocument(pdev);
     }
     pdev->flags &= ~(FE_DOCUMENT_STARTED | FE_PAGES_BEGUN | FE_CARRIED_OVER);
+    if (cut && !(fl & ED_ABORTDOC)) {
+        SetLastError(pdev->job.record.abort_error);
+        return FALSE;
+    }
     return TRUE;
 }
 

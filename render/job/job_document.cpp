@@ -12,6 +12,7 @@
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/heap.h"
+#include "platform/win32/last_error.h"
 #include "render/document_objects.h"
 #include "render/job/fax_send.h"
 #include "render/job/job_channel.h"
@@ -162,6 +163,7 @@ int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* secon
         return -1;
     JobComposition& job = pdev->job;
     job.state.flags &= ~JOB_ABORTED;
+    job.record.abort_error = 0;
     int result = 0;
     LONG engine_value = static_cast<LONG>(ddd_GetInfoValue(pdev->model_primary, kInfoEngineValue, 4, 0));
     LONG stored_job = 0;
@@ -257,6 +259,9 @@ int job_AbortDocument(PDEV* pdev)
     if ((state.flags & JOB_ABORTED) || !(state.flags & JOB_DOCUMENT_OPEN))
         return -1;
     state.flags |= JOB_ABORTED;
+    // The step that failed left its reason (a spool write that found the disk full); the
+    // document's end reports it.
+    pdev->job.record.abort_error = GetLastError();
     job_CloseChannel(pdev, 0);
     job_ReleaseDocumentResources(pdev);
     esc_RestoreSettings(pdev->settings_image, pdev->settings_block, &pdev->escapes.page_marks);

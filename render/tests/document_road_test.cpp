@@ -5,12 +5,15 @@
 // module's hand-over at the document's start.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver_core/base/private_escape.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/spooler/tests/state_faults.h"
 #include "platform/win32/module.h"
 #include "render/setting_ids.h"
 #include "render/tests/document_road_fixture.h"
@@ -267,5 +270,106 @@ TEST_F(DocumentRoad, TheHandOverSequenceIsStoredWhole)
     EXPECT_FALSE(has_line(lines, "@PJL SET JOBNAME=Report")) << "in place of the written one";
     EXPECT_EQ(pages.size(), 1u);
 }
+
+
+// What stops the spool job growing while its second page is written.
+enum class SpoolFault { file_size_limit, full_disk };
+
+class CutDocument : public DocumentRoad, public ::testing::WithParamInterface<SpoolFault> {
+protected:
+    void TearDown() override
+    {
+        limit_.reset();
+        mount_.remove();
+        DocumentRoad::TearDown();
+    }
+    // A page of noise, which no coding makes much smaller than its samples.
+    void noise_page(unsigned seed)
+    {
+        constexpr int kSide = 1200;
+        std::vector<BYTE> samples(static_cast<std::size_t>(kSide) * kSide * 3);
+        for (BYTE& sample : samples) {
+            seed = seed * 1103515245u + 12345u;
+            sample = static_cast<BYTE>(seed >> 16);
+        }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kSide;
+        info.bmiHeader.biHeight = -kSide;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        ASSERT_GT(StartPage(dc_), 0) << GetLastError();
+        ASSERT_NE(StretchDIBits(dc_, 300, 300, kSide, kSide, 0, 0, kSide, kSide, samples.data(), &info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  0)
+            << GetLastError();
+    }
+    // The fault, `room` bytes past what the spool holds now; false with the reason where it
+    // cannot be had.
+    bool cut_after(std::size_t room, std::string& why)
+    {
+        if (GetParam() == SpoolFault::file_size_limit) {
+            limit_.emplace(room);
+            return true;
+        }
+        const std::string spool_dir = state_ + "/spool";
+        win32::make_directories(spool_dir);
+        return mount_.small_disk(spool_dir, room, why);
+    }
+
+    std::optional<state_faults::FileSizeLimit> limit_;
+    state_faults::Mount mount_;
+};
+
+// The spool's disk fills on the second page: that page's end says the disk is full, and so
+// does the document's end, which deletes the part-written job and its file instead of queuing
+// it; the next document on the freed disk prints whole.
+TEST_P(CutDocument, ADocumentCutByAFullDiskEndsInErrorAndLeavesNoJob)
+{
+    // What one page of noise takes in the spool.
+    create();
+    const int probe = start_doc(u"probe");
+    ASSERT_GT(probe, 0) << GetLastError();
+    noise_page(1);
+    ASSERT_GT(EndPage(dc_), 0) << GetLastError();
+    ASSERT_GT(EndDoc(dc_), 0) << GetLastError();
+    const std::size_t page_bytes = spooled(static_cast<DWORD>(probe)).size();
+    ASSERT_GT(page_bytes, 500000u);
+    for (const spooler::JobRecord& job : jobs())
+        spooler::store_delete_job(kRoadQueue, job.id);
+
+    std::string why;
+    if (!cut_after(page_bytes * 3 / 2, why))
+        GTEST_SKIP() << why;
+    const int job = start_doc(u"Two pages");
+    ASSERT_GT(job, 0) << GetLastError();
+    noise_page(1);
+    ASSERT_GT(EndPage(dc_), 0) << GetLastError();
+    noise_page(2);
+    SetLastError(0);
+    EXPECT_LE(EndPage(dc_), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    SetLastError(0);
+    EXPECT_LE(EndDoc(dc_), 0) << "a document that lost a page is not queued";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_TRUE(jobs().empty());
+    EXPECT_FALSE(std::ifstream(spooler::store_spool_file(static_cast<DWORD>(job))).good());
+
+    limit_.reset();  // the simulated printer of this process keeps what it gets in a file
+    const int next = start_doc(u"Next");
+    ASSERT_GT(next, 0) << GetLastError();
+    noise_page(3);
+    ASSERT_GT(EndPage(dc_), 0) << GetLastError();
+    ASSERT_GT(EndDoc(dc_), 0) << GetLastError();
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(static_cast<DWORD>(next), &pages);
+    EXPECT_EQ(pages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CutDocument, ::testing::Values(SpoolFault::file_size_limit, SpoolFault::full_disk),
+                         [](const ::testing::TestParamInfo<SpoolFault>& info) {
+                             return info.param == SpoolFault::full_disk ? "FullDisk" : "FileSizeLimit";
+                         });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "driver_core/base/private_escape.h"
 #include "driver_core/job_header/setting_ids.h"
+#include "platform/spooler/tests/state_faults.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
 #include "render/job/job_sequence.h"
@@ -105,6 +106,23 @@ TEST_F(Sequenced, AnAbortSendsNoTrailerAndTearsTheEngineDown)
     EXPECT_EQ(job_SendPage(pdev_), -1) << "nothing more of an aborted document";
     DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev_));
     EXPECT_EQ(pdev_->channel, nullptr);
+}
+
+// A page whose spool write finds the disk full aborts the document: its end answers FALSE with
+// the disk's error, so that GDI deletes the spool job rather than queue what is left of it.
+TEST_F(Sequenced, ADocumentThatLostAPageToAFullDiskEndsInError)
+{
+    ASSERT_TRUE(start_doc());
+    blank_pages(1);
+    {
+        state_faults::FileSizeLimit limit(spooled().size());
+        ASSERT_TRUE(DrvStartPage(&surface_));
+        SetLastError(0);
+        DrvSendPage(&surface_);
+        EXPECT_FALSE(DrvEndDoc(&surface_, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    EXPECT_EQ(pdev_->flags & (FE_DOCUMENT_STARTED | FE_PAGES_BEGUN), 0u) << "the document is over all the same";
 }
 
 TEST_F(Sequenced, AResetIsRefusedWhileAPageIsSetUp)
