@@ -169,6 +169,10 @@ std::string take_bytes(Printer* printer, Connection& connection, const std::stri
     std::string replies;
     pjl_feed(connection.session, bytes, status_of(printer->condition), printer->options.model, printer->commands,
              replies);
+    std::vector<std::string>& commands = printer->commands;
+    const std::size_t kept = std::max<std::size_t>(printer->options.kept_commands, 1);
+    if (commands.size() > kept && commands.size() - kept >= kept)
+        commands.erase(commands.begin(), commands.end() - static_cast<std::ptrdiff_t>(kept));
     printer->changed.notify_all();
     return replies;
 }

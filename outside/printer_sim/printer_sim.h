@@ -51,6 +51,9 @@ struct Options {
     // pages decoded. A test that reads them whole asks for kKeepAll.
     std::size_t kept_bytes = 64 * 1024;
     std::size_t kept_pages = 4;
+    // And of the "@PJL" command lines, at least the latest `kept_commands` (older ones go in
+    // batches once there are twice as many).
+    std::size_t kept_commands = 4096;
     // False: a kept page keeps all but its pixels (media, sides, forms and texts), for tests
     // that count and read many pages.
     bool keep_pixels = true;
@@ -85,7 +88,7 @@ std::string device_id(Printer* printer);
 std::string received(Printer* printer);
 // How many bytes were received on both channels.
 std::size_t received_count(Printer* printer);
-// Every "@PJL" command line received, without its line end.
+// The "@PJL" command lines received, without their line ends, as far as they are kept.
 std::vector<std::string> pjl_commands(Printer* printer);
 // Waits (real time, bounded) until at least `bytes` were received.
 bool wait_received(Printer* printer, std::size_t bytes, int timeout_ms = 5000);

@@ -341,6 +341,28 @@ TEST(SimulatedPrinterMemory, KeepsTheFirstBytesAndPagesAndCountsThemAll)
     }
 }
 
+// However many PJL command lines arrive, a printer keeps a bounded number of the latest.
+TEST(SimulatedPrinterMemory, KeepsTheLatestPjlCommandLinesHoweverManyArrive)
+{
+    EXPECT_LT(printer_sim::Options{}.kept_commands, printer_sim::kKeepAll);
+    printer_sim::Options options;
+    options.kept_commands = 8;
+    printer_sim::Printer* printer = printer_sim::start(options);
+    ASSERT_NE(printer, nullptr);
+    std::string lines = kUel;
+    for (int i = 0; i < 100; ++i) lines += "@PJL COMMENT line " + std::to_string(i) + "\r\n";
+    const int fd = connect_loopback(printer_sim::tcp_port(printer));
+    send_all(fd, lines);
+    ::close(fd);
+    EXPECT_TRUE(printer_sim::wait_pjl_command(printer, "@PJL COMMENT line 99"));
+    const std::vector<std::string> kept = printer_sim::pjl_commands(printer);
+    EXPECT_GE(kept.size(), 8u);
+    EXPECT_LE(kept.size(), 16u);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), "@PJL COMMENT line 99");
+    printer_sim::stop(printer);
+}
+
 TEST_F(SimulatedPrinter, JobsOfOtherLanguagesAndRefusedStreamsLeaveTheNextJobWhole)
 {
     const std::string postscript =

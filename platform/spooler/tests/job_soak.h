@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,7 @@ struct Held {
     std::size_t descriptors = 0;
     std::size_t threads = 0;
     std::size_t resident_kib = 0;
+    std::size_t heap_bytes = 0;   // of the C heap in use (0 where it cannot be told)
     std::size_t spool_files = 0;  // "<state>/spool/*.spl"
     std::size_t unsent_jobs = 0;  // jobs of the printer not printed
 };
@@ -56,6 +58,7 @@ inline Held held(const std::u16string& printer)
     std::size_t size = 0, resident = 0;
     statm >> size >> resident;
     h.resident_kib = resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) / 1024;
+    h.heap_bytes = ::mallinfo2().uordblks;
     h.spool_files = entries(win32::state_directory() + "/spool", ".spl");
     for (const spooler::JobRecord& job : spooler::store_jobs(printer))
         h.unsent_jobs += (job.status & JOB_STATUS_PRINTED) == 0;

@@ -345,6 +345,7 @@ TEST_F(SpooledJobRoad, JobsThroughPortsOpenedAndClosedForEachLeaveNothingBehind)
     printer_sim::Options options;
     options.manufacturer = "QUARN";
     options.model = "QX-M470";
+    options.kept_commands = 64;
     printer_ = printer_sim::start(options);
     ASSERT_NE(printer_, nullptr);
     printer_sim::store_ports(printer_, dir_ + "/job.prn");
@@ -365,7 +366,7 @@ TEST_F(SpooledJobRoad, JobsThroughPortsOpenedAndClosedForEachLeaveNothingBehind)
     EXPECT_EQ(end.spool_files, 0u);
     EXPECT_EQ(end.unsent_jobs + job_soak::held(kTcpPrinter).unsent_jobs, 0u);
 #if !defined(__SANITIZE_ADDRESS__)
-    // (The address sanitizer holds freed memory back for a while, so it is not weighed there.)
-    EXPECT_LT(end.resident_kib, warm.resident_kib + 256) << "from " << warm.resident_kib << " KiB";
+    // (The address sanitizer keeps a heap of its own, so the heap is not weighed there.)
+    EXPECT_LT(end.heap_bytes, warm.heap_bytes + 64 * 1024) << "from " << warm.heap_bytes << " bytes";
 #endif
 }
