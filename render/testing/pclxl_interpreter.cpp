@@ -42,26 +42,49 @@ bool in_ranges(const std::vector<std::pair<int, int>>& ranges, int y)
     return false;
 }
 
-// Whether the job ends with the trailer's word after its last universal exit.
-bool ends_with_trailer_word(const std::string& job)
-{
-    std::ifstream in(job, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t exit = bytes.rfind("\x1b%-12345X");
-    return exit != std::string::npos && bytes.compare(exit + 9, 5, "@EOJO") == 0;
-}
+const char kUniversalExit[] = "\x1b%-12345X";
+constexpr std::size_t kUniversalExitBytes = sizeof kUniversalExit - 1;
 
-// A page of one line of text at its top: every mark within the top inch.
-bool one_line_at_top(const engine_testing::Picture& page, int dpi)
+// PJL lines of `text`, each kept unless it is one of our printer's own; a universal exit at
+// a line's start stays.
+std::string own_lines_out(const std::string& text, std::vector<std::string>* set_aside)
 {
-    for (int y = dpi; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.at(x, y) != 0xFFFFFF)
-                return false;
-    return true;
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        std::size_t body = 0;
+        while (line.compare(body, kUniversalExitBytes, kUniversalExit) == 0)
+            body += kUniversalExitBytes;
+        if (line.size() > body && line[body] == '@' && line.compare(body, 4, "@PJL") != 0) {
+            std::string name = line.substr(body);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                name.pop_back();
+            set_aside->push_back(name);
+            line.erase(body);
+        }
+        out += line;
+    }
+    return out;
 }
 
 }  // namespace
+
+std::string without_own_job_control(const std::string& job, std::vector<std::string>* set_aside)
+{
+    // The language data runs from the line after "ENTER LANGUAGE" to the last universal exit.
+    const std::size_t enter = job.find("@PJL ENTER LANGUAGE");
+    const std::size_t data = enter == std::string::npos ? std::string::npos : job.find('\n', enter);
+    const std::size_t trailer = job.rfind(kUniversalExit);
+    if (data == std::string::npos || trailer == std::string::npos || trailer <= data)
+        return own_lines_out(job, set_aside);
+    std::string out = own_lines_out(job.substr(0, data + 1), set_aside);
+    out += job.substr(data + 1, trailer - data - 1);
+    return out + own_lines_out(job.substr(trailer), set_aside);
+}
 
 std::string interpreter_program()
 {
@@ -77,6 +100,9 @@ Interpretation interpret_job(const std::string& job, int dpi, const std::string&
     if (program.empty() || !std::filesystem::exists(program)) {
         out.failure = "no PCL XL interpreter" + (program.empty() ? std::string() : " at " + program);
         return out;
+    }
+    // Pictures of a job read before into the same folder would pass for this job's.
+    for (int number = 1; std::filesystem::remove(page_file(dir, number)); ++number) {
     }
     const std::string log = dir + "/interpreter.log";
     const std::string command = quoted(program) + " -dNOPAUSE -dBATCH -dSAFER -q -sDEVICE=png16m -r" +
@@ -136,16 +162,16 @@ JobReading read_job_with_interpreter(const std::string& job, int dpi,
                           "the printer data is not read by one";
         return reading;
     }
-    const Interpretation run = interpret_job(job, dpi, dir);
+    std::ifstream in(job, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string shown = dir + "/interpreted.prn";
+    std::ofstream(shown, std::ios::binary) << without_own_job_control(bytes, &reading.set_aside);
+    const Interpretation run = interpret_job(shown, dpi, dir);
     if (!run.failure.empty())
         reading.faults.push_back(run.failure);
     for (const std::string& error : run.errors)
         reading.faults.push_back("the interpreter: " + error);
-    if (run.pages.size() == simulated.size() + 1 && ends_with_trailer_word(job)) {
-        engine_testing::Picture last;
-        reading.trailer_page = engine_testing::read_picture(run.pages.back(), &last) && one_line_at_top(last, dpi);
-    }
-    if (run.pages.size() != simulated.size() + (reading.trailer_page ? 1 : 0))
+    if (run.pages.size() != simulated.size())
         reading.faults.push_back("the interpreter gave " + std::to_string(run.pages.size()) + " pages, the printer " +
                                  std::to_string(simulated.size()));
     for (std::size_t i = 0; i < std::min(run.pages.size(), simulated.size()); ++i) {
@@ -155,7 +181,6 @@ JobReading read_job_with_interpreter(const std::string& job, int dpi,
             reading.faults.push_back(page + "no picture in " + run.pages[i]);
             continue;
         }
-        std::filesystem::remove(run.pages[i]);
         const PageAgreement a = compare_pages(simulated[i], picture);
         if (!a.same_area)
             reading.faults.push_back(page + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
@@ -167,14 +192,19 @@ JobReading read_job_with_interpreter(const std::string& job, int dpi,
         if (a.lossy_largest_gap > kLossyLevels)
             reading.faults.push_back(page + "JPEG rows " + std::to_string(a.lossy_largest_gap) + " levels apart");
     }
+    for (const std::string& page : run.pages)
+        std::filesystem::remove(page);
     reading.agreed = reading.faults.empty();
-    reading.summary = reading.agreed ? "the PCL XL interpreter read all " + std::to_string(simulated.size()) +
-                                           " pages without an error, each the page the printer decoded" +
-                                           (reading.trailer_page ? " (and printed the trailer's \"@EOJO\" as a "
-                                                                   "line on a page of its own)"
-                                                                 : "")
+    std::string aside;
+    for (const std::string& line : reading.set_aside)
+        aside += (aside.empty() ? "" : ", ") + line;
+    reading.summary = reading.agreed ? "the PCL XL interpreter read every page of the job (" +
+                                           std::to_string(simulated.size()) +
+                                           ") without an error, each the page the printer decoded"
                                      : "the PCL XL interpreter did not read the job as the printer did (" +
                                            std::to_string(reading.faults.size()) + " faults)";
+    if (!aside.empty())
+        reading.summary += "; our printer's own job-control lines set aside for it: " + aside;
     return reading;
 }
 

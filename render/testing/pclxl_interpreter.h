@@ -50,17 +50,21 @@ inline bool pages_agree(const PageAgreement& a)
 }
 
 // The job read by the interpreter and each of its pages compared with `simulated`, in order.
-// The trailer of a model without job information ends the job with the universal exit and the
-// word "@EOJO", which our printer takes as the end of the job and which an interpreter of the
-// published languages prints as a line of text on a page of its own: that page, when it is one
-// and holds nothing but a line at the top, is told apart rather than counted a fault.
+// Our printer's own job-control lines (a line of the job's PJL that starts with "@" but not
+// with "@PJL": the job owner "@OWNER=...", the booklet "@BKTP=", the trailer's "@EOJO" of a
+// model without job information) are the maker's, which our printer reads as PJL and an
+// interpreter of the published languages takes as the end of PJL, printing the rest as text:
+// they are set aside for the interpreter and named in the summary.
 struct JobReading {
     bool skipped = false;  // no interpreter here: `summary` says so
     bool agreed = false;   // every page read without an error, each equal to the simulator's
-    bool trailer_page = false;  // the interpreter printed the trailer's word as a page
+    std::vector<std::string> set_aside;  // the job-control lines not shown to the interpreter
     std::string summary;   // one line
     std::vector<std::string> faults;  // what did not agree, one line each
 };
+// The job's bytes with our printer's own job-control lines taken out of its PJL (before the
+// language is entered and after the last universal exit), those lines in `set_aside`.
+std::string without_own_job_control(const std::string& job, std::vector<std::string>* set_aside);
 JobReading read_job_with_interpreter(const std::string& job, int dpi,
                                      const std::vector<printer_sim::DecodedPage>& simulated, const std::string& dir);
 
