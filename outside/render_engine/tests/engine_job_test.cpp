@@ -157,6 +157,54 @@ TEST_F(EngineJob, AJobWithoutPagesIsItsHeaderAnEmptySessionAndItsTrailer)
     EXPECT_EQ(ops[3].code, kEndSession);
 }
 
+// A blank sheet side (its page record says so) takes its side of the sheet whether or not it
+// is shown: ended unshown it still goes to the printer, once; any other page ended unshown
+// prints nothing.
+TEST_F(EngineJob, ABlankSheetSideReachesThePrinterOnceShownOrNot)
+{
+    const struct {
+        const char* what;
+        SHORT blank_side;
+        bool shown;
+        std::size_t pages;
+    } cases[] = {
+        {"blank side ended unshown", 1, false, 1},
+        {"blank side shown", 1, true, 1},
+        {"page ended unshown", 0, false, 0},
+        {"page shown", 0, true, 1},
+    };
+    ASSERT_NE(initialise(300), nullptr);
+    const std::vector<BYTE> trailer = job_block(kTrailer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = spooled().size();
+        start_job(kHeader);
+        PageRecords page = page_records(200, 300, true, 255);
+        page.record.blank_side = c.blank_side;
+        ASSERT_EQ(start_page(page), 0);
+        if (c.shown) {
+            ASSERT_EQ(hb.ShowPage(engine_), 0) << calls();
+        }
+        ASSERT_EQ(hb.EndPage(engine_, nullptr), 0) << calls();
+        ASSERT_EQ(hb.SendJobTrailer(engine_, trailer.data()), 0) << calls();
+        ASSERT_EQ(hb.EndJob(engine_), 0);
+        const std::vector<PxlOperator> ops = operators_between(spooled().substr(before), kHeader, kTrailer);
+        std::vector<BYTE> codes;
+        for (const PxlOperator& op : ops) codes.push_back(op.code);
+        const std::vector<BYTE> session = {kBeginSession, kOpenDataSource};
+        std::vector<BYTE> expected = session;
+        if (c.pages == 1) {
+            // The sheet white: its three bands, each an image at its row.
+            expected.insert(expected.end(), {kBeginPage, kSetColorSpace});
+            for (int band = 0; band < 3; ++band)
+                expected.insert(expected.end(), {kSetCursor, kBeginImage, kReadImage, kEndImage});
+            expected.push_back(kEndPage);
+        }
+        expected.insert(expected.end(), {kCloseDataSource, kEndSession});
+        EXPECT_EQ(codes, expected);
+    }
+}
+
 TEST_F(EngineJob, AJobEndedWithoutItsTrailerStillClosesTheSession)
 {
     ASSERT_NE(initialise(300), nullptr);
