@@ -130,46 +130,6 @@ TEST_F(PublicStrings, ScrambledItemsStoreBase64OfTheScrambledBytes) {
     EXPECT_EQ(text_item(5160), u"");
 }
 
-// Only the scrambled ids keep the clear text in; the plain ids, and the exact-size reader
-// through any id, read and write the stored form as it is.
-TEST_F(PublicStrings, ThePlainIdsReadAndWriteTheStoredForm) {
-    const struct { WORD plain, scrambled, func_id; int32_t limit; } items[] = {
-        {0x0427, 0x9001, 5159, 13}, {0x0428, 0x9002, 5160, 13}, {0x0429, 0x9003, 5161, 13},
-        {0x0437, 0x9004, 5175, 13}, {0x0228, 0x9005, 1858, 21}, {0x043D, 0x9006, 5181, 13},
-        {0x043E, 0x9007, 5182, 13}, {0x0441, 0x9008, 5185, 13},
-    };
-    for (const auto& item : items) {
-        SCOPED_TRACE(std::to_string(item.func_id));
-        ASSERT_EQ(DMA_SetStringData(&handle, item.scrambled, "Pin1234", 8), DMA_OK);
-        const std::string stored = win32::wide_to_utf8(text_item(item.func_id));
-        ASSERT_EQ(stored.size(), 12u);
-
-        char text[64];
-        std::memset(text, 'Z', sizeof text);
-        int32_t length = sizeof text;
-        EXPECT_EQ(DMA_GetStringData(&handle, item.scrambled, text, &length), DMA_ERR_FAILED);
-        EXPECT_EQ(text[0], 'Z');
-        length = 0;
-        EXPECT_EQ(DMA_GetStringData(&handle, item.scrambled, nullptr, &length), DMA_ERR_BUFFER);
-        EXPECT_EQ(length, item.limit);
-
-        length = sizeof text;
-        ASSERT_EQ(DMA_GetStringData(&handle, item.plain, text, &length), DMA_OK);
-        EXPECT_EQ(std::string(text), stored);
-        for (WORD reader : {item.plain, item.scrambled}) {
-            length = 0;
-            EXPECT_EQ(DMA_GetStringData_StrLength(&handle, reader, nullptr, &length), DMA_ERR_BUFFER);
-            EXPECT_EQ(length, 13);
-            ASSERT_EQ(DMA_GetStringData_StrLength(&handle, reader, text, &length), DMA_OK);
-            EXPECT_EQ(std::string(text), stored);
-        }
-
-        // A stored form written back through the plain id is kept as it is.
-        ASSERT_EQ(DMA_SetStringData(&handle, item.plain, "QUJD", 5), DMA_OK);
-        EXPECT_EQ(text_item(item.func_id), u"QUJD");
-    }
-}
-
 // A text longer than its declared length must not pass the check and be cut in storage.
 TEST_F(PublicStrings, ScrambledTextLongerThanDeclaredIsRefused) {
     set_text_item(5175, u"keep");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/runtime_base64.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/entry_texts.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/job_texts.h"
 #include "driver_ui/shell/tests/services_fixture.h"
 #include "platform/win32/code_page.h"
@@ -54,10 +54,7 @@ TEST_F(EntryTexts, AnAnswerFillsTheThreeEntriesInItsOrder)
     EXPECT_EQ(text(kThird), u"x=y") << "the value starts after the first '='";
     const std::u16string stored = text(kSecret);
     EXPECT_NE(stored, u"4711") << "never stored in the clear";
-    WCHAR* plain = nullptr;
-    ASSERT_EQ(TranscodeObscuredString(2, stored.c_str(), &plain), 1);
-    EXPECT_EQ(std::u16string(plain), u"4711");
-    GlobalFree(plain);
+    EXPECT_EQ(obscured_text::plain_of(stored), u"4711");
 }
 
 TEST_F(EntryTexts, AFaultyAnswerLeavesWhatFollowsItUnwritten)

@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/runtime_base64.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
-#include "platform/win32/global_memory.h"
-#include "platform/win32/token.h"
 #include "settings_items/item_types.h"
 #include "settings_items/user_setting_info.h"
 
@@ -43,15 +41,7 @@ constexpr int kJobTypeList = 1699, kJobTypeSettings = 3833, kLockedJobTemplate =
 constexpr int kUserNameEdit = 1549, kJobCodeEdit = 1550, kBoxCodeEdit = 1558, kJobCommentEdit = 1552, kBoxNumberEdit = 1557;
 constexpr int kDialogOk = 1092;
 
-std::u16string plain_of(const std::u16string& stored)
-{
-    WCHAR* plain = nullptr;
-    if (TranscodeObscuredString(2, stored.c_str(), &plain) != 1 || plain == nullptr)
-        return u"?";
-    std::u16string out = plain;
-    GlobalFree(plain);
-    return out;
-}
+using obscured_text::plain_of;
 
 class SecretEdits : public SpoolerCalls {
 protected:
@@ -67,14 +57,10 @@ protected:
         application_ = CreateWindowExW(0, WC_DIALOG, u"Printers", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
                                        nullptr, nullptr, nullptr);
         ASSERT_NE(application_, nullptr);
-        // An administrator, who may change the printer's settings.
-        spooler::set_user_is_administrator(true);
-        win32::set_process_token_groups(
-            {{SECURITY_NT_AUTHORITY_VALUE, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}, SE_GROUP_ENABLED}});
+        become_administrator();
     }
     void TearDown() override
     {
-        win32::reset_process_token_groups();
         if (application_ != nullptr)
             DestroyWindow(application_);
         if (printer_ != nullptr)

@@ -1,7 +1,7 @@
 // The print-time entry at STARTDOC: the job-owner check and its message, the entries asked
 // through the installed component (defined fields, the answer read into the settings) or the
 // entry dialog, and what a refused answer or a Cancel does to the document.
-#include "driver_core/base/runtime_base64.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/tests/printing/printing_fixture.h"
 #include "outside/entry_prompt/entry_prompt.h"
 #include "platform/ui/ui_script.h"
@@ -29,15 +29,7 @@ std::u16string resource_string(UINT id)
     return text;
 }
 
-std::u16string plain_of(const std::u16string& stored)
-{
-    WCHAR* plain = nullptr;
-    if (TranscodeObscuredString(2, stored.c_str(), &plain) != 1 || !plain)
-        return u"?";
-    std::u16string out = plain;
-    GlobalFree(plain);
-    return out;
-}
+using obscured_text::plain_of;
 
 class Prompt : public Printing {
 protected:
