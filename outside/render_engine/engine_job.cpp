@@ -1,5 +1,6 @@
-// The job and its pages: the header payload, the session, each shown page, the session's
-// end and the trailer payload, in that order in the spool job.
+// The job and its pages: the header payload, the session, each shown page (a blank sheet side
+// also when it ends unshown), the session's end and the trailer payload, in that order in the
+// spool job.
 #include <cstring>
 #include <utility>
 
