@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -312,12 +313,28 @@ void wait_for_descriptors(Printer* printer)
     });
 }
 
+// True when a connection on descriptor `fd` would leave the process fewer descriptors than
+// its own work needs (a file it writes, a pipe the address sanitizer opens in a new thread).
+bool too_few_left(int fd)
+{
+    constexpr rlim_t kSpareDescriptors = 4;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return static_cast<rlim_t>(fd) + kSpareDescriptors >= limit.rlim_cur;
+}
+
 void accept_loop(Printer* printer, int listener, bool usb)
 {
     while (wait_readable(printer, listener)) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) wait_for_descriptors(printer);
+            continue;
+        }
+        if (too_few_left(fd)) {
+            // Out of descriptors all the same: this connection is dropped.
+            ::close(fd);
+            wait_for_descriptors(printer);
             continue;
         }
         std::lock_guard<std::mutex> guard(printer->lock);

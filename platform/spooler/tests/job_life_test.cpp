@@ -72,14 +72,9 @@ protected:
     void SetUp() override
     {
         FreshStateDir::SetUp();
-        PortRecord port;
-        port.name = u"USB001";
-        port.monitor = u"USB Monitor";
-        ASSERT_TRUE(store_put_port(port));
         PrinterRecord printer;
         printer.name = kPrinter;
-        printer.port = u"USB001";
-        ASSERT_TRUE(store_put_printer(printer));
+        ASSERT_TRUE(store_printer_on_usb(printer));
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
         g_port = &port_;
         table_.cbSize = sizeof table_;

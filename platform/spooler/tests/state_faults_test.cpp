@@ -44,16 +44,11 @@ protected:
     // registry value, a form and a waiting job.
     void make_state()
     {
-        PortRecord port;
-        port.name = u"USB001";
-        port.monitor = u"USB Monitor";
-        ASSERT_TRUE(store_put_port(port));
         PrinterRecord printer;
         printer.name = kPrinter;
-        printer.port = u"USB001";
         printer.driver = u"QUARN QX-M470";
         printer.comment = u"first floor";
-        ASSERT_TRUE(store_put_printer(printer));
+        ASSERT_TRUE(store_printer_on_usb(printer));
         DriverRecord driver;
         driver.name = u"QUARN QX-M470";
         driver.environment = u"Windows x64";
