@@ -67,8 +67,9 @@ std::string inst_ReadIniValue(const std::string& ini, const std::string& section
                               const char* fallback)
 {
     char value[kInstallTextWidth];
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, value, sizeof value, ini.c_str());
-    return std::string(value, n < sizeof value ? n : sizeof value - 1);
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, value, sizeof value, ini.c_str());
+    // A zero inside the line ends the value, as it ends the text in the buffer.
+    return std::string(value, strnlen(value, sizeof value - 1));
 }
 
 bool inst_IniKeyPresent(const std::string& ini, const std::string& section, const std::string& key)
