@@ -135,10 +135,13 @@ void CountingRelay::run()
             std::memcpy(datagram.data() + n, answer_suffix_.data(), answer_suffix_.size());
             n += static_cast<ssize_t>(answer_suffix_.size());
             const sockaddr_in& client = owners[k]->second;
+            // Counted before it leaves, so a client that has its answer always sees it counted.
+            ++answers_;
+            answer_bytes_ += static_cast<std::uint64_t>(n);
             if (::sendto(listen_, datagram.data(), static_cast<std::size_t>(n), 0,
-                         reinterpret_cast<const sockaddr*>(&client), sizeof client) == n) {
-                ++answers_;
-                answer_bytes_ += static_cast<std::uint64_t>(n);
+                         reinterpret_cast<const sockaddr*>(&client), sizeof client) != n) {
+                --answers_;
+                answer_bytes_ -= static_cast<std::uint64_t>(n);
             }
         }
     }
