@@ -95,6 +95,16 @@ protected:
         return port;
     }
 
+    // Closes a port of monitored(): its job records go first, and its binding is the test's.
+    void close_monitored(LmPortContext* port)
+    {
+        LmFreeJobRecords(port);
+        port->printers.bindings = nullptr;
+        port->printers.currentBinding = nullptr;
+        LmClosePort(port);
+        forget(port);
+    }
+
     BOOL start(LmPortContext* port, DWORD level = 1, LPWSTR document = const_cast<LPWSTR>(u"report"))
     {
         DOC_INFO_2W info{};
@@ -212,11 +222,7 @@ TEST_F(JobCycle, DeletedJobGetsNoTrailerAndPostScriptGetsItsJobEnd)
         job.status &= ~JOB_STATUS_DELETING;
         job.commands.clear();
         ASSERT_TRUE(spooler::store_put_job(job));
-        LmFreeJobRecords(port);
-        port->printers.bindings = nullptr;
-        port->printers.currentBinding = nullptr;
-        LmClosePort(port);
-        forget(port);
+        close_monitored(port);
     }
 }
 
@@ -270,11 +276,7 @@ TEST_F(TcpJobCycle, EmptyOwnIdIsBlankedInWhatThePrinterGets)
         EXPECT_NE(got.find("@PJL SET JOBATTR=\"      \"\r\n" + rest), std::string::npos) << got.substr(0, 200);
         EXPECT_EQ(port->job.jcid, made);
         EXPECT_EQ(port->job.jobHasOwnJcid, 0);
-        LmFreeJobRecords(port);
-        port->printers.bindings = nullptr;
-        port->printers.currentBinding = nullptr;
-        LmClosePort(port);
-        forget(port);
+        close_monitored(port);
     }
 }
 
@@ -433,11 +435,7 @@ TEST_F(JobCycle, JobWhosePortDiedIsNeverReportedEjected)
         FinishJobRecords(port, false);
         EXPECT_TRUE(commands().empty());
         EXPECT_EQ(port->channel.channelBusy, 0);
-        LmFreeJobRecords(port);
-        port->printers.bindings = nullptr;
-        port->printers.currentBinding = nullptr;
-        LmClosePort(port);
-        forget(port);
+        close_monitored(port);
     }
 }
 
