@@ -50,6 +50,9 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
                 Colour colour);
 // Whatever draws text with cairo says so, so that the font caches are let go at the end.
 void fonts_used();
+// Makes the font (a GDI font, its LOGFONT) the one cairo draws text with: DejaVu Sans, Serif
+// or Sans Mono by the face's kind, at its height, weight and slant. A null font leaves it.
+void select_font(cairo_t* cr, HFONT font);
 
 // The width of a line of text as draw_text draws it, in pixels.
 double text_width(const std::string& text);
