@@ -11,6 +11,8 @@
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tests/png_pixels.h"
@@ -38,6 +40,7 @@ constexpr int kPaperDialog = 3731, kPaperSizeList = 1006, kDialogOk = 1092;
 constexpr short kPaperA3 = 8;
 constexpr int kRestoreDefaults = 1090;
 constexpr int kPrinterPicture = 3837;
+constexpr int kFavoriteCombo = 1013;
 constexpr int kJobTypeSettings = 3833, kSecurePrintDialog = 3340, kUserNameEdit = 1549;
 constexpr WORD FUNC_USER_NAME = 5129;
 
@@ -350,6 +353,95 @@ TEST_F(PropertySheets, TabOnesDefaultsComeBackUnderItsPrinterPicture)
     } pixels[] = {{0, 0, 0xD4D0C8}, {40, 12, 0xFFFFFF}, {80, 37, 0x00B050}, {50, 40, 0xA8ACB4}};
     for (const Pixel& p : pixels)
         EXPECT_EQ(ui_test::png_pixel(png, corner.x + p.x, corner.y + p.y), p.rgb) << p.x << "," << p.y;
+}
+
+// The favourites combo's field drawn as the list draws its entry: no "changed" mark in front.
+// Empty when they agree, else what differs.
+std::string field_drawn_as_its_entry(HWND sheet)
+{
+    HWND page = nullptr;
+    for (HWND p = GetWindow(sheet, GW_CHILD); p != nullptr && page == nullptr; p = GetWindow(p, GW_HWNDNEXT))
+        if (GetDlgItem(p, kFavoriteCombo) != nullptr && IsWindowVisible(p))
+            page = p;
+    HWND combo = page != nullptr ? GetDlgItem(page, kFavoriteCombo) : nullptr;
+    if (combo == nullptr)
+        return "no favourites combo";
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (selected < 0)
+        return "no favourite selected";
+    RECT box{};
+    GetClientRect(combo, &box);
+    const int width = box.right, height = 16;
+    std::vector<std::vector<COLORREF>> drawn;
+    for (UINT state : {UINT(ODS_COMBOBOXEDIT), UINT(0)}) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+        HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+        DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(kFavoriteCombo), static_cast<UINT>(selected),
+                            ODA_DRAWENTIRE, state, combo, dc, RECT{0, 0, width, height}, 0};
+        item.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, selected, 0));
+        SendMessageW(page, WM_DRAWITEM, kFavoriteCombo, reinterpret_cast<LPARAM>(&item));
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        drawn.push_back(std::move(pixels));
+        SelectObject(dc, old_font);
+        SelectObject(dc, old_bitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    return drawn[0] == drawn[1] ? std::string() : "the field is drawn with more than its favourite's name";
+}
+
+// OK keeps the settings as the last used ones, in their own favourite: the presets stay as the
+// model made them, and a fresh sheet starts on the reference favourite, unchanged.
+TEST_F(PropertySheets, OkKeepsTheLastUsedSettingsApartFromThePresets)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    std::vector<std::u16string> favourites;
+    int selected = -1;
+    {
+        ui::Script user;
+        user.expect_caption(sheet_caption())
+            .read_entries(kFavoriteCombo, &favourites, &selected)
+            .run(field_drawn_as_its_entry)
+            .type(kCopiesEdit, u"5")
+            .ok();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 5);
+    }
+    ASSERT_GE(favourites.size(), 4u);
+    EXPECT_EQ(favourites[0], u"Default Settings");
+    EXPECT_EQ(favourites[1], u"Last Used Settings");
+    EXPECT_EQ(selected, 0) << "a fresh sheet starts on the reference favourite";
+
+    struct Case {
+        const char* what;
+        const char16_t* favourite;
+        const char16_t* copies;
+    } const cases[] = {
+        {"a preset keeps its own copies", u"Presentation", u"1"},
+        {"the other preset too", u"Eco Printing", u"1"},
+        {"the last used settings hold what OK kept", u"Last Used Settings", u"5"},
+        {"the reference holds the defaults", u"Default Settings", u"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string copies;
+        ui::Script user;
+        user.expect_caption(sheet_caption()).choose(kFavoriteCombo, c.favourite).read(kCopiesEdit, &copies).cancel();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        EXPECT_EQ(copies, c.copies);
+    }
 }
 
 TEST_F(PropertySheets, ACancelledSheetWritesNothing)
