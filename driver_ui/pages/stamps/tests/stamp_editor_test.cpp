@@ -519,6 +519,38 @@ TEST_F(StampEditor, ATinyBitmapAtTheSmallestScaleWithoutAResolutionPaintsAndEnds
 
 // ---- A user makes stamps ---------------------------------------------------------------------------
 
+// The colour list offers the stamp's colours (the samples, then the custom colour) with the
+// built-in stamp's red chosen, the size list shows the stamp's size, and a chosen colour is the
+// stored stamp's.
+TEST_F(StampEditor, TheColourListOffersStampColoursAndTheSizeListShowsTheSize)
+{
+    constexpr int kColourList = 1372, kSizeList = 1390;
+    open_stamp_tab();
+    std::vector<std::u16string> colours, sizes;
+    int colour = -1, size = -1;
+    {
+        ui::Script user;
+        user.expect_dialog(kTextStampTemplate)
+            .read_entries(kColourList, &colours, &colour)
+            .read_entries(kSizeList, &sizes, &size)
+            .type(kTextEdit, u"Memo")
+            .click(kTextNameEdit)
+            .choose(kColourList, u"Blue")
+            .click(kTextOkButton);
+        press(kNewTextStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_THAT(colours, ::testing::ElementsAre(u"Red", u"Orange", u"Yellow", u"Green", u"Blue", u"Purple", u"Black",
+                                                u"Custom Color"));
+    EXPECT_EQ(colour, 0) << "the built-in stamps are red";
+    ASSERT_GE(size, 0) << "the stamp's size is one of the list's";
+    EXPECT_EQ(sizes[static_cast<std::size_t>(size)], u"72");
+    const std::vector<BYTE> memo = stored(u"Memo");
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(load16(memo.data() + kStampChoiceOffset), 5);
+    EXPECT_EQ(load32(memo.data() + kStampColourOffset), 0xCC6633u) << "the blue sample";
+}
+
 TEST_F(StampEditor, AUserMakesACircledTextStampInACustomColourAndABitmapStamp)
 {
     open_stamp_tab();
