@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/images.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
@@ -93,5 +100,70 @@ TEST(ResourceModule, HoldsTheIconsAndTextsOfTheOwnerDrawnLists)
     const int n = LoadStringW(module, 5157, text, 256);
     EXPECT_GT(n, 0);
     EXPECT_LE(n, 19);
+    FreeLibrary(module);
+}
+
+namespace {
+
+INT_PTR plain_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+std::string where(HWND dialog, HWND control)
+{
+    RECT frame{};
+    GetWindowRect(control, &frame);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+    return "control " + std::to_string(GetDlgCtrlID(control)) + " at " + std::to_string(frame.left) + "," +
+           std::to_string(frame.top) + " to " + std::to_string(frame.right) + "," + std::to_string(frame.bottom);
+}
+
+}  // namespace
+
+// Every dialog of the module, made as the driver makes it: each of its controls lies inside the
+// dialog's client area, and a drop-down combo box is as tall as its field, its list dropping
+// below it only when opened.
+TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
+{
+    std::ifstream source(RESOURCE_MODULE_SOURCE);
+    ASSERT_TRUE(source) << RESOURCE_MODULE_SOURCE;
+    std::vector<int> dialogs;
+    const std::regex heading(R"(^dialog (\d+) )");
+    for (std::string line; std::getline(source, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, heading))
+            dialogs.push_back(std::stoi(m[1].str()));
+    }
+    ASSERT_GT(dialogs.size(), 40u);
+    const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    HWND host = CreateWindowExW(0, WC_DIALOG, u"Host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(host, nullptr);
+    for (int id : dialogs) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), host, plain_dialog, 0);
+        ASSERT_NE(dialog, nullptr);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        int controls = 0;
+        for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+            ++controls;
+            RECT frame{};
+            GetWindowRect(control, &frame);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+            EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= client.right && frame.bottom <= client.bottom)
+                << where(dialog, control) << " outside 0,0 to " << client.right << "," << client.bottom;
+            WCHAR kind[32] = {};
+            GetClassNameW(control, kind, 32);
+            const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+            if (std::u16string(kind) == u"ComboBox" && (style & 3) != CBS_SIMPLE) {
+                const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+                EXPECT_LE(frame.bottom - frame.top, field + 8) << where(dialog, control) << ": taller than its field";
+            }
+        }
+        EXPECT_GT(controls, 0);
+        DestroyWindow(dialog);
+    }
+    DestroyWindow(host);
     FreeLibrary(module);
 }
