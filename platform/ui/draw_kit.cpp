@@ -109,8 +109,46 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
     cairo_restore(cr);
 }
 
+namespace {
+
+double advance(cairo_t* cr, const std::string& text)
+{
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.x_advance;
+}
+
+// A line broken before the words that would pass the width; a word wider than the line keeps
+// a line of its own.
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& line, double w)
+{
+    if (advance(cr, line) <= w)
+        return {line};
+    std::vector<std::string> out;
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string word = line.substr(start, end - start);
+        const std::string joined = current.empty() ? word : current + " " + word;
+        if (!current.empty() && advance(cr, joined) > w) {
+            out.push_back(current);
+            current = word;
+        } else {
+            current = joined;
+        }
+        start = end + 1;
+    }
+    out.push_back(current);
+    return out;
+}
+
+}  // namespace
+
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
-                Colour colour)
+                Colour colour, bool wrap)
 {
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
@@ -124,8 +162,12 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
         std::string piece = text.substr(start, end - start);
         if (!piece.empty() && piece.back() == '\r')
             piece.pop_back();
-        draw_text(cr, piece, x, top, w, std::min(line, y + h - top), align, colour);
-        top += line;
+        for (const std::string& part : wrap ? wrapped(cr, piece, w) : std::vector<std::string>{piece}) {
+            if (top >= y + h)
+                break;
+            draw_text(cr, part, x, top, w, std::min(line, y + h - top), align, colour);
+            top += line;
+        }
         start = end + 1;
     }
 }

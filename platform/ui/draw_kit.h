@@ -45,9 +45,10 @@ std::string shown_text(const std::u16string& text, bool prefixes);
 // One line of text, vertically centred in the box, cut at its right edge.
 void draw_text(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
                Colour colour);
-// Lines of text from the top of the box, each as draw_text draws it.
+// Lines of text from the top of the box, each as draw_text draws it; with `wrap`, a line that
+// is wider than the box is broken between words, as a static text breaks it.
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
-                Colour colour);
+                Colour colour, bool wrap = false);
 // Whatever draws text with cairo says so, so that the font caches are let go at the end.
 void fonts_used();
 // Makes the font (a GDI font, its LOGFONT) the one cairo draws text with: DejaVu Sans, Serif

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/images.h"
 #include "platform/ui/list_controls.h"
@@ -107,6 +110,36 @@ namespace {
 
 INT_PTR plain_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
+// The width of a control's text in its font, without the access-key marks.
+LONG text_extent(HWND control)
+{
+    WCHAR text[512] = {};
+    GetWindowTextW(control, text, 512);
+    std::u16string shown;
+    for (const char16_t* c = text; *c != 0; ++c)
+        if (*c != u'&' || c[1] == u'&')
+            shown.push_back(*c);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return shown.empty() ? 0 : size.cx;
+}
+
+LONG line_height(HWND control)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return metrics.tmHeight;
+}
+
 std::string where(HWND dialog, HWND control)
 {
     RECT frame{};
@@ -156,7 +189,25 @@ TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
             WCHAR kind[32] = {};
             GetClassNameW(control, kind, 32);
             const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
-            if (std::u16string(kind) == u"ComboBox" && (style & 3) != CBS_SIMPLE) {
+            // A label of one line, a check box's or a radio button's text, a button's caption:
+            // the template's text fits.
+            std::u16string kind_name(kind);
+            for (char16_t& c : kind_name)
+                c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+            const LONG width = frame.right - frame.left, needed = text_extent(control);
+            const DWORD type = style & 0xF;
+            if (kind_name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT ||
+                                           type == SS_LEFTNOWORDWRAP) &&
+                frame.bottom - frame.top < 2 * line_height(control))
+                EXPECT_LE(needed, width) << where(dialog, control) << ": its text is cut";
+            const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                             type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+            const bool one_line = (style & BS_MULTILINE) == 0 || frame.bottom - frame.top < 2 * line_height(control);
+            if (kind_name == u"BUTTON" && box && width > 20 && one_line)
+                EXPECT_LE(needed + 16, width) << where(dialog, control) << ": its text is cut";
+            if (kind_name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+                EXPECT_LE(needed + 6, width) << where(dialog, control) << ": its caption is cut";
+            if (kind_name == u"COMBOBOX" && (style & 3) != CBS_SIMPLE) {
                 const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
                 EXPECT_LE(frame.bottom - frame.top, field + 8) << where(dialog, control) << ": taller than its field";
             }

@@ -582,3 +582,46 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     FreeLibrary(module);
     win32::remove_directory_tree(dir);
 }
+
+// A left, centred or right static text breaks its lines between words, as a label of two lines
+// or a long version text needs; one that asks not to wrap keeps its line and is cut.
+TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
+{
+    HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::string dir = win32::create_temporary_directory("ui_wrap");
+    const std::string png = dir + "/wrap.png";
+    POINT origin{};
+    RECT wrapping{}, kept{};
+    {
+        ui::Script user;
+        user.expect_dialog(125)
+            .run([&](HWND dialog) {
+                auto place = [dialog](int id) {
+                    RECT r{};
+                    GetWindowRect(GetDlgItem(dialog, id), &r);
+                    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                    return r;
+                };
+                wrapping = place(1254);
+                kept = place(1255);
+                RECT window{};
+                GetWindowRect(dialog, &window);
+                POINT corner{0, 0};
+                ClientToScreen(dialog, &corner);
+                origin = POINT{corner.x - window.left, corner.y - window.top};
+                return std::string();
+            })
+            .png(png)
+            .ok();
+        DialogBoxParamW(module, MAKEINTRESOURCEW(125), nullptr, fonts_proc, 0);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    const auto lower_half = [](RECT r) { return RECT{r.left, (r.top + r.bottom) / 2 + 1, r.right, r.bottom}; };
+    EXPECT_GT(dark_pixels(png, origin, lower_half(wrapping)), 0) << "the words that do not fit go to a second line";
+    EXPECT_EQ(dark_pixels(png, origin, lower_half(kept)), 0);
+    EXPECT_GT(dark_pixels(png, origin, kept), 0) << "its one line is drawn";
+    FreeLibrary(module);
+    win32::remove_directory_tree(dir);
+}
+

@@ -221,4 +221,45 @@ TEST_F(Placement, TheSummaryDrawsItsColumnsAtTheListsTabStops)
     });
 }
 
+// The position grid: its column labels stand over their radio buttons and clear of the
+// summary, and the top and the bottom row each have a row of their own.
+TEST_F(Placement, ThePositionGridHasARowPerEdgeAndAColumnPerPlaceBelowTheSummary)
+{
+    open_tab(&kTabStamp);
+    in_dialog([&](HWND dialog) {
+        auto rect = [dialog](int id) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(dialog, id), &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT list = rect(kPlacementSummary);
+        const struct {
+            int label;
+            int radios[3];
+        } rows[] = {{1609, {1603, 1604, 1605}}, {1612, {1606, 1607, 1608}}};
+        for (const auto& row : rows) {
+            const RECT label = rect(row.label);
+            for (int radio : row.radios) {
+                const RECT r = rect(radio);
+                EXPECT_LT(r.top, label.bottom) << radio << " beside its row's label " << row.label;
+                EXPECT_GT(r.bottom, label.top) << radio;
+                EXPECT_GT(r.left, label.right) << radio;
+            }
+        }
+        EXPECT_GE(rect(1612).top, rect(1609).bottom) << "top and bottom on rows of their own";
+        const int columns[3][3] = {{1610, 1603, 1606}, {1611, 1604, 1607}, {1613, 1605, 1608}};
+        for (const auto& column : columns) {
+            const RECT label = rect(column[0]);
+            EXPECT_GE(label.top, list.bottom) << column[0] << " below the summary";
+            for (int i = 1; i < 3; ++i) {
+                const RECT r = rect(column[i]);
+                const LONG middle = (r.left + r.right) / 2;
+                EXPECT_TRUE(middle >= label.left && middle <= label.right) << column[i] << " under " << column[0];
+                EXPECT_GE(r.top, label.bottom) << column[i];
+            }
+        }
+    });
+}
+
 }  // namespace
