@@ -274,6 +274,26 @@ TEST_F(PropertySheets, TheLayoutTabsUserChoosesTwoSidedCopiesAndAPaperInItsDialo
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
+// The paper dialog's bypass-tray and automatic-tray buttons open dialogs of the module: the
+// bypass tray after the offer to switch the paper source to it, the automatic choice at once
+// (it is the source already).
+TEST_F(PropertySheets, ThePaperDialogsTrayButtonsOpenTheirDialogs)
+{
+    constexpr int kBypassButton = 2832, kAutoButton = 1008, kDialogCancel = 1091;
+    std::u16string bypass, automatic;
+    ui::Script user;
+    user.expect_caption(sheet_caption()).click(kPaperButton).click(IDCANCEL);
+    user.expect_dialog(kPaperDialog).click(kBypassButton).click(kAutoButton).click(kDialogCancel);
+    user.expect_caption(u"Printer Settings").click(IDNO);
+    user.expect_dialog(3460).read(3461, &bypass).png(picture("bypass_tray.png")).ok();
+    user.expect_dialog(3490).read(3491, &automatic).png(picture("automatic_tray.png")).ok();
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_NE(bypass.find(u"bypass tray"), std::u16string::npos) << win32::wide_to_utf8(bypass);
+    EXPECT_NE(automatic.find(u"first tray"), std::u16string::npos) << win32::wide_to_utf8(automatic);
+}
+
 TEST_F(PropertySheets, TypedCopiesReachTheDevmode)
 {
     ui::Script user;

@@ -110,8 +110,8 @@ namespace {
 
 INT_PTR plain_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-// The width of a control's text in its font, without the access-key marks.
-LONG text_extent(HWND control)
+// A control's text as it shows, without the access-key marks.
+std::u16string shown_text(HWND control)
 {
     WCHAR text[512] = {};
     GetWindowTextW(control, text, 512);
@@ -119,14 +119,55 @@ LONG text_extent(HWND control)
     for (const char16_t* c = text; *c != 0; ++c)
         if (*c != u'&' || c[1] == u'&')
             shown.push_back(*c);
+    return shown;
+}
+
+// The width of a text in a control's font.
+LONG extent_in(HWND control, const std::u16string& text)
+{
+    if (text.empty())
+        return 0;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
-    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     DeleteDC(dc);
-    return shown.empty() ? 0 : size.cx;
+    return size.cx;
+}
+
+LONG text_extent(HWND control) { return extent_in(control, shown_text(control)); }
+
+// The lines a label's text takes when it breaks between words to fit `width`.
+int wrapped_lines(HWND control, LONG width)
+{
+    const std::u16string text = shown_text(control);
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string line;
+        ++lines;
+        for (std::size_t at = start; at < end;) {
+            std::size_t space = text.find(u' ', at);
+            if (space == std::u16string::npos || space > end)
+                space = end;
+            const std::u16string word = text.substr(at, space - at);
+            const std::u16string longer = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && extent_in(control, longer) > width) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = space + 1;
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 LONG line_height(HWND control)
@@ -200,6 +241,12 @@ TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
                                            type == SS_LEFTNOWORDWRAP) &&
                 frame.bottom - frame.top < 2 * line_height(control))
                 EXPECT_LE(needed, width) << where(dialog, control) << ": its text is cut";
+            // A label of several lines: its words, broken between them, fill no more lines than
+            // it has room for.
+            if (kind_name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && needed > 0 &&
+                frame.bottom - frame.top >= 2 * line_height(control))
+                EXPECT_LE(wrapped_lines(control, width) * line_height(control), frame.bottom - frame.top)
+                    << where(dialog, control) << ": its last lines are cut";
             const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
                              type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
             const bool one_line = (style & BS_MULTILINE) == 0 || frame.bottom - frame.top < 2 * line_height(control);

@@ -86,6 +86,56 @@ TEST_F(AdvancedTab, TheValueListBindsTheSelectedFeature)
     }
 }
 
+// The feature list draws each value at its tab stop; the header of that column stands over it.
+TEST_F(AdvancedTab, TheFeatureValuesStartUnderTheirColumnsHeader)
+{
+    open_tab(&kTabOther);
+    HWND list = GetDlgItem(page, kFeatureSelector), header = GetDlgItem(page, 3301);
+    ASSERT_NE(header, nullptr) << "the value column has a header";
+    RECT item{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    const int width = item.right - item.left, height = item.bottom - item.top;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    DRAWITEMSTRUCT draw{ODT_LISTBOX, static_cast<UINT>(kFeatureSelector), 1, ODA_DRAWENTIRE, 0, list, dc,
+                        RECT{0, 0, width, height}, 0};
+    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 1, 0));
+    SendMessageW(page, WM_DRAWITEM, kFeatureSelector, reinterpret_cast<LPARAM>(&draw));
+    const COLORREF paper = GetSysColor(COLOR_WINDOW);
+    auto inked = [&](int x) {
+        for (int y = 0; y < height; ++y)
+            if (GetPixel(dc, x, y) != paper)
+                return true;
+        return false;
+    };
+    // The value is the last run of ink, after a gap wider than a space.
+    int x = width - 1;
+    while (x > 0 && !inked(x))
+        --x;
+    int start = x, blank = 0;
+    for (; x >= 0 && blank < 6; --x) {
+        blank = inked(x) ? 0 : blank + 1;
+        if (blank == 0)
+            start = x;
+    }
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    POINT value{item.left + start, item.top};
+    ClientToScreen(list, &value);
+    RECT over{};
+    GetWindowRect(header, &over);
+    EXPECT_NEAR(value.x, over.left, 2) << "the value's first ink and the header's left edge";
+    RECT frame{};
+    GetWindowRect(list, &frame);
+    EXPECT_LE(over.bottom, frame.top) << "the header stands above the list";
+}
+
 TEST_F(AdvancedTab, TheDocumentMonitorsFeatureIsOfferedOnlyWithTheMonitor)
 {
     state->doc_monitor = 0;

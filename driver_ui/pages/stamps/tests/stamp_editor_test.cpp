@@ -551,6 +551,37 @@ TEST_F(StampEditor, TheColourListOffersStampColoursAndTheSizeListShowsTheSize)
     EXPECT_EQ(load32(memo.data() + kStampColourOffset), 0xCC6633u) << "the blue sample";
 }
 
+// The scale is kept in tenths of a per cent; the bitmap dialog shows and takes it as a per cent,
+// as its range labels read, and its up-down steps a tenth.
+TEST_F(StampEditor, TheBitmapScaleIsShownAndTypedAsAPerCent)
+{
+    constexpr int kScaleEdit = 1484, kScaleUpDown = 1485;
+    write_bitmap("scale.bmp", 2, 0, 0, 255);
+    open_stamp_tab();
+    std::u16string shown, stepped, low, high;
+    {
+        ui::Script user;
+        user.expect_dialog(kBitmapStampTemplate)
+            .read(kScaleEdit, &shown)
+            .read(1479, &low)
+            .read(1480, &high)
+            .spin(kScaleUpDown, true)
+            .read(kScaleEdit, &stepped)
+            .type(kBitmapNameEdit, u"Scaled")
+            .type(kBitmapPathEdit, u"c:\\scale.bmp")
+            .type(kScaleEdit, u"250.5")
+            .click(kBitmapNameEdit)
+            .click(kBitmapOkButton);
+        press(kNewBitmapStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_EQ(low, u"0%");
+    EXPECT_EQ(high, u"1000%");
+    EXPECT_EQ(shown, u"100.0") << "the model's default of 1000 tenths";
+    EXPECT_EQ(stepped, u"100.1");
+    EXPECT_EQ(dm_NumberOf(kScale, dm(), sb()), 2505) << "the typed per cent in tenths";
+}
+
 TEST_F(StampEditor, AUserMakesACircledTextStampInACustomColourAndABitmapStamp)
 {
     open_stamp_tab();
