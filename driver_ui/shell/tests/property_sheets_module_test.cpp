@@ -12,6 +12,7 @@
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
 #include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/shell.h"
@@ -56,6 +57,62 @@ std::string collate_off(HWND sheet)
         return {};
     }
     return "no collate check box";
+}
+
+// The labels, boxes and buttons of the shown page whose text does not fit their width, as the
+// page shows them (its texts may come from the model), each as "id: text".
+std::vector<std::string> cut_texts(HWND sheet)
+{
+    std::vector<std::string> cut;
+    HWND page = nullptr;
+    for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR kind[32] = {};
+        GetClassNameW(child, kind, 32);
+        if (IsWindowVisible(child) && std::u16string(kind) == u"#32770")
+            page = child;
+    }
+    if (page == nullptr)
+        return {"no page shown"};
+    for (HWND control = GetWindow(page, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(control))
+            continue;
+        WCHAR kind[32] = {}, text[256] = {};
+        GetClassNameW(control, kind, 32);
+        GetWindowTextW(control, text, 256);
+        std::u16string shown;
+        for (const char16_t* c = text; *c != 0; ++c)
+            if (*c != u'&' || c[1] == u'&')
+                shown.push_back(*c);
+        if (shown.empty())
+            continue;
+        std::u16string name(kind);
+        for (char16_t& c : name)
+            c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), type = style & 0xF;
+        RECT box{};
+        GetClientRect(control, &box);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const bool one_line = box.bottom < 2 * metrics.tmHeight;
+        LONG room = -1;
+        if (name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && one_line)
+            room = box.right;
+        const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                           type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+        if (name == u"BUTTON" && check && one_line)
+            room = box.right - 16;
+        if (name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+            room = box.right - 6;
+        if (room >= 0 && size.cx > room)
+            cut.push_back(std::to_string(GetDlgCtrlID(control)) + ": " + win32::wide_to_utf8(shown));
+    }
+    return cut;
 }
 
 class PropertySheets : public SpoolerCalls {
@@ -216,7 +273,7 @@ TEST_F(PropertySheets, ASecurePrintsUserNameTypedInItsDialogComesBackWithTheSett
     EXPECT_EQ(dm_TextOf(FUNC_USER_NAME, nullptr, block.data()), u"pat");
 }
 
-// The number of the option picture shown at a control of the sheet's picture: the key band's
+// The number of the option picture shown at a control of the sheet's picture: the key's
 // colour under the control's left edge (the pictures carry their number there), or -1.
 long shown_picture(const std::string& png, HWND sheet, HWND control)
 {
@@ -224,7 +281,7 @@ long shown_picture(const std::string& png, HWND sheet, HWND control)
     GetWindowRect(sheet, &frame);
     GetWindowRect(control, &place);
     const long pixel = ui_test::png_pixel(png, place.left - frame.left + 2,
-                                          place.top - frame.top + option_pictures::kBandTop + 2);
+                                          place.top - frame.top + option_pictures::kKeyTop + 2);
     return pixel >= 0 && (pixel & 0xFF) == 0xA0 ? pixel >> 8 : -1;
 }
 
@@ -474,6 +531,40 @@ TEST_F(PropertySheets, ACancelledSheetWritesNothing)
     EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
     EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
     EXPECT_EQ(out, std::vector<BYTE>(1576, kCanary));
+}
+
+// Every tab of both sheets shows its labels', boxes' and buttons' whole texts, as the pages
+// write them from the model data.
+TEST_F(PropertySheets, EveryTabShowsItsTextsWhole)
+{
+    std::vector<std::string> cut;
+    auto look = [&cut](const char* tab) {
+        return [&cut, tab](HWND sheet) {
+            for (const std::string& text : cut_texts(sheet))
+                cut.push_back(std::string(tab) + " " + text);
+            return std::string();
+        };
+    };
+    {
+        ui::Script user;
+        auto& sheet = user.expect_caption(sheet_caption()).run(look("layout"));
+        const char* const tabs[] = {"paper", "quality", "advanced", "stamp"};
+        for (int i = 0; i < 4; ++i)
+            sheet.pick_tab(i + 1).run(look(tabs[i]));
+        sheet.cancel();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    }
+    {
+        HANDLE full = open(kAddedPrinter, PRINTER_ALL_ACCESS);
+        ui::Script user;
+        user.expect_caption(sheet_caption()).run(look("device")).pick_tab(1).run(look("device options")).cancel();
+        PrinterPropertiesW(application_, full);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        ClosePrinter(full);
+    }
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 TEST_F(PropertySheets, ThePrinterPropertiesSheetShowsItsTabs)

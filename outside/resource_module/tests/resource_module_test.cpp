@@ -2,9 +2,11 @@
 // and the icons the pages draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/state_dir.h"
+
+#include "outside/resource_module/icons/option_pictures.h"
 
 TEST(ResourceModule, HoldsTheStringsTheDriverReads)
 {
@@ -103,6 +107,113 @@ TEST(ResourceModule, HoldsTheIconsAndTextsOfTheOwnerDrawnLists)
     const int n = LoadStringW(module, 5157, text, 256);
     EXPECT_GT(n, 0);
     EXPECT_LE(n, 19);
+    FreeLibrary(module);
+}
+
+// The option pictures are drawings of their options: their number is only a key in a corner,
+// and the staples and holes sit where their option puts them.
+TEST(ResourceModule, TheOptionPicturesDrawTheirOptionsWithTheirKeyInACorner)
+{
+    const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    auto view_of = [module](int id, gdi::ImageView* view) {
+        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+        const bool read = bitmap != nullptr && gdi::view_bitmap(bitmap, view);
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
+        return read;
+    };
+    for (int id : option_pictures::ids()) {
+        SCOPED_TRACE("picture " + std::to_string(id));
+        gdi::ImageView view;
+        ASSERT_TRUE(view_of(id, &view));
+        ASSERT_EQ(view.width, option_pictures::kWidth);
+        ASSERT_EQ(view.height, option_pictures::kHeight);
+        const std::uint32_t key = option_pictures::key_colour(id);
+        const COLORREF key_ref = RGB(key >> 16 & 0xFF, key >> 8 & 0xFF, key & 0xFF);
+        std::set<COLORREF> colours;
+        int key_outside = 0;
+        for (LONG y = 0; y < view.height; ++y)
+            for (LONG x = 0; x < view.width; ++x) {
+                const COLORREF c = view.pixels[static_cast<std::size_t>(y * view.width + x)];
+                if (option_pictures::in_key(x, y)) {
+                    EXPECT_EQ(c, key_ref) << x << "," << y;
+                    continue;
+                }
+                key_outside += c == key_ref ? 1 : 0;
+                colours.insert(c);
+            }
+        EXPECT_EQ(key_outside, 0) << "the number shows only in its corner";
+        EXPECT_GE(colours.size(), 4u) << "a drawing on the picture's ground";
+    }
+    // Where the ink of a staple or a hole is: in the sheet's upper left, upper right, left or
+    // right part (the upright sheet spans 12 to 27 across and 3 to 26 down).
+    struct Part {
+        LONG left, top, right, bottom;
+    };
+    const Part upper_left{13, 4, 19, 9}, upper_right{20, 4, 27, 9}, left_side{13, 6, 17, 24}, right_side{22, 6, 27, 24};
+    const struct {
+        int id;
+        Part inked, clean;
+    } marks[] = {{5364, upper_left, upper_right},  // staple top left, upright
+                 {5366, upper_right, upper_left},  // top right
+                 {5384, left_side, right_side},    // holes on the left
+                 {5388, right_side, left_side}};   // on the right
+    for (const auto& m : marks) {
+        gdi::ImageView view;
+        ASSERT_TRUE(view_of(m.id, &view)) << m.id;
+        auto ink_in = [&view](const Part& p) {
+            int n = 0;
+            for (LONG y = p.top; y < p.bottom; ++y)
+                for (LONG x = p.left; x < p.right; ++x)
+                    n += view.pixels[static_cast<std::size_t>(y * view.width + x)] == RGB(48, 48, 48) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(ink_in(m.inked), 2) << m.id;
+        EXPECT_EQ(ink_in(m.clean), 0) << m.id;
+    }
+    FreeLibrary(module);
+}
+
+// The margin icons beside the margins' edits: a page, upright or lying, with the side of its
+// margin marked in the accent colour and nothing marked elsewhere.
+TEST(ResourceModule, TheMarginIconsMarkTheirSideOfThePage)
+{
+    const std::u16string path = win32::windows_path(RESOURCE_MODULE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    enum Side { left, right, top, bottom };
+    const struct {
+        WORD id;
+        Side side;
+        bool lying;
+    } icons[] = {{876, left, false}, {900, left, true},  {882, right, false}, {881, right, true},
+                 {884, top, false},  {883, top, true},   {880, bottom, false}, {879, bottom, true}};
+    for (const auto& icon : icons) {
+        SCOPED_TRACE("icon " + std::to_string(icon.id));
+        HICON handle = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon.id), IMAGE_ICON, 16, 16, 0));
+        ASSERT_NE(handle, nullptr);
+        gdi::ImageView view;
+        ASSERT_TRUE(gdi::view_icon(handle, &view));
+        DestroyIcon(handle);
+        int marked = 0, astray = 0;
+        LONG page_left = 16, page_right = -1, page_top = 16, page_bottom = -1;
+        for (LONG y = 0; y < 16; ++y)
+            for (LONG x = 0; x < 16; ++x) {
+                if (view.mask[static_cast<std::size_t>(y * view.width + x)] != 0)
+                    continue;
+                page_left = std::min(page_left, x), page_right = std::max(page_right, x);
+                page_top = std::min(page_top, y), page_bottom = std::max(page_bottom, y);
+                if (view.pixels[static_cast<std::size_t>(y * view.width + x)] != RGB(0x20, 0x60, 0xC0))
+                    continue;
+                const bool on_side = icon.side == left ? x < 8 : icon.side == right ? x >= 8 : icon.side == top ? y < 8 : y >= 8;
+                (on_side ? marked : astray) += 1;
+            }
+        EXPECT_GT(marked, 6) << "the margin's side";
+        EXPECT_EQ(astray, 0);
+        EXPECT_EQ(page_right - page_left > page_bottom - page_top, icon.lying) << "the page's orientation";
+    }
     FreeLibrary(module);
 }
 

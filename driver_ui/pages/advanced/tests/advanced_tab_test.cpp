@@ -3,6 +3,7 @@
 // dialog's note; the about dialog's texts, fonts and logo.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "platform/gdi/draw/text.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -357,6 +360,103 @@ TEST_F(AboutDialog, TheFontsTakeTheStringsOnlyForTheFarEasternCharacterSets)
     for (BYTE charset : {BYTE{128}, BYTE{129}, BYTE{134}, BYTE{136}})
         EXPECT_EQ(AboutTitleFontSpec(GetResourceInstance(), charset).charset, 1) << int(charset);
     EXPECT_EQ(AboutTitleFontSpec(GetResourceInstance(), 0).charset, 0);
+}
+
+// The lines a static text takes in its font when it breaks between words to fit its width, and
+// the height of one of them.
+std::pair<int, int> lines_of(HWND control)
+{
+    WCHAR buffer[512] = {};
+    GetWindowTextW(control, buffer, 512);
+    const std::u16string text = buffer;
+    RECT box{};
+    GetClientRect(control, &box);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    auto width = [dc](const std::u16string& s) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
+        return size.cx;
+    };
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        ++lines;
+        std::u16string line;
+        for (std::size_t at = start; at < end;) {
+            std::size_t space = std::min(text.find(u' ', at), end);
+            const std::u16string word = text.substr(at, space - at);
+            const std::u16string longer = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && width(longer) > box.right) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = space + 1;
+        }
+        start = end + 1;
+    }
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {lines, metrics.tmHeight};
+}
+
+// Our model's about dialog: its title in the large font and the whole version text fit their
+// controls, and the logo is a picture of the model's own, within the room the frame gave it.
+TEST_F(AboutDialog, TheTitleAndTheVersionFitAndTheLogoIsAPicture)
+{
+    open_tab(&kTabOther);
+    std::pair<int, int> title{}, version{};
+    LONG title_room = 0, version_room = 0;
+    std::u16string title_text, version_text;
+    BITMAP logo{};
+    RECT logo_rect{}, frame_rect{};
+    std::set<COLORREF> colours;
+    ui::Script user;
+    user.expect_dialog(510)
+        .read(kAboutTitle, &title_text)
+        .read(kAboutVersion, &version_text)
+        .run([&](HWND dialog) {
+            RECT r{};
+            GetClientRect(GetDlgItem(dialog, kAboutTitle), &r);
+            title_room = r.bottom;
+            GetClientRect(GetDlgItem(dialog, kAboutVersion), &r);
+            version_room = r.bottom;
+            title = lines_of(GetDlgItem(dialog, kAboutTitle));
+            version = lines_of(GetDlgItem(dialog, kAboutVersion));
+            GetWindowRect(GetDlgItem(dialog, kLogoCtrl), &logo_rect);
+            GetWindowRect(GetDlgItem(dialog, kLogoFrame), &frame_rect);
+            auto bitmap = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, kLogoCtrl, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            if (bitmap == nullptr || GetObjectW(bitmap, sizeof logo, &logo) == 0)
+                return std::string("no logo");
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    colours.insert(GetPixel(dc, logo.bmWidth * (2 * x + 1) / 16, logo.bmHeight * (2 * y + 1) / 16));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            return std::string();
+        })
+        .ok();
+    press(kAboutButton);
+    EXPECT_TRUE(user.faults().empty());
+    EXPECT_EQ(title_text, u"QX-M470") << "the model's family name";
+    EXPECT_EQ(title.first, 1) << "the title on one line";
+    EXPECT_LE(title.second, title_room) << "the title's line is not cut";
+    EXPECT_NE(version_text.find(u"Copyright QUARN printing"), std::u16string::npos);
+    EXPECT_LE(version.first * version.second, version_room) << version.first << " lines of the version text";
+    EXPECT_GE(logo.bmWidth, 64);
+    EXPECT_GE(logo.bmHeight, 48);
+    EXPECT_LE(logo_rect.right, frame_rect.right) << "the logo fits the frame's room";
+    EXPECT_LE(logo_rect.bottom, frame_rect.bottom);
+    EXPECT_GE(colours.size(), 4u) << "a drawing, not a patch of one colour";
 }
 
 TEST_F(AboutDialog, ALogoGrowsTheDialogByItsOverhangAndHidesTheInformation)
