@@ -122,8 +122,8 @@ TEST_F(FavoriteRead, OurModelsPresetsAreMadeWithTheirOwnSettings)
         WORD func_id;
         LONG value;
     } const cases[] = {
-        {1, u"Default Settings", 20, 600},  // the resolution the printer starts with
-        {2, u"Last Used Settings", 20, 600},
+        {1, u"Defaults", 20, 600},  // the resolution the printer starts with
+        {2, u"Last Used", 20, 600},
         {3, u"Eco Printing", 16, 2},  // two-sided
         {3, u"Eco Printing", 301, 1},
         {4, u"Presentation", 274, 2},

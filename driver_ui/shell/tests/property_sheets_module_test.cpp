@@ -59,10 +59,37 @@ std::string collate_off(HWND sheet)
     return "no collate check box";
 }
 
-// The labels, boxes and buttons of the shown page whose text does not fit their width, as the
-// page shows them (its texts may come from the model), each as "id: text".
+// A text without its access-key marks.
+std::u16string without_marks(const std::u16string& text)
+{
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != u'&' || (i + 1 < text.size() && text[i + 1] == u'&'))
+            shown.push_back(text[i]);
+    return shown;
+}
+
+// The width of a text, and the height of a line, in a control's font.
+std::pair<LONG, LONG> measure(HWND control, const std::u16string& text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {size.cx, metrics.tmHeight};
+}
+
+// The labels, boxes, buttons and drop-down lists of the shown page whose text does not fit
+// their width, as the page shows them (its texts may come from the model), each as "id: text".
+// A drop-down list is measured with each of its entries, the favourites' with the mark a
+// changed favourite shows before its name.
 std::vector<std::string> cut_texts(HWND sheet)
 {
+    constexpr int kFavorites = 1013;
     std::vector<std::string> cut;
     HWND page = nullptr;
     for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -78,39 +105,40 @@ std::vector<std::string> cut_texts(HWND sheet)
             continue;
         WCHAR kind[32] = {}, text[256] = {};
         GetClassNameW(control, kind, 32);
-        GetWindowTextW(control, text, 256);
-        std::u16string shown;
-        for (const char16_t* c = text; *c != 0; ++c)
-            if (*c != u'&' || c[1] == u'&')
-                shown.push_back(*c);
-        if (shown.empty())
-            continue;
         std::u16string name(kind);
         for (char16_t& c : name)
             c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
         const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), type = style & 0xF;
         RECT box{};
         GetClientRect(control, &box);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        const bool one_line = box.bottom < 2 * metrics.tmHeight;
+        std::vector<std::u16string> texts;
         LONG room = -1;
-        if (name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && one_line)
-            room = box.right;
-        const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-                           type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
-        if (name == u"BUTTON" && check && one_line)
-            room = box.right - 16;
-        if (name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
-            room = box.right - 6;
-        if (room >= 0 && size.cx > room)
-            cut.push_back(std::to_string(GetDlgCtrlID(control)) + ": " + win32::wide_to_utf8(shown));
+        if (name == u"COMBOBOX" && (style & 3) == CBS_DROPDOWNLIST) {
+            // The field: its entry after the entry's picture, before the arrow.
+            room = box.right - 40;
+            const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i)
+                if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 240 &&
+                    SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) > 0)
+                    texts.push_back(GetDlgCtrlID(control) == kFavorites ? u"(Changed) " + std::u16string(text)
+                                                                        : std::u16string(text));
+        } else {
+            GetWindowTextW(control, text, 256);
+            texts.push_back(without_marks(text));
+            const LONG line = measure(control, u"A").second;
+            const bool one_line = box.bottom < 2 * line;
+            const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                               type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+            if (name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && one_line)
+                room = box.right;
+            if (name == u"BUTTON" && check && one_line)
+                room = box.right - 18;  // after the box and its gap
+            if (name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+                room = box.right - 6;
+        }
+        for (const std::u16string& shown : texts)
+            if (room >= 0 && !shown.empty() && measure(control, shown).first > room)
+                cut.push_back(std::to_string(GetDlgCtrlID(control)) + ": " + win32::wide_to_utf8(shown));
     }
     return cut;
 }
@@ -495,8 +523,8 @@ TEST_F(PropertySheets, OkKeepsTheLastUsedSettingsApartFromThePresets)
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 5);
     }
     ASSERT_GE(favourites.size(), 4u);
-    EXPECT_EQ(favourites[0], u"Default Settings");
-    EXPECT_EQ(favourites[1], u"Last Used Settings");
+    EXPECT_EQ(favourites[0], u"Defaults");
+    EXPECT_EQ(favourites[1], u"Last Used");
     EXPECT_EQ(selected, 0) << "a fresh sheet starts on the reference favourite";
 
     struct Case {
@@ -506,8 +534,8 @@ TEST_F(PropertySheets, OkKeepsTheLastUsedSettingsApartFromThePresets)
     } const cases[] = {
         {"a preset keeps its own copies", u"Presentation", u"1"},
         {"the other preset too", u"Eco Printing", u"1"},
-        {"the last used settings hold what OK kept", u"Last Used Settings", u"5"},
-        {"the reference holds the defaults", u"Default Settings", u"1"},
+        {"the last used settings hold what OK kept", u"Last Used", u"5"},
+        {"the reference holds the defaults", u"Defaults", u"1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -362,7 +362,7 @@ TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
                              type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
             const bool one_line = (style & BS_MULTILINE) == 0 || frame.bottom - frame.top < 2 * line_height(control);
             if (kind_name == u"BUTTON" && box && width > 20 && one_line)
-                EXPECT_LE(needed + 16, width) << where(dialog, control) << ": its text is cut";
+                EXPECT_LE(needed + 18, width) << where(dialog, control) << ": its text is cut";
             if (kind_name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
                 EXPECT_LE(needed + 6, width) << where(dialog, control) << ": its caption is cut";
             if (kind_name == u"COMBOBOX" && (style & 3) != CBS_SIMPLE) {

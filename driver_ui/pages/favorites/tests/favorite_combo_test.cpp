@@ -58,9 +58,9 @@ TEST_F(FavoriteCombo, AFirstOpeningMakesThePresetsKeepsTheDriverVersionAndSelect
     // The reference and the last used settings first, then the presets of their own.
     EXPECT_THAT(user_index(), ElementsAre(1, 2, 3, 4));
     DWORD flag = 9;
-    EXPECT_EQ(stored_name(1, &flag), u"Default Settings");
+    EXPECT_EQ(stored_name(1, &flag), u"Defaults");
     EXPECT_EQ(flag, 0u);
-    EXPECT_EQ(stored_name(2), u"Last Used Settings");
+    EXPECT_EQ(stored_name(2), u"Last Used");
     EXPECT_EQ(stored_name(3), u"Eco Printing");
     EXPECT_EQ(stored_name(4), u"Presentation");
     WORD version = 0;
@@ -72,7 +72,7 @@ TEST_F(FavoriteCombo, AFirstOpeningMakesThePresetsKeepsTheDriverVersionAndSelect
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(FavoriteEntryAt(favorites(), i)->icon, i + 1);
     // A fresh sheet holds the defaults: the reference, unchanged, with its comment as the tip.
-    EXPECT_EQ(field(), u"Default Settings");
+    EXPECT_EQ(field(), u"Defaults");
     EXPECT_EQ(combo_tip(), u"The settings the printer starts with.");
 }
 
@@ -135,7 +135,7 @@ TEST_F(FavoriteCombo, ADropDownTheUserCancelsAppliesNothingAndAPickApplies)
     store_mine_first();
     mark_presets_current();
     open_tab();
-    ASSERT_THAT(combo_entries(), ElementsAre(u"Mine", u"Default Settings", u"Presentation"));
+    ASSERT_THAT(combo_entries(), ElementsAre(u"Mine", u"Defaults", u"Presentation"));
     set_current(FUNC_DM_COPIES, 5);
     // Dropped and closed again without a choice: the list puts its selection back, and it is not
     // applied (the copies stay the sheet's own).
@@ -271,7 +271,7 @@ TEST_F(FavoriteCombo, AMarginStepThatFailsGivesTheSheetItsEarlierSettingsBack)
                                   static_cast<BYTE*>(record->current.devmode) + kSheetDevmodeBytes);
     EXPECT_TRUE(before == after) << "the settings copied from the favourite are taken back";
     EXPECT_EQ(combo_selection(), 1) << "the earlier selection stays";
-    EXPECT_EQ(field(), std::u16string(kMark) + u"Default Settings");
+    EXPECT_EQ(field(), std::u16string(kMark) + u"Defaults");
 }
 
 TEST_F(FavoriteCombo, AnotherControlsChangeMarksTheFavouriteAndTheCombosOwnPickClearsTheMark)
@@ -420,7 +420,7 @@ TEST_F(FavoriteCombo, ThePagesDefaultsChooseTheReferenceFavourite)
     EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 1) << "the position of favourite 1";
     EXPECT_EQ(combo_selection(), 1);
     // Our printer's favourite 1 holds the defaults: the field shows it unchanged.
-    EXPECT_EQ(field(), u"Default Settings");
+    EXPECT_EQ(field(), u"Defaults");
     EXPECT_EQ(combo_tip(), u"The settings the printer starts with.");
 }
 

@@ -360,7 +360,7 @@ TEST_F(FavoriteDialogs, AUserKeepsChangesChoosesRenamesAndMovesAFavouriteAndTheL
     EXPECT_EQ(stored_name(5), u"Duplex, three");
     EXPECT_THAT(user_index(), ElementsAre(1, 5, 2, 3, 4));
     EXPECT_THAT(combo_entries(),
-                ElementsAre(u"Default Settings", u"Duplex, three", u"Last Used Settings", u"Eco Printing", u"Presentation"));
+                ElementsAre(u"Defaults", u"Duplex, three", u"Last Used", u"Eco Printing", u"Presentation"));
     EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 1) << "the selection follows its favourite";
     EXPECT_EQ(field(), u"Duplex, three");
 
