@@ -124,25 +124,7 @@ std::vector<std::string> wrapped(cairo_t* cr, const std::string& line, double w)
 {
     if (advance(cr, line) <= w)
         return {line};
-    std::vector<std::string> out;
-    std::string current;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string::npos)
-            end = line.size();
-        const std::string word = line.substr(start, end - start);
-        const std::string joined = current.empty() ? word : current + " " + word;
-        if (!current.empty() && advance(cr, joined) > w) {
-            out.push_back(current);
-            current = word;
-        } else {
-            current = joined;
-        }
-        start = end + 1;
-    }
-    out.push_back(current);
-    return out;
+    return break_between_words(line, w, [cr](const std::string& s) { return advance(cr, s); });
 }
 
 }  // namespace

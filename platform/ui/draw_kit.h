@@ -64,6 +64,35 @@ double line_height();
 // that fit `width` pixels; `wrap` false keeps the lines whole.
 std::vector<std::string> wrap_lines(const std::string& text, double width, bool wrap);
 
+// A line broken between words, before each word that would make it wider than `width` as
+// `width_of` measures it; a word wider than the width keeps a line of its own.
+template <class Text, class Measure>
+std::vector<Text> break_between_words(const Text& line, double width, Measure width_of)
+{
+    std::vector<Text> out;
+    Text current;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t space = line.find(typename Text::value_type(' '), at);
+        if (space == Text::npos)
+            space = line.size();
+        const Text word = line.substr(at, space - at);
+        Text joined = current;
+        if (!joined.empty())
+            joined.push_back(typename Text::value_type(' '));
+        joined += word;
+        if (!current.empty() && width_of(joined) > width) {
+            out.push_back(current);
+            current = word;
+        } else {
+            current = joined;
+        }
+        at = space + 1;
+    }
+    out.push_back(current);
+    return out;
+}
+
 // A small filled triangle pointing up, down, left or right, centred in the box.
 enum class Arrow { up, down, left, right };
 void draw_arrow(cairo_t* cr, Box box, Arrow direction, Colour colour);

@@ -9,6 +9,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
 #include "platform/gdi/draw/draw.h"
@@ -477,29 +478,11 @@ std::string field_drawn_as_its_entry(HWND sheet)
     RECT box{};
     GetClientRect(combo, &box);
     const int width = box.right, height = 16;
-    std::vector<std::vector<COLORREF>> drawn;
-    for (UINT state : {UINT(ODS_COMBOBOXEDIT), UINT(0)}) {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-        HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
-        DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(kFavoriteCombo), static_cast<UINT>(selected),
-                            ODA_DRAWENTIRE, state, combo, dc, RECT{0, 0, width, height}, 0};
-        item.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, selected, 0));
-        SendMessageW(page, WM_DRAWITEM, kFavoriteCombo, reinterpret_cast<LPARAM>(&item));
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.push_back(GetPixel(dc, x, y));
-        drawn.push_back(std::move(pixels));
-        SelectObject(dc, old_font);
-        SelectObject(dc, old_bitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    return drawn[0] == drawn[1] ? std::string() : "the field is drawn with more than its favourite's name";
+    const UINT entry = static_cast<UINT>(selected);
+    const owner_drawn::Entry in_field =
+        owner_drawn::draw_entry(page, combo, ODT_COMBOBOX, entry, ODS_COMBOBOXEDIT, width, height);
+    const owner_drawn::Entry in_list = owner_drawn::draw_entry(page, combo, ODT_COMBOBOX, entry, 0, width, height);
+    return in_field.pixels == in_list.pixels ? std::string() : "the field is drawn with more than its favourite's name";
 }
 
 // OK keeps the settings as the last used ones, in their own favourite: the presets stay as the

@@ -583,23 +583,19 @@ void duplex(Tile& t, int value, bool lying)
     }
     const bool long_edge = value == 2;
     const bool side_bound = lying ? !long_edge : long_edge;  // bound at the left edge, else the top
-    if (side_bound) {
-        const SheetBox back = lying ? SheetBox{3, 7, 16, 16} : SheetBox{3, 3, 12, 24};
-        t.rect(back.x, back.y, back.w, back.h, Rgb{230, 230, 236});
-        t.outline(back.x, back.y, back.w, back.h, Tile::kEdge);
-        const SheetBox front = lying ? SheetBox{19, 7, 18, 16} : SheetBox{16, 3, 14, 24};
-        t.rect(front.x, front.y, front.w, front.h, Tile::kWhite);
-        t.outline(front.x, front.y, front.w, front.h, Tile::kEdge);
+    // The back leaf, then the front one over it with the bound edge in blue.
+    const SheetBox back = side_bound ? (lying ? SheetBox{3, 7, 16, 16} : SheetBox{3, 3, 12, 24})
+                                     : (lying ? SheetBox{8, 2, 24, 12} : SheetBox{12, 2, 16, 11});
+    const SheetBox front = side_bound ? (lying ? SheetBox{19, 7, 18, 16} : SheetBox{16, 3, 14, 24})
+                                      : (lying ? SheetBox{8, 14, 24, 13} : SheetBox{12, 14, 16, 13});
+    t.rect(back.x, back.y, back.w, back.h, Rgb{230, 230, 236});
+    t.outline(back.x, back.y, back.w, back.h, Tile::kEdge);
+    t.rect(front.x, front.y, front.w, front.h, Tile::kWhite);
+    t.outline(front.x, front.y, front.w, front.h, Tile::kEdge);
+    if (side_bound)
         t.rect(front.x - 1, front.y, 2, front.h, Tile::kBlue);
-    } else {
-        const SheetBox back = lying ? SheetBox{8, 2, 24, 12} : SheetBox{12, 2, 16, 11};
-        t.rect(back.x, back.y, back.w, back.h, Rgb{230, 230, 236});
-        t.outline(back.x, back.y, back.w, back.h, Tile::kEdge);
-        const SheetBox front = lying ? SheetBox{8, 14, 24, 13} : SheetBox{12, 14, 16, 13};
-        t.rect(front.x, front.y, front.w, front.h, Tile::kWhite);
-        t.outline(front.x, front.y, front.w, front.h, Tile::kEdge);
+    else
         t.rect(front.x, front.y - 1, front.w, 2, Tile::kBlue);
-    }
 }
 
 void staple(Tile& t, int value, bool lying)

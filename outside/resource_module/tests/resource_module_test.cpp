@@ -18,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/images.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/tests/wrapped_lines.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -253,32 +254,8 @@ LONG text_extent(HWND control) { return extent_in(control, shown_text(control));
 // The lines a label's text takes when it breaks between words to fit `width`.
 int wrapped_lines(HWND control, LONG width)
 {
-    const std::u16string text = shown_text(control);
-    int lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        std::u16string line;
-        ++lines;
-        for (std::size_t at = start; at < end;) {
-            std::size_t space = text.find(u' ', at);
-            if (space == std::u16string::npos || space > end)
-                space = end;
-            const std::u16string word = text.substr(at, space - at);
-            const std::u16string longer = line.empty() ? word : line + u" " + word;
-            if (!line.empty() && extent_in(control, longer) > width) {
-                ++lines;
-                line = word;
-            } else {
-                line = longer;
-            }
-            at = space + 1;
-        }
-        start = end + 1;
-    }
-    return lines;
+    return ui_test::wrapped_lines(shown_text(control), width,
+                                  [control](const std::u16string& s) { return extent_in(control, s); });
 }
 
 LONG line_height(HWND control)
@@ -350,21 +327,25 @@ TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
             const DWORD type = style & 0xF;
             if (kind_name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT ||
                                            type == SS_LEFTNOWORDWRAP) &&
-                frame.bottom - frame.top < 2 * line_height(control))
+                frame.bottom - frame.top < 2 * line_height(control)) {
                 EXPECT_LE(needed, width) << where(dialog, control) << ": its text is cut";
+            }
             // A label of several lines: its words, broken between them, fill no more lines than
             // it has room for.
             if (kind_name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && needed > 0 &&
-                frame.bottom - frame.top >= 2 * line_height(control))
+                frame.bottom - frame.top >= 2 * line_height(control)) {
                 EXPECT_LE(wrapped_lines(control, width) * line_height(control), frame.bottom - frame.top)
                     << where(dialog, control) << ": its last lines are cut";
+            }
             const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
                              type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
             const bool one_line = (style & BS_MULTILINE) == 0 || frame.bottom - frame.top < 2 * line_height(control);
-            if (kind_name == u"BUTTON" && box && width > 20 && one_line)
+            if (kind_name == u"BUTTON" && box && width > 20 && one_line) {
                 EXPECT_LE(needed + 18, width) << where(dialog, control) << ": its text is cut";
-            if (kind_name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+            }
+            if (kind_name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
                 EXPECT_LE(needed + 6, width) << where(dialog, control) << ": its caption is cut";
+            }
             if (kind_name == u"COMBOBOX" && (style & 3) != CBS_SIMPLE) {
                 const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
                 EXPECT_LE(frame.bottom - frame.top, field + 8) << where(dialog, control) << ": taller than its field";

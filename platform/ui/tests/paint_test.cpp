@@ -372,11 +372,7 @@ TEST(PicturesInADialog, StaticControlsShowTheirPicturesAndTakeTheirSizes)
                 GetClientRect(GetDlgItem(dialog, 1220), &shown.icon);
                 GetClientRect(GetDlgItem(dialog, 1221), &shown.bitmap);
                 GetClientRect(GetDlgItem(dialog, 1222), &shown.centred);
-                RECT window{};
-                GetWindowRect(dialog, &window);
-                POINT corner{0, 0};
-                ClientToScreen(dialog, &corner);
-                shown.origin = POINT{corner.x - window.left, corner.y - window.top};
+                shown.origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
             .png(png)
@@ -491,6 +487,15 @@ INT_PTR fonts_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
     return ok_proc(dialog, message, wparam, lparam);
 }
 
+// Where a control lies in its dialog's client area.
+RECT place_in(HWND dialog, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 // The dark pixels of a rectangle of the picture (client coordinates of the dialog).
 int dark_pixels(const std::string& png, POINT origin, RECT r)
 {
@@ -540,21 +545,11 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
                 SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A5"));
                 SendMessageW(l, WM_SETFONT, reinterpret_cast<WPARAM>(title), FALSE);
                 SendDlgItemMessageW(dialog, 1253, WM_SETFONT, reinterpret_cast<WPARAM>(title), FALSE);
-                auto place = [dialog](HWND w) {
-                    RECT r{};
-                    GetWindowRect(w, &r);
-                    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-                    return r;
-                };
-                combo = place(c);
-                list = place(l);
-                plain = place(GetDlgItem(dialog, 1252));
-                given = place(GetDlgItem(dialog, 1253));
-                RECT window{};
-                GetWindowRect(dialog, &window);
-                POINT corner{0, 0};
-                ClientToScreen(dialog, &corner);
-                origin = POINT{corner.x - window.left, corner.y - window.top};
+                combo = place_in(dialog, c);
+                list = place_in(dialog, l);
+                plain = place_in(dialog, GetDlgItem(dialog, 1252));
+                given = place_in(dialog, GetDlgItem(dialog, 1253));
+                origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
             .png(png)
@@ -597,19 +592,9 @@ TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
         ui::Script user;
         user.expect_dialog(125)
             .run([&](HWND dialog) {
-                auto place = [dialog](int id) {
-                    RECT r{};
-                    GetWindowRect(GetDlgItem(dialog, id), &r);
-                    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-                    return r;
-                };
-                wrapping = place(1254);
-                kept = place(1255);
-                RECT window{};
-                GetWindowRect(dialog, &window);
-                POINT corner{0, 0};
-                ClientToScreen(dialog, &corner);
-                origin = POINT{corner.x - window.left, corner.y - window.top};
+                wrapping = place_in(dialog, GetDlgItem(dialog, 1254));
+                kept = place_in(dialog, GetDlgItem(dialog, 1255));
+                origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
             .png(png)

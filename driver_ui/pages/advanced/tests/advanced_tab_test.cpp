@@ -10,11 +10,13 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/memory/memory.h"
+#include "platform/ui/tests/wrapped_lines.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -97,24 +99,11 @@ TEST_F(AdvancedTab, TheFeatureValuesStartUnderTheirColumnsHeader)
     ASSERT_NE(header, nullptr) << "the value column has a header";
     RECT item{};
     ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)), LB_ERR);
-    const int width = item.right - item.left, height = item.bottom - item.top;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    DRAWITEMSTRUCT draw{ODT_LISTBOX, static_cast<UINT>(kFeatureSelector), 1, ODA_DRAWENTIRE, 0, list, dc,
-                        RECT{0, 0, width, height}, 0};
-    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 1, 0));
-    SendMessageW(page, WM_DRAWITEM, kFeatureSelector, reinterpret_cast<LPARAM>(&draw));
+    const int width = item.right - item.left;
+    const owner_drawn::Entry drawn =
+        owner_drawn::draw_entry(page, list, ODT_LISTBOX, 1, 0, width, item.bottom - item.top);
     const COLORREF paper = GetSysColor(COLOR_WINDOW);
-    auto inked = [&](int x) {
-        for (int y = 0; y < height; ++y)
-            if (GetPixel(dc, x, y) != paper)
-                return true;
-        return false;
-    };
+    auto inked = [&](int x) { return drawn.inked(x, x + 1, paper) > 0; };
     // The value is the last run of ink, after a gap wider than a space.
     int x = width - 1;
     while (x > 0 && !inked(x))
@@ -125,10 +114,6 @@ TEST_F(AdvancedTab, TheFeatureValuesStartUnderTheirColumnsHeader)
         if (blank == 0)
             start = x;
     }
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     POINT value{item.left + start, item.top};
     ClientToScreen(list, &value);
     RECT over{};
@@ -378,28 +363,7 @@ std::pair<int, int> lines_of(HWND control)
         GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
         return size.cx;
     };
-    int lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        ++lines;
-        std::u16string line;
-        for (std::size_t at = start; at < end;) {
-            std::size_t space = std::min(text.find(u' ', at), end);
-            const std::u16string word = text.substr(at, space - at);
-            const std::u16string longer = line.empty() ? word : line + u" " + word;
-            if (!line.empty() && width(longer) > box.right) {
-                ++lines;
-                line = word;
-            } else {
-                line = longer;
-            }
-            at = space + 1;
-        }
-        start = end + 1;
-    }
+    const int lines = ui_test::wrapped_lines(text, box.right, width);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);

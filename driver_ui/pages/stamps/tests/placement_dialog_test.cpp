@@ -13,6 +13,7 @@
 #include "driver_ui/pages/placement/placement_dialog.h"
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "platform/ui/ui_script.h"
@@ -190,34 +191,15 @@ TEST_F(Placement, TheSummaryDrawsItsColumnsAtTheListsTabStops)
         ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)), LB_ERR);
         RECT stops{70, 0, 100, 0};
         MapDialogRect(dialog, &stops);
-        const int width = item.right - item.left, height = item.bottom - item.top;
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-        HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-        DRAWITEMSTRUCT draw{ODT_LISTBOX, static_cast<UINT>(kPlacementSummary), 0, ODA_DRAWENTIRE, 0, list, dc,
-                            RECT{0, 0, width, height}, 0};
-        draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 0, 0));
-        SendMessageW(dialog, WM_DRAWITEM, kPlacementSummary, reinterpret_cast<LPARAM>(&draw));
+        const owner_drawn::Entry drawn = owner_drawn::draw_entry(dialog, list, ODT_LISTBOX, 0, 0,
+                                                                 item.right - item.left, item.bottom - item.top);
         const COLORREF paper = GetSysColor(COLOR_WINDOW);
-        const auto inked = [&](int from, int to) {
-            int n = 0;
-            for (int x = from; x < to; ++x)
-                for (int y = 0; y < height; ++y)
-                    n += GetPixel(dc, x, y) != paper ? 1 : 0;
-            return n;
-        };
+        const auto inked = [&](int from, int to) { return drawn.inked(from, to, paper); };
         EXPECT_GT(inked(0, stops.left - 8), 0) << "the item's name";
         EXPECT_EQ(inked(stops.left - 8, stops.left), 0) << "room before the option's column";
         EXPECT_GT(inked(stops.left, stops.left + 8), 0) << "the option starts at the first stop";
         EXPECT_EQ(inked(stops.right - 8, stops.right), 0) << "room before the place's column";
         EXPECT_GT(inked(stops.right, stops.right + 8), 0) << "the place starts at the second stop";
-        SelectObject(dc, old_font);
-        SelectObject(dc, old_bitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
     });
 }
 
