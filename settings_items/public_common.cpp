@@ -8,12 +8,6 @@ int dma_ScrambledTextLimit(WORD dmaid) {
     return dmaid == 0x9005 ? 21 : 13;
 }
 
-int dma_ScrambledItemLimit(WORD func_id) {
-    for (WORD dmaid = 0x9001; dmaid <= 0x9008; ++dmaid)
-        if (dma_DMAIDToFuncID(dmaid) == func_id) return dma_ScrambledTextLimit(dmaid);
-    return 0;
-}
-
 bool dma_IsFaxHeaderId(WORD dmaid) { return dmaid == DMA_ID_FAX_HEADER_1 || dmaid == DMA_ID_FAX_HEADER_2; }
 
 int32_t dma_LocatePublicItem(const DmaHandle* handle, WORD dmaid, WORD* func_id, ItemLocation* at) {

@@ -7,10 +7,6 @@
 // The clear-text limit (bytes with NUL) of a scrambled DMAID, 0 for any other id.
 int dma_ScrambledTextLimit(WORD dmaid);
 
-// The clear-text limit of the item behind a scrambled DMAID, 0 for any other item: reads
-// through any id of such an item answer as its scrambled id does.
-int dma_ScrambledItemLimit(WORD func_id);
-
 bool dma_IsFaxHeaderId(WORD dmaid);
 
 // Finds the item of a DMAID in the handle's buffers: DMA_OK, DMA_ERR_UNKNOWN_ID, or

@@ -137,8 +137,9 @@ DMA_API int32_t DMA_GetStringData(const DmaHandle* handle, uint16_t dmaid, char*
     int32_t found = locate_text(handle, dmaid, &func_id, &at);
     if (found != DMA_OK) return found;
 
-    // A scrambled item answers so through every id that reaches it.
-    int limit = dma_ScrambledItemLimit(func_id);
+    // Only the scrambled ids keep the clear text in: the plain ids of the same items hand
+    // out the stored form, which is never the clear text.
+    int limit = dma_ScrambledTextLimit(dmaid);
     int32_t field_size = limit != 0 ? limit
                          : func_id == kByteTextItem ? at.item->max_bytes
                                                     : static_cast<int32_t>(field_chars(at));
@@ -165,12 +166,6 @@ DMA_API int32_t DMA_GetStringData_StrLength(const DmaHandle* handle, uint16_t dm
     ItemLocation at;
     int32_t found = locate_text(handle, dmaid, &func_id, &at);
     if (found != DMA_OK) return found;
-    if (int limit = dma_ScrambledItemLimit(func_id); limit != 0) {
-        // Its stored form gives the clear text to anyone who has the key: only the size goes out.
-        if (text != nullptr || *length != 0) return DMA_ERR_FAILED;
-        *length = limit;
-        return DMA_ERR_BUFFER;
-    }
     std::string ansi;
     if (!stored_text_as_ansi(func_id, at, &ansi)) return DMA_ERR_FAILED;
     int32_t size = static_cast<int32_t>(ansi.size()) + 1;

@@ -6,6 +6,7 @@
 #include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
+#include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/setting_ids.h"
@@ -19,6 +20,39 @@
 namespace {
 
 constexpr DWORD kExtensionBytes = kDevmodeBufferSize - kPublicDevmodeBytes;  // 3976
+constexpr WORD kMinimumDriverExtra = 69;  // below it a DEVMODE has no private part of ours
+constexpr WORD kMergeFromCaller = 2;
+constexpr DWORD kOffsetDriverExtra = 70;
+
+// A DEVMODE of the public fields alone, as an application or the spooler hands it: there is
+// no private part to convert, but its public fields are the caller's settings.
+bool public_part_only(DddContext* context, const void* in, DWORD in_bytes)
+{
+    return in_bytes >= kOffsetDriverExtra + 2 &&
+           load16(static_cast<const BYTE*>(in) + kOffsetDriverExtra) < kMinimumDriverExtra &&
+           InvokeSettingHandler(context, FUNC_DM_SIZE, in, nullptr, HANDLER_VALIDATE) != 0;
+}
+
+// The model's defaults with the public fields that the input's dmFields names merged in, as
+// a document's DEVMODE without a sheet is made; false when the merge fails.
+bool merge_public_part(const WCHAR* printer_name, DddContext* context, const void* in, void* out)
+{
+    std::vector<BYTE> devmode(kDevmodeBufferSize, 0), block(kSettingsBlockSize, 0);
+    if (!BuildDefaultDevmode(context, devmode.data(), block.data(), printer_name))
+        return false;
+    std::u16string name = printer_name ? printer_name : u"";
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    if (!name.empty() && !OpenPrinterW(name.data(), &printer, &defaults))
+        printer = nullptr;
+    bool merged = printer == nullptr || LoadSettingsBlock(printer, block.data(), context);
+    merged = merged && MergeDevmode(context, devmode.data(), in, block.data(), printer, kMergeFromCaller) != 0;
+    if (printer != nullptr)
+        ClosePrinter(printer);
+    if (merged)
+        std::memcpy(out, devmode.data(), kPublicDevmodeBytes);
+    return merged;
+}
 
 
 int driver_default(const WCHAR* printer_name, DddContext* context, void* out)
@@ -61,7 +95,12 @@ int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void
         return out ? driver_default(printer_name, context, out) : -2;
     if (!in || !out)
         return -2;
-    switch (dm_MigrateDevmode(in, in_bytes, out, printer_name, context)) {
+    const int migrated = dm_MigrateDevmode(in, in_bytes, out, printer_name, context);
+    // The defaults stand in for a private part that is missing, never for the public one.
+    if (migrated == MIGRATE_DEFAULTS && public_part_only(context, in, in_bytes) &&
+        merge_public_part(printer_name, context, in, out))
+        return 1;
+    switch (migrated) {
     case MIGRATE_CONVERTED:
         return 1;
     case MIGRATE_COPIED:

@@ -148,7 +148,9 @@ int PromptJobEntry(HANDLE printer, HDC, BYTE* devmode, BYTE* settings, DddContex
         result = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(kEntryDialogTemplate), GetActiveWindow(),
                                  EntryDialogProc, reinterpret_cast<LPARAM>(&record));
     }
-    if (result <= 0) {
+    // Only OK goes on: a dialog ended any other way (Cancel, IDCANCEL from its owner or the
+    // window system, or not shown at all) cancels the document.
+    if (result != IDOK) {
         wipe(copy);
         return -1;
     }

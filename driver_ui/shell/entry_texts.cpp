@@ -6,7 +6,6 @@
 
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_codepage.h"
-#include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/event_setting_ids.h"
 #include "platform/win32/code_page.h"
@@ -18,7 +17,6 @@ namespace {
 
 constexpr UINT kStrSpecPrefix = 9266;
 constexpr DWORD kAnswerBytes = 1024;
-constexpr DWORD kMaskSecretObscured = 0x40000000;  // model flags: the secret entry is kept obscured
 constexpr WORD kAnswerItems[3] = {FUNC_OWNER_TEXT, FUNC_ENTRY_THIRD, FUNC_ENTRY_SECRET};
 
 bool hex_number(const std::string& text, unsigned long* value)
@@ -148,12 +146,11 @@ bool BuildInputSpec(HINSTANCE resources, std::initializer_list<UINT> first, std:
     return true;
 }
 
-BOOL ParseEntryResult(const char* answer, DWORD size, BYTE* devmode, BYTE* settings, DddContext* model)
+BOOL ParseEntryResult(const char* answer, DWORD size, BYTE* devmode, BYTE* settings, DddContext*)
 {
     if (!answer)
         return FALSE;
     const DWORD bound = size < kAnswerBytes ? size : kAnswerBytes;
-    const bool obscure = ddd_HasModelFlag(model, kMaskSecretObscured) != FALSE;
     DWORD at = 0;
     for (int i = 0; i < 3; ++i) {
         // Each text must end inside the answer.
@@ -166,7 +163,9 @@ BOOL ParseEntryResult(const char* answer, DWORD size, BYTE* devmode, BYTE* setti
         bool written = false;
         if (equals != std::string::npos) {
             std::string value = text.substr(equals + 1);
-            written = write_entry(kAnswerItems[i], value, devmode, settings, obscure && kAnswerItems[i] == FUNC_ENTRY_SECRET);
+            // The secret is a scrambled item on every model: its plain id hands out what is
+            // stored, so it is never stored in the clear.
+            written = write_entry(kAnswerItems[i], value, devmode, settings, kAnswerItems[i] == FUNC_ENTRY_SECRET);
             wipe(value);
         }
         wipe(text);

@@ -24,7 +24,6 @@ bool BuildInputSpec(HINSTANCE resources, std::initializer_list<UINT> first, std:
                     std::string* out);
 
 // The answer of the prompt (`size` bytes, at most 1024 read): three zero-terminated
-// "key=value" texts whose values go to the first entry, the third and the secret one (obscured
-// when the model keeps it so). TRUE only when all three were written; every copy of them is
-// wiped.
+// "key=value" texts whose values go to the first entry, the third and the secret one (always
+// obscured). TRUE only when all three were written; every copy of them is wiped.
 BOOL ParseEntryResult(const char* answer, DWORD size, BYTE* devmode, BYTE* settings, DddContext* model);

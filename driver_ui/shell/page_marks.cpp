@@ -54,6 +54,17 @@ int in_bracket(HDC dc, int code, Draw draw)
     return drawn;
 }
 
+// A text field of the rendering module's record: the record crosses the module boundary, so
+// a field may be filled to its width without a terminator.
+template <std::size_t Width>
+std::u16string field_text(const WCHAR (&field)[Width])
+{
+    std::size_t n = 0;
+    while (n < Width && field[n] != 0)
+        ++n;
+    return std::u16string(field, n);
+}
+
 std::u16string page_suffix()
 {
     WCHAR text[kMaxSuffixChars + 1] = {};
@@ -131,12 +142,8 @@ int DrawHeaderFooterTexts(HDC dc, const BYTE* devmode, const PrvPageFrame* frame
         WCHAR page[32];
         wsprintfW(page, u"%d%s", texts.pageNumber, page_suffix().c_str());
         const std::u16string items[kPrvJobTextItems] = {
-            std::u16string(texts.user, std::char_traits<char16_t>::length(texts.user)),
-            std::u16string(texts.userHost, std::char_traits<char16_t>::length(texts.userHost)),
-            std::u16string(texts.document, std::char_traits<char16_t>::length(texts.document)),
-            page,
-            std::u16string(texts.date, std::char_traits<char16_t>::length(texts.date)),
-            std::u16string(texts.time, std::char_traits<char16_t>::length(texts.time)),
+            field_text(texts.user), field_text(texts.userHost), field_text(texts.document), page,
+            field_text(texts.date), field_text(texts.time),
         };
         constexpr int kUserHost = 1;
         WORD positions[kPrvJobTextItems];

@@ -520,6 +520,22 @@ void end_image(PclxlReader& reader, const OperatorRule& rule)
     if (!reader.page.dropped) attributes_fit(reader, rule);
 }
 
+// The destination rows of the block's source lines, as image_paint_row maps them, joined to the
+// range before when they meet it.
+void note_lossy_rows(DecodedPage& page, const ImagePlacement& image, const ImageBlock& block)
+{
+    const std::uint64_t height = static_cast<std::uint64_t>(image.height);
+    const auto row_of = [&](std::uint64_t line) {
+        return image.y + static_cast<int>((line * height + image.source_height - 1) / image.source_height);
+    };
+    const int top = row_of(block.start_line), bottom = row_of(std::uint64_t{block.start_line} + block.height);
+    if (top >= bottom) return;
+    if (!page.lossy_rows.empty() && page.lossy_rows.back().second == top)
+        page.lossy_rows.back().second = bottom;
+    else
+        page.lossy_rows.emplace_back(top, bottom);
+}
+
 void paint_row(void* context, std::uint32_t line, const std::uint8_t* row)
 {
     auto* reader = static_cast<PclxlReader*>(context);
@@ -551,8 +567,12 @@ void reader_run_operator(PclxlReader& reader, std::uint8_t tag)
 void reader_run_image_data(PclxlReader& reader)
 {
     if (!block_decode(reader.image.block, reader.data.data(), reader.data.size(), paint_row, &reader,
-                      reader.limits.page_bytes))
+                      reader.limits.page_bytes)) {
         reader_fail(reader, PclxlError::damaged_image_data);
+        return;
+    }
+    if (reader.image.block.compression == eJPEGCompression)
+        note_lossy_rows(reader.page.page, reader.image.placement, reader.image.block);
 }
 
 void reader_end_stream(PclxlReader& reader)

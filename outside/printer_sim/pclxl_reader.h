@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace printer_sim {
@@ -75,6 +76,9 @@ struct DecodedPage {
     int height = 0;
     PageColour colour = PageColour::gray;
     std::vector<std::uint8_t> pixels;
+    // The [top, bottom) row ranges painted from JPEG blocks, in the order painted: another
+    // decoder may decode those a few levels apart.
+    std::vector<std::pair<int, int>> lossy_rows;
     // What the device's own records before the page laid over it: forms registered in the
     // device, by name, and texts.
     std::vector<std::string> forms;

@@ -33,6 +33,7 @@ struct Page {
     HbPageExtension extension{};
     Sheet sheet;
     Canvas canvas;
+    bool shown = false;
     ~Page()
     {
         canvas_close(&canvas);

@@ -1,5 +1,6 @@
-// The job and its pages: the header payload, the session, each shown page, the session's
-// end and the trailer payload, in that order in the spool job.
+// The job and its pages: the header payload, the session, each shown page (a blank sheet side
+// also when it ends unshown), the session's end and the trailer payload, in that order in the
+// spool job.
 #include <cstring>
 #include <utility>
 
@@ -77,6 +78,19 @@ constexpr int kLimitInches = 64;
 int sheet_limit(WORD limit, WORD resolution)
 {
     return limit ? limit : kLimitInches * resolution;
+}
+
+// The open page written to the spool job (and its picture, when pictures are asked for).
+int show_page(Engine& engine)
+{
+    const int number = engine.pages_shown + 1;
+    if (!engine.picture_dir.empty() && !page_write_picture(engine, engine.picture_dir, number))
+        return refuse("the page picture could not be written");
+    if (!page_write_pclxl(engine))
+        return refuse("the spooler took no data");
+    engine.pages_shown = number;
+    engine.page->shown = true;
+    return kOk;
 }
 
 }  // namespace
@@ -196,20 +210,17 @@ HB_EXPORT int HB_ShowPage(void* h)
     return engine_call("HB_ShowPage", "", h, [](Engine& engine) {
         if (!open_page(engine))
             return kFailed;
-        const int number = engine.pages_shown + 1;
-        if (!engine.picture_dir.empty() && !page_write_picture(engine, engine.picture_dir, number))
-            return refuse("the page picture could not be written");
-        if (!page_write_pclxl(engine))
-            return refuse("the spooler took no data");
-        engine.pages_shown = number;
-        return kOk;
+        return show_page(engine);
     });
 }
 
+// A blank sheet side takes its side of the sheet: ended without being shown, it is shown now.
 HB_EXPORT int HB_EndPage(void* h, void* reserved)
 {
     return engine_call("HB_EndPage", "", h, [](Engine& engine) {
         if (!open_page(engine))
+            return kFailed;
+        if (engine.page->record.blank_side == 1 && !engine.page->shown && show_page(engine) != kOk)
             return kFailed;
         sheet_close(&engine.spare_sheet);
         std::swap(engine.spare_sheet, engine.page->sheet);

@@ -158,7 +158,8 @@ bool page_write_pclxl(Engine& engine)
         else
             coded = band_rle(pixels, row_bytes, rows);
         out.clear();
-        pclxl::write_band(out, static_cast<WORD>(start), static_cast<WORD>(rows), mode, coded.data(), coded.size());
+        pclxl::write_band(out, static_cast<WORD>(sheet.width), static_cast<WORD>(start), static_cast<WORD>(rows), mode,
+                          coded.data(), coded.size());
         if (!spool_write(engine.printer, out.data(), out.size()))
             return false;
     }

@@ -39,6 +39,34 @@ static_assert(sizeof(DRIVER_INFO_3W) == 80);
 // The spooler reads and fills the level-2 part of a level-3 record through DRIVER_INFO_2W.
 static_assert(offsetof(DRIVER_INFO_3W, pConfigFile) == offsetof(DRIVER_INFO_2W, pConfigFile));
 
+struct DRIVER_INFO_1A {
+    LPSTR pName;
+};
+struct DRIVER_INFO_2A {
+    DWORD cVersion;
+    LPSTR pName;
+    LPSTR pEnvironment;
+    LPSTR pDriverPath;
+    LPSTR pDataFile;
+    LPSTR pConfigFile;
+};
+struct DRIVER_INFO_3A {
+    DWORD cVersion;
+    LPSTR pName;
+    LPSTR pEnvironment;
+    LPSTR pDriverPath;
+    LPSTR pDataFile;
+    LPSTR pConfigFile;
+    LPSTR pHelpFile;
+    LPSTR pDependentFiles;
+    LPSTR pMonitorName;
+    LPSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_1A) == 8);
+static_assert(sizeof(DRIVER_INFO_2A) == 48);
+static_assert(sizeof(DRIVER_INFO_3A) == 80);
+static_assert(offsetof(DRIVER_INFO_3A, pDependentFiles) == 56);
+
 struct FORM_INFO_1W {
     DWORD Flags;
     LPWSTR pName;
@@ -54,6 +82,9 @@ constexpr DWORD FORM_PRINTER = 2;
 extern "C" {
 BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded);
+// Levels 1 to 3 over the wide call, texts in the ANSI code page.
+BOOL GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                        LPDWORD pcbNeeded);
 BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);

@@ -13,6 +13,13 @@ struct PRINTER_DEFAULTSW {
 };
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
 
+struct PRINTER_DEFAULTSA {
+    LPSTR pDatatype;
+    DEVMODEA* pDevMode;
+    DWORD DesiredAccess;
+};
+static_assert(sizeof(PRINTER_DEFAULTSA) == 24);
+
 struct PRINTER_INFO_1W {
     DWORD Flags;
     LPWSTR pDescription;
@@ -45,6 +52,32 @@ struct PRINTER_INFO_2W {
     DWORD AveragePPM;
 };
 static_assert(sizeof(PRINTER_INFO_2W) == 136);
+
+struct PRINTER_INFO_2A {
+    LPSTR pServerName;
+    LPSTR pPrinterName;
+    LPSTR pShareName;
+    LPSTR pPortName;
+    LPSTR pDriverName;
+    LPSTR pComment;
+    LPSTR pLocation;
+    DEVMODEA* pDevMode;
+    LPSTR pSepFile;
+    LPSTR pPrintProcessor;
+    LPSTR pDatatype;
+    LPSTR pParameters;
+    void* pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+};
+static_assert(sizeof(PRINTER_INFO_2A) == 136);
+static_assert(offsetof(PRINTER_INFO_2A, Attributes) == 104);
 
 struct PRINTER_INFO_5W {
     LPWSTR pPrinterName;
@@ -278,4 +311,10 @@ LONG AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
 BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+
+// The ANSI forms over the wide calls: texts in the ANSI code page, DEVMODEs as DEVMODEA.
+BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSA* pDefault);
+// Level 2 only, sizes as the wide call's: what a first call with no buffer asks for fits.
+BOOL EnumPrintersA(DWORD Flags, LPSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
+                   LPDWORD pcReturned);
 }

@@ -91,6 +91,49 @@ static_assert(offsetof(DEVMODEW, dmFormName) == 102);
 static_assert(offsetof(DEVMODEW, dmBitsPerPel) == 168);
 static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
 
+// The ANSI DEVMODE: the same fields with byte names, 64 bytes shorter.
+struct DEVMODEA {
+    BYTE dmDeviceName[CCHDEVICENAME];  // 0
+    WORD dmSpecVersion;                // 32
+    WORD dmDriverVersion;              // 34
+    WORD dmSize;                       // 36
+    WORD dmDriverExtra;                // 38
+    DWORD dmFields;                    // 40
+    short dmOrientation;               // 44
+    short dmPaperSize;
+    short dmPaperLength;
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;                   // 68
+    BYTE dmFormName[CCHFORMNAME];      // 70
+    WORD dmLogPixels;                  // 102
+    DWORD dmBitsPerPel;                // 104
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmNup;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;             // 152
+};
+static_assert(sizeof(DEVMODEA) == 156);
+static_assert(offsetof(DEVMODEA, dmCollate) == 68);
+static_assert(offsetof(DEVMODEA, dmFormName) == 70);
+static_assert(offsetof(DEVMODEA, dmBitsPerPel) == 104);
+static_assert(offsetof(DEVMODEA, dmPanningHeight) == 152);
+
 // LOGFONTA / LOGFONTW
 constexpr int LF_FACESIZE = 32;
 struct LOGFONTA {

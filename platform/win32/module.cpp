@@ -18,6 +18,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/resource_table.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 
 struct HINSTANCE__ {
@@ -51,7 +52,8 @@ struct Loader {
 
 FARPROC as_proc(auto* function) { return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function)); }
 
-// The module functions as kernel32 exports them.
+// The module functions as kernel32 exports them, with the WOW64 entries that programs look up
+// by name because older systems lack them.
 const win32::BuiltinExport* kernel32_exports()
 {
     static const win32::BuiltinExport exports[] = {
@@ -64,6 +66,8 @@ const win32::BuiltinExport* kernel32_exports()
         {"GetModuleHandleW", as_proc(&GetModuleHandleW)},
         {"GetModuleHandleExW", as_proc(&GetModuleHandleExW)},
         {"GetModuleFileNameW", as_proc(&GetModuleFileNameW)},
+        {"IsWow64Process", as_proc(&IsWow64Process)},
+        {"Wow64EnableWow64FsRedirection", as_proc(&Wow64EnableWow64FsRedirection)},
         {nullptr, nullptr},
     };
     return exports;
@@ -257,7 +261,10 @@ extern "C" HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flag
                                    LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE)) != 0;
     Loader& l = loader();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    const std::u16string name(file_name);
+    std::u16string name(file_name);
+    // A bare name without an extension means a ".dll", as Windows reads it ("kernel32").
+    if (name.find_first_of(u"\\/:.") == std::u16string::npos)
+        name += u".dll";
     const std::u16string base = base_name_of(name);
     const bool altered_search = (flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0 && base.size() != name.size();
 

@@ -30,6 +30,7 @@ extern "C" {
 // A code module that exports "DllMain" (BOOL DllMain(HINSTANCE, DWORD reason, LPVOID)) gets
 // DLL_PROCESS_ATTACH after loading and DLL_PROCESS_DETACH before its last unload; a FALSE
 // answer to the attach unloads it again and the load fails with ERROR_DLL_INIT_FAILED.
+// A bare name without an extension ("kernel32") gets ".dll".
 HMODULE LoadLibraryW(LPCWSTR file_name);
 HMODULE LoadLibraryA(LPCSTR file_name);
 // DONT_RESOLVE_DLL_REFERENCES and the LOAD_LIBRARY_AS_* flags load the file as data: its

@@ -107,6 +107,7 @@ void wait_for(Process* process)
         std::lock_guard<std::mutex> lock(detail::wait_lock());
         process->exit_code = code;
         process->ended = true;
+        detail::wake_waiters(process);  // a thread already waiting for the handle
         detail::wait_changed().notify_all();
     }
     object_release(process);

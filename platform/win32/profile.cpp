@@ -288,6 +288,8 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name)
 {
+    if (section == nullptr && key == nullptr && value == nullptr)
+        return TRUE;  // a flush: every write here reaches the file at once
     if (section == nullptr || file_name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -323,6 +325,48 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
         if (!seen_section)
             out.push_back(u"[" + std::u16string(section) + u"]");
         out.push_back(std::u16string(key) + u"=" + value);
+    }
+    p.lines = std::move(out);
+    if (!write_profile(file_name, p)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file_name)
+{
+    if (section == nullptr || file_name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lines == nullptr)
+        return WritePrivateProfileStringW(section, nullptr, nullptr, file_name);
+    std::vector<std::u16string> body;
+    for (LPCWSTR at = lines; *at != 0; at += body.back().size() + 1)
+        body.emplace_back(at);
+    Profile p = read_profile(file_name);
+    std::vector<std::u16string> out;
+    std::u16string current;
+    bool inside = false, written = false;
+    for (const std::u16string& line : p.lines) {
+        if (section_of(line, current)) {
+            inside = same(current, section);
+            if (inside && written)
+                continue;  // a second section of the name goes; its lines are replaced too
+            out.push_back(line);
+            if (inside) {
+                out.insert(out.end(), body.begin(), body.end());
+                written = true;
+            }
+            continue;
+        }
+        if (!inside)
+            out.push_back(line);
+    }
+    if (!written) {
+        out.push_back(u"[" + std::u16string(section) + u"]");
+        out.insert(out.end(), body.begin(), body.end());
     }
     p.lines = std::move(out);
     if (!write_profile(file_name, p)) {

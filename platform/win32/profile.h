@@ -19,7 +19,23 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD size, LPCWSTR
 // to size - 2 (answer size - 2) as the null-section list of GetPrivateProfileStringW.
 DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file_name);
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file_name);
-// A null key removes the section, a null value the key. The file is written as UTF-16LE
-// when it already was, else in the ANSI code page.
+// A null key removes the section, a null value the key; all three null flush the file's
+// cache, of which there is none here (TRUE). The file is written as UTF-16LE when it already
+// was, else in the ANSI code page.
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name);
+// The section's lines become `lines` ("key=value" items each ended by a zero, one more zero at
+// the end), written as given, the same key twice included; a missing section is added at the
+// end. Null lines remove the section.
+BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file_name);
+
+// The ANSI forms: texts pass through the ANSI code page and answers count bytes. A cut value
+// or list keeps whole characters (a double-byte character is never split).
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR out, DWORD size,
+                               LPCSTR file_name);
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR out, DWORD size, LPCSTR file_name);
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file_name);
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR file_name);
+// The Windows profile, "win.ini" in the Windows folder.
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR out, DWORD size);
+BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
 }

@@ -4,33 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 
 namespace {
 
-// A name in wide form; `ok` false when it cannot be converted. Null stays null.
-struct WideName {
-    std::u16string text;
-    bool present = false;
-    bool ok = true;
-    explicit WideName(LPCSTR name)
-    {
-        if (name == nullptr)
-            return;
-        present = true;
-        const int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-        if (n <= 0) {
-            ok = false;
-            return;
-        }
-        text.resize(static_cast<std::size_t>(n));
-        MultiByteToWideChar(CP_ACP, 0, name, -1, text.data(), n);
-        text.pop_back();
-    }
-    LPCWSTR get() const { return present ? text.c_str() : nullptr; }
-};
+using WideName = win32::WideArgument;
 
 bool is_string_type(DWORD type)
 {
@@ -42,14 +23,14 @@ bool is_string_type(DWORD type)
 extern "C" LSTATUS RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result)
 {
     const WideName name(sub_key);
-    return name.ok ? RegOpenKeyExW(key, name.get(), options, access, result) : ERROR_INVALID_PARAMETER;
+    return name.ok() ? RegOpenKeyExW(key, name.get(), options, access, result) : ERROR_INVALID_PARAMETER;
 }
 
 extern "C" LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
                                    REGSAM access, const void* security, PHKEY result, LPDWORD disposition)
 {
     const WideName name(sub_key);
-    return name.ok ? RegCreateKeyExW(key, name.get(), reserved, nullptr, options, access, security, result, disposition)
+    return name.ok() ? RegCreateKeyExW(key, name.get(), reserved, nullptr, options, access, security, result, disposition)
                    : ERROR_INVALID_PARAMETER;
 }
 
@@ -57,7 +38,7 @@ extern "C" LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, D
                                   DWORD data_size)
 {
     const WideName name(value_name);
-    if (!name.ok)
+    if (!name.ok())
         return ERROR_INVALID_PARAMETER;
     if (!is_string_type(type) || data == nullptr || data_size == 0)
         return RegSetValueExW(key, name.get(), reserved, type, data, data_size);
@@ -74,7 +55,7 @@ extern "C" LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserve
                                     LPDWORD data_size)
 {
     const WideName name(value_name);
-    if (!name.ok || (data != nullptr && data_size == nullptr))
+    if (!name.ok() || (data != nullptr && data_size == nullptr))
         return ERROR_INVALID_PARAMETER;
     DWORD stored_type = 0, stored_size = 0;
     LSTATUS r = RegQueryValueExW(key, name.get(), nullptr, &stored_type, nullptr, &stored_size);
@@ -113,11 +94,11 @@ extern "C" LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserve
 extern "C" LSTATUS RegDeleteValueA(HKEY key, LPCSTR value_name)
 {
     const WideName name(value_name);
-    return name.ok ? RegDeleteValueW(key, name.get()) : ERROR_INVALID_PARAMETER;
+    return name.ok() ? RegDeleteValueW(key, name.get()) : ERROR_INVALID_PARAMETER;
 }
 
 extern "C" LSTATUS RegDeleteKeyA(HKEY key, LPCSTR sub_key)
 {
     const WideName name(sub_key);
-    return name.ok ? RegDeleteKeyW(key, name.get()) : ERROR_INVALID_PARAMETER;
+    return name.ok() ? RegDeleteKeyW(key, name.get()) : ERROR_INVALID_PARAMETER;
 }

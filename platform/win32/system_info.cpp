@@ -4,11 +4,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/win32/last_error.h"
+#include "platform/win32/token.h"
 #include "platform/win32/wide_string.h"
 
 namespace {
@@ -30,11 +33,17 @@ struct SystemInfo {
         {CSIDL_PROGRAM_FILES, u"c:\\Program Files"},
     };
     std::vector<std::u16string> debug_lines;
+    std::vector<bool> redirection_switches;
 };
 
 SystemInfo& info()
 {
-    static SystemInfo* s = new SystemInfo;
+    static SystemInfo* s = [] {
+        auto* made = new SystemInfo;
+        if (const char* text = std::getenv(win32::kWindowsVersionVariable); text != nullptr && *text != 0)
+            win32::parse_version_text(text, made->version);
+        return made;
+    }();
     return *s;
 }
 
@@ -151,28 +160,68 @@ extern "C" LANGID GetSystemDefaultLangID(void)
     return static_cast<LANGID>(GetUserDefaultLCID());
 }
 
-extern "C" BOOL GetVersionExW(OSVERSIONINFOW* out)
+namespace {
+
+// The fields both record forms share, and whether the size word names a record to answer.
+template <typename Basic, typename Extended>
+bool fill_version(Basic* out)
 {
-    win32::VersionSettings v = win32::version();
-    if (out == nullptr || (out->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&
-                           out->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW)) || !v.readable) {
+    const win32::VersionSettings v = win32::version();
+    const bool extended = out != nullptr && out->dwOSVersionInfoSize == sizeof(Extended);
+    if (out == nullptr || (out->dwOSVersionInfoSize != sizeof(Basic) && !extended) || !v.readable ||
+        (extended && !v.extended_readable)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return false;
     }
     out->dwMajorVersion = v.major;
     out->dwMinorVersion = v.minor;
     out->dwBuildNumber = v.build;
     out->dwPlatformId = v.platform;
     std::memset(out->szCSDVersion, 0, sizeof out->szCSDVersion);
-    if (out->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW)) {
-        auto* ex = reinterpret_cast<OSVERSIONINFOEXW*>(out);
+    if (extended) {
+        auto* ex = reinterpret_cast<Extended*>(out);
         ex->wServicePackMajor = v.service_pack_major;
         ex->wServicePackMinor = 0;
-        ex->wSuiteMask = 0;
-        ex->wProductType = 1;
+        ex->wSuiteMask = v.suite_mask;
+        ex->wProductType = v.product_type;
         ex->wReserved = 0;
     }
+    return true;
+}
+
+}  // namespace
+
+extern "C" BOOL GetVersionExW(OSVERSIONINFOW* out)
+{
+    return fill_version<OSVERSIONINFOW, OSVERSIONINFOEXW>(out) ? TRUE : FALSE;
+}
+
+extern "C" BOOL GetVersionExA(OSVERSIONINFOA* out)
+{
+    return fill_version<OSVERSIONINFOA, OSVERSIONINFOEXA>(out) ? TRUE : FALSE;
+}
+
+extern "C" BOOL IsWow64Process(HANDLE process, BOOL* wow64)
+{
+    if (wow64 == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (process != GetCurrentProcess()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const win32::VersionSettings v = win32::version();
+    *wow64 = v.system_64bit && v.program_32bit ? TRUE : FALSE;
     return TRUE;
+}
+
+extern "C" BOOLEAN Wow64EnableWow64FsRedirection(BOOLEAN enable)
+{
+    SystemInfo& s = info();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.redirection_switches.push_back(enable != 0);
+    return 1;
 }
 
 extern "C" ULONGLONG VerSetConditionMask(ULONGLONG condition_mask, DWORD type_mask, BYTE condition)
@@ -326,6 +375,15 @@ void set_folder_path(int csidl, const std::u16string& path)
     s.folders[csidl] = path;
 }
 
+std::vector<bool> wow64_redirection_take()
+{
+    SystemInfo& s = info();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<bool> out;
+    out.swap(s.redirection_switches);
+    return out;
+}
+
 std::vector<std::u16string> debug_output_take()
 {
     SystemInfo& s = info();
@@ -333,6 +391,100 @@ std::vector<std::u16string> debug_output_take()
     std::vector<std::u16string> out;
     out.swap(s.debug_lines);
     return out;
+}
+
+}  // namespace win32
+
+namespace win32 {
+
+namespace {
+
+// One "key=value" word of a version text.
+bool read_version_word(std::string_view word, VersionSettings& v)
+{
+    const std::size_t eq = word.find('=');
+    if (eq == std::string_view::npos || eq + 1 == word.size())
+        return false;
+    const std::string key(word.substr(0, eq)), text(word.substr(eq + 1));
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+    if (*end != 0)
+        return false;
+    if (key == "product")
+        v.product_type = static_cast<BYTE>(value);
+    else if (key == "suite")
+        v.suite_mask = static_cast<WORD>(value);
+    else if (key == "platform")
+        v.platform = static_cast<DWORD>(value);
+    else if (key == "sp")
+        v.service_pack_major = static_cast<WORD>(value);
+    else if (key == "extended" && value <= 1)
+        v.extended_readable = value == 1;
+    else if (key == "system" && (value == 32 || value == 64))
+        v.system_64bit = value == 64;
+    else if (key == "program" && (value == 32 || value == 64))
+        v.program_32bit = value == 32;
+    else
+        return false;
+    return true;
+}
+
+// "major.minor[.build]".
+bool read_version_numbers(const std::string& text, VersionSettings& v)
+{
+    unsigned long parts[3] = {0, 0, v.build};
+    const char* at = text.c_str();
+    int count = 0;
+    while (count < 3 && *at >= '0' && *at <= '9') {
+        char* end = nullptr;
+        parts[count++] = std::strtoul(at, &end, 10);
+        at = end;
+        if (*at != '.')
+            break;
+        ++at;
+    }
+    if (*at != 0 || count < 2 || at[-1] == '.')
+        return false;
+    v.major = static_cast<DWORD>(parts[0]);
+    v.minor = static_cast<DWORD>(parts[1]);
+    v.build = static_cast<DWORD>(parts[2]);
+    return true;
+}
+
+}  // namespace
+
+bool parse_version_text(std::string_view text, VersionSettings& out)
+{
+    VersionSettings v;
+    bool first = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (first && word == "unreadable")
+            v.readable = false;
+        else if (first ? !read_version_numbers(std::string(word), v) : !read_version_word(word, v))
+            return false;
+        first = false;
+    }
+    if (first)
+        return false;
+    out = v;
+    return true;
+}
+
+std::string version_text(const VersionSettings& v)
+{
+    std::string text = v.readable ? std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build)
+                                  : std::string("unreadable");
+    text += " product=" + std::to_string(v.product_type) + " suite=" + std::to_string(v.suite_mask) +
+            " platform=" + std::to_string(v.platform) + " sp=" + std::to_string(v.service_pack_major) +
+            " extended=" + (v.extended_readable ? "1" : "0") + " system=" + (v.system_64bit ? "64" : "32") +
+            " program=" + (v.program_32bit ? "32" : "64");
+    return text;
 }
 
 }  // namespace win32

@@ -1,8 +1,10 @@
 // The user, locale, Windows version, shell folders and debugger output, each settable by tests.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/types.h"
@@ -73,6 +75,37 @@ struct OSVERSIONINFOEXW {
 static_assert(sizeof(OSVERSIONINFOW) == 276);
 static_assert(sizeof(OSVERSIONINFOEXW) == 284);
 
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEXA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(sizeof(OSVERSIONINFOEXA) == 156);
+static_assert(offsetof(OSVERSIONINFOEXA, wSuiteMask) == 152);
+static_assert(offsetof(OSVERSIONINFOEXA, wProductType) == 154);
+
+constexpr BYTE VER_NT_WORKSTATION = 1;
+constexpr BYTE VER_NT_DOMAIN_CONTROLLER = 2;
+constexpr BYTE VER_NT_SERVER = 3;
+constexpr WORD VER_SUITE_PERSONAL = 0x0200;
+
 extern "C" {
 // `size` in characters, terminator included; a short buffer fails with
 // ERROR_INSUFFICIENT_BUFFER and the size needed.
@@ -83,7 +116,15 @@ LCID GetUserDefaultLCID(void);
 LANGID GetUserDefaultUILanguage(void);
 LANGID GetUserDefaultLangID(void);
 LANGID GetSystemDefaultLangID(void);
+// The size word chooses the record; an extended record may be refused while the basic one
+// is answered (VersionSettings::extended_readable).
 BOOL GetVersionExW(OSVERSIONINFOW* info);
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+// Whether the process runs under WOW64: a 32-bit program on a 64-bit system. Only the
+// current process (GetCurrentProcess) is known here.
+BOOL IsWow64Process(HANDLE process, BOOL* wow64);
+// Nothing is redirected here; each switch is recorded (wow64_redirection_take).
+BOOLEAN Wow64EnableWow64FsRedirection(BOOLEAN enable);
 BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD type_mask, ULONGLONG condition_mask);
 ULONGLONG VerSetConditionMask(ULONGLONG condition_mask, DWORD type_mask, BYTE condition);
 HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
@@ -111,8 +152,9 @@ struct LocaleSettings {
 void set_locale(const LocaleSettings& settings);
 LocaleSettings locale();
 
-// The running Windows; defaults to NT 6.2 (build 9200). `readable` false makes
-// GetVersionExW fail.
+// The running Windows; defaults to a 64-bit NT 6.2 workstation (build 9200) running a 64-bit
+// program. `readable` false makes both version calls fail; `extended_readable` false refuses
+// only the extended record. A 32-bit program on a 64-bit system runs under WOW64.
 struct VersionSettings {
     DWORD major = 6;
     DWORD minor = 2;
@@ -120,9 +162,26 @@ struct VersionSettings {
     DWORD platform = VER_PLATFORM_WIN32_NT;
     WORD service_pack_major = 0;
     bool readable = true;
+    BYTE product_type = VER_NT_WORKSTATION;
+    WORD suite_mask = 0;
+    bool extended_readable = true;
+    bool system_64bit = true;
+    bool program_32bit = false;
 };
 void set_version(const VersionSettings& settings);
 VersionSettings version();
+
+// The environment variable a program takes its version from when no test set one, e.g.
+// "6.0.6002 product=3 suite=0x200 system=32 program=32 extended=0 platform=1 sp=2", or
+// "unreadable". Words not given keep their defaults.
+inline constexpr const char* kWindowsVersionVariable = "PACKAGE_WINDOWS_VERSION";
+// Reads such a text over the defaults; false (and `out` untouched) for one it cannot read.
+bool parse_version_text(std::string_view text, VersionSettings& out);
+// The text that parse_version_text reads back as `settings`, for a child's environment.
+std::string version_text(const VersionSettings& settings);
+
+// The WOW64 file-system redirection switches asked for since the last call (true: enable).
+std::vector<bool> wow64_redirection_take();
 
 // The user name GetUserNameW answers; empty goes back to the login name of the process.
 // `fails` makes GetUserNameW fail.

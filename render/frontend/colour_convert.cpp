@@ -110,7 +110,10 @@ int clr_ConvertColors(ColorContext* context, const DWORD* state, PDEV* pdev, con
     const ColourRoute route = route_of(context, pdev, kind, grayscale);
     const WORD steps = clr_PlanSteps(context, route, pdev, grayscale, state, data, width, height, trust_state);
     (kind == CLR_KIND_TEXT ? context->text_steps : context->graphics_steps) = steps;
-    return clr_ApplySteps(context, route, steps, data, out, width, height);
+    const int result = clr_ApplySteps(context, route, steps, data, out, width, height);
+    if (result == CLR_COLOUR && img_NoteMarkColours(pdev, out, width, height) != 0)
+        return -1;
+    return result;
 }
 
 int clr_ConvertImage(ColorContext* context, const BYTE* data, BYTE* out, LONG width, LONG height, const BYTE* palette,

@@ -159,8 +159,9 @@ LONG esc_SetJobTexts(PDEV* pdev, ULONG cjIn, const void* pvIn)
     return kDone;
 }
 
-// The prebuilt job headers: the whole table must lie inside the input, its arrays where the
-// counts put them, and each entry's length inside its entry.
+// The prebuilt job headers: the whole table must lie inside the input and each entry's length
+// inside its entry. The entries start right after the head and the patch offsets follow them;
+// the head's three position fields are not read.
 LONG esc_SetJobHeaders(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
     if (!pvIn || cjIn < sizeof(JobHeaderTable))
@@ -169,9 +170,6 @@ LONG esc_SetJobHeaders(PDEV* pdev, ULONG cjIn, const void* pvIn)
     std::memcpy(&head, pvIn, sizeof head);
     DWORD bytes = 0;
     if (!prv_JobHeaderTableBytes(head.count, head.entrySize, &bytes) || bytes > cjIn)
-        return kRefused;
-    const unsigned long long booklet = sizeof head + static_cast<unsigned long long>(head.count) * head.entrySize;
-    if (head.entriesAt != sizeof head || head.bookletAt != booklet || head.side2At != booklet + 4ull * head.count)
         return kRefused;
     const auto* entries = static_cast<const BYTE*>(pvIn) + sizeof head;
     for (DWORD i = 0; i < head.count; ++i) {

@@ -43,6 +43,29 @@ void frame_pixels(const PaperFrame& frame, LONG dpi, float out[4])
     out[3] = static_cast<float>(UnitsToPixels(frame.bottom, dpi));
 }
 
+// The imageable area moved inward by the page's margins in its cell (tenths of a millimetre
+// from the record's base pair); a page placed turned takes them a quarter round.
+PaperFrame inside_margins(const PaperFrame& frame, const DocumentPaperRecord& paper)
+{
+    const auto units = [&](SHORT margin, SHORT base) { return MicronsToUnits((margin - base) * 100); };
+    const SHORT bx = paper.zero[0], by = paper.zero[1];
+    const SHORT x1 = paper.imposition_left, x2 = paper.imposition_right;
+    const SHORT y1 = paper.imposition_top, y2 = paper.imposition_bottom;
+    PaperFrame moved = frame;
+    if (paper.landscape) {
+        moved.left += units(y2, by);
+        moved.top += units(x1, bx);
+        moved.right -= units(y1, by);
+        moved.bottom -= units(x2, bx);
+    } else {
+        moved.left += units(x1, bx);
+        moved.top += units(y1, by);
+        moved.right -= units(x2, bx);
+        moved.bottom -= units(y2, by);
+    }
+    return moved;
+}
+
 }  // namespace
 
 // Whether the marks of the user-interface module are due on this page (or the next) and where the
@@ -100,7 +123,8 @@ LONG esc_GetPageFrame(PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, voi
     frame.addedPageOverlay = a;
     frame.pageOverlay = b;
     const LONG dpi = static_cast<SHORT>(number(pdev, FUNC_DM_PRINT_QUALITY));
-    frame_pixels(pdev->frame_a, dpi, frame.frameA);
+    frame_pixels(b ? inside_margins(pdev->frame_a, pdev->job.placement.document_paper) : pdev->frame_a, dpi,
+                 frame.frameA);
     frame_pixels(pdev->frame_b, dpi, frame.frameB);
     if (job_IsFlippedSide(pdev)) {
         std::swap(frame.frameB[0], frame.frameB[1]);

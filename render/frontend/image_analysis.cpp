@@ -113,6 +113,15 @@ int img_MarkPageColour(PDEV* pdev)
     return 0;
 }
 
+int img_NoteMarkColours(PDEV* pdev, const BYTE* triplets, LONG width, LONG height)
+{
+    if (!pdev || !triplets)
+        return -1;
+    if (img_PageColourDecided(pdev) || test_triplets(triplets, width, height, img_GrayTestKind(pdev)) != kTestColour)
+        return 0;
+    return img_MarkPageColour(pdev);
+}
+
 int img_IsNearGray(BYTE a, BYTE b, BYTE c)
 {
     if (a == b && b == c)

@@ -37,6 +37,10 @@ bool img_PageColourDecided(const PDEV* pdev);
 int img_GrayTestKind(const PDEV* pdev);
 // Marks the page as carrying colour; 0, or -1 without a PDEV.
 int img_MarkPageColour(PDEV* pdev);
+// Marks an undecided page as carrying colour when a run of converted text or graphics colours
+// (triplets) is not gray by the page's gray test kind: a page is colour when anything drawn on
+// it is not gray. 0, or -1 without a PDEV or data.
+int img_NoteMarkColours(PDEV* pdev, const BYTE* triplets, LONG width, LONG height);
 
 // 1 when the three bytes are equal or lie within the near-gray band around their mean (5 below
 // a mean of 192, 2 from there on), else 0.

@@ -319,14 +319,17 @@ RECT draw_photo_in_strips(HDC dc, cairo_t* cr, Calls& calls, int left, int top, 
                                   SRCCOPY) != 0,
                     "StretchDIBits");
     }
-    cairo_save(cr);
-    cairo_translate(cr, left, top);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    // A context in error would keep the surface's pattern: no reference is drawn into it.
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+        cairo_save(cr);
+        cairo_translate(cr, left, top);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     cairo_surface_destroy(source);
     return RECT{left, top, left + width * scale, top + height * scale};
 }

@@ -11,6 +11,7 @@
 #include "driver_core/base/private_escape.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
+#include "platform/gdi/draw/draw.h"
 #include "platform/win32/module.h"
 #include "render/setting_ids.h"
 #include "render/tests/document_road_fixture.h"
@@ -135,6 +136,59 @@ TEST_F(DocumentRoad, TwoUpSheetSidesFrameTheSlotsOfTheirPages)
                 }
             EXPECT_EQ(wrong, 0) << "side " << side;
         }
+    }
+}
+
+// Two-sided documents: page n carries a bar of n x 10000 dots, so each decoded side tells the
+// page it carries, turned or not (0 for a blank side). Odd pages are fronts, even pages backs.
+// In reverse order the pages come last first and an odd page count gives the last page a blank
+// back, which comes first, so every sheet keeps its own two pages.
+TEST_F(DocumentRoad, TwoSidedSheetsCarryTheirOwnPagesInEitherOrder)
+{
+    const struct {
+        const char* what;
+        bool reverse;
+        int pages;
+        std::vector<int> sides;  // the page each decoded side carries, in the order printed
+    } cases[] = {
+        {"reverse order, five pages", true, 5, {0, 5, 4, 3, 2, 1}},
+        {"reverse order, four pages", true, 4, {4, 3, 2, 1}},
+        {"in order, five pages", false, 5, {1, 2, 3, 4, 5}},
+    };
+    set(FUNC_DM_DUPLEX, DMDUP_VERTICAL);
+    int streams = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(FUNC_REVERSE_ORDER, c.reverse ? 1 : 0);
+        create();
+        const int job = start_doc(u"Numbered pages");
+        ASSERT_GT(job, 0) << GetLastError();
+        for (int page = 1; page <= c.pages; ++page) {
+            ASSERT_GT(StartPage(dc_), 0) << GetLastError();
+            ASSERT_TRUE(PatBlt(dc_, 200, 200, 100 * page, 100, BLACKNESS));
+            ASSERT_GT(EndPage(dc_), 0) << GetLastError();
+        }
+        ASSERT_GT(EndDoc(dc_), 0) << GetLastError();
+        DeleteDC(dc_);
+        dc_ = nullptr;
+        const std::size_t before = printer_sim::pages_decoded(sim_);
+        ASSERT_EQ(send_job(static_cast<DWORD>(job)), 0) << file_bytes(state_ + "/host.out");
+        ASSERT_TRUE(printer_sim::wait_streams(sim_, ++streams, 60000));
+        const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(sim_);
+        std::vector<int> carried;
+        std::vector<bool> backs;
+        for (std::size_t i = before; i < pages.size(); ++i) {
+            const printer_sim::DecodedPage& page = pages[i];
+            const int components = page.colour == printer_sim::PageColour::rgb ? 3 : 1;
+            long dark = 0;
+            for (std::size_t at = 0; at < page.pixels.size(); at += components) dark += page.pixels[at] < 128;
+            carried.push_back(static_cast<int>((dark + 5000) / 10000));
+            backs.push_back(page.back_side);
+        }
+        EXPECT_EQ(carried, c.sides);
+        std::vector<bool> expected_backs;
+        for (int page : c.sides) expected_backs.push_back(page % 2 == 0);
+        EXPECT_EQ(backs, expected_backs) << "odd pages on fronts, even pages and the blank on backs";
     }
 }
 

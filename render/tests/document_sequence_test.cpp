@@ -204,6 +204,53 @@ TEST_F(Sequenced, TheHandOverAfterTheDocumentStartIsStored)
     EXPECT_EQ(pdev_->escapes.job_block.data, nullptr);
 }
 
+// The frame a stamped page reports is its imageable area moved inward by the page's margins in
+// its cell (here those of the page frame the user-interface module sent: 10, 20, 30 and 40 mm
+// left, right, top and bottom); a landscape page lies turned, so its left takes the bottom
+// margin, its top the left one, its right the top one and its bottom the right one. The frame
+// asked for at the document's end, with no stamp due, is the area unmoved.
+TEST_F(Sequenced, AStampedPagesFrameIsItsAreaMovedInByItsMargins)
+{
+    constexpr double kPixelsPerTenth = 600.0 / 254.0;
+    const struct {
+        const char* what;
+        LONG orientation, pages_per_sheet;
+        double left, top, right, bottom;  // tenths of a millimetre inward
+    } cases[] = {
+        {"portrait", 1, 1, 100, 300, 200, 400},
+        {"portrait, 2 pages per sheet", 1, 2, 100, 300, 200, 400},
+        {"landscape", 2, 1, 400, 100, 300, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_text(FUNC_STAMP_NAME, u"Draft");
+        set_text(FUNC_STAMP_TEXT, u"DRAFT");
+        set(FUNC_STAMP_REPEAT, 0);
+        set(FUNC_USER_MARGINS, 1);
+        set(FUNC_DM_ORIENTATION, c.orientation);
+        set(FUNC_PAGES_PER_SHEET, c.pages_per_sheet);
+        resolve_frames();
+        ASSERT_TRUE(start_doc()) << engine_calls();
+        const PrvPageFrameRequest margins{9, {100, 200, 300, 400}};  // A4
+        ASSERT_EQ(escape(PRVESC_SET_PAGE_FRAME, &margins, sizeof margins), 1);
+        ASSERT_TRUE(DrvStartPage(&surface_));
+        PrvPageFrame next{}, stamped{};
+        const DWORD next_page = kPrvDocumentEnd, this_page = kPrvThisPage;
+        ASSERT_EQ(escape(PRVESC_GET_PAGE_FRAME, &this_page, sizeof this_page, &stamped, sizeof stamped), 1);
+        ASSERT_EQ(escape(PRVESC_GET_PAGE_FRAME, &next_page, sizeof next_page, &next, sizeof next), 1);
+        EXPECT_EQ(next.pageOverlay, 0u);
+        ASSERT_EQ(stamped.pageOverlay, 1u);
+        EXPECT_NEAR(stamped.frameA[0], next.frameA[0] + c.left * kPixelsPerTenth, 1.0);
+        EXPECT_NEAR(stamped.frameA[1], next.frameA[1] + c.top * kPixelsPerTenth, 1.0);
+        EXPECT_NEAR(stamped.frameA[2], next.frameA[2] - c.right * kPixelsPerTenth, 1.0);
+        EXPECT_NEAR(stamped.frameA[3], next.frameA[3] - c.bottom * kPixelsPerTenth, 1.0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(stamped.frameB[i], next.frameB[i]) << "frame B stays, word " << i;
+        ASSERT_TRUE(DrvSendPage(&surface_));
+        ASSERT_TRUE(DrvEndDoc(&surface_, 0));
+    }
+}
+
 TEST_F(Sequenced, ALockInsideAPageHoldsAndBetweenPagesDoesNot)
 {
     ASSERT_TRUE(start_doc());

@@ -2,6 +2,7 @@
 // the private escapes' sizes and lock, the document-state answers and the bounds of the records
 // any application may send.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "driver_core/base/private_escape.h"
@@ -111,10 +112,37 @@ TEST_F(Escapes, TheFourDocumentStateAnswers)
     EXPECT_EQ(pdev_->document_state, 1u);
 }
 
+// The entries of a header table start at byte 20 and its patch offsets follow the entries,
+// whatever its three position fields say: they are not read.
+TEST_F(Escapes, AHeaderTableIsKeptWhateverItsPositionFieldsSay)
+{
+    const struct {
+        DWORD entries_at, booklet_at, side2_at;
+    } fields[] = {{20, 52, 56}, {24, 52, 56}, {0, 0, 0}, {20, 0xFFFFFFFF, 7}};
+    for (const auto& f : fields) {
+        const JobHeaderTable head{1, 32, f.entries_at, f.booklet_at, f.side2_at};
+        std::vector<BYTE> bytes(60);
+        std::memcpy(bytes.data(), &head, sizeof head);
+        const LONG length = 4;
+        std::memcpy(bytes.data() + 20, &length, 4);
+        std::memcpy(bytes.data() + 24, "@PJL", 4);
+        const DWORD offsets[2] = {11, 17};
+        std::memcpy(bytes.data() + 52, offsets, sizeof offsets);
+        const std::string what = std::to_string(f.entries_at) + " " + std::to_string(f.booklet_at) + " " +
+                                 std::to_string(f.side2_at);
+        ASSERT_EQ(escape(PRVESC_SET_JOB_HEADERS, bytes.data(), 60), 1) << what;
+        const JobHeaderCopy& kept = pdev_->escapes.job_headers;
+        EXPECT_EQ(kept.count, 1u) << what;
+        EXPECT_EQ(kept.entry_size, 32u) << what;
+        ASSERT_EQ(kept.entries.length, 40u) << what;
+        EXPECT_EQ(std::memcmp(kept.entries.data, bytes.data() + 20, 40), 0) << what;
+    }
+}
+
 TEST_F(Escapes, RecordsAreReadWithinTheirInput)
 {
     // A header table whose size overflows 32 bits, one longer than its input, an entry longer
-    // than its stride, offsets elsewhere than the counts put them.
+    // than its stride, an entry of negative length.
     const struct {
         JobHeaderTable head;
         ULONG input;
@@ -123,7 +151,6 @@ TEST_F(Escapes, RecordsAreReadWithinTheirInput)
         {{0x10000000, 0x20, 20, 0, 0}, 64, 0},
         {{2, 32, 20, 84, 92}, 60, 4},
         {{1, 32, 20, 52, 56}, 60, 29},
-        {{1, 32, 24, 52, 56}, 60, 4},
         {{1, 32, 20, 52, 56}, 60, -1},
     };
     for (const auto& t : tables) {

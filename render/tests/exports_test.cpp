@@ -195,6 +195,16 @@ TEST_F(Exports, DisablingSomethingThatIsNoPdevReleasesNothingOfTheLiveOnes)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_NE(GetModuleHandleW(u"dorvkkdm.dll"), nullptr) << "the live PDEV keeps its binding";
     EXPECT_NE(GetModuleHandleW(u"dorvkzir.xrs"), nullptr) << "and its resource module";
+    // Memory that is no PDEV (no signature at either end) is refused the same way, twice over.
+    std::vector<BYTE> not_a_pdev(4096, 0x5A);
+    for (int i = 0; i < 2; ++i) {
+        SetLastError(0);
+        call<PFN_DrvDisablePDEV>("DrvDisablePDEV")(reinterpret_cast<DHPDEV>(not_a_pdev.data()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(not_a_pdev, std::vector<BYTE>(4096, 0x5A)) << "nothing written into it";
+    EXPECT_NE(GetModuleHandleW(u"dorvkkdm.dll"), nullptr);
+    EXPECT_NE(GetModuleHandleW(u"dorvkzir.xrs"), nullptr);
     call<PFN_DrvDisablePDEV>("DrvDisablePDEV")(pdev_);
     pdev_ = nullptr;
     EXPECT_EQ(GetModuleHandleW(u"dorvkkdm.dll"), nullptr);

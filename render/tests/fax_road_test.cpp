@@ -187,4 +187,36 @@ const FaxCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Jobs, FaxRoadCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaxCase>& info) { return std::string(info.param.name); });
 
+// The fax model as it is shipped, its own model data beside the modules: the DEVMODE an
+// application gets has our printer's scale and resolution, the printer DC is made from it and
+// a page of it reaches the printer.
+TEST_F(DocumentRoad, TheShippedFaxModelMakesAPrinterDcAndPrintsAPage)
+{
+    gdi_testing::install_driver(u"QUARN QX-M470", road_bin_file("dorvkzim.so"), road_bin_file("DVC52FAX.DDD"),
+                                road_bin_file("dorvkziu.so"));
+    devmode_ = application_devmode();
+    ASSERT_FALSE(devmode_.empty());
+    EXPECT_EQ(devmode()->dmScale, 100);
+    EXPECT_EQ(devmode()->dmPrintQuality, 600);
+    EXPECT_EQ(devmode()->dmYResolution, 600);
+    EXPECT_EQ(devmode()->dmFields & (DM_SCALE | DM_PRINTQUALITY | DM_YRESOLUTION),
+              static_cast<DWORD>(DM_SCALE | DM_PRINTQUALITY | DM_YRESOLUTION));
+    create();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(GetDeviceCaps(dc_, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(dc_, PHYSICALWIDTH), 5100) << "the fax model's default paper, Letter";
+    const int job = start_doc(u"one page");
+    ASSERT_GT(job, 0) << GetLastError();
+    ASSERT_GT(StartPage(dc_), 0) << GetLastError();
+    ASSERT_TRUE(PatBlt(dc_, 0, 0, 600, 600, BLACKNESS));
+    ASSERT_GT(EndPage(dc_), 0) << GetLastError();
+    ASSERT_GT(EndDoc(dc_), 0) << GetLastError();
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(static_cast<DWORD>(job), &pages);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].x_dpi, 600);
+    EXPECT_EQ(pages[0].media_name, "Letter");
+    EXPECT_FALSE(blank(pages[0]));
+}
+
 }  // namespace

@@ -31,13 +31,15 @@ TEST(NearGray, TheBandNarrowsForLightColours)
         EXPECT_EQ(img_IsNearGray(c.a, c.b, c.c), c.near) << int(c.a) << "," << int(c.b) << "," << int(c.c);
 }
 
+constexpr DWORD kOpen = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
+
 // A PDEV whose page is undecided: document, page and sheet composition open, no colour yet.
 class Analysis : public ::testing::Test {
 protected:
     void SetUp() override
     {
         pdev_ = std::make_unique<PDEV>();
-        pdev_->job.state.flags = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
+        pdev_->job.state.flags = kOpen;
         job_InitPageAttributes(&set(), 0, 0, COLOUR_SET_SKIP_WHITE);
     }
     PageAttributeRecord& set() { return pdev_->job.state.page_attributes; }
@@ -103,7 +105,6 @@ TEST_F(Analysis, AnImageAnUndecidedPageCannotTestFails)
 // state is still 0; then no test runs, so no depth is refused, and the state word stays 4.
 TEST_F(Analysis, ADecidedPageTestsNothingButStillFeedsTheColourSet)
 {
-    constexpr DWORD kOpen = JOB_DOCUMENT_OPEN | JOB_STARTED | JOB_SHEET_BEGUN;
     struct Case {
         const char* what;
         DWORD flags;
@@ -152,6 +153,38 @@ TEST_F(Analysis, TheGrayImageTestTrustsTheStateWordOnlyWhenAsked)
 constexpr DWORD kRed = 0x0000FF;  // a triplet 255, 0, 0 read blue first
 constexpr DWORD kGreen = 0x00FF00;
 constexpr DWORD kGray = 0x808080;
+
+// The converted colours of a mark decide an undecided page as images do, by the same gray test
+// kind, and leave the image-state word to the images.
+TEST_F(Analysis, AMarkNotGrayMakesAnUndecidedPageColour)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> triplets;
+        DWORD colour_table, flags, page_before, page_after;
+    } const cases[] = {
+        {"red", {0, 0, 255}, 0, kOpen, PAGE_COLOUR_UNDECIDED, PAGE_COLOUR_FOUND},
+        {"gray", {128, 128, 128}, 0, kOpen, PAGE_COLOUR_UNDECIDED, PAGE_COLOUR_UNDECIDED},
+        {"near gray, exact test", {100, 104, 96}, 0, kOpen, PAGE_COLOUR_UNDECIDED, PAGE_COLOUR_FOUND},
+        {"near gray, near test", {100, 104, 96}, 1, kOpen, PAGE_COLOUR_UNDECIDED, PAGE_COLOUR_UNDECIDED},
+        {"gray then green", {9, 9, 9, 0, 255, 0}, 0, kOpen, PAGE_COLOUR_UNDECIDED, PAGE_COLOUR_FOUND},
+        {"red on a monochrome page", {0, 0, 255}, 0, kOpen, 1, 1},
+        {"red with no sheet begun", {0, 0, 255}, 0, kOpen & ~JOB_SHEET_BEGUN, PAGE_COLOUR_UNDECIDED,
+         PAGE_COLOUR_UNDECIDED},
+    };
+    for (const Case& c : cases) {
+        pdev_->job.plan.colour_table = c.colour_table;
+        pdev_->job.state.flags = c.flags;
+        pdev_->job.state.page_colour_kind = c.page_before;
+        state_ = IMG_STATE_GRAY;
+        EXPECT_EQ(img_NoteMarkColours(pdev_.get(), c.triplets.data(), static_cast<LONG>(c.triplets.size() / 3), 1), 0)
+            << c.what;
+        EXPECT_EQ(pdev_->job.state.page_colour_kind, c.page_after) << c.what;
+        EXPECT_EQ(state_, IMG_STATE_GRAY) << c.what;
+    }
+    EXPECT_EQ(img_NoteMarkColours(nullptr, cases[0].triplets.data(), 1, 1), -1);
+    EXPECT_EQ(img_NoteMarkColours(pdev_.get(), nullptr, 1, 1), -1);
+}
 
 TEST(ColourSet, CapacityTwoInModeTwoHoldsRedAndBlackAndGreenMakesItInactive)
 {

@@ -176,7 +176,7 @@ TEST_F(ModelRecords, EachGetterReadsItsKindAndRefusesTheOthers)
     const DddPair* largest = nullptr;
     const DddPair* smallest = nullptr;
     EXPECT_EQ(ddd_GetKind10Range(paper, &mode, &largest, &smallest), DDD_GET_DONE);
-    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(mode, 1) << "A4 prints on both sides";
     EXPECT_EQ(ddd_GetKind10Range(tray, &mode, &largest, &smallest), DDD_GET_REFUSED);
     EXPECT_EQ(ddd_GetKind11Value(font), 158u) << "Courier's font data";
     EXPECT_EQ(ddd_GetKind11Value(paper), 0u);

@@ -3,13 +3,16 @@
 // strips with its caption; a landscape page after a reset), the rendering module and the engine
 // write the spool job, the spooler host sends it through the language monitor and the USB-style
 // port, and the simulated printer decodes it. Its pages are the engine's page pictures and match
-// cairo pictures of the same drawing with the same faces.
+// cairo pictures of the same drawing with the same faces. A real PCL XL interpreter reads the
+// same spool job as the printer did.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "render/testing/pclxl_interpreter.h"
 #include "render/testing/road_document.h"
 #include "render/tests/page_compare.h"
 #include "render/tests/print_road_fixture.h"
@@ -112,6 +115,38 @@ TEST_F(PrintRoad, FourPagesReachThePrinterAsTheEngineDrewThemAndMatchTheirRefere
             EXPECT_LE(share_off(page, view, {}, &want.areas.text[line]), kTextShareOff)
                 << "line " << line + 1 << " of text";
     }
+}
+
+// The road document as the demo prints it, on our printer with its user-interface module, its
+// spool job read by the interpreter: every page without an error, and each the page the
+// simulated printer decoded from the same bytes.
+TEST_F(DocumentRoad, ARealInterpreterReadsEveryPageOfTheRoadDocumentAsThePrinterDid)
+{
+    if (render_testing::interpreter_program().empty())
+        GTEST_SKIP() << "no PCL XL interpreter: none among the shared tools beside the source tree and "
+                        "PCLXL_INTERPRETER unset";
+    const DEVMODEW portrait = render_testing::road_devmode(DMORIENT_PORTRAIT),
+                   landscape = render_testing::road_devmode(DMORIENT_LANDSCAPE);
+    dc_ = CreateDCW(u"WINSPOOL", kRoadQueue, nullptr, &portrait);
+    ASSERT_NE(dc_, nullptr) << GetLastError();
+    std::string failed;
+    const int job = render_testing::road_print_document(dc_, &landscape, u"Interpreted road", nullptr, &failed);
+    ASSERT_GT(job, 0) << failed << ", error " << GetLastError();
+    const std::string spool = state_ + "/road.prn";
+    std::filesystem::copy_file(spooler::store_spool_file(static_cast<DWORD>(job)), spool);
+    std::vector<printer_sim::DecodedPage> pages;
+    print_job(static_cast<DWORD>(job), &pages);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(render_testing::kRoadPages));
+    int lossy_pages = 0;
+    for (const printer_sim::DecodedPage& page : pages)
+        lossy_pages += page.lossy_rows.empty() ? 0 : 1;
+    EXPECT_GE(lossy_pages, 2) << "the photo's bands are JPEG on the pages that show it";
+
+    const render_testing::JobReading reading =
+        render_testing::read_job_with_interpreter(spool, 600, pages, state_);
+    EXPECT_TRUE(reading.agreed) << reading.summary;
+    for (const std::string& fault : reading.faults)
+        ADD_FAILURE() << fault;
 }
 
 }  // namespace

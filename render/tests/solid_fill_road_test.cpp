@@ -1,6 +1,7 @@
 // Pages an application fills edge to edge with a solid brush, printed through GDI, the
 // rendering module, the engine, the spooler host and the language monitor: every band of
 // them reaches the simulated printer whole, and the printable area shows one colour.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
+#include "platform/gdi/gdi_fonts.h"
 #include "render/setting_ids.h"
 #include "render/tests/document_road_fixture.h"
 
@@ -15,7 +18,7 @@ namespace {
 
 using namespace render_test;
 
-constexpr WORD kColourModeGray = 1;
+constexpr WORD kColourModeAutomatic = 0, kColourModeGray = 1;
 
 struct Fill {
     const char* what;
@@ -145,6 +148,63 @@ TEST_F(SolidFillRoad, GrayPagesFilledEdgeToEdgeReachThePrinterWhole)
                     ++wrong <= 3)
                     ADD_FAILURE() << "page " << page.number << ": (" << x << ", " << y << ") differs";
         EXPECT_EQ(wrong, 0) << "page " << page.number;
+    }
+}
+
+// Under automatic colour a page is colour when anything drawn on it is not gray: a fill, a pen
+// or text alone makes it a colour page; a page of gray marks prints gray.
+TEST_F(SolidFillRoad, UnderAutomaticColourFillsPensAndTextInColourMakeAColourPage)
+{
+    set(FUNC_COLOR_MODE, kColourModeAutomatic);
+    const COLORREF red = RGB(255, 0, 0);
+    const std::vector<Fill> marks = {
+        {"red by FillRect", red, fill_rect},
+        {"red by a pen", red,
+         [](HDC dc, const RECT& area, HBRUSH) {
+             HPEN pen = CreatePen(PS_SOLID, 120, RGB(255, 0, 0));
+             HGDIOBJ old = SelectObject(dc, pen);
+             MoveToEx(dc, area.left + 300, area.bottom / 2, nullptr);
+             LineTo(dc, area.right - 300, area.bottom / 2);
+             SelectObject(dc, old);
+             DeleteObject(pen);
+         }},
+        {"red text", red,
+         [](HDC dc, const RECT& area, HBRUSH) {
+             LOGFONTW face{};
+             face.lfHeight = -400;
+             face.lfWeight = FW_BOLD;
+             std::u16string name = u"DejaVu Sans";
+             std::copy(name.begin(), name.end(), face.lfFaceName);
+             HFONT font = CreateFontIndirectW(&face);
+             HGDIOBJ old = SelectObject(dc, font);
+             SetTextColor(dc, RGB(255, 0, 0));
+             SetBkMode(dc, TRANSPARENT);
+             TextOutW(dc, area.left + 300, area.bottom / 2, u"RED", 3);
+             SelectObject(dc, old);
+             DeleteObject(font);
+         }},
+        {"gray by FillRect", RGB(128, 128, 128), fill_rect},
+    };
+    std::vector<printer_sim::DecodedPage> pages;
+    RECT area{};
+    print_fills(marks, &pages, &area);
+    ASSERT_EQ(pages.size(), marks.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        SCOPED_TRACE(marks[i].what);
+        const printer_sim::DecodedPage& page = pages[i];
+        EXPECT_FALSE(blank(page));
+        const bool gray = strongest(marks[i].colour) == -1;
+        EXPECT_EQ(page.colour, gray ? printer_sim::PageColour::gray : printer_sim::PageColour::rgb);
+        if (page.colour != printer_sim::PageColour::rgb)
+            continue;
+        std::size_t red_dots = 0, coloured_dots = 0;
+        for (std::size_t at = 0; at + 2 < page.pixels.size(); at += 3) {
+            const int s = strongest(&page.pixels[at]);
+            red_dots += s == 0;
+            coloured_dots += s != -1;
+        }
+        EXPECT_GT(red_dots, 0u);
+        EXPECT_EQ(red_dots, coloured_dots) << "every coloured dot is red";
     }
 }
 

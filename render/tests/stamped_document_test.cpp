@@ -222,6 +222,17 @@ protected:
         return RECT{x, y, x + GetDeviceCaps(dc_, HORZRES), y + GetDeviceCaps(dc_, VERTRES)};
     }
 
+    // The area a stamp at a position is laid out in: from the printable area's top left, the
+    // printable size less the page's margins in its cell, which on one page a side are the
+    // paper's own margins around the printable area.
+    RECT stamp_area()
+    {
+        const RECT area = printable();
+        const int across = GetDeviceCaps(dc_, PHYSICALWIDTH) - (area.right - area.left);
+        const int down = GetDeviceCaps(dc_, PHYSICALHEIGHT) - (area.bottom - area.top);
+        return RECT{area.left, area.top, area.right - across, area.bottom - down};
+    }
+
     int streams_ = 0;
     void set_text(WORD id, const char16_t* text) { ASSERT_TRUE(dm_WriteText(id, devmode_.data(), nullptr, text)) << id; }
     void set_font(WORD id, const LOGFONTW& font)
@@ -266,24 +277,26 @@ TEST_F(StampedDocument, EveryPageShowsTheTurnedFramedStampAndTheHeaderLines)
     print_job(static_cast<DWORD>(job), &pages);
     ASSERT_EQ(pages.size(), 2u) << "no page is added at the end for a stamp at a position";
 
-    // The frame's box and its bounding box turned by 30 degrees, centred on the printable area.
+    // The frame's box and its bounding box turned by 30 degrees, centred on the stamp's area.
+    const RECT stamp_in = stamp_area();
     const double pen = std::floor(MulDiv(kStampPoints, kDpi, 72) * 0.07);
     const double bw = std::floor(stamp.cx * 1.2 + pen), bh = std::floor(stamp.cy * 1.2 + pen);
     const double a = 30 * kPi / 180;
     const double turned_w = bw * std::cos(a) + bh * std::sin(a), turned_h = bw * std::sin(a) + bh * std::cos(a);
     const int centre_x = offset_x + area_w / 2, centre_y = offset_y + area_h / 2;
+    const double stamp_x = (stamp_in.left + stamp_in.right) / 2.0, stamp_y = (stamp_in.top + stamp_in.bottom) / 2.0;
     for (const printer_sim::DecodedPage& page : pages) {
         SCOPED_TRACE("page " + std::to_string(page.number));
         const Ink s = ink_of(page, red, 0, 0, page.width, page.height);
         ASSERT_GT(s.count, 10000) << "the stamp is drawn";
-        EXPECT_NEAR((s.left + s.right) / 2.0, centre_x, 12);
-        EXPECT_NEAR((s.top + s.bottom) / 2.0, centre_y, 12);
+        EXPECT_NEAR((s.left + s.right) / 2.0, stamp_x, 12);
+        EXPECT_NEAR((s.top + s.bottom) / 2.0, stamp_y, 12);
         EXPECT_NEAR(s.width(), turned_w, turned_w * 0.03);
         EXPECT_NEAR(s.height(), turned_h, turned_h * 0.03);
         // Turned anticlockwise: the box's top right corner is its highest point, its bottom
         // left corner its lowest.
-        EXPECT_GT(s.top_x, centre_x + turned_w / 4) << s.top_x;
-        EXPECT_LT(s.bottom_x, centre_x - turned_w / 4) << s.bottom_x;
+        EXPECT_GT(s.top_x, stamp_x + turned_w / 4) << s.top_x;
+        EXPECT_LT(s.bottom_x, stamp_x - turned_w / 4) << s.bottom_x;
 
         // The user's and the document's names share one line at the bottom left, the page
         // number stands at the bottom right, in the texts' colour.
@@ -346,16 +359,16 @@ TEST_F(StampedDocument, APictureStampLandsAtItsPlacementOnEveryPage)
     set_footer_lines();
     constexpr LONG kScale = 1500;
     const int w = drawn_side(kPictureWidth, kScale), h = drawn_side(kPictureHeight, kScale);
-    const RECT area = printable();
+    const RECT area = printable(), stamp_in = stamp_area();
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "position 0x" << std::hex << row.position << std::dec
                                           << (row.transparent ? ", combined with the page" : ", opaque"));
         set_picture_stamp(row.position, kScale, row.transparent);
         const std::vector<printer_sim::DecodedPage> pages = print({true, true});
         ASSERT_EQ(pages.size(), 2u);
-        const int area_w = area.right - area.left, area_h = area.bottom - area.top;
-        const int x = area.left + (row.position == kRightMiddle ? area_w - w : 0);
-        const int y = area.top + (row.position == kRightMiddle ? static_cast<int>((area_h - h) * 0.5) : 0);
+        const int area_w = stamp_in.right - stamp_in.left, area_h = stamp_in.bottom - stamp_in.top;
+        const int x = stamp_in.left + (row.position == kRightMiddle ? area_w - w : 0);
+        const int y = stamp_in.top + (row.position == kRightMiddle ? static_cast<int>((area_h - h) * 0.5) : 0);
         for (const printer_sim::DecodedPage& page : pages) {
             SCOPED_TRACE("page " + std::to_string(page.number));
             // Each quadrant where the picture's layout puts it, the right way up.
@@ -478,7 +491,7 @@ TEST_F(StampedDocument, BackSidesTurnAsTheSheetIsFed)
     win32::set_user_name(u"Pat");
     set_stamp(u"CONFIDENTIAL", 24, 0, kCentre);
     set_footer_lines();
-    const RECT area = printable();
+    const RECT area = printable(), stamp_in = stamp_area();
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "duplex " << row.duplex << ", paper turned " << row.feed_turned);
         set(kDuplex, row.duplex);
@@ -507,7 +520,7 @@ TEST_F(StampedDocument, BackSidesTurnAsTheSheetIsFed)
             EXPECT_EQ(ink_in(blue, area.left, area.top, area.right, mid_y).count, 0) << "nothing in the upper half";
             const Ink stamp = ink_of(page, red, 0, 0, page.width, page.height);
             ASSERT_GT(stamp.count, 3000);
-            const POINT centre = at(mid_x, mid_y);
+            const POINT centre = at((stamp_in.left + stamp_in.right) / 2, (stamp_in.top + stamp_in.bottom) / 2);
             EXPECT_NEAR((stamp.left + stamp.right) / 2.0, centre.x, 12);
             EXPECT_NEAR((stamp.top + stamp.bottom) / 2.0, centre.y, 12);
         }

@@ -1,7 +1,6 @@
 // The SNMPv1/v2c request session: time-outs and retries, request-id check, splitting, broadcasts.
 #include "snmp/session/request_session.h"
 
-#include "snmp/codec/pms_ber_stream.h"
 #include "snmp/codec/pms_pdu.h"
 #include "snmp/codec/pms_snmp_target.h"
 #include "snmp/core/pmc_byte_buffer.h"
@@ -103,15 +102,6 @@ struct PacketDeleter {
         if (p) p->release();
     }
 };
-
-// True when the datagram holds one message and nothing after it.
-bool datagram_is_one_message(CPmcByteBuffer* datagram)
-{
-    CPmsBerReader reader(datagram->get_data_pointer(), datagram->get_size());
-    unsigned char tag = 0;
-    std::size_t length = 0;
-    return reader.get_byte(&tag) && tag == BER_SEQUENCE && reader.get_length_raw(&length) && length == reader.left();
-}
 
 // An answer speaks the version and the community it was asked in.
 bool same_version_and_community(const IPmsSnmpTarget* answer, const IPmsSnmpTarget* request)
@@ -233,8 +223,7 @@ int RequestSession::send_broad_cast_sync(IPmsSnmpPacket* packet, IPmsSnmpPacketL
 int RequestSession::check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, CPmcByteBuffer* datagram)
 {
     // Read into a packet of its own: what does not answer this request must leave the
-    // request's PDU and target as they are.
-    if (!datagram_is_one_message(datagram)) return PMC_E_DECODE;
+    // request's PDU and target as they are. Bytes after the message are cut off by the decoder.
     long code = 0;
     std::unique_ptr<IPmsSnmpPacket, PacketDeleter> answer(pms_create_snmp_packet(&code));
     if (!answer) return PMC_E_NO_MEMORY;

@@ -41,6 +41,10 @@ bool CountingRelay::start(const std::string& listen_address, unsigned short list
         stop();
         return false;
     }
+    sockaddr_in bound{};
+    socklen_t bound_length = sizeof bound;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&bound), &bound_length);
+    port_ = ntohs(bound.sin_port);
     if (::pipe2(wake_, O_CLOEXEC) != 0) {
         error_ = std::string("pipe: ") + std::strerror(errno);
         stop();
@@ -125,14 +129,19 @@ void CountingRelay::run()
         for (std::size_t k = 2; k < fds.size(); ++k) {
             if (!(fds[k].revents & POLLIN))
                 continue;
-            const ssize_t n = ::recv(fds[k].fd, datagram.data(), datagram.size(), 0);
+            ssize_t n = ::recv(fds[k].fd, datagram.data(), datagram.size() - answer_suffix_.size(), 0);
             if (n < 0)
                 continue;
+            std::memcpy(datagram.data() + n, answer_suffix_.data(), answer_suffix_.size());
+            n += static_cast<ssize_t>(answer_suffix_.size());
             const sockaddr_in& client = owners[k]->second;
+            // Counted before it leaves, so a client that has its answer always sees it counted.
+            ++answers_;
+            answer_bytes_ += static_cast<std::uint64_t>(n);
             if (::sendto(listen_, datagram.data(), static_cast<std::size_t>(n), 0,
-                         reinterpret_cast<const sockaddr*>(&client), sizeof client) == n) {
-                ++answers_;
-                answer_bytes_ += static_cast<std::uint64_t>(n);
+                         reinterpret_cast<const sockaddr*>(&client), sizeof client) != n) {
+                --answers_;
+                answer_bytes_ -= static_cast<std::uint64_t>(n);
             }
         }
     }

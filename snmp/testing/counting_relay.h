@@ -22,6 +22,10 @@ public:
     bool start(const std::string& listen_address, unsigned short listen_port, const std::string& agent_address,
                unsigned short agent_port);
     void stop();
+    // The port it listens on (the one given, or the one the system chose for 0).
+    unsigned short port() const { return port_; }
+    // Bytes put after every answer the agent sends back; set before start().
+    void append_to_answers(const std::string& bytes) { answer_suffix_ = bytes; }
 
     // Datagrams and bytes that reached the agent (requests) and that it sent back (answers).
     struct Counts {
@@ -42,7 +46,9 @@ private:
     int listen_ = -1;
     int wake_[2] = {-1, -1};
     std::string agent_address_;
+    std::string answer_suffix_;
     unsigned short agent_port_ = 0;
+    unsigned short port_ = 0;
     std::thread thread_;
     std::atomic<std::uint64_t> requests_{0}, request_bytes_{0}, answers_{0}, answer_bytes_{0}, clients_{0};
     std::string error_;

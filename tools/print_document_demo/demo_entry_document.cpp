@@ -2,7 +2,8 @@
 // document the user-interface module's entry dialog comes up; a scripted user types the user
 // id, the PIN (masked) and the job name, the dialog is drawn as a PNG file, and after OK the page
 // goes through the spooler host and the language monitor to the simulated printer, whose decoded
-// page is written beside it in the build's demo folder.
+// page is written beside it in the build's demo folder; a real PCL XL interpreter reads the spool
+// job beside the printer.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -90,6 +91,7 @@ int main()
         ++failures;
     } else {
         std::printf("the entry dialog at the document's start, answered: %s; spool job %d\n", dialog_png.c_str(), job);
+        const std::string job_file = document_demo::keep_spool_job(state, job);
         const bool sent = document_demo::send_job(bin, state, kQueue, job, printer, 1, 60000);
         const std::vector<printer_sim::DecodedPage> pages = printer_sim::pages(printer);
         const std::string page_png = out + "/entry_document_page_1.png";
@@ -97,6 +99,8 @@ int main()
             ++failures;
         else
             std::printf("page 1: %s, written as %s\n", pages[0].media_name.c_str(), page_png.c_str());
+        if (!document_demo::interpreter_reads(job_file, pages, state))
+            ++failures;
     }
     printer_sim::stop(printer);
     win32::set_state_directory("");

@@ -3,7 +3,8 @@
 // printed through GDI on each: text in several faces, sizes, colours and styles, shapes under
 // clips, a photo in strips with its caption, and a landscape page after a reset. The spooler host
 // (a process of its own) sends each spool job through the language monitor; the pages the
-// printer decoded are written as PNG files in the build's demo folder.
+// printer decoded are written as PNG files in the build's demo folder, and a real PCL XL
+// interpreter reads each spool job beside the printer.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,7 @@ int print_document(const Road& road)
 int send_and_show(const Road& road, int job, printer_sim::Printer* printer, const std::string& state,
                   const std::string& bin, const std::string& out, int streams)
 {
+    const std::string job_file = document_demo::keep_spool_job(state, job);
     const std::size_t lines_before = printer_sim::pjl_commands(printer).size();
     const std::size_t pages_before = printer_sim::pages(printer).size();
     const bool sent = document_demo::send_job(bin, state, road.queue, job, printer, streams, kStreamTimeoutMs, "  ");
@@ -80,6 +82,9 @@ int send_and_show(const Road& road, int job, printer_sim::Printer* printer, cons
         std::printf("  the printer decoded %zu pages of %d\n", pages.size() - pages_before, render_testing::kRoadPages);
         ++failures;
     }
+    const std::vector<printer_sim::DecodedPage> decoded(pages.begin() + static_cast<long>(pages_before), pages.end());
+    if (!document_demo::interpreter_reads(job_file, decoded, state, "  "))
+        ++failures;
     return failures;
 }
 

@@ -3,7 +3,8 @@
 // with the page, both with header and footer lines (the user's and the document's names, the
 // page number) drawn by the user-interface module's page events; the spooler host sends each job
 // through the language monitor to the simulated printer, and the decoded pages are written as
-// PNG files in the build's demo folder.
+// PNG files in the build's demo folder; a real PCL XL interpreter reads each spool job beside
+// the printer.
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,7 @@ int main()
             break;
         }
         std::printf("%d pages printed through GDI with %s and header lines: spool job %d\n", kPages, d.what, job);
+        const std::string job_file = document_demo::keep_spool_job(state, job);
         const bool sent = document_demo::send_job(bin, state, kQueue, job, printer, ++streams, 60000);
         if (!sent)
             ++failures;
@@ -226,6 +228,9 @@ int main()
                 ++failures;
         }
         if (pages.size() - decoded != kPages)
+            ++failures;
+        const std::vector<printer_sim::DecodedPage> job_pages(pages.begin() + static_cast<long>(decoded), pages.end());
+        if (!document_demo::interpreter_reads(job_file, job_pages, state))
             ++failures;
         decoded = pages.size();
     }

@@ -22,7 +22,6 @@
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_script.h"
-#include "platform/win32/token.h"
 
 namespace {
 
@@ -64,14 +63,10 @@ protected:
                                        nullptr, nullptr, nullptr);
         ASSERT_NE(application_, nullptr);
         ui::common_sheet_records_take();
-        // An administrator: the spooler lets the user change the printer, the token says so.
-        spooler::set_user_is_administrator(true);
-        win32::set_process_token_groups(
-            {{SECURITY_NT_AUTHORITY_VALUE, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}, SE_GROUP_ENABLED}});
+        become_administrator();
     }
     void TearDown() override
     {
-        win32::reset_process_token_groups();
         if (application_ != nullptr)
             DestroyWindow(application_);
         gdi::use_system_fonts();

@@ -1,6 +1,6 @@
 // The print-time entry component's texts (character ranges, triples) and the reading of its
 // answer into the settings: bounded by the answer's size, every text terminated, the secret
-// written only in the form the model keeps.
+// written only in its obscured form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/shell/entry_texts.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/job_texts.h"
 #include "driver_ui/shell/tests/services_fixture.h"
 #include "platform/win32/code_page.h"
@@ -51,7 +52,9 @@ TEST_F(EntryTexts, AnAnswerFillsTheThreeEntriesInItsOrder)
     EXPECT_TRUE(parse(answer, 1024 > answer.size() ? static_cast<DWORD>(answer.size()) : 1024));
     EXPECT_EQ(text(kFirst), u"alice");
     EXPECT_EQ(text(kThird), u"x=y") << "the value starts after the first '='";
-    EXPECT_EQ(text(kSecret), u"4711") << "kept as our model keeps it";
+    const std::u16string stored = text(kSecret);
+    EXPECT_NE(stored, u"4711") << "never stored in the clear";
+    EXPECT_EQ(obscured_text::plain_of(stored), u"4711");
 }
 
 TEST_F(EntryTexts, AFaultyAnswerLeavesWhatFollowsItUnwritten)

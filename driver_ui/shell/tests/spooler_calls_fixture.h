@@ -8,6 +8,7 @@
 
 #include "driver_ui/shell/tests/shell_fixture.h"
 #include "platform/spooler/driver_calls.h"
+#include "platform/win32/token.h"
 #include "tools/ddd_compiler/ddd_writer.h"
 
 namespace shell_test {
@@ -27,6 +28,21 @@ protected:
         HANDLE added = add(kAddedPrinter, kDriver);
         ASSERT_NE(added, nullptr) << "error " << GetLastError();
         ClosePrinter(added);
+    }
+    void TearDown() override
+    {
+        if (administrator_)
+            win32::reset_process_token_groups();
+        ShellState::TearDown();
+    }
+    // An administrator until the test ends: the spooler lets the user change the printer, the
+    // process token says so.
+    void become_administrator()
+    {
+        spooler::set_user_is_administrator(true);
+        win32::set_process_token_groups(
+            {{SECURITY_NT_AUTHORITY_VALUE, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}, SE_GROUP_ENABLED}});
+        administrator_ = true;
     }
     // A printer added as a setup program adds it; null with the spooler's error.
     static HANDLE add(const std::u16string& name, const std::u16string& driver, DEVMODEW* devmode = nullptr)
@@ -125,6 +141,9 @@ protected:
             names.emplace_back(slots.data() + at);
         return names;
     }
+
+private:
+    bool administrator_ = false;
 };
 
 }  // namespace shell_test

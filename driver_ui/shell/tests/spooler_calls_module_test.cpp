@@ -161,6 +161,46 @@ TEST_F(SpoolerCallsModule, ADevmodeIsConvertedBeforeThePrinterKeepsIt)
     }
 }
 
+// A printer default set with the public part alone keeps the fields its dmFields names: the
+// spooler's conversion starts from the model's defaults and merges them in, as a document's
+// DEVMODE without a sheet does, so the printer's default and the document's agree.
+TEST_F(SpoolerCallsModule, APublicDevmodeKeepsTheFieldsItNames)
+{
+    const std::vector<BYTE> current = kept_devmode(kAddedPrinter);
+    ASSERT_EQ(current.size(), 1576u);
+    std::vector<BYTE> public_only(current.begin(), current.begin() + 220);
+    auto* given = reinterpret_cast<DEVMODEW*>(public_only.data());
+    given->dmDriverExtra = 0;
+    given->dmFields = DM_ORIENTATION | DM_COPIES;
+    given->dmOrientation = DMORIENT_LANDSCAPE;
+    given->dmCopies = 3;
+    ASSERT_NE(reinterpret_cast<const DEVMODEW*>(current.data())->dmOrientation, DMORIENT_LANDSCAPE);
+
+    HANDLE printer = open(kAddedPrinter);
+    std::u16string name = kAddedPrinter;
+    std::vector<BYTE> document(1576, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(document.data()), given,
+                                  DM_COPY),
+              1)
+        << "IDOK";
+    std::vector<BYTE> info = printer_info(kAddedPrinter, 2);
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = given;
+    ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+    ClosePrinter(printer);
+
+    const std::vector<BYTE> kept = kept_devmode(kAddedPrinter);
+    ASSERT_EQ(kept.size(), 1576u);
+    const std::vector<BYTE>& made_for_document = document;
+    for (const std::vector<BYTE>* made : {&made_for_document, &kept}) {
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(made->data());
+        const char* what = made == &kept ? "the printer's default" : "the document's DEVMODE";
+        EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE) << what;
+        EXPECT_EQ(dm->dmCopies, 3) << what;
+    }
+    EXPECT_EQ(private_version(kept), 4103);
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(kept.data())->dmDriverExtra, 1356);
+}
+
 TEST_F(SpoolerCallsModule, AReplacedDriverUpgradesItsPrinters)
 {
     HANDLE printer = open(kAddedPrinter);

@@ -136,6 +136,24 @@ TEST(PclxlReader, ImagesScaleByNearestNeighbourAndGrayJoinsAnRgbPage)
     EXPECT_EQ(marks_outside(page, 0, 0, 12, 12) , 0);
 }
 
+// The rows JPEG blocks painted are told apart from the lossless ones: scaled as the image is
+// shown, blocks that meet joined into one range.
+TEST(PclxlReader, RowsPaintedFromJpegBlocksAreNoted)
+{
+    const Picture picture = test_picture(16, 12, 3);
+    const Picture small = test_picture(4, 4, 3);
+    Stream s;
+    s.raw(session_start()).begin_page(kLetter).color_space(kRgb).cursor(3, 5).begin_image(16, 12, 16, 24);
+    s.read_image(0, 4, kRunLength, run_length(padded_rows(picture, 0, 4)));
+    s.read_image(4, 4, kJpeg, jpeg(picture, 4, 4)).read_image(8, 4, kJpeg, jpeg(picture, 8, 4)).end_image();
+    s.image(0, 100, small, 4, 4, kJpeg).image(0, 200, small, 4, 4, kRunLength).end_page();
+    const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
+    ASSERT_TRUE(result.errors.empty()) << printer_sim::pclxl_error_name(result.errors[0].code);
+    ASSERT_EQ(result.pages.size(), 1u);
+    const std::vector<std::pair<int, int>> want = {{5 + 8, 5 + 24}, {100, 104}};
+    EXPECT_EQ(result.pages[0].lossy_rows, want);
+}
+
 // Pixels handed back are dirty memory: every later page, gray, RGB or turned RGB, starts white.
 TEST(PclxlReader, PagesMadeInHandedBackMemoryStartWhite)
 {

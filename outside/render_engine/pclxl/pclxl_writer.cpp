@@ -104,35 +104,36 @@ void write_page_start(Bytes& out, const PageSetup& setup)
 
     ubyte_attribute(out, setup.gray ? eGray : eRGB, kColorSpace);
     out.push_back(kSetColorSpace);
+}
 
+void write_band(Bytes& out, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
+                std::size_t size)
+{
     out.push_back(kSint16Xy);
     put16(out, 0);
-    put16(out, 0);
+    put16(out, start_line);
     attribute(out, kPoint);
     out.push_back(kSetCursor);
 
     ubyte_attribute(out, eDirectPixel, kColorMapping);
     ubyte_attribute(out, e8Bit, kColorDepth);
-    uint16_attribute(out, setup.width, kSourceWidth);
-    uint16_attribute(out, setup.height, kSourceHeight);
-    uint16_xy_attribute(out, setup.width, setup.height, kDestinationSize);
+    uint16_attribute(out, width, kSourceWidth);
+    uint16_attribute(out, rows, kSourceHeight);
+    uint16_xy_attribute(out, width, rows, kDestinationSize);
     out.push_back(kBeginImage);
-}
 
-void write_band(Bytes& out, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data, std::size_t size)
-{
-    uint16_attribute(out, start_line, kStartLine);
+    uint16_attribute(out, 0, kStartLine);
     uint16_attribute(out, rows, kBlockHeight);
     ubyte_attribute(out, compress_mode, kCompressMode);
     out.push_back(kReadImage);
     out.push_back(kEmbeddedData);
     put32(out, static_cast<std::uint32_t>(size));
     out.insert(out.end(), data, data + size);
+    out.push_back(kEndImage);
 }
 
 void write_page_end(Bytes& out)
 {
-    out.push_back(kEndImage);
     out.push_back(kEndPage);
 }
 

@@ -1,5 +1,5 @@
-// Writing the PCL XL subset: the session around the pages, and each page as one direct-pixel
-// image read in bands.
+// Writing the PCL XL subset: the session around the pages, and each page as direct-pixel
+// images, one a band.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +32,14 @@ struct PageSetup {
     WORD height = 0;
 };
 
-// BeginPage, SetColorSpace, SetCursor at the origin and BeginImage over the whole sheet.
+// BeginPage and SetColorSpace.
 void write_page_start(Bytes& out, const PageSetup& setup);
-// One ReadImage of `rows` rows from `start_line`, with its data embedded.
-void write_band(Bytes& out, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data, std::size_t size);
-// EndImage and EndPage.
+// One band of the sheet as an image of its own, so that each image keeps one compression, as
+// a printer takes it: SetCursor at the band's row, BeginImage of `rows` rows across the sheet,
+// one ReadImage with its data embedded, EndImage.
+void write_band(Bytes& out, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
+                std::size_t size);
+// EndPage.
 void write_page_end(Bytes& out);
 
 }  // namespace hbre::pclxl

@@ -1,5 +1,5 @@
-// The spool job the engine writes: the header payload, the session, each shown page as one
-// image read in bands, the session's end and the trailer payload; and the calls out of order.
+// The spool job the engine writes: the header payload, the session, each shown page as its
+// bands, an image each, the session's end and the trailer payload; and the calls out of order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,36 +65,38 @@ std::size_t expect_page(const std::vector<PxlOperator>& ops, std::size_t at, int
     EXPECT_EQ(pxl_number(ops[at], kSimplexPageMode), 0) << which;
     EXPECT_EQ(ops[at + 1].code, kSetColorSpace);
     EXPECT_EQ(pxl_number(ops[at + 1], kColorSpace), gray ? 1 : 2) << which;
-    EXPECT_EQ(ops[at + 2].code, kSetCursor);
-    EXPECT_EQ(pxl_number(ops[at + 2], kPoint, 0), 0);
-    EXPECT_EQ(pxl_number(ops[at + 2], kPoint, 1), 0);
-    const PxlOperator& image = ops[at + 3];
-    EXPECT_EQ(image.code, kBeginImage);
-    EXPECT_EQ(pxl_number(image, kColorMapping), 0);
-    EXPECT_EQ(pxl_number(image, kColorDepth), 2);
-    EXPECT_EQ(pxl_number(image, kSourceWidth), width) << which;
-    EXPECT_EQ(pxl_number(image, kSourceHeight), height) << which;
-    EXPECT_EQ(pxl_number(image, kDestinationSize, 0), width);
-    EXPECT_EQ(pxl_number(image, kDestinationSize, 1), height);
-    at += 4;
+    at += 2;
+    // Each band an image of its own at its row, so that no image changes its compression.
     int line = 0;
-    for (; at < ops.size() && ops[at].code == kReadImage; ++at) {
+    for (; at + 3 < ops.size() && ops[at].code == kSetCursor; at += 4, line += 128) {
         const int rows = std::min(128, height - line);
-        EXPECT_EQ(pxl_number(ops[at], kStartLine), line) << which;
-        EXPECT_EQ(pxl_number(ops[at], kBlockHeight), rows) << which << " band at " << line;
+        const std::string band = std::string(which) + " band at " + std::to_string(line);
+        EXPECT_EQ(pxl_number(ops[at], kPoint, 0), 0) << band;
+        EXPECT_EQ(pxl_number(ops[at], kPoint, 1), line) << band;
+        const PxlOperator& image = ops[at + 1];
+        EXPECT_EQ(image.code, kBeginImage) << band;
+        EXPECT_EQ(pxl_number(image, kColorMapping), 0);
+        EXPECT_EQ(pxl_number(image, kColorDepth), 2);
+        EXPECT_EQ(pxl_number(image, kSourceWidth), width) << band;
+        EXPECT_EQ(pxl_number(image, kSourceHeight), rows) << band;
+        EXPECT_EQ(pxl_number(image, kDestinationSize, 0), width) << band;
+        EXPECT_EQ(pxl_number(image, kDestinationSize, 1), rows) << band;
+        const PxlOperator& read = ops[at + 2];
+        EXPECT_EQ(read.code, kReadImage) << band;
+        EXPECT_EQ(pxl_number(read, kStartLine), 0) << band;
+        EXPECT_EQ(pxl_number(read, kBlockHeight), rows) << band;
         const bool image_band = line + rows > kSceneImageTop && line < kSceneImageBottom;
-        EXPECT_EQ(pxl_number(ops[at], kCompressMode), image_band ? 2 : 1) << which << " band at " << line;
-        EXPECT_FALSE(ops[at].data.empty());
-        if (image_band && ops[at].data.size() > 4) {
-            EXPECT_EQ(ops[at].data[0], 0xFF);  // a JPEG image of its own
-            EXPECT_EQ(ops[at].data[1], 0xD8);
+        EXPECT_EQ(pxl_number(read, kCompressMode), image_band ? 2 : 1) << band;
+        EXPECT_FALSE(read.data.empty());
+        if (image_band && read.data.size() > 4) {
+            EXPECT_EQ(read.data[0], 0xFF);  // a JPEG image of its own
+            EXPECT_EQ(read.data[1], 0xD8);
         }
-        line += rows;
+        EXPECT_EQ(ops[at + 3].code, kEndImage) << band;
     }
-    EXPECT_EQ(line, height) << which << ": the bands do not cover the sheet";
-    EXPECT_EQ(at + 1 < ops.size() ? ops[at].code : 0, kEndImage) << which;
-    EXPECT_EQ(at + 1 < ops.size() ? ops[at + 1].code : 0, kEndPage) << which;
-    return at + 2;
+    EXPECT_EQ(line, (height + 127) / 128 * 128) << which << ": the bands do not cover the sheet";
+    EXPECT_EQ(at < ops.size() ? ops[at].code : 0, kEndPage) << which;
+    return at + 1;
 }
 
 }  // namespace
@@ -153,6 +155,54 @@ TEST_F(EngineJob, AJobWithoutPagesIsItsHeaderAnEmptySessionAndItsTrailer)
     EXPECT_EQ(ops[1].code, kOpenDataSource);
     EXPECT_EQ(ops[2].code, kCloseDataSource);
     EXPECT_EQ(ops[3].code, kEndSession);
+}
+
+// A blank sheet side (its page record says so) takes its side of the sheet whether or not it
+// is shown: ended unshown it still goes to the printer, once; any other page ended unshown
+// prints nothing.
+TEST_F(EngineJob, ABlankSheetSideReachesThePrinterOnceShownOrNot)
+{
+    const struct {
+        const char* what;
+        SHORT blank_side;
+        bool shown;
+        std::size_t pages;
+    } cases[] = {
+        {"blank side ended unshown", 1, false, 1},
+        {"blank side shown", 1, true, 1},
+        {"page ended unshown", 0, false, 0},
+        {"page shown", 0, true, 1},
+    };
+    ASSERT_NE(initialise(300), nullptr);
+    const std::vector<BYTE> trailer = job_block(kTrailer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = spooled().size();
+        start_job(kHeader);
+        PageRecords page = page_records(200, 300, true, 255);
+        page.record.blank_side = c.blank_side;
+        ASSERT_EQ(start_page(page), 0);
+        if (c.shown) {
+            ASSERT_EQ(hb.ShowPage(engine_), 0) << calls();
+        }
+        ASSERT_EQ(hb.EndPage(engine_, nullptr), 0) << calls();
+        ASSERT_EQ(hb.SendJobTrailer(engine_, trailer.data()), 0) << calls();
+        ASSERT_EQ(hb.EndJob(engine_), 0);
+        const std::vector<PxlOperator> ops = operators_between(spooled().substr(before), kHeader, kTrailer);
+        std::vector<BYTE> codes;
+        for (const PxlOperator& op : ops) codes.push_back(op.code);
+        const std::vector<BYTE> session = {kBeginSession, kOpenDataSource};
+        std::vector<BYTE> expected = session;
+        if (c.pages == 1) {
+            // The sheet white: its three bands, each an image at its row.
+            expected.insert(expected.end(), {kBeginPage, kSetColorSpace});
+            for (int band = 0; band < 3; ++band)
+                expected.insert(expected.end(), {kSetCursor, kBeginImage, kReadImage, kEndImage});
+            expected.push_back(kEndPage);
+        }
+        expected.insert(expected.end(), {kCloseDataSource, kEndSession});
+        EXPECT_EQ(codes, expected);
+    }
 }
 
 TEST_F(EngineJob, AJobEndedWithoutItsTrailerStillClosesTheSession)
@@ -343,8 +393,9 @@ TEST_F(EngineJob, RunLengthBandsOfSolidColoursStayWithinAHeaderPer128Bytes)
     const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
     std::size_t page = 0, bands = 0, row = 0;
     for (const PxlOperator& op : ops) {
-        if (op.code == kBeginImage) {
+        if (op.code == kBeginPage)
             ++page;
+        if (op.code == kBeginImage && page > 0 && page <= std::size(cases)) {
             // Each row is padded to a multiple of 4 bytes before it is coded.
             const std::size_t width = static_cast<std::size_t>(pxl_number(op, kSourceWidth));
             row = (width * (cases[page - 1].gray ? 1 : 3) + 3) / 4 * 4;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,6 +90,23 @@ protected:
     }
     std::string dir_;
 };
+
+TEST_F(Process, TheEndOfTheProgramWakesAThreadAlreadyWaitingWithoutATimeOut)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::u16string line = u"sleep 0.3";
+    ASSERT_TRUE(CreateProcessW(u"\\bin\\sleep", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    // The waiter is blocked before the program ends; left stuck, it must not hold the test.
+    auto woken = std::make_shared<std::promise<DWORD>>();
+    std::future<DWORD> answer = woken->get_future();
+    std::thread([woken, process = info.hProcess] { woken->set_value(WaitForSingleObject(process, INFINITE)); }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), WAIT_OBJECT_0);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
 
 TEST_F(Process, StartsTheProgramWithItsArgumentsAndTheStateDirectory)
 {

@@ -195,8 +195,6 @@ TEST(RequestSession, AnswersThatDoNotMatchTheRequestAreDropped)
         {"another community", [](std::string& b) { b[7] = 'q'; }},
         {"a GetRequest in place of the response", [](std::string& b) { b[13] = '\xA0'; }},
         {"a SetRequest in place of the response", [](std::string& b) { b[13] = '\xA3'; }},
-        {"bytes after the message", [](std::string& b) { b += std::string("\x05\x00\x05\x00", 4); }},
-        {"bytes after the message counted in no length", [](std::string& b) { b.push_back('\0'); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

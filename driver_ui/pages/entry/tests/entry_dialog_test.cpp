@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/runtime_base64.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/entry/entry_fields.h"
 #include "driver_ui/pages/entry_dialog.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/tests/services_fixture.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/ui/help.h"
@@ -33,25 +33,8 @@ std::u16string resource_text(UINT id)
     return text;
 }
 
-std::u16string obscured(const std::u16string& plain)
-{
-    WCHAR* out = nullptr;
-    if (TranscodeObscuredString(1, plain.c_str(), &out) != 1 || out == nullptr)
-        return u"?";
-    std::u16string text = out;
-    GlobalFree(out);
-    return text;
-}
-
-std::u16string plain_of(const std::u16string& stored)
-{
-    WCHAR* out = nullptr;
-    if (TranscodeObscuredString(2, stored.c_str(), &out) != 1 || out == nullptr)
-        return u"?";
-    std::u16string text = out;
-    GlobalFree(out);
-    return text;
-}
+using obscured_text::plain_of;
+std::u16string obscured(const std::u16string& plain) { return obscured_text::stored_form(plain); }
 
 class EntryDialog : public shell_test::ShellServices {
 protected:

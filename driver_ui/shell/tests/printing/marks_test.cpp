@@ -272,6 +272,35 @@ TEST_F(Marks, HeaderAndFooterTextsShareALinePerPosition)
     EXPECT_EQ(point_of(texts[0], "at").x, 0);
 }
 
+// The rendering module's texts may fill each field to its width without a terminator: each
+// line ends at its field's width and never runs on into the next field or past the record.
+TEST_F(Marks, EachHeaderTextEndsAtItsFieldsWidth)
+{
+    set_font(kItemFont, dejavu(4, FW_NORMAL));
+    peer.this_page.frameA[2] = peer.this_page.frameB[2] = 40000;
+    peer.have_texts = true;
+    peer.texts.present = 1;
+    const struct {
+        WCHAR* field;
+        std::size_t width;
+        char16_t fill;
+    } fields[] = {
+        {peer.texts.user, 64, u'A'},     {peer.texts.userHost, 32, u'B'}, {peer.texts.document, 261, u'C'},
+        {peer.texts.date, 11, u'D'},     {peer.texts.time, 7, u'E'},
+    };
+    for (const auto& f : fields) std::fill(f.field, f.field + f.width, f.fill);
+    const WORD positions[kPrvJobTextItems] = {0x101, 0x103, 0x201, 0x301, 0x203, 0x303};
+    std::memcpy(peer.positions, positions, sizeof positions);
+    peer.page_number = 5;
+    peer.this_page.textMarks = 1;
+    const std::vector<std::string> texts = calls_starting(print_page(), "DrvTextOut");
+    const std::string expected[] = {std::string(64, 'A'), std::string(32, 'B'), std::string(261, 'C'), "5 p.",
+                                    std::string(11, 'D'), std::string(7, 'E')};
+    ASSERT_EQ(texts.size(), std::size(expected)) << joined(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(texts[i].find(" \"" + expected[i] + "\" at="), std::string::npos) << texts[i];
+}
+
 TEST_F(Marks, AtTheDocumentsEndOnePageIsAddedForTheOverlayAndTexts)
 {
     set_text(kStampText, u"DRAFT");

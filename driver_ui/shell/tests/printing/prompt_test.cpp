@@ -1,7 +1,7 @@
 // The print-time entry at STARTDOC: the job-owner check and its message, the entries asked
 // through the installed component (defined fields, the answer read into the settings) or the
 // entry dialog, and what a refused answer or a Cancel does to the document.
-#include "driver_core/base/runtime_base64.h"
+#include "driver_ui/shell/testing/obscured_text.h"
 #include "driver_ui/shell/tests/printing/printing_fixture.h"
 #include "outside/entry_prompt/entry_prompt.h"
 #include "platform/ui/ui_script.h"
@@ -29,15 +29,7 @@ std::u16string resource_string(UINT id)
     return text;
 }
 
-std::u16string plain_of(const std::u16string& stored)
-{
-    WCHAR* plain = nullptr;
-    if (TranscodeObscuredString(2, stored.c_str(), &plain) != 1 || !plain)
-        return u"?";
-    std::u16string out = plain;
-    GlobalFree(plain);
-    return out;
-}
+using obscured_text::plain_of;
 
 class Prompt : public Printing {
 protected:
@@ -121,7 +113,10 @@ TEST_F(Prompt, TheComponentDefinesItsFieldsAndItsAnswerFillsTheEntries)
     ASSERT_NO_FATAL_FAILURE(print_with_answer(false));
     EXPECT_EQ(text_of(kFirst, peer.devmode, peer.settings), u"alice");
     EXPECT_EQ(text_of(kThird, peer.devmode, peer.settings), u"monthly");
-    EXPECT_EQ(text_of(kSecret, peer.devmode, peer.settings), u"4711") << "kept as the model keeps it";
+    // Obscured on a model that does not ask for it too: an outside program reads the stored
+    // form of this scrambled item through its plain id.
+    EXPECT_NE(text_of(kSecret, peer.devmode, peer.settings), u"4711");
+    EXPECT_EQ(plain_of(text_of(kSecret, peer.devmode, peer.settings)), u"4711");
     EXPECT_EQ(number_of(kPromptPersonal, peer.devmode), 1);
     EXPECT_EQ(number_of(kEntryMode, peer.devmode), 0);
     const std::string spec = "CHARS:20-7E,A1-DF,30-39,8140-9FFC";
@@ -197,6 +192,29 @@ TEST_F(Prompt, WithoutTheComponentTheEntryDialogAsks)
         const std::vector<win32::MessageBoxRecord> boxes = win32::message_box_take();
         ASSERT_EQ(boxes.size(), 1u) << "Cancel tells why the document does not start";
         EXPECT_EQ(boxes[0].text, resource_string(5192));
+        for (const std::string& f : user.faults()) ADD_FAILURE() << f;
+    }
+}
+
+// The entry dialog ended any way but OK (IDCANCEL as the window system ends a dialog, or any
+// other result) starts no document and keeps nothing typed.
+TEST_F(Prompt, OnlyOkFromTheEntryDialogStartsTheDocument)
+{
+    store_settings(kPrinter, [](BYTE* block) {
+        put(block, kPrompt, 1);
+        put(block, kPromptPersonal, 1);
+    });
+    ASSERT_NE(create(), nullptr);
+    for (INT_PTR ended : {INT_PTR{IDCANCEL}, INT_PTR{IDABORT}}) {
+        SCOPED_TRACE(ended);
+        ui::Script user;
+        user.expect_dialog(3550).type(1343, u"bob").run([ended](HWND dialog) {
+            EndDialog(dialog, ended);
+            return std::string();
+        });
+        EXPECT_EQ(start_doc(), SP_ERROR);
+        EXPECT_TRUE(peer.of(PRVESC_SET_SETTINGS_BLOCK).empty()) << "the document never starts";
+        EXPECT_NE(text_of(kFirst, peer.devmode, peer.settings), u"bob");
         for (const std::string& f : user.faults()) ADD_FAILURE() << f;
     }
 }

@@ -1,0 +1,115 @@
+// The installation medium as a user runs it: its setup program started as a process from drive
+// d: of a fresh machine, loading the medium's prninst.dll and answering from its answers.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "installer/tests/install_fixture.h"
+
+namespace {
+
+struct SetupRun {
+    int exit_code = -1;
+    std::string output;
+};
+
+class Medium : public InstallerFixture {
+protected:
+    void SetUp() override
+    {
+        InstallerFixture::SetUp();
+        const char* bin = std::getenv("PACKAGE_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::filesystem::remove_all(state_ + "/drives/d");
+        std::filesystem::copy(std::string(bin) + "/../medium", state_ + "/drives/d", std::filesystem::copy_options::recursive);
+    }
+    // setup.exe with its argument; `environment` adds variables of the program's own.
+    SetupRun run(const std::string& argument, const std::string& environment = "")
+    {
+        const std::string arguments = argument.empty() ? "" : "'" + argument + "'";
+        // The medium alone: no build folder to find the library in.
+        const std::string command = "cd " + state_ + " && env -u PACKAGE_BIN_DIR -u " + win32::kWindowsVersionVariable +
+                                    " PACKAGE_STATE_DIR=" + state_ + " " + environment + " " + state_ +
+                                    "/drives/d/setup.exe " + arguments + " 2>&1";
+        SetupRun result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            result.output += buffer;
+        const int status = pclose(pipe);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+};
+
+TEST_F(Medium, TheSetupProgramAcceptsOurQueueWithTheInfOfItsDriver)
+{
+    const SetupRun run = this->run("/l1033");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "language 1033\n"
+              "InitializePrinterInfo(d:\\setup.ini) = 1\n"
+              "SetSetupMode(0) = 0\n"
+              "GetInstallNumber = 1\n"
+              "GetCreatePrinterName(0) = 1 \"QUARN QX-M470\"\n"
+              "  queue \"QUARN QX-M470\" from d:\\Driver\\x64\\dorvkz.inf\n"
+              "GetPrinterNumber(HB) = 0\n"
+              "FreeINFFile = 1\n");
+}
+
+TEST_F(Medium, TheQueuesOfTheMachineAndItsSystemReachTheSetupProgram)
+{
+    add_queue(u"Colour", u"QUARN QX-M470");
+    add_queue(u"Other", u"Another driver");
+    SetupRun run = this->run("");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("GetPrinterNumber(HB) = 1\n"), std::string::npos) << run.output;
+
+    // A 32-bit system runs the program natively: drivers of the "x863" keys, which the medium lacks.
+    run = this->run("", std::string(win32::kWindowsVersionVariable) + "='6.2.9200 system=32'");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("queue \"QUARN QX-M470\" from (no INF named)\n"), std::string::npos) << run.output;
+}
+
+TEST_F(Medium, ASetupIniWithoutItsPrinterListFailsTheRun)
+{
+    write_file("c/work/setup.ini", "[Setting]\r\n[QX-M470]\r\nPDL=HB\r\nHB=QUARN QX-M470\r\n");
+    write_file("c/work/answers.ini", "[Setup]\r\nSetupIni=c:\\work\\setup.ini\r\nDevices=D\r\nPrinters=P\r\n"
+                                     "Calls=InitializePrinterInfo,GetInstallNumber,GetPrinterNumber,FreeINFFile\r\n"
+                                     "[D]\r\nModel=QX-M470\r\n[P]\r\nPdlType=5\r\nName=Q\r\nSelected=1\r\n");
+    const SetupRun run = this->run("c:\\work\\answers.ini");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(run.output,
+              "InitializePrinterInfo(c:\\work\\setup.ini) = 1\n"
+              "GetInstallNumber = 0  (failed)\n"
+              "GetPrinterNumber(HB) = -1  (failed)\n"
+              "FreeINFFile = 1\n");
+}
+
+TEST_F(Medium, UnusableAnswersEndTheProgramBeforeTheLibrary)
+{
+    write_file("c/work/answers.ini", "[Setup]\r\nSetupIni=setup.ini\r\nDevices=D\r\n[D]\r\nPortKind=one\r\n");
+    struct Case {
+        const char* arguments;
+        int exit_code;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"c:\\work\\missing.ini", 2, "setup: no [Setup] SetupIni in c:\\work\\missing.ini\n"},
+        {"c:\\work\\answers.ini", 2, "setup: [D] PortKind is not a number: one\n"},
+    };
+    for (const Case& c : cases) {
+        const SetupRun run = this->run(c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+        EXPECT_EQ(run.output, c.output) << c.arguments;
+    }
+}
+
+}  // namespace
