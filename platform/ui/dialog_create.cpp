@@ -1,8 +1,14 @@
 // Dialogs made from templates, and the modal loop.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/mul_div.h"
 #include "platform/win32/resource.h"
 
 using namespace ui_internal;
@@ -16,6 +22,24 @@ constexpr int kScreenHeight = 768;
 bool is_int_resource(LPCWSTR name)
 {
     return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+}
+
+// A template without a font of its own, a property page's among them, has the one the sheets
+// give their pages.
+constexpr char16_t kShellFontFace[] = u"MS Shell Dlg";
+constexpr WORD kShellFontPoints = 8;
+constexpr int kScreenDotsPerInch = 96;
+
+// The dialog's font: the template's face at its point size.
+HFONT template_font(const ui::DialogTemplate& t)
+{
+    LOGFONTW font{};
+    const WORD points = t.font.empty() || t.point_size == 0 ? kShellFontPoints : t.point_size;
+    font.lfHeight = -MulDiv(points, kScreenDotsPerInch, 72);
+    font.lfWeight = FW_NORMAL;
+    const std::u16string& face = t.font.empty() ? std::u16string(kShellFontFace) : t.font;
+    std::memcpy(font.lfFaceName, face.data(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1) * sizeof(WCHAR));
+    return CreateFontIndirectW(&font);
 }
 
 RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
@@ -38,6 +62,9 @@ HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_
     DialogState* state = control_state<DialogState>(dialog);
     state->modal = modal;
     state->template_id = template_id;
+    // As the dialog manager does: the dialog's font is every control's, set before its first use.
+    state->font = template_font(t);
+    SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
     for (const ui::DialogControlTemplate& c : t.controls) {
         const RECT r = to_pixels(c.x, c.y, c.cx, c.cy);
         HWND control = CreateWindowExW(c.ex_style, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, r.left,
@@ -47,6 +74,8 @@ HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_
             DestroyWindow(dialog);
             return nullptr;
         }
+        if (control != nullptr)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
     }
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first != nullptr &&
@@ -95,6 +124,12 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
 }  // namespace
 
 namespace ui_internal {
+
+DialogState::~DialogState()
+{
+    if (font != nullptr)
+        DeleteObject(font);
+}
 
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
 {

@@ -145,7 +145,9 @@ void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look)
         const Align align = type == SS_CENTER ? Align::centre : type == SS_RIGHT ? Align::right : Align::left;
         if (look != nullptr && look->fill)
             fill_rect(cr, x, y, width, height, look->back);
-        draw_lines(cr, shown_text(w.text, !(w.style & SS_NOPREFIX)), x, y, width, height, align, ink);
+        // Left, centred and right texts break between words; the others keep their lines.
+        const bool wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+        draw_lines(cr, shown_text(w.text, !(w.style & SS_NOPREFIX)), x, y, width, height, align, ink, wrap);
         return;
     }
     }

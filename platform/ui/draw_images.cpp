@@ -90,6 +90,8 @@ void owner_draw(HWND window, UINT type, UINT state)
         close_picture_dc(dc);
         return;
     }
+    if (HFONT font = control_font(window))
+        SelectObject(dc, font);
     DRAWITEMSTRUCT item{type,           static_cast<UINT>(GetDlgCtrlID(window)), 0, ODA_DRAWENTIRE, state, window, dc,
                         client,         0};
     SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID(window)), reinterpret_cast<LPARAM>(&item));

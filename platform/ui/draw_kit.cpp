@@ -1,8 +1,11 @@
 // What the pictures of windows draw with: colours, rectangles, texts and arrows (cairo).
 #include "platform/ui/draw_kit.h"
 
+#include <cctype>
 #include <cmath>
+#include <initializer_list>
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_fonts.h"
 #include "platform/win32/wide_string.h"
 
@@ -12,6 +15,41 @@ namespace ui_internal {
 void fonts_used()
 {
     gdi::font_caches_used();
+}
+
+namespace {
+
+bool has_word(const std::string& face, std::initializer_list<const char*> words)
+{
+    std::string lower;
+    for (char c : face) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (const char* w : words)
+        if (lower.find(w) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void select_font(cairo_t* cr, HFONT font)
+{
+    LOGFONTW lf{};
+    if (font == nullptr || GetObjectW(font, sizeof lf, &lf) != sizeof lf)
+        return;
+    std::size_t n = 0;
+    while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
+    const std::string face = win32::wide_to_utf8(std::u16string_view(lf.lfFaceName, n));
+    // Only the DejaVu faces are drawn, so a picture is the same on every machine.
+    const char* family = has_word(face, {"courier", "mono", "console", "fixed"})         ? "DejaVu Sans Mono"
+                         : has_word(face, {"times", "serif", "roman", "georgia", "garamond"}) &&
+                                   !has_word(face, {"sans"})
+                             ? "DejaVu Serif"
+                             : kFontFace;
+    cairo_select_font_face(cr, family, lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           lf.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    // A negative height is the characters' own, a positive one their cell's.
+    const double size = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight * 0.85 : kFontSize;
+    cairo_set_font_size(cr, size);
 }
 
 void set_colour(cairo_t* cr, Colour c)
@@ -71,8 +109,28 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
     cairo_restore(cr);
 }
 
+namespace {
+
+double advance(cairo_t* cr, const std::string& text)
+{
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.x_advance;
+}
+
+// A line broken before the words that would pass the width; a word wider than the line keeps
+// a line of its own.
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& line, double w)
+{
+    if (advance(cr, line) <= w)
+        return {line};
+    return break_between_words(line, w, [cr](const std::string& s) { return advance(cr, s); });
+}
+
+}  // namespace
+
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
-                Colour colour)
+                Colour colour, bool wrap)
 {
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
@@ -86,8 +144,12 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
         std::string piece = text.substr(start, end - start);
         if (!piece.empty() && piece.back() == '\r')
             piece.pop_back();
-        draw_text(cr, piece, x, top, w, std::min(line, y + h - top), align, colour);
-        top += line;
+        for (const std::string& part : wrap ? wrapped(cr, piece, w) : std::vector<std::string>{piece}) {
+            if (top >= y + h)
+                break;
+            draw_text(cr, part, x, top, w, std::min(line, y + h - top), align, colour);
+            top += line;
+        }
         start = end + 1;
     }
 }

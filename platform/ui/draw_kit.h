@@ -45,11 +45,15 @@ std::string shown_text(const std::u16string& text, bool prefixes);
 // One line of text, vertically centred in the box, cut at its right edge.
 void draw_text(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
                Colour colour);
-// Lines of text from the top of the box, each as draw_text draws it.
+// Lines of text from the top of the box, each as draw_text draws it; with `wrap`, a line that
+// is wider than the box is broken between words, as a static text breaks it.
 void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Align align,
-                Colour colour);
+                Colour colour, bool wrap = false);
 // Whatever draws text with cairo says so, so that the font caches are let go at the end.
 void fonts_used();
+// Makes the font (a GDI font, its LOGFONT) the one cairo draws text with: DejaVu Sans, Serif
+// or Sans Mono by the face's kind, at its height, weight and slant. A null font leaves it.
+void select_font(cairo_t* cr, HFONT font);
 
 // The width of a line of text as draw_text draws it, in pixels.
 double text_width(const std::string& text);
@@ -59,6 +63,35 @@ double line_height();
 // each broken at its spaces (or, for a word longer than the width, inside it) into pieces
 // that fit `width` pixels; `wrap` false keeps the lines whole.
 std::vector<std::string> wrap_lines(const std::string& text, double width, bool wrap);
+
+// A line broken between words, before each word that would make it wider than `width` as
+// `width_of` measures it; a word wider than the width keeps a line of its own.
+template <class Text, class Measure>
+std::vector<Text> break_between_words(const Text& line, double width, Measure width_of)
+{
+    std::vector<Text> out;
+    Text current;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t space = line.find(typename Text::value_type(' '), at);
+        if (space == Text::npos)
+            space = line.size();
+        const Text word = line.substr(at, space - at);
+        Text joined = current;
+        if (!joined.empty())
+            joined.push_back(typename Text::value_type(' '));
+        joined += word;
+        if (!current.empty() && width_of(joined) > width) {
+            out.push_back(current);
+            current = word;
+        } else {
+            current = joined;
+        }
+        at = space + 1;
+    }
+    out.push_back(current);
+    return out;
+}
 
 // A small filled triangle pointing up, down, left or right, centred in the box.
 enum class Arrow { up, down, left, right };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdi/draw/draw.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/draw_kit.h"
 #include "platform/ui/list_state.h"
@@ -120,10 +121,17 @@ void send_owner_items(HWND window, UINT type, const std::vector<OwnerItem>& item
     HDC dc = open_picture_dc(window, dc_part);
     if (dc == nullptr)
         return;
+    // The list hands its owner a DC with its font, each item clipped to its own rectangle, so
+    // a long text never runs over the field's arrow or the next entry.
+    if (HFONT font = control_font(window))
+        SelectObject(dc, font);
     const UINT id = static_cast<UINT>(GetDlgCtrlID(window));
     for (const OwnerItem& item : items) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
         DRAWITEMSTRUCT d{type, id, item.id, item.action, item.state, window, dc, item.rect, item.data};
         SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&d));
+        RestoreDC(dc, saved);
     }
     close_picture_dc(dc);
 }

@@ -140,6 +140,13 @@ void draw_plain_look(PictureTarget& t)
     const std::u16string kind = upper_class(t.window);
     const Box box = t.client;
     cairo_t* cr = t.cr;
+    // A control's text is drawn in the font WM_SETFONT gave it.
+    cairo_save(cr);
+    struct Restore {
+        cairo_t* cr;
+        ~Restore() { cairo_restore(cr); }
+    } restore{cr};
+    select_font(cr, w->font);
     if (kind == u"TOOLTIPS_CLASS32") {
         draw_tooltip(cr, t.window, *w, box);
     } else if (!(w->style & WS_CHILD) || kind == WC_DIALOG) {

@@ -47,23 +47,8 @@ std::vector<std::u16string> tip_lines(const std::u16string& given, int max_width
         if (!line.empty() && line.back() == u'\r')
             line.pop_back();
         // Words wrap at the width; a word longer than it stands alone.
-        std::u16string current;
-        std::size_t at = 0;
-        while (at <= line.size()) {
-            std::size_t space = line.find(u' ', at);
-            if (space == std::u16string::npos)
-                space = line.size();
-            const std::u16string word = line.substr(at, space - at);
-            const std::u16string joined = current.empty() ? word : current + u" " + word;
-            if (!current.empty() && width_of(joined) > max_width - 2 * kTipMargin) {
-                lines.push_back(current);
-                current = word;
-            } else {
-                current = joined;
-            }
-            at = space + 1;
-        }
-        lines.push_back(current);
+        for (std::u16string& piece : break_between_words(line, max_width - 2 * kTipMargin, width_of))
+            lines.push_back(std::move(piece));
         start = end + 1;
     }
     return lines;

@@ -158,6 +158,18 @@ void close_picture_dc(HDC dc)
     close_dc(dc);
 }
 
+HFONT control_font(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(window);
+    if (w == nullptr)
+        return nullptr;
+    if (w->font != nullptr)
+        return w->font;
+    const Window* parent = find_window(w->parent);
+    return parent != nullptr ? parent->font : nullptr;
+}
+
 void paint_control(HWND window)
 {
     // Painting as the default procedure does: the background erased, the window valid.

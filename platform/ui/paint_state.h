@@ -47,6 +47,9 @@ void paint_control(HWND window);
 // picture is painted), which close_picture_dc copies back and deletes.
 HDC open_picture_dc(HWND window, RECT part);
 void close_picture_dc(HDC dc);
+// The font a control draws its text with: the one WM_SETFONT gave it, else its dialog's;
+// null when neither has one (the DC's own stays).
+HFONT control_font(HWND window);
 
 // The queue's WM_PAINT: an invalid visible window of the thread (of `filter` when given);
 // the window is taken as painted when `remove` is set. False when there is none.

@@ -104,6 +104,8 @@ struct DialogState : ControlState {
     std::u16string message;               // a message box's text
     std::deque<std::function<void(HWND)>> own_steps;  // a message box's scripted answer
     WORD default_id = 0;                  // DM_SETDEFID, 0 when not set
+    HFONT font = nullptr;                 // made from its template, deleted with it
+    ~DialogState() override;
 };
 
 // What the default window procedure sends for F1 (WM_HELP with the window's HELPINFO) and

@@ -293,7 +293,7 @@ TEST_F(DddContextOnModel, SearchByValueComparesByTheOptionType)
         WORD func;
         LONG value;
         BOOL found;
-    } cases[] = {{16, 2, TRUE}, {16, 7, FALSE}, {18, 1, TRUE}, {4100, 2048, TRUE}, {4100, 2047, FALSE},
+    } cases[] = {{16, 2, TRUE}, {16, 7, FALSE}, {18, 1, TRUE}, {4355, 6, TRUE}, {4355, 4, FALSE},
                  {270, 2, TRUE}, {8, 27, TRUE}, {0x8001, 5, TRUE}, {0x8001, 6, FALSE}, {0x800B, 2, TRUE}};
     for (const Case& c : cases)
         EXPECT_EQ(ddd_IsValueInModel(context, c.func, &c.value), c.found) << c.func << "=" << c.value;

@@ -108,31 +108,37 @@ TEST_F(FavoriteRead, ModelWithoutPresetsWritesTheOrderListEnded)
 
 TEST_F(FavoriteRead, OurModelsPresetsAreMadeWithTheirOwnSettings)
 {
-    WORD list[26] = {};
-    ASSERT_EQ(fav_CreatePresetFavorites(printer, context, kFirstPrinter, list, 26), 1);
+    // The reference and the last used settings come first, as favourites 1 and 2.
+    WORD list[28] = {};
+    ASSERT_EQ(fav_CreatePresetFavorites(printer, context, kFirstPrinter, list, 28), 1);
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[1], 2);
-    EXPECT_EQ(list[2], 0);
+    EXPECT_EQ(list[2], 3);
+    EXPECT_EQ(list[3], 4);
+    EXPECT_EQ(list[4], 0);
     struct Case {
         int number;
         const char16_t* name;
         WORD func_id;
         LONG value;
     } const cases[] = {
-        {1, u"Eco Printing", 16, 2},   // two-sided
-        {1, u"Eco Printing", 301, 1},
-        {2, u"Presentation", 274, 2},
-        {2, u"Presentation", 20, 1200},
+        {1, u"Defaults", 20, 600},  // the resolution the printer starts with
+        {2, u"Last Used", 20, 600},
+        {3, u"Eco Printing", 16, 2},  // two-sided
+        {3, u"Eco Printing", 301, 1},
+        {4, u"Presentation", 274, 2},
+        {4, u"Presentation", 20, 1200},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
         std::vector<BYTE> out(kDevmodeBufferSize, 0);
         WCHAR name[kFavoriteNameChars] = {};
         DWORD flag = 9;
         ASSERT_EQ(fav_ReadFavorite(printer, context, current.data(), block.data(), c.number, out.data(), name, nullptr,
-                                   &flag, 26),
+                                   &flag, 28),
                   1);
         EXPECT_EQ(std::u16string(name), c.name);
-        EXPECT_EQ(flag, 0u) << "a preset";
+        EXPECT_EQ(flag, 0u) << "made from the model";
         LONG value = -1;
         ASSERT_TRUE(dm_ReadNumber(c.func_id, out.data(), block.data(), &value));
         EXPECT_EQ(value, c.value) << c.func_id;

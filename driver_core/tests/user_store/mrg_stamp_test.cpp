@@ -248,13 +248,13 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
         const char16_t* face;
     };
     const Row rows[] = {
-        {u"New Stamp", u"Stamp", 1, 0, 514, -96, 0, 700, u"Arial"},
-        {u"Confidential", u"CONFIDENTIAL", 1, 2, 514, -96, 450, 0, u"Times New Roman"},
-        {u"Draft", u"DRAFT", 0, 1, 769, -120, 450, 700, u"Arial"},
-        {u"Copy", u"COPY", 0, 1, 769, -120, 0, 700, u"Arial"},
-        {u"Urgent", u"URGENT", 0, 1, 769, -120, 0, 700, u"Arial"},
-        {u"Approved", u"APPROVED", 1, 0, 514, -72, 0, 0, u"Courier New"},
-        {u"Do Not Copy", u"DO NOT COPY", 1, 0, 514, -72, 0, 0, u"Courier New"},
+        {u"New Stamp", u"Stamp", 1, 0, 514, 72, 0, 700, u"Arial"},
+        {u"Confidential", u"CONFIDENTIAL", 1, 2, 514, 72, 450, 0, u"Times New Roman"},
+        {u"Draft", u"DRAFT", 0, 1, 769, 96, 450, 700, u"Arial"},
+        {u"Copy", u"COPY", 0, 1, 769, 96, 0, 700, u"Arial"},
+        {u"Urgent", u"URGENT", 0, 1, 769, 96, 0, 700, u"Arial"},
+        {u"Approved", u"APPROVED", 1, 0, 514, 48, 0, 0, u"Courier New"},
+        {u"Do Not Copy", u"DO NOT COPY", 1, 0, 514, 48, 0, 0, u"Courier New"},
     };
     auto u16 = [](const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); };
     auto u32 = [](const BYTE* at) { return static_cast<DWORD>(at[0] | at[1] << 8 | at[2] << 16 | at[3] << 24); };
@@ -285,7 +285,7 @@ TEST_F(Stamps, BuiltInStampsComeFromTheResourceModule)
     }
     LOGFONTW font;
     ASSERT_EQ(stamp_InitDefault(&font), 1);
-    EXPECT_EQ(font.lfHeight, -96);
+    EXPECT_EQ(font.lfHeight, 72) << "a size in points";
     EXPECT_EQ(font.lfWeight, 400);
     EXPECT_EQ(std::u16string(font.lfFaceName), u"Arial");
     EXPECT_EQ(stamp_IsBuiltInName(u"draft"), 0) << "built-in names compare exactly";

@@ -197,7 +197,7 @@ const CtrlInfo kVariant3Ctrls[] = {
      9099, &kKeepEnabled},
     {1001, 1, kSlipSheetDialogLink, kButton, SkipValidationButtonHandler, &kOpenMedia, 1001, 9100, &kKeepEnabled},
     {3492, 1, kAutoMediaLink, kList, nullptr, &kOptionList, 3491, 9141, nullptr},
-    {kWizardButton, 1, kWizardLink, kButton, nullptr, &kOpenWizard, kNoControl, kNoControl, nullptr},
+    {kWizardButton, 1, kWizardLink, kButton, nullptr, &kOpenWizard, kWizardPicture, kNoControl, &kKeepEnabled},
     {kWizardPicture, 0, nullptr, kPicture, nullptr, &kWizardButtonPictureDesc, kNoControl, kNoControl, nullptr},
 };
 #undef PAGE_ROW
@@ -218,7 +218,7 @@ const CtrlInfo kVariant3Ctrls[] = {
 #define SHARED_HELP                                                                                  \
     1699, 10090, 1698, 10090, 3836, 10090, 3854, 43310, 3853, 43310, 1012, 1100, 1179, 1100, 3838, 1100, \
         1615, 10020, 1616, 10020, 3849, 10020, 1011, 1020, 1029, 1020, 1327, 1020, 3831, 10110, 3852, 43330, \
-        1187, 1010, 3856, 10170, 1013, 10050, 1716, 10050, 3837, 10050, 1090, 1190
+        1187, 1010, 3856, 10170, 1013, 10050, 1716, 10050, 3837, 10050, 1090, 1190, 3833, 10100
 // Favourites: the help of the add and management buttons.
 #define FAVORITE_HELP 1355, 10060, 1356, 10070
 const int kVariant1Help[] = {SHARED_HELP, FAVORITE_HELP, 3855, 43320, 1018, 1185, 2830, 1185, 3850, 1185, 1031, 1130, 1019, 1197,
@@ -228,7 +228,8 @@ const int kVariant2Help[] = {SHARED_HELP, FAVORITE_HELP, 3855, 43320, 1214, 1102
                              3858, 43350, 3859, 43360, 0, 0};
 const int kVariant3Help[] = {SHARED_HELP, FAVORITE_HELP, 1031, 1130, 1032, 43340, 1006, 1030, 1174, 1030, 1816, 10180,
                              1016, 1140, 1182, 1140, 3464, 96010, 3463, 96010, 3462, 96020, 3461, 96020,
-                             3465, 96020, 1004, 11000, 1001, 1160, 3492, 97010, 3491, 97010, 0, 0};
+                             3465, 96020, 1004, 11000, 1001, 1160, 3492, 97010, 3491, 97010, 6021, 10190, 6022, 10190,
+                             0, 0};
 #undef SHARED_HELP
 #undef FAVORITE_HELP
 

@@ -23,6 +23,7 @@
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
 #include "driver_ui/shell/sheet/sheet_record.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/wide_string.h"
 
@@ -207,9 +208,33 @@ LONG_PTR PlacementLockedHandler(MsgContext* context, UINT message, WPARAM wparam
     return answer;
 }
 
+// A summary line in its three columns, at the stops the list was told (an owner-drawn list
+// leaves its tabs to its owner).
+void draw_summary_line(MsgContext* context, const CtrlInfo*, const DRAWITEMSTRUCT* item, int, int x, int y)
+{
+    const LRESULT length = SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+    if (length <= 0)
+        return;
+    std::u16string line(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(line.data()));
+    line.resize(std::char_traits<char16_t>::length(line.c_str()));
+    INT stops[std::size(kTabStops)] = {};
+    for (std::size_t i = 0; i < std::size(kTabStops); ++i) {
+        RECT stop{kTabStops[i], 0, 0, 0};
+        MapDialogRect(MsgCtxGetWindow(context), &stop);
+        stops[i] = stop.left;
+    }
+    TabbedTextOutW(item->hDC, x, y, line.c_str(), static_cast<int>(line.size()), static_cast<int>(std::size(stops)),
+                   stops, item->rcItem.left);
+}
+
 LONG_PTR PlacementLockedListHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                     const CtrlInfo* ctrl, void* descriptor)
 {
+    if (message == WM_DRAWITEM && lparam != 0)
+        return DrawListItem(context, ctrl, static_cast<const ListDesc*>(descriptor),
+                            reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), LIST_BOX, draw_summary_line, nullptr,
+                            reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->itemData);
     // The list stays usable for choosing an item, but a locked dialog changes nothing by it.
     if (message == WM_COMMAND && HIWORD(wparam) == LBN_DBLCLK && GetPlacementLock(context) == PLACEMENT_LOCKED)
         return 0;

@@ -54,8 +54,11 @@ NumberFormat kWholeNumber = {0, 0};
 constexpr BYTE kStrictChecks = 0x1C;
 EditDesc kAdjustEdit = {EDIT_NUMERIC | EDIT_SIGNED, 4, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditRef kAdjustEditRef = {&kAdjustEdit};
-EditDesc kLevelEdit = {EDIT_NUMERIC, 7, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+// A level is shown as its step from the middle level: -3 to 3, and -4 for none.
+NumberFormat kLevelNumber = {0, 1};
+EditDesc kLevelEdit = {EDIT_NUMERIC | EDIT_SIGNED, 2, nullptr, &kLevelNumber, kStrictChecks, nullptr};
 EditRef kLevelEditRef = {&kLevelEdit};
+LONG kLevelSteps = 1;  // the up-downs step in the shown form
 SliderDesc kAdjustSlider = {10, 50, 0};
 StaticDesc kStateOnly = {STATIC_STATE_ONLY, 0};
 
@@ -179,7 +182,7 @@ const int kColorAdjustLocked[] = {1147, 1149, 1151, 1146, 1150, 1148, kNoControl
 
 #define LEVEL_ROWS(edit, spin, links)                                                                              \
     {edit, 4, links, CTRL_KIND_EDIT, ColorLevelEditHandler, &kLevelEditRef, kNoControl, kNoControl, nullptr},        \
-    {spin, 4, links, CTRL_KIND_SPIN, ColorLevelEditHandler, nullptr, kNoControl, kNoControl, nullptr}
+    {spin, 4, links, CTRL_KIND_SPIN, ColorLevelEditHandler, &kLevelSteps, kNoControl, kNoControl, nullptr}
 const CtrlInfo kColorLevelCtrls[] = {
     {kColorLevelCheck, 1, kLevelsOnLink, CTRL_KIND_CHECK, nullptr, nullptr, kColorLevelCheck, 9000, nullptr},
     {1228, 1, kColorSetLink, kList, nullptr, &kOptionList, 2606, 9001, nullptr},

@@ -55,7 +55,10 @@ EditRef kTextEditRef = {&kStampTextEditDesc};
 NumberFormat kWholeNumber = {0, 0};
 EditDesc kAngleEdit = {EDIT_NUMERIC | EDIT_SIGNED, 3, nullptr, &kWholeNumber, kStrictChecks, nullptr};
 EditRef kAngleEditRef = {&kAngleEdit};
-EditDesc kScaleEdit = {EDIT_NUMERIC, 5, nullptr, &kWholeNumber, kStrictChecks, nullptr};
+// The scale is kept in tenths of a per cent and shown as a per cent with its tenth: five digits
+// and the separator.
+NumberFormat kTenths = {1, 0};
+EditDesc kScaleEdit = {EDIT_NUMERIC | EDIT_FIXED_POINT, 6, nullptr, &kTenths, kStrictChecks, nullptr};
 EditRef kScaleEditRef = {&kScaleEdit};
 SliderDesc kAngleSlider = {15, 45, 0};
 SliderDesc kScaleSlider = {100, 0, 0};

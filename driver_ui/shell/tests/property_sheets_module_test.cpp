@@ -9,8 +9,12 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/tests/spooler_calls_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
+#include "platform/gdi/memory/memory.h"
 #include "platform/ui/common_property_sheet.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tests/png_pixels.h"
@@ -38,6 +42,7 @@ constexpr int kPaperDialog = 3731, kPaperSizeList = 1006, kDialogOk = 1092;
 constexpr short kPaperA3 = 8;
 constexpr int kRestoreDefaults = 1090;
 constexpr int kPrinterPicture = 3837;
+constexpr int kFavoriteCombo = 1013;
 constexpr int kJobTypeSettings = 3833, kSecurePrintDialog = 3340, kUserNameEdit = 1549;
 constexpr WORD FUNC_USER_NAME = 5129;
 
@@ -53,6 +58,90 @@ std::string collate_off(HWND sheet)
         return {};
     }
     return "no collate check box";
+}
+
+// A text without its access-key marks.
+std::u16string without_marks(const std::u16string& text)
+{
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != u'&' || (i + 1 < text.size() && text[i + 1] == u'&'))
+            shown.push_back(text[i]);
+    return shown;
+}
+
+// The width of a text, and the height of a line, in a control's font.
+std::pair<LONG, LONG> measure(HWND control, const std::u16string& text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {size.cx, metrics.tmHeight};
+}
+
+// The labels, boxes, buttons and drop-down lists of the shown page whose text does not fit
+// their width, as the page shows them (its texts may come from the model), each as "id: text".
+// A drop-down list is measured with each of its entries, the favourites' with the mark a
+// changed favourite shows before its name.
+std::vector<std::string> cut_texts(HWND sheet)
+{
+    constexpr int kFavorites = 1013;
+    std::vector<std::string> cut;
+    HWND page = nullptr;
+    for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR kind[32] = {};
+        GetClassNameW(child, kind, 32);
+        if (IsWindowVisible(child) && std::u16string(kind) == u"#32770")
+            page = child;
+    }
+    if (page == nullptr)
+        return {"no page shown"};
+    for (HWND control = GetWindow(page, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(control))
+            continue;
+        WCHAR kind[32] = {}, text[256] = {};
+        GetClassNameW(control, kind, 32);
+        std::u16string name(kind);
+        for (char16_t& c : name)
+            c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), type = style & 0xF;
+        RECT box{};
+        GetClientRect(control, &box);
+        std::vector<std::u16string> texts;
+        LONG room = -1;
+        if (name == u"COMBOBOX" && (style & 3) == CBS_DROPDOWNLIST) {
+            // The field: its entry after the entry's picture, before the arrow.
+            room = box.right - 40;
+            const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i)
+                if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 240 &&
+                    SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) > 0)
+                    texts.push_back(GetDlgCtrlID(control) == kFavorites ? u"(Changed) " + std::u16string(text)
+                                                                        : std::u16string(text));
+        } else {
+            GetWindowTextW(control, text, 256);
+            texts.push_back(without_marks(text));
+            const LONG line = measure(control, u"A").second;
+            const bool one_line = box.bottom < 2 * line;
+            const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                               type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+            if (name == u"STATIC" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && one_line)
+                room = box.right;
+            if (name == u"BUTTON" && check && one_line)
+                room = box.right - 18;  // after the box and its gap
+            if (name == u"BUTTON" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+                room = box.right - 6;
+        }
+        for (const std::u16string& shown : texts)
+            if (room >= 0 && !shown.empty() && measure(control, shown).first > room)
+                cut.push_back(std::to_string(GetDlgCtrlID(control)) + ": " + win32::wide_to_utf8(shown));
+    }
+    return cut;
 }
 
 class PropertySheets : public SpoolerCalls {
@@ -213,7 +302,7 @@ TEST_F(PropertySheets, ASecurePrintsUserNameTypedInItsDialogComesBackWithTheSett
     EXPECT_EQ(dm_TextOf(FUNC_USER_NAME, nullptr, block.data()), u"pat");
 }
 
-// The number of the option picture shown at a control of the sheet's picture: the key band's
+// The number of the option picture shown at a control of the sheet's picture: the key's
 // colour under the control's left edge (the pictures carry their number there), or -1.
 long shown_picture(const std::string& png, HWND sheet, HWND control)
 {
@@ -221,7 +310,7 @@ long shown_picture(const std::string& png, HWND sheet, HWND control)
     GetWindowRect(sheet, &frame);
     GetWindowRect(control, &place);
     const long pixel = ui_test::png_pixel(png, place.left - frame.left + 2,
-                                          place.top - frame.top + option_pictures::kBandTop + 2);
+                                          place.top - frame.top + option_pictures::kKeyTop + 2);
     return pixel >= 0 && (pixel & 0xFF) == 0xA0 ? pixel >> 8 : -1;
 }
 
@@ -269,6 +358,26 @@ TEST_F(PropertySheets, TheLayoutTabsUserChoosesTwoSidedCopiesAndAPaperInItsDialo
     EXPECT_EQ(summary.rfind(u"A3", 0), 0u) << ::testing::PrintToString(summary);
     for (const std::string& file : {tab_png, dialog_png, picture("layout_tab_a3.png")})
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+// The paper dialog's bypass-tray and automatic-tray buttons open dialogs of the module: the
+// bypass tray after the offer to switch the paper source to it, the automatic choice at once
+// (it is the source already).
+TEST_F(PropertySheets, ThePaperDialogsTrayButtonsOpenTheirDialogs)
+{
+    constexpr int kBypassButton = 2832, kAutoButton = 1008, kDialogCancel = 1091;
+    std::u16string bypass, automatic;
+    ui::Script user;
+    user.expect_caption(sheet_caption()).click(kPaperButton).click(IDCANCEL);
+    user.expect_dialog(kPaperDialog).click(kBypassButton).click(kAutoButton).click(kDialogCancel);
+    user.expect_caption(u"Printer Settings").click(IDNO);
+    user.expect_dialog(3460).read(3461, &bypass).png(picture("bypass_tray.png")).ok();
+    user.expect_dialog(3490).read(3491, &automatic).png(picture("automatic_tray.png")).ok();
+    std::vector<BYTE> out(1576, 0);
+    EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+    EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    EXPECT_NE(bypass.find(u"bypass tray"), std::u16string::npos) << win32::wide_to_utf8(bypass);
+    EXPECT_NE(automatic.find(u"first tray"), std::u16string::npos) << win32::wide_to_utf8(automatic);
 }
 
 TEST_F(PropertySheets, TypedCopiesReachTheDevmode)
@@ -352,6 +461,77 @@ TEST_F(PropertySheets, TabOnesDefaultsComeBackUnderItsPrinterPicture)
         EXPECT_EQ(ui_test::png_pixel(png, corner.x + p.x, corner.y + p.y), p.rgb) << p.x << "," << p.y;
 }
 
+// The favourites combo's field drawn as the list draws its entry: no "changed" mark in front.
+// Empty when they agree, else what differs.
+std::string field_drawn_as_its_entry(HWND sheet)
+{
+    HWND page = nullptr;
+    for (HWND p = GetWindow(sheet, GW_CHILD); p != nullptr && page == nullptr; p = GetWindow(p, GW_HWNDNEXT))
+        if (GetDlgItem(p, kFavoriteCombo) != nullptr && IsWindowVisible(p))
+            page = p;
+    HWND combo = page != nullptr ? GetDlgItem(page, kFavoriteCombo) : nullptr;
+    if (combo == nullptr)
+        return "no favourites combo";
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (selected < 0)
+        return "no favourite selected";
+    RECT box{};
+    GetClientRect(combo, &box);
+    const int width = box.right, height = 16;
+    const UINT entry = static_cast<UINT>(selected);
+    const owner_drawn::Entry in_field =
+        owner_drawn::draw_entry(page, combo, ODT_COMBOBOX, entry, ODS_COMBOBOXEDIT, width, height);
+    const owner_drawn::Entry in_list = owner_drawn::draw_entry(page, combo, ODT_COMBOBOX, entry, 0, width, height);
+    return in_field.pixels == in_list.pixels ? std::string() : "the field is drawn with more than its favourite's name";
+}
+
+// OK keeps the settings as the last used ones, in their own favourite: the presets stay as the
+// model made them, and a fresh sheet starts on the reference favourite, unchanged.
+TEST_F(PropertySheets, OkKeepsTheLastUsedSettingsApartFromThePresets)
+{
+    if (!lists_filled())
+        GTEST_SKIP() << "the pages' list controls get no options yet";
+    std::vector<std::u16string> favourites;
+    int selected = -1;
+    {
+        ui::Script user;
+        user.expect_caption(sheet_caption())
+            .read_entries(kFavoriteCombo, &favourites, &selected)
+            .run(field_drawn_as_its_entry)
+            .type(kCopiesEdit, u"5")
+            .ok();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdOk);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 5);
+    }
+    ASSERT_GE(favourites.size(), 4u);
+    EXPECT_EQ(favourites[0], u"Defaults");
+    EXPECT_EQ(favourites[1], u"Last Used");
+    EXPECT_EQ(selected, 0) << "a fresh sheet starts on the reference favourite";
+
+    struct Case {
+        const char* what;
+        const char16_t* favourite;
+        const char16_t* copies;
+    } const cases[] = {
+        {"a preset keeps its own copies", u"Presentation", u"1"},
+        {"the other preset too", u"Eco Printing", u"1"},
+        {"the last used settings hold what OK kept", u"Last Used", u"5"},
+        {"the reference holds the defaults", u"Defaults", u"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string copies;
+        ui::Script user;
+        user.expect_caption(sheet_caption()).choose(kFavoriteCombo, c.favourite).read(kCopiesEdit, &copies).cancel();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        EXPECT_EQ(copies, c.copies);
+    }
+}
+
 TEST_F(PropertySheets, ACancelledSheetWritesNothing)
 {
     if (!lists_filled())
@@ -362,6 +542,40 @@ TEST_F(PropertySheets, ACancelledSheetWritesNothing)
     EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
     EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
     EXPECT_EQ(out, std::vector<BYTE>(1576, kCanary));
+}
+
+// Every tab of both sheets shows its labels', boxes' and buttons' whole texts, as the pages
+// write them from the model data.
+TEST_F(PropertySheets, EveryTabShowsItsTextsWhole)
+{
+    std::vector<std::string> cut;
+    auto look = [&cut](const char* tab) {
+        return [&cut, tab](HWND sheet) {
+            for (const std::string& text : cut_texts(sheet))
+                cut.push_back(std::string(tab) + " " + text);
+            return std::string();
+        };
+    };
+    {
+        ui::Script user;
+        auto& sheet = user.expect_caption(sheet_caption()).run(look("layout"));
+        const char* const tabs[] = {"paper", "quality", "advanced", "stamp"};
+        for (int i = 0; i < 4; ++i)
+            sheet.pick_tab(i + 1).run(look(tabs[i]));
+        sheet.cancel();
+        std::vector<BYTE> out(1576, 0);
+        EXPECT_EQ(properties(&out, DM_IN_PROMPT | DM_OUT_BUFFER), kIdCancel);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+    }
+    {
+        HANDLE full = open(kAddedPrinter, PRINTER_ALL_ACCESS);
+        ui::Script user;
+        user.expect_caption(sheet_caption()).run(look("device")).pick_tab(1).run(look("device options")).cancel();
+        PrinterPropertiesW(application_, full);
+        EXPECT_TRUE(user.faults().empty()) << ::testing::PrintToString(user.faults());
+        ClosePrinter(full);
+    }
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 TEST_F(PropertySheets, ThePrinterPropertiesSheetShowsItsTabs)

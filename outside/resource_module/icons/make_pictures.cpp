@@ -6,13 +6,15 @@
 //
 // 374 is the pattern that fills the background of pictures on a patterned page, 5350 the
 // printer the first tab shows; the 96xx pictures serve the tests of the bitmap controls; the
-// option pictures of the pages are numbered ones (option_pictures.h). The
+// option pictures of the pages draw what their option does, with their number as a key in a
+// corner (option_pictures.h). The
 // previews that follow the settings have their own: the sample picture the colour adjustments
 // recolour (373), the colour modes (895-948, 1013-1015, 1331-1333), the page layouts (pages per
 // sheet 5410-5514 and 5547-5585, posters 5590-5613, booklets 5614-5645) and the parts of the
 // output picture (7504-7527, 7597-7719). Every preview picture but the small output parts
 // carries its number, so a picture of a page shows which one a table chose.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -345,6 +347,401 @@ std::vector<Picture> preview_pictures()
     return out;
 }
 
+// ---- The option pictures ---------------------------------------------------------------------
+// 40 x 30 tiles: a white ground in a grey frame, and on it a sheet, a printer or a mark that
+// shows the option; the key of option_pictures.h sits in the lower left corner.
+class Tile {
+public:
+    static constexpr int W = option_pictures::kWidth, H = option_pictures::kHeight;
+    Tile()
+    {
+        rect(0, 0, W, H, kFrame);
+        rect(1, 1, W - 2, H - 2, kWhite);
+    }
+    void dot(int x, int y, Rgb c)
+    {
+        if (x >= 1 && y >= 1 && x < W - 1 && y < H - 1)
+            px_[y][x] = c;
+    }
+    void rect(int x, int y, int w, int h, Rgb c)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                if (i >= 0 && j >= 0 && i < W && j < H)
+                    px_[j][i] = c;
+    }
+    void outline(int x, int y, int w, int h, Rgb c)
+    {
+        rect(x, y, w, 1, c);
+        rect(x, y + h - 1, w, 1, c);
+        rect(x, y, 1, h, c);
+        rect(x + w - 1, y, 1, h, c);
+    }
+    void line(int x0, int y0, int x1, int y1, Rgb c)
+    {
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            dot(x0, y0, c);
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    void disc(int cx, int cy, int r, Rgb c)
+    {
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                    dot(x, y, c);
+    }
+    Rgb at(int x, int y) const { return px_[y][x]; }
+
+    static constexpr Rgb kWhite{255, 255, 255}, kFrame{160, 160, 160}, kInk{48, 48, 48}, kEdge{96, 96, 96},
+        kLines{176, 176, 188}, kBlue{32, 96, 192}, kGreen{0, 160, 80}, kRed{200, 40, 40}, kCyan{0, 160, 224},
+        kMagenta{224, 0, 122}, kYellow{255, 208, 0}, kGrey{150, 150, 150};
+
+private:
+    Rgb px_[H][W]{};
+};
+
+// A sheet with lines of text: upright (16 x 24) or lying (24 x 16), centred in the tile.
+struct SheetBox {
+    int x, y, w, h;
+};
+
+SheetBox sheet(Tile& t, bool lying, int shift = 0, bool lines = true)
+{
+    const SheetBox b = lying ? SheetBox{8 + shift, 7, 24, 16} : SheetBox{12 + shift, 3, 16, 24};
+    t.rect(b.x, b.y, b.w, b.h, Tile::kWhite);
+    t.outline(b.x, b.y, b.w, b.h, Tile::kEdge);
+    if (lines)
+        for (int y = b.y + 3; y < b.y + b.h - 2; y += 3)
+            t.rect(b.x + 3, y, b.w - 6, 1, Tile::kLines);
+    return b;
+}
+
+// A small printer: body, output slot, paper on top and a light.
+void printer(Tile& t, int x, int y, Rgb light)
+{
+    t.rect(x + 6, y, 12, 5, Tile::kWhite);
+    t.outline(x + 6, y, 12, 5, Tile::kEdge);
+    t.rect(x, y + 4, 24, 12, Rgb{168, 172, 180});
+    t.outline(x, y + 4, 24, 12, Tile::kEdge);
+    t.rect(x + 4, y + 6, 16, 2, Rgb{64, 68, 76});
+    t.rect(x + 19, y + 10, 3, 2, light);
+    t.rect(x + 3, y + 12, 18, 2, Rgb{140, 144, 152});
+}
+
+// A band of colour samples, or their greys.
+void colour_band(Tile& t, int x, int y, int w, int h, bool grey)
+{
+    const Rgb colours[4] = {Tile::kCyan, Tile::kMagenta, Tile::kYellow, Tile::kInk};
+    for (int i = 0; i < 4; ++i) {
+        Rgb c = colours[i];
+        if (grey) {
+            const auto g = static_cast<std::uint8_t>((c.r * 30 + c.g * 59 + c.b * 11) / 100);
+            c = Rgb{g, g, g};
+        }
+        t.rect(x + i * w / 4, y, w / 4, h, c);
+    }
+}
+
+void colour_mode(Tile& t, int value)
+{
+    const SheetBox b = sheet(t, true, 0, false);
+    if (value == 0) {  // automatic: colour where the page has it, grey elsewhere
+        colour_band(t, b.x + 3, b.y + 3, 8, 10, false);
+        colour_band(t, b.x + 13, b.y + 3, 8, 10, true);
+        t.rect(b.x + 12, b.y + 2, 1, 12, Tile::kEdge);
+    } else {
+        colour_band(t, b.x + 3, b.y + 3, 18, 10, value == 1);
+    }
+}
+
+void matching(Tile& t, int value)
+{
+    const SheetBox b = sheet(t, false, 6, false);
+    colour_band(t, b.x + 3, b.y + 3, 10, 18, value == 1);
+    if (value == 1) {  // off: the colours as they come
+        t.line(4, 25, 14, 5, Tile::kRed);
+        t.line(5, 25, 15, 5, Tile::kRed);
+    } else if (value == 3) {  // by the computer: a screen
+        t.rect(3, 8, 12, 9, Tile::kEdge);
+        t.rect(4, 9, 10, 7, Tile::kBlue);
+        t.rect(7, 17, 4, 3, Tile::kEdge);
+    } else {  // by the printer, or another kind: a small printer
+        t.rect(3, 10, 12, 8, Rgb{168, 172, 180});
+        t.outline(3, 10, 12, 8, Tile::kEdge);
+        t.rect(5, 12, 8, 1, Rgb{64, 68, 76});
+        t.rect(5, 6 + value % 2, 8, 4, Tile::kWhite);
+        t.outline(5, 6 + value % 2, 8, 4, Tile::kEdge);
+    }
+}
+
+void intent(Tile& t, int value)
+{
+    const SheetBox b = sheet(t, true, 0, false);
+    if (value == 1 || value == 0) {  // a photograph: sky, sun, hills
+        t.rect(b.x + 1, b.y + 1, b.w - 2, b.h - 2, Rgb{150, 200, 240});
+        t.disc(b.x + 17, b.y + 5, 3, Tile::kYellow);
+        for (int x = b.x + 1; x < b.x + b.w - 1; ++x) {
+            const int top = b.y + 9 + (x % 7 < 4 ? x % 7 : 7 - x % 7) / 2;
+            t.rect(x, top, 1, b.y + b.h - 1 - top, Rgb{60, 150, 60});
+        }
+    } else if (value == 2) {  // vivid: strong blocks
+        colour_band(t, b.x + 2, b.y + 2, 20, 12, false);
+    } else {  // exact colours: a grid of swatches, its tint by the value
+        const Rgb swatches[6] = {Tile::kCyan, Tile::kMagenta, Tile::kYellow, Tile::kRed, Tile::kGreen, Tile::kBlue};
+        for (int i = 0; i < 6; ++i)
+            t.rect(b.x + 2 + (i % 3) * 7, b.y + 2 + (i / 3) * 6, 6, 5, swatches[(i + value) % 6]);
+    }
+}
+
+// Gradation and screening: dots whose spacing follows the value, or a smooth ramp.
+void gradation(Tile& t, int value)
+{
+    const SheetBox b = sheet(t, true, 0, false);
+    if (value == 2 || value == 6) {
+        for (int x = b.x + 1; x < b.x + b.w - 1; ++x) {
+            const auto g = static_cast<std::uint8_t>(40 + 200 * (x - b.x) / b.w);
+            t.rect(x, b.y + 2, 1, b.h - 4, Rgb{g, g, g});
+        }
+        return;
+    }
+    const int step = 3 + value % 2;
+    for (int y = b.y + 2; y < b.y + b.h - 2; y += step)
+        for (int x = b.x + 2; x < b.x + b.w - 2; x += step) {
+            const int size = x - b.x < b.w / 3 ? 1 : 2;
+            t.rect(x, y, size, size, Tile::kInk);
+        }
+}
+
+// Quality: steps of a meter, more of them filled the finer the quality, beside a letter whose
+// edge is the smoother the finer.
+void quality(Tile& t, int step)
+{
+    const SheetBox b = sheet(t, false, -6, false);
+    const int fine = step % 5;
+    for (int y = b.y + 4; y < b.y + 20; ++y)
+        for (int x = b.x + 4; x < b.x + 12; ++x)
+            if ((x - b.x < 7 || y - b.y > 16) && ((x + y) % (5 - fine) != 0 || fine == 4))
+                t.dot(x, y, Tile::kInk);
+    for (int i = 0; i < 5; ++i) {
+        const int h = 4 + 4 * i;
+        t.rect(24 + i * 3, 25 - h, 2, h, i <= fine ? Tile::kBlue : Rgb{210, 210, 220});
+    }
+}
+
+void job_type(Tile& t, int value)
+{
+    if (value == 0) {
+        printer(t, 8, 7, Tile::kGreen);
+        return;
+    }
+    if (value == 5) {  // fax: a handset over a box
+        t.rect(8, 14, 24, 11, Rgb{168, 172, 180});
+        t.outline(8, 14, 24, 11, Tile::kEdge);
+        t.rect(10, 8, 20, 4, Tile::kInk);
+        t.rect(10, 8, 4, 7, Tile::kInk);
+        t.rect(26, 8, 4, 7, Tile::kInk);
+        for (int i = 0; i < 3; ++i)
+            t.rect(12 + 6 * i, 18, 4, 2, Tile::kWhite);
+        return;
+    }
+    const SheetBox b = sheet(t, false, -5);
+    const int x = b.x + b.w - 2, y = 14;
+    if (value == 2) {  // secure: a padlock
+        t.outline(x + 1, y - 5, 6, 7, Tile::kInk);
+        t.rect(x - 1, y, 10, 9, Rgb{200, 160, 40});
+        t.rect(x + 3, y + 3, 2, 3, Tile::kInk);
+    } else if (value == 3) {  // hold: a pause mark
+        t.disc(x + 4, y + 4, 6, Tile::kBlue);
+        t.rect(x + 1, y + 1, 2, 7, Tile::kWhite);
+        t.rect(x + 5, y + 1, 2, 7, Tile::kWhite);
+    } else if (value == 4) {  // proof: a tick on a second sheet
+        t.disc(x + 4, y + 4, 6, Tile::kGreen);
+        t.line(x + 1, y + 4, x + 3, y + 7, Tile::kWhite);
+        t.line(x + 3, y + 7, x + 7, y + 1, Tile::kWhite);
+    }
+}
+
+// 2-sided: the sheet and, behind it, its back turned over the bound edge.
+void duplex(Tile& t, int value, bool lying)
+{
+    if (value == 1) {
+        sheet(t, lying);
+        return;
+    }
+    const bool long_edge = value == 2;
+    const bool side_bound = lying ? !long_edge : long_edge;  // bound at the left edge, else the top
+    // The back leaf, then the front one over it with the bound edge in blue.
+    const SheetBox back = side_bound ? (lying ? SheetBox{3, 7, 16, 16} : SheetBox{3, 3, 12, 24})
+                                     : (lying ? SheetBox{8, 2, 24, 12} : SheetBox{12, 2, 16, 11});
+    const SheetBox front = side_bound ? (lying ? SheetBox{19, 7, 18, 16} : SheetBox{16, 3, 14, 24})
+                                      : (lying ? SheetBox{8, 14, 24, 13} : SheetBox{12, 14, 16, 13});
+    t.rect(back.x, back.y, back.w, back.h, Rgb{230, 230, 236});
+    t.outline(back.x, back.y, back.w, back.h, Tile::kEdge);
+    t.rect(front.x, front.y, front.w, front.h, Tile::kWhite);
+    t.outline(front.x, front.y, front.w, front.h, Tile::kEdge);
+    if (side_bound)
+        t.rect(front.x - 1, front.y, 2, front.h, Tile::kBlue);
+    else
+        t.rect(front.x, front.y - 1, front.w, 2, Tile::kBlue);
+}
+
+void staple(Tile& t, int value, bool lying)
+{
+    if (value == 9 || value == 10 || value == 11) {  // the booklet's fold, stapled or not
+        const SheetBox b = sheet(t, true);
+        t.rect(b.x + b.w / 2, b.y, 1, b.h, Tile::kEdge);
+        if (value != 10)
+            for (int y : {b.y + 3, b.y + b.h - 5})
+                t.rect(b.x + b.w / 2 - 1, y, 3, 2, Tile::kInk);
+        return;
+    }
+    const SheetBox b = sheet(t, lying);
+    auto mark = [&](int x, int y, bool across) { t.rect(x, y, across ? 4 : 2, across ? 2 : 4, Tile::kInk); };
+    const int l = b.x + 1, r = b.x + b.w - 5, top = b.y + 1, bottom = b.y + b.h - 5;
+    switch (value) {
+    case 1: mark(l, top, true); break;
+    case 2: mark(r, top, true); break;
+    case 3: mark(l, bottom + 2, true); break;
+    case 4: mark(r, bottom + 2, true); break;
+    case 5: mark(l, b.y + b.h / 3, false), mark(l, b.y + 2 * b.h / 3 - 3, false); break;
+    case 6: mark(b.x + b.w / 3 - 2, top, true), mark(b.x + 2 * b.w / 3 - 2, top, true); break;
+    case 7: mark(r + 2, b.y + b.h / 3, false), mark(r + 2, b.y + 2 * b.h / 3 - 3, false); break;
+    case 8: mark(b.x + b.w / 3 - 2, bottom + 2, true), mark(b.x + 2 * b.w / 3 - 2, bottom + 2, true); break;
+    default: break;
+    }
+}
+
+void punch(Tile& t, int value, bool lying)
+{
+    const SheetBox b = sheet(t, lying);
+    auto holes = [&](bool along_side, int at) {
+        for (int i = 1; i <= 3; ++i) {
+            if (along_side)
+                t.rect(at - 1, b.y + i * b.h / 4 - 1, 2, 2, Tile::kInk);
+            else
+                t.rect(b.x + i * b.w / 4 - 1, at - 1, 2, 2, Tile::kInk);
+        }
+    };
+    switch (value) {
+    case 1: holes(true, b.x + 3); break;
+    case 2: holes(false, b.y + 3); break;
+    case 3: holes(true, b.x + b.w - 4); break;
+    case 4: holes(false, b.y + b.h - 4); break;
+    case 5:
+        holes(true, b.x + 3);
+        t.line(b.x + b.w / 2, b.y + 1, b.x + b.w / 2, b.y + b.h - 2, Tile::kGrey);
+        break;
+    default: break;
+    }
+}
+
+// Folds: the sheet seen from its edge, in as many panels as the fold makes.
+void fold(Tile& t, int value)
+{
+    if (value == 0) {
+        sheet(t, false);
+        return;
+    }
+    const int panels = value == 1 ? 2 : value == 4 ? 4 : 3;
+    const bool zigzag = value == 3 || value == 5;
+    int x = 6, y = 22;
+    for (int i = 0; i < panels; ++i) {
+        const int nx = x + 28 / panels, ny = zigzag ? (i % 2 == 0 ? 8 : 22) : (i == 0 ? 8 : 22 - 4 * i);
+        t.line(x, y, nx, ny, Tile::kInk);
+        t.line(x, y + 1, nx, ny + 1, Tile::kBlue);
+        x = nx;
+        y = ny;
+    }
+}
+
+// The feed: a sheet with an arrow along its long or its short edge.
+void feed(Tile& t, bool long_edge_first)
+{
+    const SheetBox b = sheet(t, long_edge_first, 0, false);
+    const int cx = b.x + b.w / 2;
+    t.rect(cx - 1, b.y + 4, 3, b.h - 6, Tile::kBlue);
+    for (int i = 0; i < 4; ++i)
+        t.rect(cx - 1 - i, b.y + 4 + i, 3 + 2 * i, 1, Tile::kBlue);
+    t.rect(b.x, b.y, b.w, 2, Tile::kInk);
+}
+
+// The setup wizard's finishing: one sheet, a booklet or a poster of four.
+void finish(Tile& t, int value)
+{
+    if (value == 1) {
+        t.rect(6, 6, 28, 18, Tile::kWhite);
+        t.outline(6, 6, 14, 18, Tile::kEdge);
+        t.outline(20, 6, 14, 18, Tile::kEdge);
+        for (int y = 10; y < 22; y += 3)
+            t.rect(9, y, 8, 1, Tile::kLines), t.rect(23, y, 8, 1, Tile::kLines);
+    } else if (value == 2) {
+        for (int i = 0; i < 4; ++i) {
+            const int x = 9 + (i % 2) * 11, y = 4 + (i / 2) * 11;
+            t.rect(x, y, 10, 10, Tile::kWhite);
+            t.outline(x, y, 10, 10, Tile::kEdge);
+        }
+        t.disc(19, 14, 7, Tile::kRed);
+    } else {
+        sheet(t, false);
+    }
+}
+
+Tile option_tile(int id)
+{
+    Tile t;
+    if (id >= 5314 && id <= 5316) {
+        colour_mode(t, id == 5314 ? 0 : id == 5315 ? 1 : 2);
+    } else if ((id >= 5317 && id <= 5320) || id == 5399) {
+        matching(t, id == 5399 ? 3 : id - 5316);
+    } else if (id >= 5321 && id <= 5333) {
+        intent(t, id - 5320);
+    } else if (id >= 5334 && id <= 5340) {
+        gradation(t, id - 5334);
+    } else if (id >= 5341 && id <= 5349) {
+        quality(t, id - 5341);
+    } else if (id >= 5400 && id <= 5408) {
+        quality(t, id - 5400);
+    } else if (id >= 5352 && id <= 5357) {
+        const int values[] = {0, 1, 2, 4, 3, 5};  // 5352 to 5357 in the job types' order
+        job_type(t, values[id - 5352]);
+    } else if (id >= 5358 && id <= 5362) {
+        duplex(t, id == 5358 ? 1 : id <= 5360 ? 2 : 3, id == 5360 || id == 5362);
+    } else if (id == 5646) {
+        duplex(t, 1, true);
+    } else if (id >= 5363 && id <= 5382) {
+        const int value = id == 5363 ? 0 : id >= 5380 ? id - 5371 : (id - 5364) / 2 + 1;
+        staple(t, value, id >= 5364 && id <= 5379 && (id - 5364) % 2 == 1);
+    } else if (id >= 5383 && id <= 5392) {
+        const int value = id == 5383 ? 0 : id == 5392 ? 5 : (id - 5384) / 2 + 1;
+        punch(t, value, id >= 5384 && id <= 5391 && (id - 5384) % 2 == 1);
+    } else if (id >= 5393 && id <= 5398) {
+        fold(t, id - 5393);
+    } else if (id >= 5647 && id <= 5650) {
+        feed(t, id == 5648 || id == 5649);
+    } else if (id == 5651) {
+        printer(t, 8, 7, Tile::kGreen);
+        t.disc(31, 22, 4, Tile::kBlue);
+        t.rect(30, 20, 3, 1, Tile::kWhite);
+        t.rect(31, 21, 1, 4, Tile::kWhite);
+    } else if (id == 5657 || id == 5659 || id == 5660) {
+        finish(t, id == 5657 ? 0 : id == 5659 ? 1 : 2);
+    }
+    return t;
+}
+
 // ---- The colour-adjustment sample ----------------------------------------------------------------
 // 96 x 64 at 8 bits with a colour table of its own: 0 white and 1 black stay as they are; the
 // photograph (left) uses colours 2 to 97, the text (lower right) 98 to 113 and the graphics
@@ -593,12 +990,16 @@ int main(int argc, char** argv)
     std::vector<Picture> all(std::begin(kPictures), std::end(kPictures));
     for (Picture& p : preview_pictures())
         all.push_back(std::move(p));
-    for (int id : option_pictures::ids())
-        all.push_back({id, option_pictures::kWidth, option_pictures::kHeight, 24, [id](int x, int y) {
-                           const std::uint32_t c = option_pictures::pixel(id, x, y);
+    for (int id : option_pictures::ids()) {
+        const Tile tile = option_tile(id);
+        all.push_back({id, option_pictures::kWidth, option_pictures::kHeight, 24, [id, tile](int x, int y) {
+                           if (!option_pictures::in_key(x, y))
+                               return tile.at(x, y);
+                           const std::uint32_t c = option_pictures::key_colour(id);
                            return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                       static_cast<std::uint8_t>(c)};
                        }});
+    }
     for (const Picture& p : all) {
         std::vector<unsigned char> file;
         const std::string path = std::string(argv[1]) + "/" + std::to_string(p.id) + ".bmp";

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,11 +372,7 @@ TEST(PicturesInADialog, StaticControlsShowTheirPicturesAndTakeTheirSizes)
                 GetClientRect(GetDlgItem(dialog, 1220), &shown.icon);
                 GetClientRect(GetDlgItem(dialog, 1221), &shown.bitmap);
                 GetClientRect(GetDlgItem(dialog, 1222), &shown.centred);
-                RECT window{};
-                GetWindowRect(dialog, &window);
-                POINT corner{0, 0};
-                ClientToScreen(dialog, &corner);
-                shown.origin = POINT{corner.x - window.left, corner.y - window.top};
+                shown.origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
             .png(png)
@@ -460,3 +457,156 @@ TEST_F(Painting, TheMouseSetsTheCursorOfTheWindowUnderIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The owner of dialog 125: each item's DC font and text height, and a fill running 40 pixels
+// past the item's right edge and 10 below it.
+struct FontsSeen {
+    std::vector<HGDIOBJ> fonts;
+    std::vector<LONG> heights;
+};
+FontsSeen g_fonts_seen;
+
+INT_PTR fonts_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+        g_fonts_seen.fonts.push_back(GetCurrentObject(item->hDC, OBJ_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(item->hDC, &metrics);
+        g_fonts_seen.heights.push_back(metrics.tmHeight);
+        RECT beyond = item->rcItem;
+        beyond.right += 40;
+        beyond.bottom += 10;
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(item->hDC, &beyond, red);
+        DeleteObject(red);
+        return TRUE;
+    }
+    return ok_proc(dialog, message, wparam, lparam);
+}
+
+// Where a control lies in its dialog's client area.
+RECT place_in(HWND dialog, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The dark pixels of a rectangle of the picture (client coordinates of the dialog).
+int dark_pixels(const std::string& png, POINT origin, RECT r)
+{
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int n = 0;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (LONG y = origin.y + r.top; y < origin.y + r.bottom && y < height; ++y)
+            for (LONG x = origin.x + r.left; x < origin.x + r.right && x < width; ++x) {
+                const unsigned char* p = data + y * stride + x * 4;  // blue, green, red
+                if (p[0] < 0x80 && p[1] < 0x80 && p[2] < 0x80)
+                    ++n;
+            }
+    }
+    cairo_surface_destroy(s);
+    return n;
+}
+
+}  // namespace
+
+TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDrawInsideTheirItems)
+{
+    HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    LOGFONTW big{};
+    big.lfHeight = -24;
+    big.lfWeight = FW_BOLD;
+    std::memcpy(big.lfFaceName, u"Arial", sizeof u"Arial");
+    HFONT title = CreateFontIndirectW(&big);
+    const std::string dir = win32::create_temporary_directory("ui_fonts");
+    const std::string png = dir + "/fonts.png";
+    HGDIOBJ dialog_font = nullptr;
+    POINT origin{};
+    RECT combo{}, list{}, plain{}, given{};
+    g_fonts_seen = {};
+    {
+        ui::Script user;
+        user.expect_dialog(125)
+            .run([&](HWND dialog) {
+                dialog_font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+                HWND c = GetDlgItem(dialog, 1250), l = GetDlgItem(dialog, 1251);
+                SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
+                SendMessageW(c, CB_SETCURSEL, 0, 0);
+                SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+                SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A5"));
+                SendMessageW(l, WM_SETFONT, reinterpret_cast<WPARAM>(title), FALSE);
+                SendDlgItemMessageW(dialog, 1253, WM_SETFONT, reinterpret_cast<WPARAM>(title), FALSE);
+                combo = place_in(dialog, c);
+                list = place_in(dialog, l);
+                plain = place_in(dialog, GetDlgItem(dialog, 1252));
+                given = place_in(dialog, GetDlgItem(dialog, 1253));
+                origin = ui_test::client_in_picture(dialog);
+                return std::string();
+            })
+            .png(png)
+            .ok();
+        DialogBoxParamW(module, MAKEINTRESOURCEW(125), nullptr, fonts_proc, 0);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    ASSERT_NE(dialog_font, nullptr) << "a dialog has the font of its template";
+    ASSERT_EQ(g_fonts_seen.fonts.size(), 3u) << "the combo box's field and the list's two entries";
+    EXPECT_EQ(g_fonts_seen.fonts[0], dialog_font) << "the combo box was given its dialog's font";
+    EXPECT_EQ(g_fonts_seen.heights[0], 13) << "8 points of the shell's dialog face, not the system font";
+    EXPECT_EQ(g_fonts_seen.fonts[1], title) << "the list box draws in the font it was given";
+    EXPECT_EQ(g_fonts_seen.fonts[2], title);
+
+    const auto at = [&](LONG x, LONG y) { return ui_test::png_pixel(png, origin.x + x, origin.y + y); };
+    EXPECT_EQ(at(combo.left + 6, combo.top + 6), 0xFF0000) << "the field is the owner's";
+    EXPECT_NE(at(combo.right - 4, combo.top + 4), 0xFF0000) << "its arrow stays, whatever the owner draws";
+    EXPECT_NE(at(combo.left + 6, combo.bottom + 3), 0xFF0000) << "nothing falls below the field";
+    EXPECT_NE(at(list.right + 10, list.top + 6), 0xFF0000) << "nor beside the list";
+
+    const int thin = dark_pixels(png, origin, plain), bold = dark_pixels(png, origin, given);
+    EXPECT_GT(thin, 0);
+    EXPECT_GT(bold, 3 * thin) << "the label given a 24-pixel bold font is drawn in it";
+    DeleteObject(title);
+    FreeLibrary(module);
+    win32::remove_directory_tree(dir);
+}
+
+// A left, centred or right static text breaks its lines between words, as a label of two lines
+// or a long version text needs; one that asks not to wrap keeps its line and is cut.
+TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
+{
+    HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::string dir = win32::create_temporary_directory("ui_wrap");
+    const std::string png = dir + "/wrap.png";
+    POINT origin{};
+    RECT wrapping{}, kept{};
+    {
+        ui::Script user;
+        user.expect_dialog(125)
+            .run([&](HWND dialog) {
+                wrapping = place_in(dialog, GetDlgItem(dialog, 1254));
+                kept = place_in(dialog, GetDlgItem(dialog, 1255));
+                origin = ui_test::client_in_picture(dialog);
+                return std::string();
+            })
+            .png(png)
+            .ok();
+        DialogBoxParamW(module, MAKEINTRESOURCEW(125), nullptr, fonts_proc, 0);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    const auto lower_half = [](RECT r) { return RECT{r.left, (r.top + r.bottom) / 2 + 1, r.right, r.bottom}; };
+    EXPECT_GT(dark_pixels(png, origin, lower_half(wrapping)), 0) << "the words that do not fit go to a second line";
+    EXPECT_EQ(dark_pixels(png, origin, lower_half(kept)), 0);
+    EXPECT_GT(dark_pixels(png, origin, kept), 0) << "its one line is drawn";
+    FreeLibrary(module);
+    win32::remove_directory_tree(dir);
+}
+

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/window.h"
+
 namespace ui_test {
 
 // The pixel of a PNG as 0xRRGGBB, or -1 when the file or the point is not there.
@@ -23,6 +25,16 @@ inline long png_pixel(const std::string& png, int x, int y)
     }
     cairo_surface_destroy(s);
     return out;
+}
+
+// The corner of a window's client area in a picture of the window (draw_png draws its frame too).
+inline POINT client_in_picture(HWND window)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    return POINT{corner.x - frame.left, corner.y - frame.top};
 }
 
 }  // namespace ui_test

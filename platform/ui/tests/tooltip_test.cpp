@@ -231,11 +231,7 @@ TEST(TooltipsInADialog, TheScriptedUserHoversAndReadsTheTipInThePicture)
         ui::Script user;
         user.expect_dialog(124)
             .run([&](HWND dialog) {
-                RECT window{};
-                GetWindowRect(dialog, &window);
-                POINT corner{0, 0};
-                ClientToScreen(dialog, &corner);
-                client = POINT{corner.x - window.left, corner.y - window.top};
+                client = ui_test::client_in_picture(dialog);
                 return std::string();
             })
             .hover(15 + 2 + 5, 16 + 5)

@@ -3,15 +3,20 @@
 // dialog's note; the about dialog's texts, fonts and logo.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
+#include "platform/gdi/draw/text.h"
+#include "platform/gdi/memory/memory.h"
+#include "platform/ui/tests/wrapped_lines.h"
 #include "platform/ui/ui_script.h"
 
 namespace {
@@ -84,6 +89,39 @@ TEST_F(AdvancedTab, TheValueListBindsTheSelectedFeature)
         EXPECT_EQ(GetCtrlCurFuncId(page, list), feature);
         EXPECT_TRUE(visible(kFeatureValueLabel));
     }
+}
+
+// The feature list draws each value at its tab stop; the header of that column stands over it.
+TEST_F(AdvancedTab, TheFeatureValuesStartUnderTheirColumnsHeader)
+{
+    open_tab(&kTabOther);
+    HWND list = GetDlgItem(page, kFeatureSelector), header = GetDlgItem(page, 3301);
+    ASSERT_NE(header, nullptr) << "the value column has a header";
+    RECT item{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    const int width = item.right - item.left;
+    const owner_drawn::Entry drawn =
+        owner_drawn::draw_entry(page, list, ODT_LISTBOX, 1, 0, width, item.bottom - item.top);
+    const COLORREF paper = GetSysColor(COLOR_WINDOW);
+    auto inked = [&](int x) { return drawn.inked(x, x + 1, paper) > 0; };
+    // The value is the last run of ink, after a gap wider than a space.
+    int x = width - 1;
+    while (x > 0 && !inked(x))
+        --x;
+    int start = x, blank = 0;
+    for (; x >= 0 && blank < 6; --x) {
+        blank = inked(x) ? 0 : blank + 1;
+        if (blank == 0)
+            start = x;
+    }
+    POINT value{item.left + start, item.top};
+    ClientToScreen(list, &value);
+    RECT over{};
+    GetWindowRect(header, &over);
+    EXPECT_NEAR(value.x, over.left, 2) << "the value's first ink and the header's left edge";
+    RECT frame{};
+    GetWindowRect(list, &frame);
+    EXPECT_LE(over.bottom, frame.top) << "the header stands above the list";
 }
 
 TEST_F(AdvancedTab, TheDocumentMonitorsFeatureIsOfferedOnlyWithTheMonitor)
@@ -307,6 +345,82 @@ TEST_F(AboutDialog, TheFontsTakeTheStringsOnlyForTheFarEasternCharacterSets)
     for (BYTE charset : {BYTE{128}, BYTE{129}, BYTE{134}, BYTE{136}})
         EXPECT_EQ(AboutTitleFontSpec(GetResourceInstance(), charset).charset, 1) << int(charset);
     EXPECT_EQ(AboutTitleFontSpec(GetResourceInstance(), 0).charset, 0);
+}
+
+// The lines a static text takes in its font when it breaks between words to fit its width, and
+// the height of one of them.
+std::pair<int, int> lines_of(HWND control)
+{
+    WCHAR buffer[512] = {};
+    GetWindowTextW(control, buffer, 512);
+    const std::u16string text = buffer;
+    RECT box{};
+    GetClientRect(control, &box);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    auto width = [dc](const std::u16string& s) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
+        return size.cx;
+    };
+    const int lines = ui_test::wrapped_lines(text, box.right, width);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {lines, metrics.tmHeight};
+}
+
+// Our model's about dialog: its title in the large font and the whole version text fit their
+// controls, and the logo is a picture of the model's own, within the room the frame gave it.
+TEST_F(AboutDialog, TheTitleAndTheVersionFitAndTheLogoIsAPicture)
+{
+    open_tab(&kTabOther);
+    std::pair<int, int> title{}, version{};
+    LONG title_room = 0, version_room = 0;
+    std::u16string title_text, version_text;
+    BITMAP logo{};
+    RECT logo_rect{}, frame_rect{};
+    std::set<COLORREF> colours;
+    ui::Script user;
+    user.expect_dialog(510)
+        .read(kAboutTitle, &title_text)
+        .read(kAboutVersion, &version_text)
+        .run([&](HWND dialog) {
+            RECT r{};
+            GetClientRect(GetDlgItem(dialog, kAboutTitle), &r);
+            title_room = r.bottom;
+            GetClientRect(GetDlgItem(dialog, kAboutVersion), &r);
+            version_room = r.bottom;
+            title = lines_of(GetDlgItem(dialog, kAboutTitle));
+            version = lines_of(GetDlgItem(dialog, kAboutVersion));
+            GetWindowRect(GetDlgItem(dialog, kLogoCtrl), &logo_rect);
+            GetWindowRect(GetDlgItem(dialog, kLogoFrame), &frame_rect);
+            auto bitmap = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, kLogoCtrl, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            if (bitmap == nullptr || GetObjectW(bitmap, sizeof logo, &logo) == 0)
+                return std::string("no logo");
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    colours.insert(GetPixel(dc, logo.bmWidth * (2 * x + 1) / 16, logo.bmHeight * (2 * y + 1) / 16));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            return std::string();
+        })
+        .ok();
+    press(kAboutButton);
+    EXPECT_TRUE(user.faults().empty());
+    EXPECT_EQ(title_text, u"QX-M470") << "the model's family name";
+    EXPECT_EQ(title.first, 1) << "the title on one line";
+    EXPECT_LE(title.second, title_room) << "the title's line is not cut";
+    EXPECT_NE(version_text.find(u"Copyright QUARN printing"), std::u16string::npos);
+    EXPECT_LE(version.first * version.second, version_room) << version.first << " lines of the version text";
+    EXPECT_GE(logo.bmWidth, 64);
+    EXPECT_GE(logo.bmHeight, 48);
+    EXPECT_LE(logo_rect.right, frame_rect.right) << "the logo fits the frame's room";
+    EXPECT_LE(logo_rect.bottom, frame_rect.bottom);
+    EXPECT_GE(colours.size(), 4u) << "a drawing, not a patch of one colour";
 }
 
 TEST_F(AboutDialog, ALogoGrowsTheDialogByItsOverhangAndHidesTheInformation)

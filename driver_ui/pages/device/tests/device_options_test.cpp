@@ -89,6 +89,66 @@ TEST_F(DeviceOptions, TheDeviceSheetShowsTheOptionsTabAfterTheDeviceTab)
     EXPECT_EQ(list[1], &kTabInstalledOptions);
 }
 
+// Each tray of the tray list brings its own paper, feed direction and paper type into the three
+// lists beside it, usable and showing the tray's current choices; a paper chosen for one tray
+// is that tray's alone.
+TEST_F(DeviceOptions, EachTrayShowsItsOwnPaperFeedDirectionAndPaperType)
+{
+    struct Case {
+        LONG tray;
+        WORD paper, feed, media;
+    };
+    const Case trays[] = {{1, 6145, 6160, 6175}, {2, 6147, 6162, 6177}, {3, 6146, 6161, 6176}, {257, 6148, 6163, 6178}};
+    open_device_tab(&kTabInstalledOptions);
+    auto shown = [this](int id) {
+        HWND list = GetDlgItem(page, id);
+        const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        WCHAR text[128] = {};
+        if (at >= 0)
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        return std::u16string(text);
+    };
+    for (const Case& c : trays) {
+        SCOPED_TRACE(testing::Message() << "tray " << c.tray);
+        if (current(FUNC_TRAY_MODEL) != c.tray)  // the tab opens on the first tray
+            change_number(kTrayModelList, c.tray);
+        EXPECT_EQ(bound(kTrayPaperList), c.paper);
+        EXPECT_EQ(bound(kTrayFeedList), c.feed);
+        EXPECT_EQ(bound(kTrayMediaList), c.media);
+        for (int id : {kTrayPaperList, kTrayFeedList, kTrayMediaList}) {
+            EXPECT_TRUE(enabled(id)) << id;
+            EXPECT_GT(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0), 1) << id;
+        }
+        EXPECT_EQ(shown(kTrayPaperList), u"Letter");
+        EXPECT_EQ(shown(kTrayFeedList), u"Long Edge");
+        EXPECT_EQ(shown(kTrayMediaList), u"Plain Paper");
+    }
+    change_number(kTrayModelList, 2);
+    change_number(kTrayPaperList, 9);
+    EXPECT_EQ(current(6147), 9) << "tray 2 takes A4";
+    EXPECT_EQ(shown(kTrayPaperList), u"A4");
+    EXPECT_EQ(current(6145), 1) << "tray 1 keeps Letter";
+}
+
+// Every installable option of the list shows its value beside its name, the memory its size.
+TEST_F(DeviceOptions, TheInstallableOptionsListShowsEachOptionsValue)
+{
+    open_device_tab(&kTabInstalledOptions);
+    HWND list = GetDlgItem(page, kOptionSelector);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    ASSERT_GT(count, 0);
+    std::vector<std::u16string> entries;
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[128] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.emplace_back(text);
+        const std::size_t tab = entries.back().find(u'\t');
+        ASSERT_NE(tab, std::u16string::npos) << win32::wide_to_utf8(entries.back());
+        EXPECT_LT(tab + 1, entries.back().size()) << win32::wide_to_utf8(entries.back()) << " has no value";
+    }
+    EXPECT_NE(std::find(entries.begin(), entries.end(), u"Printer Memory\t1024 MB"), entries.end());
+}
+
 TEST_F(DeviceOptions, OnlyDeviceOptionsOfTheirOwnTypeAndSizeAreWrittenFromAnAnswer)
 {
     set_current(FUNC_DUPLEX_UNIT, 0);

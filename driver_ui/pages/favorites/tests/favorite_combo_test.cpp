@@ -27,23 +27,24 @@ constexpr LONG kLongEdge = 2, kSecureJob = 2;
 
 class FavoriteCombo : public favorites_test::FavoritesFixture {
 protected:
-    // Our two presets and the user's own favourite 3 ("Mine", three copies), first in the list.
+    // The user's own favourite 5 ("Mine", three copies) first in the list, then the reference
+    // and the presentation preset.
     void store_mine_first()
     {
         open_tab();
         close_tab();
-        store(3, u"Mine", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_DM_COPIES, image, block, 3); },
+        store(5, u"Mine", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_DM_COPIES, image, block, 3); },
               u"Three of each");
         set_current(FUNC_DM_COPIES, 3);
-        write_index({3, 1, 2});
+        write_index({5, 1, 4});
         set_current(FUNC_FAVORITE_POSITION, 0);
     }
-    // Favourite 3 holds a secure job, which the rules turn normal while the sheet has no user
+    // Favourite 5 holds a secure job, which the rules turn normal while the sheet has no user
     // name for it.
     void make_mine_conflict()
     {
         ASSERT_TRUE(dm_WriteText(FUNC_SECURE_USER, record->current.devmode, record->current.settings, u""));
-        store(3, u"Mine", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_JOB_MODE, image, block, kSecureJob); });
+        store(5, u"Mine", 1, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_JOB_MODE, image, block, kSecureJob); });
     }
 };
 
@@ -53,23 +54,26 @@ TEST_F(FavoriteCombo, AFirstOpeningMakesThePresetsKeepsTheDriverVersionAndSelect
 {
     set_current(FUNC_FAVORITE_POSITION, 4);
     open_tab();
-    EXPECT_EQ(favorites()->capacity, kOurCapacity) << "two presets and the user's icon, and 23 more";
-    EXPECT_THAT(user_index(), ElementsAre(1, 2));
+    EXPECT_EQ(favorites()->capacity, kOurCapacity) << "four presets and the user's icon, and 23 more";
+    // The reference and the last used settings first, then the presets of their own.
+    EXPECT_THAT(user_index(), ElementsAre(1, 2, 3, 4));
     DWORD flag = 9;
-    EXPECT_EQ(stored_name(1, &flag), u"Eco Printing");
+    EXPECT_EQ(stored_name(1, &flag), u"Defaults");
     EXPECT_EQ(flag, 0u);
-    EXPECT_EQ(stored_name(2), u"Presentation");
+    EXPECT_EQ(stored_name(2), u"Last Used");
+    EXPECT_EQ(stored_name(3), u"Eco Printing");
+    EXPECT_EQ(stored_name(4), u"Presentation");
     WORD version = 0;
     ASSERT_EQ(usr_ReadUserValue(printer, context, &version, sizeof version, u"Favorite", u"DriverVersion"), 0);
     EXPECT_EQ(version, current(FUNC_FAVORITE_VERSION));
     EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 0);
     EXPECT_EQ(combo_selection(), 0);
     // Each entry shows its own preset's icon.
-    EXPECT_EQ(FavoriteEntryAt(favorites(), 0)->icon, 1);
-    EXPECT_EQ(FavoriteEntryAt(favorites(), 1)->icon, 2);
-    // The sheet's defaults are not the eco preset's: the field says so, and the tip is its comment.
-    EXPECT_EQ(field(), std::u16string(kMark) + u"Eco Printing");
-    EXPECT_EQ(combo_tip(), u"Two-sided, toner-saving grey printing for drafts.");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FavoriteEntryAt(favorites(), i)->icon, i + 1);
+    // A fresh sheet holds the defaults: the reference, unchanged, with its comment as the tip.
+    EXPECT_EQ(field(), u"Defaults");
+    EXPECT_EQ(combo_tip(), u"The settings the printer starts with.");
 }
 
 TEST_F(FavoriteCombo, AfterAnUpgradeAPresetTheModelNoLongerHasLeavesTheListAndTheSelectionFollows)
@@ -113,7 +117,7 @@ TEST_F(FavoriteCombo, AfterAnUpgradeAPresetTheModelNoLongerHasLeavesTheListAndTh
 
 TEST_F(FavoriteCombo, AnIndexListLongerThanTheCapacityIsReadOnlyAsFarAsItFits)
 {
-    // A list of 40 numbers stored by someone else: the list reads 26 of them and no more.
+    // A list of 40 numbers stored by someone else: the list reads as many as fit and no more.
     store_mine_first();
     std::vector<WORD> long_list(40, 3);
     long_list[0] = 1;
@@ -131,7 +135,7 @@ TEST_F(FavoriteCombo, ADropDownTheUserCancelsAppliesNothingAndAPickApplies)
     store_mine_first();
     mark_presets_current();
     open_tab();
-    ASSERT_THAT(combo_entries(), ElementsAre(u"Mine", u"Eco Printing", u"Presentation"));
+    ASSERT_THAT(combo_entries(), ElementsAre(u"Mine", u"Defaults", u"Presentation"));
     set_current(FUNC_DM_COPIES, 5);
     // Dropped and closed again without a choice: the list puts its selection back, and it is not
     // applied (the copies stay the sheet's own).
@@ -162,11 +166,11 @@ TEST_F(FavoriteCombo, AppliedSettingsKeepTheSheetsOwnDeviceNamePathsAndJobCodes)
 {
     store_mine_first();
     // A favourite stored before the codes were cleared carries someone's code and path.
-    std::vector<BYTE> image = stored_settings(3);
+    std::vector<BYTE> image = stored_settings(5);
     ASSERT_TRUE(dm_WriteText(436, image.data(), record->current.settings, u"9999"));
     ASSERT_TRUE(dm_WriteText(375, image.data(), record->current.settings, u"C:\\elsewhere\\victim.txt"));
     ASSERT_TRUE(usr_WriteUserValue(printer, context, image.data(), kSheetDevmodeBytes, REG_BINARY,
-                                   fav_KeyName(3).c_str(), u"DEVMODE"));
+                                   fav_KeyName(5).c_str(), u"DEVMODE"));
     mark_presets_current();
     ASSERT_TRUE(dm_WriteText(436, record->current.devmode, record->current.settings, u"1234"));
     ASSERT_TRUE(dm_WriteText(375, record->current.devmode, record->current.settings, u""));
@@ -197,7 +201,7 @@ TEST_F(FavoriteCombo, AFavouriteTheRulesAdjustAsksTheUserWhetherToKeepTheAdjuste
         SCOPED_TRACE(c.what);
         store_mine_first();
         make_mine_conflict();
-        write_index({1, 2, 3});
+        write_index({1, 2, 5});
         mark_presets_current();
         open_tab();
         std::u16string message;
@@ -210,8 +214,8 @@ TEST_F(FavoriteCombo, AFavouriteTheRulesAdjustAsksTheUserWhetherToKeepTheAdjuste
         EXPECT_EQ(message.rfind(u"The Favorite \"Mine\" holds settings", 0), 0u) << win32::wide_to_utf8(message);
         EXPECT_NE(message.find(u"Keep the changed settings in \"Mine\"?"), std::u16string::npos);
         EXPECT_EQ(current(FUNC_JOB_MODE), 0) << "the sheet holds the adjusted settings either way";
-        EXPECT_EQ(stored_number(3, FUNC_JOB_MODE), c.adjusted_in ? 0 : kSecureJob);
-        const std::vector<BYTE> stored = stored_settings(3);
+        EXPECT_EQ(stored_number(5, FUNC_JOB_MODE), c.adjusted_in ? 0 : kSecureJob);
+        const std::vector<BYTE> stored = stored_settings(5);
         EXPECT_EQ(dm_CompareGroups(stored.data(), record->current.devmode, record->current.settings) == 1,
                   c.adjusted_in);
         EXPECT_EQ(field(), c.marked ? std::u16string(kMark) + u"Mine" : std::u16string(u"Mine"));
@@ -226,29 +230,29 @@ TEST_F(FavoriteCombo, AnAdjustedPresetWarnsAndIsMarkedChanged)
     close_tab();
     // The presentation preset as an older model data made it: a secure job.
     ASSERT_TRUE(dm_WriteText(FUNC_SECURE_USER, record->current.devmode, record->current.settings, u""));
-    store(2, u"Presentation", 0, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_JOB_MODE, image, block, kSecureJob); });
+    store(4, u"Presentation", 0, [](BYTE* image, BYTE* block) { dm_WriteNumber(FUNC_JOB_MODE, image, block, kSecureJob); });
     mark_presets_current();
     open_tab();
     std::u16string message;
     {
         ui::Script user;
         user.expect_caption(kCaption).read(ui::kMessageBoxTextId, &message).click(IDOK);
-        pick(1);
+        pick(3);
         EXPECT_THAT(user.faults(), IsEmpty());
     }
     EXPECT_EQ(message.rfind(u"The Favorite \"Presentation\" holds settings", 0), 0u);
     EXPECT_EQ(message.find(u"Keep"), std::u16string::npos) << "a preset is never changed";
     EXPECT_EQ(field(), std::u16string(kMark) + u"Presentation");
     EXPECT_EQ(current(FUNC_JOB_MODE), 0);
-    EXPECT_EQ(stored_number(2, FUNC_JOB_MODE), kSecureJob);
+    EXPECT_EQ(stored_number(4, FUNC_JOB_MODE), kSecureJob);
 }
 
 TEST_F(FavoriteCombo, AMarginStepThatFailsGivesTheSheetItsEarlierSettingsBack)
 {
     store_mine_first();
     mark_presets_current();
-    // Favourite 3 says it keeps one margin, but its key holds none.
-    ASSERT_TRUE(fav_WriteMarginCount(printer, context, 3, 1));
+    // Favourite 5 says it keeps one margin, but its key holds none.
+    ASSERT_TRUE(fav_WriteMarginCount(printer, context, 5, 1));
     set_current(FUNC_FAVORITE_POSITION, 1);
     set_current(FUNC_DM_COPIES, 5);
     set_current(FUNC_DM_DUPLEX, kLongEdge);
@@ -267,7 +271,7 @@ TEST_F(FavoriteCombo, AMarginStepThatFailsGivesTheSheetItsEarlierSettingsBack)
                                   static_cast<BYTE*>(record->current.devmode) + kSheetDevmodeBytes);
     EXPECT_TRUE(before == after) << "the settings copied from the favourite are taken back";
     EXPECT_EQ(combo_selection(), 1) << "the earlier selection stays";
-    EXPECT_EQ(field(), std::u16string(kMark) + u"Eco Printing");
+    EXPECT_EQ(field(), std::u16string(kMark) + u"Defaults");
 }
 
 TEST_F(FavoriteCombo, AnotherControlsChangeMarksTheFavouriteAndTheCombosOwnPickClearsTheMark)
@@ -327,8 +331,8 @@ TEST_F(FavoriteCombo, AFavouritesMarginsGoWhereTheSheetNowKeepsMargins)
     constexpr LONG kPortrait = 1;
     constexpr WORD kPaperA4 = 9;
     const LONG kept[4] = {50, 60, 70, 80};
-    ASSERT_TRUE(fav_WriteMargin(printer, context, 3, kPortrait, u"9", kept));
-    ASSERT_TRUE(fav_WriteMarginCount(printer, context, 3, 1));
+    ASSERT_TRUE(fav_WriteMargin(printer, context, 5, kPortrait, u"9", kept));
+    ASSERT_TRUE(fav_WriteMarginCount(printer, context, 5, 1));
     set_current(FUNC_FAVORITE_POSITION, 1);
     open_tab();
     pick(0);
@@ -386,20 +390,20 @@ TEST_F(FavoriteCombo, APresetWithANameOfThirtyNineCharactersIsListedWithItsIcon)
     static const char kLongName[] = "Presentation handouts in colour, 1200dp";
     static_assert(sizeof kLongName - 1 == 39);
     use_model("long_preset", [](json& model) {
-        json presentation;  // the option of the second preset's icon
+        json presentation;  // the option of the fourth preset's icon
         for (const json& setting : model["records"]["4"])
             if (setting["id"] == FUNC_FAVORITE_ICONS)
-                presentation = setting["items"][1];
+                presentation = setting["items"][3];
         for (json& option : model["records"]["14"])
             if (option["id"] == presentation)
                 option["name"] = std::string(kLongName) + "\rBright colours for handouts.";
     });
     open_tab();
-    ASSERT_EQ(FavoriteEntryCount(favorites()), 2);
-    EXPECT_EQ(std::u16string(FavoriteEntryAt(favorites(), 1)->name), win32::utf8_to_wide(kLongName));
-    EXPECT_EQ(FavoriteEntryAt(favorites(), 1)->icon, 2);
+    ASSERT_EQ(FavoriteEntryCount(favorites()), 4);
+    EXPECT_EQ(std::u16string(FavoriteEntryAt(favorites(), 3)->name), win32::utf8_to_wide(kLongName));
+    EXPECT_EQ(FavoriteEntryAt(favorites(), 3)->icon, 4);
     // The combo shows what fits its 32 bytes.
-    EXPECT_THAT(combo_entries(), ElementsAre(u"(Changed) Eco Printing", win32::utf8_to_wide(kLongName).substr(0, 32)));
+    EXPECT_EQ(combo_entries().at(3), win32::utf8_to_wide(kLongName).substr(0, 32));
 }
 
 }  // namespace
@@ -415,9 +419,9 @@ TEST_F(FavoriteCombo, ThePagesDefaultsChooseTheReferenceFavourite)
     press(kPageDefaultsButton);
     EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 1) << "the position of favourite 1";
     EXPECT_EQ(combo_selection(), 1);
-    // Our printer's favourite 1 is the eco preset, which the defaults are not.
-    EXPECT_EQ(field(), std::u16string(kMark) + u"Eco Printing");
-    EXPECT_EQ(combo_tip(), u"Two-sided, toner-saving grey printing for drafts.");
+    // Our printer's favourite 1 holds the defaults: the field shows it unchanged.
+    EXPECT_EQ(field(), u"Defaults");
+    EXPECT_EQ(combo_tip(), u"The settings the printer starts with.");
 }
 
 }  // namespace

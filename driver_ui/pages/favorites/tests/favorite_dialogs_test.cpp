@@ -26,7 +26,7 @@ constexpr LONG kOneSided = 1, kLongEdge = 2, kPortrait = 1, kPaperA4 = 9;
 
 class FavoriteDialogs : public favorites_test::FavoritesFixture {
 protected:
-    // Our presets as favourites 1 and 2, and the user's own favourites after them.
+    // Two of our presets as favourites 1 and 2, and the user's own favourites after them.
     void store_list(const std::vector<WORD>& list)
     {
         for (WORD number : list) {
@@ -127,18 +127,18 @@ TEST_F(FavoriteDialogs, AFullListRefusesANewFavourite)
         int icon_options;
         int capacity;
     } const cases[] = {
-        {"our printer: two presets and the user's icon", 3, 26},
+        {"our printer: four presets and the user's icon", 5, 28},
         {"ten icons: nine presets and the user's icon", 10, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.icon_options != 3)
+        if (c.icon_options != 5)
             use_model("ten_icons", [](json& model) {
                 for (json& setting : model["records"]["4"])
                     if (setting["id"] == FUNC_FAVORITE_ICONS) {
-                        // Nine presets over the two preset icons, then the user's icon.
-                        const json eco = setting["items"][0], presentation = setting["items"][1],
-                                   user = setting["items"][2];
+                        // Nine presets over two preset icons, then the user's icon.
+                        const json eco = setting["items"][2], presentation = setting["items"][3],
+                                   user = setting["items"].back();
                         setting["items"] = json::array({eco, presentation, eco, presentation, eco, presentation, eco,
                                                         presentation, eco, user});
                     }
@@ -320,7 +320,7 @@ TEST_F(FavoriteDialogs, AUserKeepsChangesChoosesRenamesAndMovesAFavouriteAndTheL
 {
     set_current(FUNC_DM_DUPLEX, kOneSided);
     open_tab();
-    ASSERT_THAT(user_index(), ElementsAre(1, 2));
+    ASSERT_THAT(user_index(), ElementsAre(1, 2, 3, 4));
     change(1012, kLongEdge);
     change(1011, 3);
     {
@@ -333,9 +333,9 @@ TEST_F(FavoriteDialogs, AUserKeepsChangesChoosesRenamesAndMovesAFavouriteAndTheL
         EXPECT_THAT(user.faults(), IsEmpty());
     }
     DWORD flag = 0;
-    EXPECT_EQ(stored_name(3, &flag), u"Two-sided");
+    EXPECT_EQ(stored_name(5, &flag), u"Two-sided");
     EXPECT_EQ(flag, 1u);
-    EXPECT_THAT(user_index(), ElementsAre(3, 1, 2));
+    EXPECT_THAT(user_index(), ElementsAre(5, 1, 2, 3, 4));
     EXPECT_EQ(field(), u"Two-sided");
 
     change(1011, 4);
@@ -357,9 +357,10 @@ TEST_F(FavoriteDialogs, AUserKeepsChangesChoosesRenamesAndMovesAFavouriteAndTheL
         press(kManageFavoritesButton);
         EXPECT_THAT(user.faults(), IsEmpty());
     }
-    EXPECT_EQ(stored_name(3), u"Duplex, three");
-    EXPECT_THAT(user_index(), ElementsAre(1, 3, 2));
-    EXPECT_THAT(combo_entries(), ElementsAre(u"Eco Printing", u"Duplex, three", u"Presentation"));
+    EXPECT_EQ(stored_name(5), u"Duplex, three");
+    EXPECT_THAT(user_index(), ElementsAre(1, 5, 2, 3, 4));
+    EXPECT_THAT(combo_entries(),
+                ElementsAre(u"Defaults", u"Duplex, three", u"Last Used", u"Eco Printing", u"Presentation"));
     EXPECT_EQ(current(FUNC_FAVORITE_POSITION), 1) << "the selection follows its favourite";
     EXPECT_EQ(field(), u"Duplex, three");
 

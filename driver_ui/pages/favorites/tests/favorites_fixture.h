@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_core/base/setting_ids.h"
+#include "driver_core/model/ddd_locale.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
@@ -19,8 +20,9 @@
 
 namespace favorites_test {
 
-// Our printer's list: two presets and the user's icon, and 23 more.
-constexpr int kOurCapacity = 26;
+// Our printer's list: four presets (the defaults, the last used settings, eco and presentation)
+// and the user's icon, and 23 more.
+constexpr int kOurCapacity = 28;
 constexpr WORD kDocumentSheet = 0x1;
 constexpr int kOk = 1092, kCancel = 1091;
 constexpr char16_t kCaption[] = u"Printer Settings";
@@ -33,7 +35,18 @@ protected:
         LayoutFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The sheet starts on the printer's defaults as the pages linked into the test make them:
+        // the module the fixture loads keeps its own locale answers (region, language), which
+        // would make every preset differ from the sheet in the settings that follow them.
+        rt_InstallLocaleServices();
+        const std::u16string device = dm_TextOf(1, record->current.devmode, record->current.settings);
+        ASSERT_TRUE(BuildDefaultDevmode(context, record->current.devmode, nullptr, device.c_str()));
         ASSERT_TRUE(CreateFavoriteState(state));
+    }
+    void TearDown() override
+    {
+        ddd_SetLocaleServices(nullptr);
+        LayoutFixture::TearDown();
     }
     FavoriteState* favorites() const { return state->favorites; }
     // The tab closed and the sheet's favourites made anew, as the next sheet starts them.

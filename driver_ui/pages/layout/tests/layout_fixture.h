@@ -135,14 +135,14 @@ protected:
     DddContext* fixture_model = nullptr;
 };
 
-// The number of the option picture a bitmap holds, read from its key band; -1 for none.
+// The number of the option picture a bitmap holds, read from its key; -1 for none.
 inline int picture_number(HBITMAP bitmap)
 {
     if (bitmap == nullptr)
         return -1;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, bitmap);
-    const COLORREF pixel = GetPixel(dc, 1, option_pictures::kBandTop + 2);
+    const COLORREF pixel = GetPixel(dc, 1, option_pictures::kKeyTop + 2);
     SelectObject(dc, previous);
     DeleteDC(dc);
     if (pixel == CLR_INVALID || GetBValue(pixel) != 0xA0)

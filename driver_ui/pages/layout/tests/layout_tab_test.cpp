@@ -26,6 +26,7 @@
 #include "driver_ui/shell/status_monitor.h"
 #include "driver_ui/shell/tooltips/part_tips.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/images.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_script.h"
@@ -161,6 +162,56 @@ TEST_F(LayoutTab, AModelWithFlag47TakesTheThirdVariantWithThePaperSettings)
     for (int id : {kPaperSizeList, kPaperSourceList, 1004, 1001, 1032})
         EXPECT_TRUE(visible(id)) << id;
     EXPECT_EQ(FindCtrlInfo(page, 1, 1018), nullptr) << "no staple list on the third variant";
+}
+
+// F1 on a button or its picture opens the topic of its row, in each variant the control is on.
+TEST_F(LayoutTab, F1OnTheSettingsButtonAndTheWizardGivesTheirHelp)
+{
+    constexpr int kJobSettings = 3833, kWizard = 6021, kWizardPicture = 6022;
+    struct Case {
+        const char* what;
+        bool third_variant;
+        int control;
+        DWORD topic;
+    } const cases[] = {
+        {"the job type's settings button", false, kJobSettings, 10100},
+        {"the same button on the third variant", true, kJobSettings, 10100},
+        {"the wizard's button", true, kWizard, 10190},
+        {"the wizard's picture", true, kWizardPicture, 10190},
+    };
+    const WndInfo* tab = &kTabMain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.third_variant && tab == &kTabMain) {
+            use_model("flag47", [](json& model) { add_flag(model, 47); });
+            tab = SelectTabVariant(1, record->current.devmode, record->current.settings, &kTabMain, state);
+            ASSERT_EQ(tab, &kTabMainVariant3);
+        }
+        std::memcpy(state->help_path, u"c:\\driver\\printer.chm", sizeof u"c:\\driver\\printer.chm");
+        open_tab(tab);
+        ui::help_calls_take();
+        HWND control = GetDlgItem(page, c.control);
+        ASSERT_NE(control, nullptr);
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, c.control, control, 0, {0, 0}};
+        SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        const auto calls = ui::help_calls_take();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].data, c.topic);
+        DestroyWindow(page);
+        page = nullptr;
+    }
+}
+
+// In a sheet the user may not change, the wizard still opens: its button stays enabled.
+TEST_F(LayoutTab, AReadOnlySheetKeepsTheWizardUsable)
+{
+    use_model("flag47", [](json& model) { add_flag(model, 47); });
+    const WndInfo* tab = SelectTabVariant(1, record->current.devmode, record->current.settings, &kTabMain, state);
+    ASSERT_EQ(tab, &kTabMainVariant3);
+    state->editable = 0;
+    open_tab(tab);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 6021)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kPaperSizeList))) << "a setting of the tab is not";
 }
 
 TEST_F(LayoutTab, AHebrewInterfaceMirrorsTheSheetButNotTheSettingsPicture)

@@ -187,7 +187,7 @@ TEST_F(PaperDialogs, TheOutputDialogsPicturesFollowTheirListsAndTheOrientation)
     {
         ui::Script user;
         user.expect_dialog(kOutputDialogTemplate)
-            .choose(1018, u"Top, 2 staples")
+            .choose(1018, u"Top Pair")
             .run(picture_of(3850))
             .choose(1019, u"Top")
             .run(picture_of(3851))
@@ -224,7 +224,7 @@ TEST_F(PaperDialogs, TheOutputSummaryNamesCollationStaplePunchAndFold)
         const char16_t* summary;
     } cases[] = {
         {1, 0, 0, 2, 0, 0, u"Collated"},
-        {0, 6, 0, 2, 0, 0, u"Not collated, Top 2 staples"},
+        {0, 6, 0, 2, 0, 0, u"Not collated, Top Pair"},
         {1, 0, 2, 3, 0, 0, u"Collated, 3 holes Top"},
         {1, 1, 1, 4, 0, 0, u"Collated, Top Left, 4 holes Left"},
         {1, 0, 0, 2, 1, 1, u"Collated\r\nHalf Fold (Inside)"},
@@ -250,7 +250,7 @@ TEST_F(PaperDialogs, TheOutputSummaryIsWrittenOnlyWhenItFitsItsBudget)
     set_current(FUNC_DM_COLLATE, 1);
     set_current(FUNC_STAPLE, 6);
     open_tab(&kTabMainVariant2);
-    const std::u16string expected = u"Collated, Top 2 staples";
+    const std::u16string expected = u"Collated, Top Pair";
     const int bytes = static_cast<int>((expected.size() + 1) * sizeof(WCHAR));
     auto context = page_context(page, 1);
     WCHAR out[kOutputSummaryBytes / sizeof(WCHAR)];
@@ -299,8 +299,8 @@ TEST_F(PaperDialogs, TheOutputSummaryNamesThePaperForFinishingAndMarksTheLongerO
         LONG staple, punch, mark;
         const char16_t* summary;
     } cases[] = {
-        {9, 0, 0, u"Collated, Booklet saddle stitch\r\nPaper for finishing: A4 Portrait, A3 Landscape"},
-        {10, 0, 1, u"Collated, Booklet fold only\r\nPaper for finishing: A4 Portrait, A3 Landscape (larger)"},
+        {9, 0, 0, u"Collated, Saddle Stitch\r\nPaper for finishing: A4 Portrait, A3 Landscape"},
+        {10, 0, 1, u"Collated, Fold Only\r\nPaper for finishing: A4 Portrait, A3 Landscape (larger)"},
         {0, 5, 1, u"Collated, 2 holes (Left)\r\nPaper for finishing: A4 Portrait, A3 Landscape (larger)"},
         {0, 0, 1, u"Collated"},
     };
@@ -320,7 +320,7 @@ TEST_F(PaperDialogs, TheOutputSummaryNamesThePaperForFinishingAndMarksTheLongerO
     set_current(FUNC_FINISHING_PAPER, kPaperA4);
     activate();
     EXPECT_EQ(window_text(kOutputSummaryText),
-              u"Collated, Booklet saddle stitch\r\nPaper for finishing: A3 Portrait (larger), A4 Landscape");
+              u"Collated, Saddle Stitch\r\nPaper for finishing: A3 Portrait (larger), A4 Landscape");
 }
 
 }  // namespace

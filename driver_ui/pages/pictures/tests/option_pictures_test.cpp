@@ -5,6 +5,8 @@
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/memory/memory.h"
 
 namespace {
 
@@ -105,8 +107,18 @@ TEST_F(OptionPictures, TheModelPictureComesFromTheModelData)
     ASSERT_NE(layers, nullptr);
     BITMAP shape{};
     ASSERT_EQ(GetObjectW(layers[0].bitmap, sizeof shape, &shape), static_cast<int>(sizeof shape));
-    EXPECT_EQ(shape.bmWidth, 8);
-    EXPECT_EQ(shape.bmHeight, 8);
+    EXPECT_EQ(shape.bmWidth, 64) << "the size the picture's control is given";
+    EXPECT_EQ(shape.bmHeight, 64);
+    // A drawing, not a patch of one colour: the printer's body, its paper and the mark below.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, layers[0].bitmap);
+    const COLORREF ground = GetPixel(dc, 1, 1), body = GetPixel(dc, 30, 30), sheet = GetPixel(dc, 30, 8),
+                   mark = GetPixel(dc, 50, 50);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_NE(body, ground);
+    EXPECT_NE(sheet, body);
+    EXPECT_NE(mark, body);
     EXPECT_EQ(layers[1].bitmap, nullptr) << "one layer";
     FreeGdiObjectArray(layers);
     if (palette != nullptr)

@@ -209,30 +209,57 @@ TEST_F(ColorLevels, SetTwoWithLevelsThreeSevenAndNoneColoursTheSwatchesUpToEachL
     cairo_surface_destroy(picture);
 }
 
-TEST_F(ColorLevels, TheEditsShowEachRowsStoredValueWholeAndThePageMayBeLeft)
+// Each edit shows its row's level as its step from the middle level (-3 for level 1 to 3 for
+// level 7, -4 for none), whatever the row's masks; a click on an up-down arrow or a typed level
+// moves from level to level and stores the level's mask.
+TEST_F(ColorLevels, TheEditsShowAndStepLevelsNotMasks)
 {
-    // Row 2's masks lie above 16 bits and row 1's above 999: neither may be cut or grouped.
     open_tab(&kTabQuality);
+    set_current(FUNC_COLOR_LEVELS_ON, 1);
     set_current(FUNC_COLOR_SET, 0);
     const struct {
-        int edit;
+        int edit, spin;
         WORD func_id;
         LONG value;
         const char16_t* shown;
-    } rows[] = {{2600, 401, 4, u"4"}, {2601, 402, 1024, u"1024"}, {2602, 403, 262144, u"262144"}};
+        bool up;
+        LONG stepped;  // the stored value after one click
+        const char16_t* stepped_shown;
+    } rows[] = {
+        {2600, 2603, 401, 64, u"3", true, 64, u"3"},              // level 7 is the top
+        {2601, 2604, 402, 256, u"-3", true, 512, u"-2"},          // level 1 to 2
+        {2602, 2605, 403, 262144, u"-1", false, 131072, u"-2"},   // level 3 to 2
+    };
     for (const auto& row : rows)
         set_current(row.func_id, row.value);
     HWND levels = open_color_page(kLevelsTemplate, ColorLevelProc);
-    for (const auto& row : rows) {
+    const auto text_of = [levels](int id) {
         WCHAR text[32] = {};
-        GetDlgItemTextW(levels, row.edit, text, 32);
-        EXPECT_EQ(std::u16string(text), row.shown) << row.edit;
+        GetDlgItemTextW(levels, id, text, 32);
+        return std::u16string(text);
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(text_of(row.edit), row.shown) << row.edit;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.spin);
+        // A click a quarter in from the arrow's end, as a person clicks it.
+        HWND spin = GetDlgItem(levels, row.spin);
+        RECT box{};
+        GetClientRect(spin, &box);
+        const LPARAM at = MAKELPARAM(box.right / 2, row.up ? box.bottom / 4 : box.bottom * 3 / 4);
+        SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(spin, WM_LBUTTONUP, 0, at);
+        run_posted();
+        EXPECT_EQ(current(row.func_id), row.stepped);
+        EXPECT_EQ(text_of(row.edit), row.stepped_shown);
     }
+    // A typed level: 2 is level 6.
+    SetDlgItemTextW(levels, 2600, u"2");
     ui::Script user;
     EXPECT_EQ(notify(levels, PSN_KILLACTIVE), 0);
     EXPECT_TRUE(user.faults().empty()) << "no range message";
-    for (const auto& row : rows)
-        EXPECT_EQ(current(row.func_id), row.value);
+    EXPECT_EQ(current(401), 32);
+    DestroyWindow(levels);
 }
 
 // ---- Colour profiles -----------------------------------------------------------------------------

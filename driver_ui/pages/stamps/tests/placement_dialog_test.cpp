@@ -13,6 +13,7 @@
 #include "driver_ui/pages/placement/placement_dialog.h"
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
+#include "driver_ui/pages/testing/owner_drawn.h"
 #include "driver_ui/shell/font_faces.h"
 #include "driver_ui/shell/sheet/setting_states.h"
 #include "platform/ui/ui_script.h"
@@ -176,6 +177,71 @@ TEST_F(Placement, AFaceTheFontListDoesNotOfferWhollyIsResolvedAgain)
         else
             EXPECT_NE(now, c.face) << "resolved to a face of the list";
     }
+}
+
+// The list is drawn by its owner, so the owner keeps its columns: the option at the first
+// stop and the place at the second, not run on after the item's name.
+TEST_F(Placement, TheSummaryDrawsItsColumnsAtTheListsTabStops)
+{
+    set_current(kFirstItem, 1);
+    open_tab(&kTabStamp);
+    in_dialog([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kPlacementSummary);
+        RECT item{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+        RECT stops{70, 0, 100, 0};
+        MapDialogRect(dialog, &stops);
+        const owner_drawn::Entry drawn = owner_drawn::draw_entry(dialog, list, ODT_LISTBOX, 0, 0,
+                                                                 item.right - item.left, item.bottom - item.top);
+        const COLORREF paper = GetSysColor(COLOR_WINDOW);
+        const auto inked = [&](int from, int to) { return drawn.inked(from, to, paper); };
+        EXPECT_GT(inked(0, stops.left - 8), 0) << "the item's name";
+        EXPECT_EQ(inked(stops.left - 8, stops.left), 0) << "room before the option's column";
+        EXPECT_GT(inked(stops.left, stops.left + 8), 0) << "the option starts at the first stop";
+        EXPECT_EQ(inked(stops.right - 8, stops.right), 0) << "room before the place's column";
+        EXPECT_GT(inked(stops.right, stops.right + 8), 0) << "the place starts at the second stop";
+    });
+}
+
+// The position grid: its column labels stand over their radio buttons and clear of the
+// summary, and the top and the bottom row each have a row of their own.
+TEST_F(Placement, ThePositionGridHasARowPerEdgeAndAColumnPerPlaceBelowTheSummary)
+{
+    open_tab(&kTabStamp);
+    in_dialog([&](HWND dialog) {
+        auto rect = [dialog](int id) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(dialog, id), &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT list = rect(kPlacementSummary);
+        const struct {
+            int label;
+            int radios[3];
+        } rows[] = {{1609, {1603, 1604, 1605}}, {1612, {1606, 1607, 1608}}};
+        for (const auto& row : rows) {
+            const RECT label = rect(row.label);
+            for (int radio : row.radios) {
+                const RECT r = rect(radio);
+                EXPECT_LT(r.top, label.bottom) << radio << " beside its row's label " << row.label;
+                EXPECT_GT(r.bottom, label.top) << radio;
+                EXPECT_GT(r.left, label.right) << radio;
+            }
+        }
+        EXPECT_GE(rect(1612).top, rect(1609).bottom) << "top and bottom on rows of their own";
+        const int columns[3][3] = {{1610, 1603, 1606}, {1611, 1604, 1607}, {1613, 1605, 1608}};
+        for (const auto& column : columns) {
+            const RECT label = rect(column[0]);
+            EXPECT_GE(label.top, list.bottom) << column[0] << " below the summary";
+            for (int i = 1; i < 3; ++i) {
+                const RECT r = rect(column[i]);
+                const LONG middle = (r.left + r.right) / 2;
+                EXPECT_TRUE(middle >= label.left && middle <= label.right) << column[i] << " under " << column[0];
+                EXPECT_GE(r.top, label.bottom) << column[i];
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "driver_ui/pages/stamps/stamp_preview.h"
 #include "driver_ui/pages/testing/bmp_writer.h"
 #include "driver_ui/shell/font_faces.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
@@ -518,6 +522,125 @@ TEST_F(StampEditor, ATinyBitmapAtTheSmallestScaleWithoutAResolutionPaintsAndEnds
 }
 
 // ---- A user makes stamps ---------------------------------------------------------------------------
+
+// The colour list offers the stamp's colours (the samples, then the custom colour) with the
+// built-in stamp's red chosen, the size list shows the stamp's size, and a chosen colour is the
+// stored stamp's.
+TEST_F(StampEditor, TheColourListOffersStampColoursAndTheSizeListShowsTheSize)
+{
+    constexpr int kColourList = 1372, kSizeList = 1390;
+    open_stamp_tab();
+    std::vector<std::u16string> colours, sizes;
+    int colour = -1, size = -1;
+    {
+        ui::Script user;
+        user.expect_dialog(kTextStampTemplate)
+            .read_entries(kColourList, &colours, &colour)
+            .read_entries(kSizeList, &sizes, &size)
+            .type(kTextEdit, u"Memo")
+            .click(kTextNameEdit)
+            .choose(kColourList, u"Blue")
+            .click(kTextOkButton);
+        press(kNewTextStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_THAT(colours, ::testing::ElementsAre(u"Red", u"Orange", u"Yellow", u"Green", u"Blue", u"Purple", u"Black",
+                                                u"Custom Color"));
+    EXPECT_EQ(colour, 0) << "the built-in stamps are red";
+    ASSERT_GE(size, 0) << "the stamp's size is one of the list's";
+    EXPECT_EQ(sizes[static_cast<std::size_t>(size)], u"72");
+    const std::vector<BYTE> memo = stored(u"Memo");
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(load16(memo.data() + kStampChoiceOffset), 5);
+    EXPECT_EQ(load32(memo.data() + kStampColourOffset), 0xCC6633u) << "the blue sample";
+}
+
+// The style boxes show their names as samples, bold and bold italic, and whole: in the dialog's
+// picture no ink of a name reaches its box's right edge, where the box cuts what does not fit.
+TEST_F(StampEditor, TheBoldAndItalicBoxesShowTheirWholeNamesInTheirSampleFonts)
+{
+    constexpr int kBoldBox = 1435, kItalicBox = 1436;
+    const int boxes[2] = {kBoldBox, kItalicBox};
+    const std::string pictures = SHEET_TEST_PICTURES_DIR;
+    std::filesystem::create_directories(pictures);
+    const std::string path = pictures + "/stamp_styles.png";
+    open_stamp_tab();
+    LOGFONTW faces[2] = {};
+    RECT places[2] = {};  // in the picture's pixels
+    ui::Script user;
+    user.expect_dialog(kTextStampTemplate)
+        .run([&](HWND dialog) {
+            RECT frame{};
+            GetWindowRect(dialog, &frame);
+            for (int i = 0; i < 2; ++i) {
+                HWND box = GetDlgItem(dialog, boxes[i]);
+                auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+                if (font == nullptr || GetObjectW(font, sizeof faces[i], &faces[i]) == 0)
+                    return std::string("no sample font");
+                RECT r{};
+                GetWindowRect(box, &r);
+                places[i] = RECT{r.left - frame.left, r.top - frame.top, r.right - frame.left, r.bottom - frame.top};
+            }
+            return ui::draw_png(dialog, path) ? std::string() : std::string("no picture");
+        })
+        .cancel();
+    press(kNewTextStampButton);
+    EXPECT_THAT(user.faults(), IsEmpty());
+    EXPECT_EQ(faces[0].lfWeight, FW_BOLD);
+    EXPECT_EQ(faces[1].lfWeight, FW_BOLD);
+    EXPECT_NE(faces[1].lfItalic, 0);
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int i = 0; i < 2; ++i) {
+        const RECT& r = places[i];
+        ASSERT_LE(r.right, cairo_image_surface_get_width(picture));
+        ASSERT_LE(r.bottom, cairo_image_surface_get_height(picture));
+        int inked = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.right - 2; x < r.right; ++x) {
+                std::uint32_t p = 0;
+                std::memcpy(&p, data + y * stride + x * 4, 4);
+                const int dark = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                inked += dark < 3 * 0x90 ? 1 : 0;
+            }
+        EXPECT_EQ(inked, 0) << "the name of box " << boxes[i] << " is cut at its right edge";
+    }
+    cairo_surface_destroy(picture);
+}
+
+// The scale is kept in tenths of a per cent; the bitmap dialog shows and takes it as a per cent,
+// as its range labels read, and its up-down steps a tenth.
+TEST_F(StampEditor, TheBitmapScaleIsShownAndTypedAsAPerCent)
+{
+    constexpr int kScaleEdit = 1484, kScaleUpDown = 1485;
+    write_bitmap("scale.bmp", 2, 0, 0, 255);
+    open_stamp_tab();
+    std::u16string shown, stepped, low, high;
+    {
+        ui::Script user;
+        user.expect_dialog(kBitmapStampTemplate)
+            .read(kScaleEdit, &shown)
+            .read(1479, &low)
+            .read(1480, &high)
+            .spin(kScaleUpDown, true)
+            .read(kScaleEdit, &stepped)
+            .type(kBitmapNameEdit, u"Scaled")
+            .type(kBitmapPathEdit, u"c:\\scale.bmp")
+            .type(kScaleEdit, u"250.5")
+            .click(kBitmapNameEdit)
+            .click(kBitmapOkButton);
+        press(kNewBitmapStampButton);
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    EXPECT_EQ(low, u"0%");
+    EXPECT_EQ(high, u"1000%");
+    EXPECT_EQ(shown, u"100.0") << "the model's default of 1000 tenths";
+    EXPECT_EQ(stepped, u"100.1");
+    EXPECT_EQ(dm_NumberOf(kScale, dm(), sb()), 2505) << "the typed per cent in tenths";
+}
 
 TEST_F(StampEditor, AUserMakesACircledTextStampInACustomColourAndABitmapStamp)
 {

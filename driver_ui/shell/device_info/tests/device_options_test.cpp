@@ -206,8 +206,9 @@ TEST_F(DeviceOptions, OurModelsOptionsFromTheMonitor)
     EXPECT_EQ(entry_number(lists.list_a[0]), 1);
     EXPECT_EQ(lists.list_a[1].func_id, 4097);
     EXPECT_EQ(entry_number(lists.list_a[1]), 1);
-    ASSERT_NE(entry_of(lists.list_b, lists.list_b_count, 4100), nullptr);
-    EXPECT_EQ(entry_number(*entry_of(lists.list_b, lists.list_b_count, 4100)) & 0xFFFF, 1024);
+    // 768 MB of memory is the option of the next size up, 1024 MB (value 6).
+    ASSERT_NE(entry_of(lists.list_b, lists.list_b_count, 4355), nullptr);
+    EXPECT_EQ(entry_number(*entry_of(lists.list_b, lists.list_b_count, 4355)) & 0xFF, 6);
     ASSERT_NE(entry_of(lists.list_b, lists.list_b_count, 4099), nullptr);
     EXPECT_EQ(entry_number(*entry_of(lists.list_b, lists.list_b_count, 4099)), 0);
     FreeDeviceOptionLists(&lists);

@@ -95,8 +95,8 @@ TEST_F(DeviceQueryTest, ANetworkPrintersConfigurationThroughTheLibrary)
     EXPECT_EQ(entry_number(q->list_a[0]), 1);
     EXPECT_EQ(q->list_a[1].func_id, 4097);
     EXPECT_EQ(entry_number(q->list_a[1]), 1);
-    ASSERT_NE(entry_of(q->list_b, q->list_b_count, 4100), nullptr);
-    EXPECT_EQ(entry_number(*entry_of(q->list_b, q->list_b_count, 4100)) & 0xFFFF, 2048);
+    ASSERT_NE(entry_of(q->list_b, q->list_b_count, 4355), nullptr);
+    EXPECT_EQ(entry_number(*entry_of(q->list_b, q->list_b_count, 4355)) & 0xFF, 7) << "the 2048 MB option";
     ASSERT_EQ(q->tray_count, 24u);
     expect_slots(q->trays + 0, kBypass, {9, 2100, 2970, 1, 1, 0, u""});
     expect_slots(q->trays + 6, kTray1, {1, 2159, 2794, 2, 13, 6401, u"Letterhead"});

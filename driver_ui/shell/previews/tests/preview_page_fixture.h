@@ -62,6 +62,13 @@ inline json tray_model(json model, int model_class = 0)
     options.push_back(option(907, "Thick Paper (106-163 g)", 3, 2));
     options.push_back(option(908, "User Type 1", 3, 13));
     json& settings = model["records"]["4"];
+    // These trays' settings take the place of the model's own.
+    for (std::size_t i = settings.size(); i-- > 0;) {
+        const int id = settings[i].value("id", 0);
+        if (id == kTray1Paper || id == kTray1Feed || id == kTray1Media || id == kTray2Paper || id == kTray2Feed ||
+            id == kTray2Media)
+            settings.erase(i);
+    }
     for (const auto& [paper, feed, media, n] : {std::tuple{kTray1Paper, kTray1Feed, kTray1Media, 1},
                                                  std::tuple{kTray2Paper, kTray2Feed, kTray2Media, 2}}) {
         const std::string tray = "Tray " + std::to_string(n);

@@ -565,8 +565,8 @@ TEST_F(PreviewsOnAPage, ThePrinterPictureShowsTheModelsPartsThatAreInstalled)
     // Printing in grey shows the grey mark in place of the colour one.
     change(FUNC_DM_COLOR, 1);
     const std::string grey = draw("printer_grey.png");
-    EXPECT_EQ(pixel_in(grey, kPrinterPictureCtrl, 12, 22), RGB(0x60, 0x60, 0x60));
-    EXPECT_EQ(pixel_in(after, kPrinterPictureCtrl, 12, 22), RGB(0xD0, 0x40, 0x20));
+    EXPECT_EQ(pixel_in(grey, kPrinterPictureCtrl, 12, 22), RGB(0x90, 0x90, 0x90)) << "the grey mark";
+    EXPECT_EQ(pixel_in(after, kPrinterPictureCtrl, 12, 22), RGB(0x00, 0xA0, 0xE0)) << "the colour mark's cyan";
 }
 
 TEST_F(PreviewsOnAPage, OurPrintersClassFramesTheLayoutPreviewAndShowsNoPicture)

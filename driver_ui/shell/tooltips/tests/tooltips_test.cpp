@@ -340,12 +340,13 @@ protected:
         MapDialogRect(page, &r);
         return r;
     }
-    // The first and last columns with ink between two x positions (-1 when none).
-    std::pair<int, int> ink(int from, int to) const
+    // The first and last columns with ink between two x positions (-1 when none), in the rows
+    // above `bottom`.
+    std::pair<int, int> ink(int from, int to, int bottom = kHeight) const
     {
         int first = -1, last = -1;
         for (int x = from; x < to; ++x)
-            for (int y = 0; y < kHeight; ++y)
+            for (int y = 0; y < bottom; ++y)
                 if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
                     if (first < 0)
                         first = x;
@@ -377,7 +378,7 @@ protected:
         DeleteObject(canvas);
         return last - first;
     }
-    static constexpr int kWidth = 360, kHeight = 18;
+    static constexpr int kWidth = 360, kHeight = 18, kTextRows = 13;
     static constexpr COLORREF kFeedIconColour = RGB(0x30, 0x70, 0xB0);
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -418,7 +419,8 @@ TEST_F(TrayList, ATrayShowsItsNameItsFeedIconAndPaperAndItsMedia)
     // A custom range shows what its name holds between the brackets, then the feed.
     change(kTray1Paper, kCustomRange);
     draw_entry(u"Tray 1");
-    const auto custom = ink(second_text, e.right);
+    // The feed icon's lower corner reaches into the column, below the text.
+    const auto custom = ink(second_text, e.right, kTextRows);
     EXPECT_EQ(custom.second - custom.first, fitted_width(u"182 x 257 mm Long Edge", column2));
 }
 
