@@ -32,6 +32,10 @@ LONG dm_NumberOf(WORD func_id, const void* devmode, const void* settings_block);
 std::u16string dm_TextOf(WORD func_id, const void* devmode, const void* settings_block);
 // The items that a comparison of two images treats as one group.
 bool dm_IsGroupedFuncID(WORD func_id);
+// Zeroes every secret item's whole field in the parts of an image given (each null or a whole
+// area: the 1576-byte DEVMODE part, the 3976-byte extension, the settings block), before the
+// image goes into printer-wide or shared data.
+void dm_BlankSecretItems(BYTE* devmode_area, BYTE* extension, BYTE* settings_block);
 
 // ---- Descriptors (dm_descriptors.cpp) -----------------------------------------------------
 

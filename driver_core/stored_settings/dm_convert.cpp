@@ -72,10 +72,8 @@ int driver_default(const WCHAR* printer_name, DddContext* context, void* out)
     return done ? 3 : -2;
 }
 
-}  // namespace
-
-int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void* in, DWORD in_bytes, void* out,
-                      DWORD* size, DWORD mode)
+int convert_devmode(const WCHAR* printer_name, DddContext* context, const void* in, DWORD in_bytes, void* out,
+                    DWORD* size, DWORD mode)
 {
     if (!size) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -110,6 +108,18 @@ int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void
     default:
         return -2;
     }
+}
+
+}  // namespace
+
+int dm_ConvertDevMode(const WCHAR* printer_name, DddContext* context, const void* in, DWORD in_bytes, void* out,
+                      DWORD* size, DWORD mode)
+{
+    const int code = convert_devmode(printer_name, context, in, in_bytes, out, size, mode);
+    // The DEVMODE the spooler converts is the one the printer keeps for every user.
+    if (code > 0)
+        dm_BlankSecretItems(static_cast<BYTE*>(out), nullptr, nullptr);
+    return code;
 }
 
 int dm_MigrateFavoriteImage(DddContext* context, const WCHAR* printer_name, const void* source, DWORD source_bytes,

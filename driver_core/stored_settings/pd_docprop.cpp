@@ -156,7 +156,11 @@ int WriteDocPropData(HANDLE printer, DddContext* context, const WCHAR* file_name
     }
     if (!printer || (place != DOCPROP_PRINTER_DATA && place != DOCPROP_USER_KEY))
         return 0;
-    std::vector<BYTE> ndev = ndev_block(extension, fax, fax_length);
+    // The printer's data is read by every user: no secret goes there.
+    std::vector<BYTE> carried(extension, extension + kExtensionAreaSize);
+    if (place == DOCPROP_PRINTER_DATA)
+        dm_BlankSecretItems(nullptr, carried.data(), nullptr);
+    std::vector<BYTE> ndev = ndev_block(carried.data(), fax, fax_length);
     std::vector<BYTE> t = tmb_block(tmb, tmb_length);
     return write_record(printer, context, place, ndev, u"N_Dev") && write_record(printer, context, place, t, u"TMBInfo")
                ? 1

@@ -148,7 +148,9 @@ int SaveSettingsBlock(HANDLE printer, BYTE* block, DddContext* context, int stor
         return 0;
     // The caller's block gets its own values back whatever happens to the write.
     std::vector<BYTE> personal(block, block + kSettingsBlockSize);
-    int result = clear_personal_fields(context, block) &&
+    const bool cleared = clear_personal_fields(context, block);
+    dm_BlankSecretItems(nullptr, nullptr, block);
+    int result = cleared &&
                  WriteIndexedBlob(printer, block, static_cast<DWORD>(kSettingsBlockSize), BLOB_PRINTER_DATA);
     std::memcpy(block, personal.data(), kSettingsBlockSize);
     return result;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/base/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
@@ -23,8 +24,6 @@ constexpr DWORD kDefaultUserNameChars = 32;
 constexpr DWORD kEmptyUserNameFlag = 0x2000000;
 constexpr std::size_t kGroupAStart = 74;
 constexpr std::size_t kGroupBStart = 432;
-constexpr std::size_t kGroupASecretOffset = 394;
-constexpr std::size_t kGroupASecretBytes = 34;
 
 void put_number(BYTE* at, WORD size, ULONG_PTR value)
 {
@@ -166,9 +165,11 @@ void usr_BlankSharedFields(BYTE* record)
 {
     if (!record)
         return;
-    // Job-owner names and scrambled secrets live in group B, one more secret in group A.
+    // Job-owner names and scrambled secrets live in group B; group A holds secrets too.
     std::memset(record + kGroupBStart, 0, kUserSettingInfoSize - kGroupBStart);
-    std::memset(record + kGroupASecretOffset, 0, kGroupASecretBytes);
+    for (const UserSettingField* f = kUserSettingGroupA; f->func_id; ++f)
+        if (IsSecretSetting(f->func_id))
+            std::memset(record + f->offset, 0, f->size);
 }
 
 int usr_SaveUserSettingInfo(HANDLE printer, DddContext* context, const BYTE* record, int mode)

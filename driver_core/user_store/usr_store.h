@@ -76,7 +76,8 @@ int usr_LoadUserSettingInfo(HANDLE printer, DddContext* context, BYTE* record, i
 // 980 bytes read.
 int usr_ReadSharedRecord(HANDLE printer, BYTE* record);
 int usr_WriteSharedRecord(HANDLE printer, const BYTE* record);
-// Blanks what must not reach data that every user of the printer reads: group B and 5159.
+// Blanks what must not reach data that every user of the printer reads: group B and the
+// secrets of group A.
 void usr_BlankSharedFields(BYTE* record);
 
 // ---- Favourites (fav_favorites.cpp) ----------------------------------------------------------

@@ -2,6 +2,7 @@
 // each result is stored, and what a failed INIT leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "driver_core/settings/setting_ids.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/session/sheet_session.h"
 #include "driver_ui/shell/sheet/sheet_services.h"
 #include "driver_ui/shell/status_monitor.h"
@@ -21,7 +23,9 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell.h"
 #include "platform/win32/file_io.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/registry.h"
+#include "settings_items/user_setting_info.h"
 
 namespace {
 
@@ -316,6 +320,98 @@ TEST_F(SheetSession, ThePrinterPropertiesSheetStoresItsBlockUnlessANewerIsKept)
     ASSERT_TRUE(ReadIndexedBlob(printer, BLOB_PRINTER_DATA, after.data(), &size));
     EXPECT_EQ(after, stored);
     call(DrvDevicePropertySheets, info, PROPSHEETUI_REASON_DESTROY, 0);
+}
+
+// Every secret set in a sheet, each with a text of its own; none may reach data that every
+// user of the printer reads, in whatever store the sheet's results go.
+TEST_F(SheetSession, NoSecretReachesPrinterWideData)
+{
+    struct Secret {
+        WORD func_id;
+        const char16_t* text;
+    };
+    const Secret secrets[] = {{436, u"#436"},   {1858, u"#1858"}, {5130, u"#130"},
+                              {5159, u"#5159"}, {5175, u"#5175"}, {5185, u"#5185"}};
+    auto set_all = [&](SheetRecord* record) {
+        for (const Secret& secret : secrets)
+            ASSERT_TRUE(dm_WriteText(secret.func_id, record->current.devmode, record->current.settings, secret.text))
+                << secret.func_id;
+    };
+    auto holds = [](const std::vector<BYTE>& bytes, const char16_t* text) {
+        const std::size_t n = std::char_traits<char16_t>::length(text) * sizeof(char16_t);
+        const auto* pattern = reinterpret_cast<const BYTE*>(text);
+        return std::search(bytes.begin(), bytes.end(), pattern, pattern + n) != bytes.end();
+    };
+    auto indexed = [&](int index) {
+        DWORD size = 0;
+        EXPECT_TRUE(ReadIndexedBlob(printer, index, nullptr, &size)) << index;
+        std::vector<BYTE> bytes(size, 0);
+        EXPECT_TRUE(ReadIndexedBlob(printer, index, bytes.data(), &size)) << index;
+        return bytes;
+    };
+    SETRESULT_INFO ok{sizeof(SETRESULT_INFO), 0, nullptr, CPSUI_OK};
+
+    // The printer-properties sheet: the printer's settings block; the user keeps his own.
+    {
+        ScriptedHost host;
+        PROPSHEETUI_INFO info = info_for(host, &device_);
+        ASSERT_EQ(call(DrvDevicePropertySheets, info, PROPSHEETUI_REASON_INIT, info.lParamInit), 1);
+        set_all(reinterpret_cast<SheetRecord*>(info.UserData));
+        ok.hSetResult = &host;
+        EXPECT_EQ(call(DrvDevicePropertySheets, info, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&ok)), 1);
+        call(DrvDevicePropertySheets, info, PROPSHEETUI_REASON_DESTROY, 0);
+    }
+    const std::vector<BYTE> block = indexed(BLOB_PRINTER_DATA);
+    std::vector<BYTE> own(kUserSettingInfoSize, 0);
+    ASSERT_TRUE(usr_LoadUserSettingInfo(printer, context, own.data(), USI_SAVE_WHOLE, 0));
+    EXPECT_TRUE(holds(own, u"#5175")) << "the user's own record keeps his secrets";
+
+    // A printing-preferences sheet under a title of no known host: the printer's "N_Dev" and
+    // the shared record.
+    std::vector<BYTE> out(1576, 0);
+    std::vector<BYTE> sheet_devmode;
+    {
+        ScriptedHost host;
+        document_.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+        PROPSHEETUI_INFO info = info_for(host, &document_);
+        ASSERT_EQ(call(DrvDocumentPropertySheets, info, PROPSHEETUI_REASON_INIT, info.lParamInit), 1);
+        auto* record = reinterpret_cast<SheetRecord*>(info.UserData);
+        set_all(record);
+        record->state->kind_flags |= 0x10;
+        ok.hSetResult = &host;
+        EXPECT_EQ(call(DrvDocumentPropertySheets, info, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&ok)),
+                  1);
+        const auto* whole = static_cast<const BYTE*>(record->current.devmode);
+        sheet_devmode.assign(whole, whole + kDevmodeBufferSize);
+        call(DrvDocumentPropertySheets, info, PROPSHEETUI_REASON_DESTROY, 0);
+    }
+    EXPECT_EQ(dm_NumberOf(FUNC_DOC_PROP_PER_USER, out.data(), nullptr), 0) << "stored for every user";
+    EXPECT_TRUE(holds(out, u"#436")) << "the application's own DEVMODE keeps it";
+    BYTE* ndev_bytes = nullptr;
+    DWORD ndev_size = 0;
+    ASSERT_TRUE(ReadPrinterDataBlob(printer, &ndev_bytes, &ndev_size, u"N_Dev", u"N_DevSize"));
+    const std::vector<BYTE> ndev(ndev_bytes, ndev_bytes + ndev_size);
+    GlobalFree(ndev_bytes);
+    const std::vector<BYTE> shared = indexed(BLOB_USER_SETTING_INFO);
+
+    // The DEVMODE the printer keeps for every user, as the spooler has the driver convert it.
+    std::vector<BYTE> kept(1576, 0);
+    std::u16string name = kPrinter;
+    LONG size = static_cast<LONG>(kept.size());
+    ASSERT_TRUE(DrvConvertDevMode(name.data(), reinterpret_cast<DEVMODEW*>(sheet_devmode.data()),
+                                  reinterpret_cast<DEVMODEW*>(kept.data()), &size, CDM_CONVERT));
+
+    struct Store {
+        const char* name;
+        const std::vector<BYTE>& bytes;
+    };
+    const Store stores[] = {{"settings block", block}, {"N_Dev", ndev}, {"shared record", shared},
+                            {"printer DEVMODE", kept}};
+    for (const Store& store : stores) {
+        EXPECT_FALSE(store.bytes.empty()) << store.name;
+        for (const Secret& secret : secrets)
+            EXPECT_FALSE(holds(store.bytes, secret.text)) << store.name << " holds " << secret.func_id;
+    }
 }
 
 TEST_F(SheetSession, AFailedWriteIsAFailedResult)
