@@ -419,6 +419,17 @@ int hbl_DrawBezier(DeviceChannel* channel, WORD count, float x, float y, const f
 
 int hbl_DrawDataFont(DeviceChannel* channel, float x, float y, DWORD code, const BYTE* glyph)
 {
+    // The engine reads the whole head of the record's kind: the record's length (its second
+    // word, checked by every caller) must hold it.
+    if (!glyph)
+        return -1;
+    DWORD length = 0;
+    std::memcpy(&length, glyph + 4, sizeof length);
+    const DWORD head = glyph[0] == HB_GLYPH_OUTLINE  ? sizeof(HbOutlineGlyphHead)
+                       : glyph[0] == HB_GLYPH_BITMAP ? sizeof(HbBitmapGlyphHead)
+                                                     : 0;  // the engine reads no more of it
+    if (length < head)
+        return -1;
     return forward<&HbFunctionTable::DrawDataFont>(channel, x, y, code, glyph);
 }
 

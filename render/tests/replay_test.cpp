@@ -102,6 +102,31 @@ TEST_F(Replay, TheResultSaysHowTheStreamEnded)
     }
 }
 
+TEST_F(Replay, AGlyphRecordReachesTheEngineOnlyWithTheWholeHeadOfItsKind)
+{
+    struct Case {
+        const char* what;
+        std::string record;
+        bool drawn;
+    };
+    const std::string no_em = befloat(0);
+    const Case cases[] = {
+        // The engine reads a 16-byte head of an outline and a 22-byte head of a bitmap.
+        {"an outline of 8 bytes", bytes({1, 0, 0, 0, 8, 0, 0, 0}), false},
+        {"an outline of 12 bytes", bytes({1, 0, 0, 0, 12, 0, 0, 0}) + no_em, false},
+        {"a bitmap of 8 bytes", bytes({2, 0, 0, 0, 8, 0, 0, 0}), false},
+        {"a bitmap of 20 bytes", bytes({2, 0, 0, 0, 20, 0, 0, 0}) + std::string(12, '\0'), false},
+        {"an outline of no points", bytes({1, 0, 0, 0, 16, 0, 0, 0}) + no_em + bytes({0, 0, 0, 0}), true},
+    };
+    for (const Case& c : cases) {
+        int result = 1;
+        const std::string calls = replayed("DE" + floats({5, 5}) + be32(0) + c.record, &result);
+        EXPECT_EQ(has(calls, "HB_DrawDataFont"), c.drawn) << c.what << ": " << calls;
+        if (!c.drawn)
+            EXPECT_EQ(result, -4) << c.what;
+    }
+}
+
 TEST_F(Replay, RejectedOpcodesLeaveTheirTextInTheDiagnosticsTrace)
 {
     trace("0x1");
