@@ -156,7 +156,8 @@ HGLOBAL load_locked(LPCWSTR path, bool grey, UINT* failure)
     *failure = PG_STR_BMP_CANNOT_OPEN;
     if (path == nullptr || win32::wide_length_bounded(path, MAX_PATH + 1) > MAX_PATH)
         return nullptr;
-    f.handle = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The path comes with the document: a pipe or a device in its place must not hang the load.
+    f.handle = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_REGULAR_FILE_ONLY, nullptr);
     if (f.handle == INVALID_HANDLE_VALUE)
         return nullptr;
     BITMAPINFOHEADER info;
@@ -177,7 +178,16 @@ HGLOBAL load_locked(LPCWSTR path, bool grey, UINT* failure)
             return nullptr;
         }
     }
-    // Room for every row the header describes, whatever biSizeImage says; missing bytes stay 0.
+    // The file must hold every row its header describes: a few bytes may not claim a block of
+    // 64 MiB. Only what biSizeImage adds beyond the rows may be missing, and stays 0.
+    LARGE_INTEGER size{}, at{};
+    if (!GetFileSizeEx(f.handle, &size) || !SetFilePointerEx(f.handle, LARGE_INTEGER{}, &at, FILE_CURRENT) ||
+        size.QuadPart - at.QuadPart < static_cast<LONGLONG>(layout.image_bytes)) {
+        *failure = PG_STR_BMP_BAD_FORMAT;
+        GlobalFree(block);
+        return nullptr;
+    }
+    // Room for every row the header describes, whatever biSizeImage says.
     const SIZE_T head = GlobalSize(block);
     HGLOBAL grown = GlobalReAlloc(block, head + layout.pixel_bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (grown == nullptr) {
@@ -186,6 +196,13 @@ HGLOBAL load_locked(LPCWSTR path, bool grey, UINT* failure)
     }
     auto* bytes = static_cast<BYTE*>(GlobalLock(grown));
     const DWORD read = read_chunks(f.handle, bytes + head, layout.pixel_bytes);
+    if (read < layout.image_bytes) {
+        // The file shrank while it was read.
+        GlobalUnlock(grown);
+        GlobalFree(grown);
+        *failure = PG_STR_BMP_BAD_FORMAT;
+        return nullptr;
+    }
     if (grey && info.biClrUsed == 0) {
         DWORD masks[3];
         const bool bitfields = layout.compression == BI_BITFIELDS;

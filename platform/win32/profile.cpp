@@ -2,6 +2,7 @@
 #include "platform/win32/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,8 +18,12 @@ namespace {
 
 enum class Encoding { ansi, utf8, utf16 };
 
+// Far above any profile this package or its installer writes; a larger file is no profile.
+constexpr off_t kLargestProfileBytes = 16 * 1024 * 1024;
+
 struct Profile {
     bool found = false;
+    DWORD refused = 0;  // an existing file that is no profile: the error to report, never rewritten
     Encoding encoding = Encoding::ansi;
     std::vector<std::u16string> lines;
 };
@@ -59,15 +64,28 @@ Profile read_profile(LPCWSTR file_name)
 {
     Profile p;
     const std::string path = profile_path(file_name);
-    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO's open would wait for a writer. Only a regular file of a
+    // profile's size is read, so that a device or a pipe is never read without end.
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return p;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > kLargestProfileBytes) {
+        p.refused = regular ? ERROR_FILE_TOO_LARGE : ERROR_ACCESS_DENIED;
+        close(fd);
+        return p;
+    }
     std::string bytes;
     char buf[8192];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
+    while (bytes.size() <= static_cast<std::size_t>(kLargestProfileBytes) && (n = read(fd, buf, sizeof buf)) > 0)
         bytes.append(buf, static_cast<std::size_t>(n));
     close(fd);
+    if (bytes.size() > static_cast<std::size_t>(kLargestProfileBytes)) {
+        p.refused = ERROR_FILE_TOO_LARGE;
+        return p;
+    }
     p.found = true;
     const std::u16string text = decode(bytes, p.encoding);
     std::u16string line;
@@ -215,7 +233,7 @@ extern "C" DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR 
     }
     const Profile p = read_profile(file_name);
     if (!p.found)
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(p.refused ? p.refused : ERROR_FILE_NOT_FOUND);
     std::vector<std::u16string> names;
     std::u16string current, k, v;
     bool inside = false;
@@ -249,6 +267,8 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD si
         return 0;
     }
     const Profile p = read_profile(file_name);
+    if (p.refused)
+        SetLastError(p.refused);
     std::vector<std::u16string> lines;
     std::u16string current;
     bool inside = false;
@@ -295,6 +315,11 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
         return FALSE;
     }
     Profile p = read_profile(file_name);
+    if (p.refused) {
+        // A pipe, a device or an outsized file is left as it is.
+        SetLastError(p.refused);
+        return FALSE;
+    }
     std::vector<std::u16string> out;
     std::u16string current, k, v;
     bool inside = false, seen_section = false, done = false;
@@ -346,6 +371,11 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     for (LPCWSTR at = lines; *at != 0; at += body.back().size() + 1)
         body.emplace_back(at);
     Profile p = read_profile(file_name);
+    if (p.refused) {
+        // A pipe, a device or an outsized file is left as it is.
+        SetLastError(p.refused);
+        return FALSE;
+    }
     std::vector<std::u16string> out;
     std::u16string current;
     bool inside = false, written = false;

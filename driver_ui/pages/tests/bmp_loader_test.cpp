@@ -2,7 +2,14 @@
 // conversion, and its failure messages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -275,16 +282,8 @@ TEST_F(BmpLoader, KeepsEveryRowInTheBlockWhateverBiSizeImageSays)
     EXPECT_EQ(GlobalSize(big.block), 40u + 100u);
 }
 
-TEST_F(BmpLoader, LeavesZerosWherePixelsAreMissingAndHonoursTheirOffset)
+TEST_F(BmpLoader, HonoursThePixelsOffset)
 {
-    BmpSpec s = rgb24(2, 2, 7, 7, 7);
-    s.pixels.resize(5);
-    Loaded cut{LoadBmpFile(put_bmp("cut.bmp", s).c_str(), nullptr)};
-    ASSERT_NE(cut.block, nullptr);
-    EXPECT_EQ(cut.pixels()[2], 7);
-    EXPECT_EQ(cut.pixels()[5], 0);
-    EXPECT_EQ(cut.pixels()[15], 0);
-
     // Pixels after a gap: the file's bfOffBits points past two stray bytes.
     BmpSpec gap = rgb24(1, 1, 1, 2, 3);
     gap.pixels.insert(gap.pixels.begin(), {0xEE, 0xEE});
@@ -303,22 +302,62 @@ TEST_F(BmpLoader, LeavesZerosWherePixelsAreMissingAndHonoursTheirOffset)
     EXPECT_EQ(follow.pixels()[0], 4);
 }
 
-TEST_F(BmpLoader, GreysTheRowsAShortFileHoldsAndLeavesTheRowsItClaimsZero)
+TEST_F(BmpLoader, RefusesPixelsShorterThanTheRowsItsHeaderClaims)
 {
-    // 1000 rows of 2 pixels claimed, a row and a half there: the second row ends in a pixel
-    // with only its blue byte, which is greyed with the rest of its row.
-    BmpSpec s = rgb24(2, 2, 30, 60, 90);
-    s.pixels.resize(12);
-    s.height = 1000;
-    Loaded l{LoadPreviewBmpFile(put_bmp("short.bmp", s).c_str(), nullptr, TRUE)};
-    ASSERT_NE(l.block, nullptr);
-    ASSERT_EQ(GlobalSize(l.block), 40u + 8u * 1000u);
-    const BYTE* p = l.pixels();
-    const BYTE expected[16] = {60, 60, 60, 60, 60, 60, 0xAB, 0xAB, 60, 60, 60, 9, 9, 9, 0, 0};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(p[i], expected[i]) << i;
-    for (int i = 16; i < 8 * 1000; ++i)
-        ASSERT_EQ(p[i], 0) << i;
+    // The path comes with a document: a few bytes may not claim a picture of 64 MiB.
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+    };
+    auto with = [](LONG w, LONG h, WORD bits, std::size_t bytes) {
+        BmpSpec s;
+        s.width = w, s.height = h, s.bits = bits;
+        s.pixels.assign(bytes, 0x11);
+        return s;
+    };
+    const Case cases[] = {
+        {"85 bytes for 33554432 x 1 at 16 bits", with(33554432, 1, 16, 31)},
+        {"a row and a half of 1000", with(2, 1000, 24, 12)},
+        {"5 bytes of 2 x 2", with(2, 2, 24, 5)},
+        {"the last row's padding missing", with(2, 2, 24, 14)},
+        {"no pixels at all", with(1, 1, 24, 0)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = put_bmp("short" + std::to_string(n++) + ".bmp", c.spec);
+        for (BOOL grey : {FALSE, TRUE}) {
+            Loaded l{LoadPreviewBmpFile(path.c_str(), nullptr, grey)};
+            EXPECT_EQ(l.block, nullptr);
+        }
+        Loaded print{LoadBmpFileForPrint(path.c_str())};
+        EXPECT_EQ(print.block, nullptr);
+        const auto boxes = win32::message_box_take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, resource_text(PG_STR_BMP_BAD_FORMAT));
+    }
+    // Every row there: the picture loads.
+    Loaded whole{LoadBmpFile(put_bmp("whole.bmp", with(2, 2, 24, 16)).c_str(), nullptr)};
+    EXPECT_NE(whole.block, nullptr);
+}
+
+TEST_F(BmpLoader, APipeOrADeviceInThePicturesPlaceFailsAtOnce)
+{
+    // A document's stamp may name any path; the print and the preview must not wait on it.
+    const std::string fifo = state_ + "/drives/c/bitmaps/stamp.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", state_ + "/drives/c/bitmaps/zero.bmp");
+    for (const char16_t* path : {u"c:\\bitmaps\\stamp.bmp", u"c:\\bitmaps\\zero.bmp"}) {
+        auto load = std::async(std::launch::async, [&] { return LoadBmpFileForPrint(path); });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits on the pipe";
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                close(writer);
+        }
+        Loaded l{load.get()};
+        EXPECT_EQ(l.block, nullptr);
+    }
 }
 
 TEST_F(BmpLoader, ReportsOneFailingPathOnceAndPrintLoadsNever)
