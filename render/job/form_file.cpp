@@ -66,6 +66,44 @@ bool folder_exists(const std::u16string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The folder and name come with the document: the folder must be a whole path (a drive or
+// a network share) without "." or ".." levels, the name a plain file name.
+bool dot_level(const std::u16string& level)
+{
+    return level == u"." || level == u"..";
+}
+
+bool acceptable_folder(const std::u16string& folder)
+{
+    if (folder.empty())
+        return true;
+    const bool network = folder.size() >= 2 && separator(folder[0]) && separator(folder[1]);
+    const bool drive = folder.size() >= 3 && folder[1] == u':' && separator(folder[2]);
+    if (!network && !drive)
+        return false;
+    std::size_t at = network ? 2 : 3;
+    while (at <= folder.size()) {
+        std::size_t end = at;
+        while (end < folder.size() && !separator(folder[end]))
+            ++end;
+        const std::u16string level = folder.substr(at, end - at);
+        if (dot_level(level) || level.find(u':') != std::u16string::npos)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool acceptable_name(const std::u16string& name)
+{
+    if (name.empty() || dot_level(name))
+        return false;
+    for (char16_t c : name)
+        if (separator(c) || c == u':')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 int job_EnsureFolderPath(PDEV* pdev, const WCHAR* folder)
@@ -94,7 +132,9 @@ int job_OpenFormFile(PDEV* pdev)
         return -1;
     const std::u16string folder = dm_TextOf(FUNC_FORM_FOLDER, pdev->settings_image, pdev->settings_block);
     const std::u16string name = dm_TextOf(FUNC_STORED_JOB_NAME, pdev->settings_image, pdev->settings_block);
-    const int made = job_EnsureFolderPath(pdev, folder.c_str());
+    // A place that is not a plain name in a whole folder is one that cannot be made.
+    const int made = acceptable_folder(folder) && acceptable_name(name) ? job_EnsureFolderPath(pdev, folder.c_str())
+                                                                         : ask_folder_failure(pdev);
     if (made == -2)
         return -1;
     if (made == -1)

@@ -283,6 +283,38 @@ TEST_F(Recorded, AFormRegistrationSendsOnlyItsFirstPageToTheEngineAndTheFile)
     EXPECT_NE(file.find("EA"), std::string::npos) << "the job's start";
 }
 
+TEST_F(Recorded, AFormFileGoesOnlyByItsPlainNameIntoAWholeFolder)
+{
+    // Folder and name come with the document: none may lead the file or its folders elsewhere.
+    struct Case {
+        const char16_t* folder;
+        const char16_t* name;
+        const char16_t* escaped;  // where the file or a folder must not appear
+    };
+    const Case cases[] = {
+        {u"c:\\forms", u"..\\..\\x", u"c:\\x.wmq"},
+        {u"c:\\forms", u"sub/F1", u"c:\\forms\\sub"},
+        {u"c:\\forms", u"d:F1", u"d:\\F1.wmq"},
+        {u"c:\\forms\\..\\..\\escaped", u"F1", u"c:\\escaped"},
+        {u"c:\\forms\\.\\..\\dotted", u"F1", u"c:\\dotted"},
+        {u"relative\\made", u"F1", u"relative"},
+        {u"c:\\forms", u"", u"c:\\forms\\.wmq"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = win32::wide_to_utf8(std::u16string(c.folder) + u" | " + c.name);
+        set(FUNC_STORED_JOB, 1);
+        set_text(FUNC_FORM_FOLDER, c.folder);
+        set_text(FUNC_STORED_JOB_NAME, c.name);
+        win32::message_box_script({IDOK});
+        ASSERT_TRUE(start_doc()) << what;
+        pages(1, 1);
+        EXPECT_EQ(job_EndDocument(pdev_), 0) << what << ": OK goes on without the file";
+        EXPECT_EQ(win32::message_box_take().size(), 1u) << what;
+        EXPECT_EQ(GetFileAttributesW(c.escaped), INVALID_FILE_ATTRIBUTES) << what;
+        DrvEndDoc(&surface_, 0);
+    }
+}
+
 TEST_F(Recorded, AutomaticColourStartsEachSideInTheColourItsMarksHave)
 {
     set(FUNC_COLOR_MODE, 0);
