@@ -74,6 +74,9 @@ constexpr DWORD kPrvSettingsBlockBytes = 5432;   // the whole SettingsBlock
 constexpr DWORD kPrvDocNameChars = 261;          // 260 kept and a terminator
 constexpr DWORD kPrvDocNameBytes = kPrvDocNameChars * 2;
 constexpr DWORD kPrvCopyEntryBytes = 68;         // u32 number (from 1), 64-byte text
+// The largest caller data block either module keeps or takes (job block, copy table, shared
+// block): far above what any settings data can be, far below what a bad size may claim.
+constexpr DWORD kPrvLargestBlock = 1u << 20;
 
 // The DEVMODE of a printer DC (handed out at CREATEDCPRE and RESETDCPRE): the DevmodeBuffer
 // with dmSize 220 and dmDriverExtra 5356, then the 24-byte trailer. The rendering module

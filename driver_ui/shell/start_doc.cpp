@@ -55,8 +55,9 @@ void read_kept_block(HDC dc, DocEventRecord* r)
 {
     WORD which = kPrvSharedBlockSize;
     DWORD size = 0;
+    // The size is the rendering module's answer: one past any real block is not allocated.
     if (!EscapeDone(SendPrivateEscape(dc, PRVESC_GET_SHARED_BLOCK, &which, sizeof which, &size, sizeof size)) ||
-        size == 0)
+        size == 0 || size > kPrvLargestBlock)
         return;
     auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, size));
     if (!block)

@@ -102,14 +102,13 @@ LONG esc_GetJobTexts(PDEV* pdev, ULONG cjOut, void* pvOut)
 {
     if (!pvOut || cjOut != sizeof(JobTexts))
         return kRefused;
+    // Without texts the answer is a refusal, which writes nothing.
+    const JobTextRecord& texts = pdev->job_texts;
+    if (!texts.text1)
+        return kRefused;
     auto* out = static_cast<BYTE*>(pvOut);
     std::memset(out, 0, sizeof(JobTexts));
     const WORD sheet = pdev->job.state.sheet_sides;
-    const JobTextRecord& texts = pdev->job_texts;
-    if (!texts.text1) {
-        std::memcpy(out + kSheetNumberAt, &sheet, sizeof sheet);
-        return kRefused;
-    }
     const JobPlan& plan = pdev->job.plan;
     const DWORD value = static_cast<DWORD>(plan.header_footer_texts);
     std::memcpy(out, &value, sizeof value);

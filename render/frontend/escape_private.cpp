@@ -156,8 +156,8 @@ LONG query_doc_open(const PDEV* pdev, ULONG cjOut, void* pvOut)
     const bool open = (pdev->flags & FE_DOCUMENT_STARTED) != 0;
     if (pdev->document_state)
         return write_u32(cjOut, pvOut, open ? 0 : 1);
-    write_u32(cjOut, pvOut, open ? 1 : 0);
-    return open ? kDone : kRefused;
+    // A refusal writes nothing.
+    return open ? write_u32(cjOut, pvOut, 1) : kRefused;
 }
 
 LONG set_job_identity(PDEV* pdev, ULONG cjIn, const void* pvIn)
@@ -192,7 +192,7 @@ LONG get_shared_block(const PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOu
 // The copy table keeps whole 68-byte entries after its 4-byte head only.
 LONG set_copy_table(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
-    if (!pvIn || cjIn < sizeof(DWORD))
+    if (!pvIn || cjIn < sizeof(DWORD) || cjIn > kPrvLargestBlock)
         return kRefused;
     const ULONG entries = (cjIn - sizeof(DWORD)) / kPrvCopyEntryBytes;
     return esc_ReplaceBlock(pdev, &pdev->escapes.copy_table, sizeof(DWORD) + entries * kPrvCopyEntryBytes, pvIn);
@@ -219,6 +219,9 @@ LONG set_any_block(PDEV* pdev, HeldBlock* block, ULONG cjIn, const void* pvIn)
 
 LONG esc_ReplaceBlock(PDEV* pdev, HeldBlock* block, ULONG length, const void* bytes)
 {
+    // A size past any real block is refused before it is read, and the held one stays.
+    if (length > kPrvLargestBlock)
+        return kRefused;
     if (block->data)
         HeapFree(pdev->heap, 0, block->data);
     block->data = nullptr;

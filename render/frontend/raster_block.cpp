@@ -80,7 +80,8 @@ int esc_ReadRasterPiece(const BYTE* input, DWORD length, RasterPiece* piece)
         return RASTER_MALFORMED;
     std::memcpy(&piece->bitmap, input + r.bitmap_offset, sizeof piece->bitmap);
     const BITMAPINFOHEADER& b = piece->bitmap;
-    const LONG height = b.biHeight < 0 ? -b.biHeight : b.biHeight;
+    // Widened first: the height may be the one value whose negation does not fit.
+    const long long height = b.biHeight < 0 ? -static_cast<long long>(b.biHeight) : b.biHeight;
     if (b.biSize < sizeof(BITMAPINFOHEADER) || b.biWidth != r.width || height != r.height)
         return RASTER_MALFORMED;
     if (b.biCompression == BI_JPEG)

@@ -3,6 +3,7 @@
 // rectangles, the variants for page frames and marks, and the booklet's side count.
 #include "render/job/imposition.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -235,30 +236,36 @@ void one_page_per_sheet(SheetPlacement* p)
     p->grid_not_square = 0;
 }
 
+bool fits_short(long long value)
+{
+    return value >= SHRT_MIN && value <= SHRT_MAX;
+}
+
 // The offset variant's copy: the output paper's margins moved by (x, y) dots, the document's
-// margins those of the output paper before the move.
-SheetPlacement offset_copy(const PDEV* pdev, LONG x, LONG y, DWORD landscape)
+// margins those of the output paper before the move. False when the move or the margins it
+// gives leave 16 bits: the dots come from an application.
+bool offset_copy(const PDEV* pdev, LONG x, LONG y, DWORD landscape, SheetPlacement* made)
 {
     const SheetPlacement& placement = pdev->job.placement;
     SheetPlacement p = on_output_paper(placement);
-    const LONG h = placement.x_resolution ? placement.x_resolution : 1;
-    const LONG v = placement.y_resolution ? placement.y_resolution : 1;
-    const auto dx = static_cast<SHORT>(x * 254 / h), dy = static_cast<SHORT>(y * 254 / v);
+    const long long h = placement.x_resolution ? placement.x_resolution : 1;
+    const long long v = placement.y_resolution ? placement.y_resolution : 1;
+    const long long dx = x * 254LL / h, dy = y * 254LL / v;
     OutputPaperRecord& out = p.output_paper;
     const SHORT left = out.left_margin, top = out.top_margin;
-    if (landscape == 0) {
-        out.left_margin = static_cast<SHORT>(out.left_margin + dx);
-        out.top_margin = static_cast<SHORT>(out.top_margin - dy);
-    } else {
-        out.left_margin = static_cast<SHORT>(out.left_margin + dy);
-        out.top_margin = static_cast<SHORT>(out.top_margin + dx);
-    }
+    const long long new_left = left + (landscape == 0 ? dx : dy);
+    const long long new_top = landscape == 0 ? top - dy : top + dx;
+    if (!fits_short(dx) || !fits_short(dy) || !fits_short(new_left) || !fits_short(new_top))
+        return false;
+    out.left_margin = static_cast<SHORT>(new_left);
+    out.top_margin = static_cast<SHORT>(new_top);
     DocumentPaperRecord& doc = p.document_paper;
     doc.imposition_left = doc.imposition_right = left;
     doc.imposition_top = doc.imposition_bottom = top;
     one_page_per_sheet(&p);
     p.document_paper.landscape = landscape;
-    return p;
+    *made = p;
+    return true;
 }
 
 }  // namespace
@@ -479,7 +486,9 @@ int lay_OffsetPageTransform(PDEV* pdev, Transform* axis, LONG x, LONG y, DWORD l
 {
     if (!pdev || !axis)
         return -1;
-    const SheetPlacement p = offset_copy(pdev, x, y, landscape);
+    SheetPlacement p{};
+    if (!offset_copy(pdev, x, y, landscape, &p))
+        return -1;
     return lay_PageTransform(axis, &p, pdev->job.state.pages_on_side, pdev->job.state.side, pdev);
 }
 
@@ -487,7 +496,9 @@ int lay_SetMarkOrigin(PDEV* pdev, Transform* axis, LONG x, LONG y, DWORD landsca
 {
     if (!pdev || !axis)
         return -1;
-    SheetPlacement p = offset_copy(pdev, x, y, landscape);
+    SheetPlacement p{};
+    if (!offset_copy(pdev, x, y, landscape, &p))
+        return -1;
     p.grid_columns = p.grid_rows = 1;
     p.nup_landscape = p.rotate_slots = landscape ? 1 : 0;
     p.class_e = 0;

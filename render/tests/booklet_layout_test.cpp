@@ -211,6 +211,7 @@ TEST(RasterBlock, EveryOffsetOfAPieceLiesInsideItsInput)
         {"a further record outside", 28, 100000, RASTER_MALFORMED},
         {"a non-zero reserved word of the header", 40 + 12, 1, RASTER_MALFORMED},
         {"a bitmap of another width", 72 + 4, 9, RASTER_MALFORMED},
+        {"a bitmap height whose negation does not fit", 72 + 8, 0x80000000u, RASTER_MALFORMED},
         {"another compression", 72 + 16, 0, RASTER_MALFORMED},
     };
     for (const auto& d : damages) {

@@ -100,13 +100,13 @@ TEST_F(Escapes, TheFourDocumentStateAnswers)
         bool open;
         LONG answer;
         DWORD word;
-    } cases[] = {{false, false, -1, 0}, {false, true, 1, 1}, {true, false, 1, 1}, {true, true, 1, 0}};
+    } cases[] = {{false, false, -1, 9}, {false, true, 1, 1}, {true, false, 1, 1}, {true, true, 1, 0}};
     for (const auto& c : cases) {
         pdev_->document_state = c.state_flag ? 1 : 0;
         pdev_->flags = c.open ? FE_DOCUMENT_STARTED : 0;
         DWORD word = 9;
         EXPECT_EQ(escape(PRVESC_QUERY_DOC_OPEN, nullptr, 0, &word, sizeof word), c.answer) << c.state_flag << c.open;
-        EXPECT_EQ(word, c.word) << c.state_flag << c.open;
+        EXPECT_EQ(word, c.word) << c.state_flag << c.open << ": a refusal writes nothing";
     }
     EXPECT_EQ(escape(PRVESC_DOC_STATE, nullptr, 0), 1);
     EXPECT_EQ(pdev_->document_state, 1u);
@@ -183,6 +183,42 @@ TEST_F(Escapes, RecordsAreReadWithinTheirInput)
     ASSERT_EQ(escape(PRVESC_GET_PAGE_FRAME, nullptr, 0, &frame, sizeof frame), 1);
     EXPECT_EQ(frame.pageOverlay, 0u) << "all zero outside a document";
     EXPECT_EQ(escape(0x5040, nullptr, 0), 0) << "an unknown code";
+}
+
+TEST_F(Escapes, BlocksOfAnySizeAreBoundedBeforeTheyAreRead)
+{
+    // The size is the caller's word: one of 2 GiB over a buffer of 64 bytes is refused
+    // before a byte is read or allocated, and the block held before stays.
+    std::vector<BYTE> small(64, 0x5A);
+    const struct {
+        ULONG code;
+        HeldBlock EscapeRecords::*held;
+    } codes[] = {
+        {PRVESC_SET_JOB_BLOCK, &EscapeRecords::job_block},
+        {PRVESC_SET_SHARED_BLOCK, &EscapeRecords::shared_block},
+        {PRVESC_SET_COPY_TABLE, &EscapeRecords::copy_table},
+    };
+    for (const auto& c : codes) {
+        ASSERT_EQ(escape(c.code, small.data(), 4 + kPrvCopyEntryBytes), 1) << c.code;
+        const BYTE* before = (pdev_->escapes.*c.held).data;
+        ASSERT_NE(before, nullptr) << c.code;
+        for (ULONG size : {0x7FFFFFF0u, 0xFFFFFFFFu, kPrvLargestBlock + 1}) {
+            EXPECT_EQ(escape(c.code, small.data(), size), -1) << c.code << " " << size;
+            EXPECT_EQ((pdev_->escapes.*c.held).data, before) << c.code << " " << size;
+            EXPECT_EQ((pdev_->escapes.*c.held).length, 4 + kPrvCopyEntryBytes) << c.code << " " << size;
+        }
+    }
+    // The bound itself is a block still kept.
+    std::vector<BYTE> largest(kPrvLargestBlock, 1);
+    EXPECT_EQ(escape(PRVESC_SET_SHARED_BLOCK, largest.data(), kPrvLargestBlock), 1);
+    EXPECT_EQ(pdev_->escapes.shared_block.length, kPrvLargestBlock);
+}
+
+TEST_F(Escapes, JobTextsThatAreNotThereWriteNothing)
+{
+    std::vector<BYTE> out(sizeof(JobTexts), 0xCC);
+    EXPECT_EQ(escape(PRVESC_GET_JOB_TEXTS, nullptr, 0, out.data(), static_cast<ULONG>(out.size())), -1);
+    EXPECT_EQ(out, std::vector<BYTE>(sizeof(JobTexts), 0xCC));
 }
 
 }  // namespace

@@ -240,6 +240,29 @@ TEST_F(ImpositionOnAPdev, UnitAndMarkTransformsSitOnTheOutputPaper)
     EXPECT_FLOAT_EQ(mark.m[0], 1);
 }
 
+TEST_F(ImpositionOnAPdev, AMarkOriginBeyondSixteenBitMarginsIsRefused)
+{
+    // The dots come from an application's escape: a move whose margins leave 16 bits (or
+    // whose product with 254 leaves 32) gives no transform.
+    const struct {
+        LONG x, y;
+        int result;
+    } cases[] = {
+        {600, -600, 0},
+        {0x7FFFFFFF, 0, -1},
+        {0, static_cast<LONG>(0x80000000u), -1},
+        {20000000, 20000000, -1},
+        {80000, 0, -1},
+    };
+    for (const auto& c : cases) {
+        for (DWORD landscape : {0u, 1u}) {
+            Transform mark{};
+            EXPECT_EQ(lay_SetMarkOrigin(pdev_, &mark, c.x, c.y, landscape), c.result) << c.x << " " << c.y;
+            EXPECT_EQ(lay_OffsetPageTransform(pdev_, &mark, c.x, c.y, landscape), c.result) << c.x << " " << c.y;
+        }
+    }
+}
+
 TEST_F(ImpositionOnAPdev, FlippedSides)
 {
     SheetPlacement& s = pdev_->job.placement;

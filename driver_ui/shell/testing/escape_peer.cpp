@@ -149,7 +149,8 @@ LONG answer_of(Peer& p, int code, ULONG in_size, PVOID in, ULONG out_size, PVOID
         if (!read(in_size, in, &which) || !out)
             return PRVESC_REFUSED;
         if (which == kPrvSharedBlockSize)
-            return write(out_size, out, static_cast<DWORD>(p.shared_block.size()));
+            return write(out_size, out,
+                         p.shared_size_claimed ? p.shared_size_claimed : static_cast<DWORD>(p.shared_block.size()));
         if (p.shared_block.empty() || out_size != p.shared_block.size())
             return PRVESC_REFUSED;
         std::memcpy(out, p.shared_block.data(), p.shared_block.size());

@@ -46,6 +46,7 @@ struct Peer {
     // What the rendering module would answer.
     DWORD fax = 0;                      // PRVESC_QUERY_FAX
     std::vector<BYTE> shared_block;     // PRVESC_GET_SHARED_BLOCK
+    DWORD shared_size_claimed = 0;      // when not 0, the size PRVESC_GET_SHARED_BLOCK 0 answers
     PrvPageFrame this_page{};           // PRVESC_GET_PAGE_FRAME 0
     PrvPageFrame document_end{};        // PRVESC_GET_PAGE_FRAME 1
     WORD positions[kPrvJobTextItems] = {kPrvTextNotPrinted, kPrvTextNotPrinted, kPrvTextNotPrinted,
