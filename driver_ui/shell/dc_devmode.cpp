@@ -156,20 +156,36 @@ int BuildJobDevmode(HANDLE printer, DddContext* model, BYTE* settings, const DEV
     return 1;
 }
 
+namespace {
+
+// The fields that size the device and lay the page out: a DC's DEVMODE an application hands
+// back passes as it is only when the checks every DEVMODE goes through keep them.
+bool keeps_checked_fields(const DEVMODEW* input, const BYTE* checked)
+{
+    static const WORD kFields[] = {FUNC_DM_ORIENTATION, FUNC_DM_SCALE, FUNC_DM_PRINT_QUALITY, FUNC_DM_DUPLEX,
+                                   FUNC_DM_Y_RESOLUTION};
+    for (WORD id : kFields)
+        if (number(id, input, nullptr) != number(id, checked, nullptr))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int BuildCreateDcDevmode(HANDLE printer, const DEVMODEW* input, DEVMODEW** output)
 {
+    bool dc_form = false;
     if (input) {
         const DWORD claimed = static_cast<DWORD>(dm_GetEffectiveValue(input, nullptr, FUNC_DM_SIZE, VALUE_UINT16) +
                                                  dm_GetEffectiveValue(input, nullptr, FUNC_DM_DRIVER_EXTRA, VALUE_UINT16));
         DcDevmodeTrailer trailer;
         if (claimed == kDcDevmodeBytes) {
             std::memcpy(&trailer, reinterpret_cast<const BYTE*>(input) + kDcDevmodeTrailerAt, sizeof trailer);
-            if (trailer.trailerSize == sizeof(DcDevmodeTrailer))
-                return 1;
+            dc_form = trailer.trailerSize == sizeof(DcDevmodeTrailer);
         }
     }
     DocEventRecord* record = FindDocEventRecord(printer);
-    if (!record || !record->model || !output)
+    if (!record || !record->model || (!output && !dc_form))
         return -1;
     std::vector<BYTE> settings(kPrvSettingsBlockBytes, 0);
     if (!LoadSettingsBlock(printer, settings.data(), record->model))
@@ -181,6 +197,12 @@ int BuildCreateDcDevmode(HANDLE printer, const DEVMODEW* input, DEVMODEW** outpu
     if (BuildJobDevmode(printer, record->model, settings.data(), input, made) != 1) {
         GlobalFree(made);
         return -1;
+    }
+    // A DC's own DEVMODE comes back as it is, unless the checks change what sizes the device:
+    // then the checked one is handed out, as for any other DEVMODE.
+    if (dc_form && (keeps_checked_fields(input, made) || !output)) {
+        GlobalFree(made);
+        return 1;
     }
     BuildPaperTrailer(printer, record->model, made, &trailer);
     trailer.formDb = static_cast<DWORD>(dme_GetFormDbSetting(record->model, settings.data()));

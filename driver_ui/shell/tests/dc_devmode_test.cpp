@@ -79,17 +79,30 @@ TEST_F(DcDevmode, AMonochromeRequestIsCarriedOnWindows8AndTheInputTracedWhole)
 
 TEST_F(DcDevmode, OnlyADevmodeWithItsTrailerPassesThrough)
 {
-    std::vector<BYTE> made(kDcDevmodeBytes, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(made.data());
-    dm->dmSize = kDcDevmodePublicBytes;
-    dm->dmDriverExtra = kDcDevmodeDriverExtra;
-    made[kDcDevmodeTrailerAt] = 24;
+    // One the driver made passes as it is: nothing handed out.
     DEVMODEW* out = nullptr;
+    ASSERT_EQ(BuildCreateDcDevmode(printer, nullptr, &out), 1);
+    ASSERT_NE(out, nullptr);
+    std::vector<BYTE> made(reinterpret_cast<const BYTE*>(out), reinterpret_cast<const BYTE*>(out) + kDcDevmodeBytes);
+    FreeDcDevmode(out);
+    out = nullptr;
+    auto* dm = reinterpret_cast<DEVMODEW*>(made.data());
     EXPECT_EQ(BuildCreateDcDevmode(printer, dm, &out), 1);
     EXPECT_EQ(out, nullptr) << "nothing handed out";
     made[kDcDevmodeTrailerAt] = 23;
     ASSERT_EQ(BuildCreateDcDevmode(printer, dm, &out), 1);
     ASSERT_NE(out, nullptr);
+    FreeDcDevmode(out);
+    out = nullptr;
+    // A trailer alone does not make a DEVMODE the driver's: zeros in its fields are checked.
+    std::vector<BYTE> zeros(kDcDevmodeBytes, 0);
+    auto* bare = reinterpret_cast<DEVMODEW*>(zeros.data());
+    bare->dmSize = kDcDevmodePublicBytes;
+    bare->dmDriverExtra = kDcDevmodeDriverExtra;
+    zeros[kDcDevmodeTrailerAt] = 24;
+    ASSERT_EQ(BuildCreateDcDevmode(printer, bare, &out), 1);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out->dmOrientation, 0);
     FreeDcDevmode(out);
     DeleteDocEventRecord(printer);
     EXPECT_EQ(BuildCreateDcDevmode(printer, nullptr, &out), -1) << "a printer without a record";

@@ -1,6 +1,8 @@
 // The document events as GDI raises them to dorvkziu: the DC's DEVMODE, the escapes of
 // STARTDOC, STARTDOCPOST and RESETDCPOST in their order and what the rendering module is left
 // holding, the job's identity and texts, and the job-header table.
+#include <cstddef>
+#include <cstring>
 #include <regex>
 
 #include "driver_ui/shell/tests/printing/printing_fixture.h"
@@ -47,6 +49,38 @@ TEST_F(Printing, TheDcIsMadeWithTheDriversDevmodeAndATrailer)
     EXPECT_TRUE(DeleteDC(second));
 }
 
+TEST_F(Printing, AnApplicationsDcDevmodeIsCheckedBeforeItMakesADc)
+{
+    ASSERT_NE(create(), nullptr) << GetLastError();
+    const std::vector<BYTE> enabled = gdi_recorder::enabled_devmode();
+    ASSERT_EQ(enabled.size(), kDcDevmodeBytes);
+    struct Case {
+        const char* what;
+        std::size_t at;  // the field's place in the public part
+        SHORT value;
+    };
+    const Case cases[] = {
+        {"a resolution of 32767", offsetof(DEVMODEW, dmPrintQuality), 32767},
+        {"a vertical resolution of 32767", offsetof(DEVMODEW, dmYResolution), 32767},
+        {"a resolution of 1", offsetof(DEVMODEW, dmPrintQuality), 1},
+        {"a scale of 32767", offsetof(DEVMODEW, dmScale), 32767},
+        {"an orientation of 9", offsetof(DEVMODEW, dmOrientation), 9},
+        {"a duplex of 9", offsetof(DEVMODEW, dmDuplex), 9},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> mine = enabled;
+        std::memcpy(mine.data() + c.at, &c.value, sizeof c.value);
+        HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(mine.data()));
+        ASSERT_NE(dc, nullptr) << c.what;
+        const std::vector<BYTE> made = gdi_recorder::enabled_devmode();
+        ASSERT_EQ(made.size(), kDcDevmodeBytes) << c.what;
+        SHORT got = 0;
+        std::memcpy(&got, made.data() + c.at, sizeof got);
+        EXPECT_NE(got, c.value) << c.what << ": the device was made with it";
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+}
+
 TEST_F(Printing, StartDocAndItsPostSendTheEscapesInOrder)
 {
     win32::set_computer_name("PRINTHOST");
@@ -84,6 +118,23 @@ TEST_F(Printing, StartDocAndItsPostSendTheEscapesInOrder)
     const std::string header(reinterpret_cast<const char*>(t.data() + 24), length);
     EXPECT_NE(header.find("@PJL"), std::string::npos) << header;
     win32::set_computer_name("");
+}
+
+TEST_F(Printing, ASharedBlockSizePastAnyBlockIsNeitherAllocatedNorAskedFor)
+{
+    ASSERT_NE(create(), nullptr);
+    peer.shared_block.assign(16, 0x42);
+    for (DWORD claimed : {0x7FFFFFF0u, kPrvLargestBlock + 1}) {
+        peer.shared_size_claimed = claimed;
+        peer.log.clear();
+        ASSERT_GT(start_doc(), 0) << peer.sequence();
+        EXPECT_EQ(peer.sequence().find("0x502E(1)"), std::string::npos) << claimed << ": " << peer.sequence();
+        EndDoc(dc_);
+    }
+    peer.shared_size_claimed = 0;
+    peer.log.clear();
+    ASSERT_GT(start_doc(), 0);
+    EXPECT_NE(peer.sequence().find("0x502E(1)"), std::string::npos) << "a real block is read: " << peer.sequence();
 }
 
 TEST_F(Printing, WithoutJobStorageNoHeadersAreBuiltAndResetsPushAgain)
