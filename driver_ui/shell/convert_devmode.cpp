@@ -3,6 +3,7 @@
 #include "driver_ui/shell/driver_exports.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/printer_session.h"
+#include "driver_ui/shell/public_devmode.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 
@@ -28,10 +29,14 @@ BOOL convert(LPWSTR printer_name, DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD
     // The model data is all the conversion needs of the printer.
     ClosePrinter(session.printer);
     session.printer = nullptr;
-    const DWORD in_bytes = in != nullptr ? DWORD{in->dmSize} + in->dmDriverExtra : 0;
+    const DEVMODEW public_part = CopyPublicDevmode(in);
+    const DWORD in_bytes = in != nullptr ? DWORD{public_part.dmSize} + public_part.dmDriverExtra : 0;
     DWORD converted_size = static_cast<DWORD>(*size);
     const int code = dm_ConvertDevMode(printer_name, session.context, in, in_bytes, out, &converted_size, mode);
     *size = static_cast<LONG>(converted_size);
+    // A mode this driver does not convert, or a DEVMODE it cannot, is a bad parameter.
+    if (code == -2)
+        SetLastError(ERROR_INVALID_PARAMETER);
     return code == -1 || code == -2 ? FALSE : TRUE;
 }
 

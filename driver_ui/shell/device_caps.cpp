@@ -14,6 +14,7 @@
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_ui/shell/export_bracket.h"
 #include "driver_ui/shell/model_options.h"
+#include "driver_ui/shell/public_devmode.h"
 #include "driver_ui/shell/stored_data.h"  // the ids of the installed parts
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
@@ -220,8 +221,9 @@ WORD read_settings(HANDLE printer, const DEVMODEW* caller, CapsResources& r)
     if (LoadSettingsBlock(printer, r.settings.data(), r.context) &&
         (caller == nullptr || MergeDevmode(r.context, r.devmode, caller, r.settings.data(), printer, kMergeForCaps)))
         flags |= CAPS_DEVMODE | CAPS_SETTINGS;
-    if (caller != nullptr && caller->dmSize >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT)) {
-        const SHORT asked[3] = {caller->dmPaperWidth, caller->dmPaperLength, caller->dmPaperSize};
+    const DEVMODEW public_part = CopyPublicDevmode(caller);
+    if (caller != nullptr && public_part.dmSize >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT)) {
+        const SHORT asked[3] = {public_part.dmPaperWidth, public_part.dmPaperLength, public_part.dmPaperSize};
         const WORD items[3] = {FUNC_DM_PAPER_WIDTH, FUNC_DM_PAPER_LENGTH, FUNC_DM_PAPER_SIZE};
         for (int i = 0; i < 3; ++i)
             dm_SetValue(items[i], r.devmode, nullptr, 2, 2, &asked[i]);

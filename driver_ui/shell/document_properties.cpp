@@ -16,6 +16,7 @@
 #include "driver_core/stored_settings/dm_printer_default.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_ui/shell/export_bracket.h"
+#include "driver_ui/shell/public_devmode.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
@@ -61,7 +62,8 @@ void trace_devmode(LPCWSTR title, const DEVMODEW* devmode, DWORD bytes)
 
 DWORD claimed_bytes(const DEVMODEW* devmode)
 {
-    return devmode != nullptr ? DWORD{devmode->dmSize} + devmode->dmDriverExtra : 0;
+    const DEVMODEW public_part = CopyPublicDevmode(devmode);
+    return devmode != nullptr ? DWORD{public_part.dmSize} + public_part.dmDriverExtra : 0;
 }
 
 // How much of the driver's DEVMODE the output gets. The size of an output block of the
@@ -92,10 +94,13 @@ LONG copy_length(DddContext* context, const void* devmode, const void* settings,
 
 void CarryColorRequest(const DEVMODEW* in, void* out)
 {
-    if (in == nullptr || out == nullptr || !IsWin8OrLater() ||
-        in->dmSize < offsetof(DEVMODEW, dmColor) + sizeof(in->dmColor) || (in->dmFields & DM_COLOR) == 0)
+    if (in == nullptr || out == nullptr || !IsWin8OrLater())
         return;
-    const SHORT color = in->dmColor;
+    const DEVMODEW public_part = CopyPublicDevmode(in);
+    if (public_part.dmSize < offsetof(DEVMODEW, dmColor) + sizeof(public_part.dmColor) ||
+        (public_part.dmFields & DM_COLOR) == 0)
+        return;
+    const SHORT color = public_part.dmColor;
     dm_SetValue(FUNC_DM_COLOR, out, nullptr, 2, sizeof color, &color);
 }
 
@@ -135,8 +140,11 @@ LONG DocPropsNoUI(DOCUMENTPROPERTYHEADER* header)
         return -1;
     }
     std::memcpy(header->pdmOut, buffers.devmode, static_cast<std::size_t>(length));
-    if (length != kDriverDevmodeBytes)
-        header->pdmOut->dmDriverExtra = 0;
+    if (length != kDriverDevmodeBytes) {
+        const WORD no_extra = 0;  // the output too may lie at any address
+        std::memcpy(reinterpret_cast<BYTE*>(header->pdmOut) + offsetof(DEVMODEW, dmDriverExtra), &no_extra,
+                    sizeof no_extra);
+    }
     trace_devmode(u"<INPUT  DEVMODE>", in, claimed_bytes(in));
     trace_devmode(u"<OUTPUT DEVMODE>", header->pdmOut, static_cast<DWORD>(length));
     return 1;

@@ -106,6 +106,36 @@ TEST_F(Module, ConvertDevModeChecksTheSizeFirstAndMakesTheDefault)
     EXPECT_EQ(std::memcmp(out.data(), defaults.data(), kDevmodeBytes), 0) << "a current DEVMODE is copied";
 }
 
+TEST_F(Module, ConvertDevModeFailuresSayWhyAndAnyAddressIsRead)
+{
+    std::u16string name = kPrinter;
+    std::vector<BYTE> out(kDevmodeBytes, 0);
+    const std::vector<BYTE> defaults = default_devmode();
+    const struct {
+        const char* what;
+        const BYTE* in;
+        DWORD mode;
+    } failures[] = {
+        {"nothing to convert", nullptr, CDM_CONVERT},
+        {"a mode not converted", defaults.data(), 0x77},
+    };
+    for (const auto& f : failures) {
+        LONG size = kDevmodeBytes;
+        SetLastError(0);
+        EXPECT_FALSE(convert(name.data(), reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(f.in)),
+                             reinterpret_cast<DEVMODEW*>(out.data()), &size, f.mode))
+            << f.what;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << f.what;
+    }
+    // An application's DEVMODE at an odd address converts as the same one aligned.
+    std::vector<BYTE> odd(kDevmodeBytes + 1, 0);
+    std::memcpy(odd.data() + 1, defaults.data(), kDevmodeBytes);
+    LONG size = kDevmodeBytes;
+    ASSERT_TRUE(convert(name.data(), reinterpret_cast<DEVMODEW*>(odd.data() + 1), reinterpret_cast<DEVMODEW*>(out.data()),
+                        &size, CDM_CONVERT));
+    EXPECT_EQ(std::memcmp(out.data(), defaults.data(), kDevmodeBytes), 0);
+}
+
 TEST_F(Module, QueryPrintWritesTheReasonIntoTheCallersBuffer)
 {
     std::vector<BYTE> devmode = default_devmode();
