@@ -114,6 +114,16 @@ bool parse_data(const WCHAR* text, WORD type, ULONG_PTR* cell)
     return true;
 }
 
+// The items whose writes set a partner through the linked rules, and that partner.
+WORD linked_partner(WORD func_id)
+{
+    static const WORD kLinked[][2] = {{267, 325}, {320, 326}, {341, 344}};
+    for (const auto& pair : kLinked)
+        if (pair[0] == func_id)
+            return pair[1];
+    return 0;
+}
+
 // One setting section into the new settings: false when the file may not carry it or its
 // value does not fit the item.
 bool read_setting(const std::u16string& section, WORD format, const WCHAR* path, void* devmode, void* block)
@@ -148,7 +158,18 @@ bool read_setting(const std::u16string& section, WORD format, const WCHAR* path,
     const int packed = dma_GetPackedBytePosition(id);
     if (packed >= 0 && (static_cast<DWORD>(cell) & ~(DWORD{0xFF} << (8 * packed))) != 0)
         return false;
-    return dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
+    // A write of a linked item sets its partner too; the file carries the partner's own value
+    // (read before or after this one), so the partner keeps what it holds.
+    ItemLocation partner{};
+    std::vector<BYTE> kept;
+    const WORD partner_id = linked_partner(id);
+    if (partner_id != 0 && dma_FindItem(partner_id, devmode, block, &partner) == kItemDone && partner.address &&
+        partner.stored_width > 0)
+        kept.assign(partner.address, partner.address + partner.stored_width);
+    const bool written = dm_SetValue(id, devmode, block, type, ValueTypeSize(nullptr, type, -1), &cell) == kItemDone;
+    if (!kept.empty())
+        std::memcpy(partner.address, kept.data(), kept.size());
+    return written;
 }
 
 // "L%ld,R%ld,T%ld,B%ld": each letter once, in that order, with a decimal after it.

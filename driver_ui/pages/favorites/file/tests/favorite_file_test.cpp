@@ -146,6 +146,33 @@ TEST_F(FavoriteFile, TheSettingsTheFileCarriesComeBackAsTheyWereWritten)
     EXPECT_EQ(stored_settings(3), exported);
 }
 
+TEST_F(FavoriteFile, APartnerThatDoesNotFollowItsLinkedItemComesBackAsWritten)
+{
+    // A write of 267, 320 or 341 sets 325, 326 or 344 through the linked rules. Here each
+    // partner keeps the first favourite's value, so the file carries the linked item alone:
+    // the import must not let the rules change the partner it does not carry.
+    const std::vector<BYTE> first = stored_settings(1);
+    const WORD pairs[][2] = {{267, 325}, {320, 326}, {341, 344}};
+    store(3, u"Linked", 1, [&](BYTE* image, BYTE* block) {
+        for (const auto& pair : pairs) {
+            dm_WriteNumber(pair[0], image, block, dm_NumberOf(pair[0], first.data(), nullptr) == 1 ? 2 : 1);
+            dm_WriteNumber(pair[1], image, block, dm_NumberOf(pair[1], first.data(), nullptr));
+        }
+    });
+    ASSERT_EQ(export_favorite(3, u"Linked", u"", u"linked.fav"), FAVFILE_DONE);
+    const std::vector<BYTE> exported = stored_settings(3);
+    write_index({1, 2});
+    store(3, u"Gone", 1);
+    WORD number = 0;
+    ASSERT_EQ(import(u"linked.fav", &number, nullptr, nullptr), FAVFILE_DONE)
+        << win32::wide_to_utf8(file_text(u"linked.fav"));
+    const std::vector<BYTE> imported = stored_settings(3);
+    for (const auto& pair : pairs)
+        for (WORD id : pair)
+            EXPECT_EQ(dm_NumberOf(id, imported.data(), nullptr), dm_NumberOf(id, exported.data(), nullptr)) << id;
+    EXPECT_EQ(imported, exported);
+}
+
 TEST_F(FavoriteFile, TheMarginsTheFavouriteKeepsAreWrittenLeftRightTopBottom)
 {
     store(3, u"Margins", 1, [](BYTE* image, BYTE* block) {
