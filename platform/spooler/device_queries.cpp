@@ -72,6 +72,10 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
                                     DEVMODEW* pDevModeInput, DWORD fMode)
 {
     NamedPrinter named(hPrinter == nullptr ? pDeviceName : nullptr);
+    if (hPrinter == nullptr && named.handle() == nullptr) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);  // the name is no printer's
+        return -1;
+    }
     const std::optional<PrinterHandle> handle = called_printer(hPrinter, named);
     if (!handle)
         return -1;
@@ -90,6 +94,10 @@ extern "C" LONG AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR p
                                             DEVMODEW* pDevModeInput)
 {
     NamedPrinter named(hPrinter == nullptr ? pDeviceName : nullptr);
+    if (hPrinter == nullptr && named.handle() == nullptr) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);  // the name is no printer's
+        return -1;
+    }
     const std::optional<PrinterHandle> handle = called_printer(hPrinter, named);
     if (!handle)
         return -1;

@@ -100,7 +100,9 @@ TEST_F(DeviceCaps, FixedAnswersAndThoseOfTheModelAndTheDevmode)
     EXPECT_EQ(caps(DC_FILEDEPENDENCIES, dependencies), 0);
     EXPECT_EQ(dependencies[0], 0) << "an empty list";
     EXPECT_EQ(dependencies[1], u'y');
+    SetLastError(0);
     EXPECT_EQ(caps(DC_PAPERS, nullptr, nullptr, u"No Such Printer"), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME) << "a failure says why";
 }
 
 TEST_F(DeviceCaps, WithoutModelDataTheFixedValuesAnswer)

@@ -113,7 +113,10 @@ TEST_F(DriverSheets, UnreachablePrintersAndDriversFail)
 
     SetLastError(0);
     EXPECT_EQ(AdvancedDocumentPropertiesW(kOwner, nullptr, missing.data(), &out, nullptr), -1);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesW(kOwner, nullptr, missing.data(), &out, nullptr, DM_OUT_BUFFER), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
     EXPECT_FALSE(PrinterPropertiesW(kOwner, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(AdvancedDocumentPropertiesW(kOwner, bare_printer, bare.data(), &out, nullptr), -1);
