@@ -24,6 +24,14 @@ void error_exit(j_common_ptr info)
 
 void no_message(j_common_ptr) {}
 
+// A warning while decoding is damaged data that libjpeg would make up: the image is refused
+// whole rather than drawn in part.
+void warning_fails(j_common_ptr info, int level)
+{
+    if (level < 0)
+        std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->back, 1);
+}
+
 }  // namespace
 
 bool jpeg_encode(const BYTE* pixels, int width, int height, int components, std::size_t stride, int quality,
@@ -74,6 +82,7 @@ bool jpeg_decode(const BYTE* data, std::size_t size, std::size_t max_pixels, std
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = error_exit;
     error.manager.output_message = no_message;
+    error.manager.emit_message = warning_fails;
     if (setjmp(error.back)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -652,6 +652,16 @@ TEST_F(EngineDrawing, JpegImageDataIsDecodedAsRedGreenBlueTripletsOrAsLuminance)
     EXPECT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
                            sizeof damaged, nullptr, damaged, 0),
               -1);
+    // Cut short, or its coded data spoilt: libjpeg would make up the rest; refused whole.
+    std::vector<BYTE> cut(colour.begin(), colour.end() - 12);
+    std::vector<BYTE> spoilt = colour;
+    for (std::size_t at = spoilt.size() * 2 / 3; at < spoilt.size() - 2; at += 3)
+        spoilt[at] = 0xFF;
+    for (const std::vector<BYTE>* bad : {&cut, &spoilt})
+        EXPECT_EQ(hb.DrawImage(engine_, 0, 0, 1, 0, 0, 1, 0, 0, 16, 16, 0, 0, 0, 1, 5, 0, 0, 0, nullptr, 1, 8, 4,
+                               static_cast<DWORD>(bad->size()), nullptr, bad->data(), 0),
+                  -1)
+            << (bad == &cut ? "cut short" : "spoilt");
     const Picture page = shown();
     const std::uint32_t red = page.at(8, 8), dark = page.at(40, 8);
     EXPECT_GE(red >> 16 & 0xFF, 245u);
