@@ -131,6 +131,25 @@ TEST_F(DocumentProperties, TheOutputsRoomAndTheInputsDriverPartDecideTheLength)
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(whole.data())->dmOrientation, DMORIENT_PORTRAIT);
 }
 
+TEST_F(DocumentProperties, ADevmodeAtAnOddAddressIsTakenAndGivenAsAnAlignedOne)
+{
+    // An application's buffers may lie anywhere: the members are never read or written through
+    // a misaligned pointer, and the answer is the aligned call's.
+    std::vector<BYTE> public_only = printer_devmode();
+    public_only.resize(kPublic);
+    auto* in = reinterpret_cast<DEVMODEW*>(public_only.data());
+    in->dmDriverExtra = 0;
+    in->dmOrientation = DMORIENT_LANDSCAPE;
+    in->dmFields |= DM_ORIENTATION;
+    std::vector<BYTE> aligned(kFull, kCanary);
+    ASSERT_EQ(properties(aligned.data(), public_only.data(), DM_IN_BUFFER | DM_OUT_BUFFER), kIdOk);
+
+    std::vector<BYTE> odd_in(kPublic + 1, 0), odd_out(kFull + 1, kCanary);
+    std::memcpy(odd_in.data() + 1, public_only.data(), kPublic);
+    ASSERT_EQ(properties(odd_out.data() + 1, odd_in.data() + 1, DM_IN_BUFFER | DM_OUT_BUFFER), kIdOk);
+    EXPECT_EQ(std::vector<BYTE>(odd_out.begin() + 1, odd_out.end()), aligned);
+}
+
 TEST_F(DocumentProperties, AGlobalBlockIsNeverWrittenPastItsSize)
 {
     const std::vector<BYTE> full = printer_devmode();
