@@ -187,9 +187,9 @@ TEST_F(Escapes, RecordsAreReadWithinTheirInput)
 
 TEST_F(Escapes, BlocksOfAnySizeAreBoundedBeforeTheyAreRead)
 {
-    // The size is the caller's word: one of 2 GiB over a buffer of 64 bytes is refused
+    // The size is the caller's word: one of 2 GiB over a buffer of 72 bytes is refused
     // before a byte is read or allocated, and the block held before stays.
-    std::vector<BYTE> small(64, 0x5A);
+    std::vector<BYTE> small(4 + kPrvCopyEntryBytes, 0x5A);
     const struct {
         ULONG code;
         HeldBlock EscapeRecords::*held;
