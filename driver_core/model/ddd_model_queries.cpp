@@ -198,12 +198,12 @@ static WORD ddd_read_default(DddImage* primary, DddImage* base, WORD kind, WORD 
 static void ddd_apply_locale_rules(DddImage* primary, WORD func_id, BYTE* value, DWORD length)
 {
     const DddLocaleServices* locale = ddd_GetLocaleServices();
-    if (func_id == FUNC_DM_PAPER_SIZE || func_id == FUNC_MEASUREMENT_UNITS || func_id == FUNC_MARGIN_PAPER ||
+    if (func_id == FUNC_DM_PAPER_SIZE || func_id == FUNC_FINISHING_PAPER || func_id == FUNC_MARGIN_PAPER ||
         func_id == FUNC_WIZARD_PAPER) {
         DWORD flags = 0;
         if (length >= 2 && ddd_ReadInfoItem(primary, 26, 4, 0, &flags) == DDD_OK && (flags & 0x400000) &&
             locale->is_letter_region(1) == 1) {
-            WORD letter = func_id == FUNC_MEASUREMENT_UNITS ? 3 : 1;
+            WORD letter = func_id == FUNC_FINISHING_PAPER ? 3 : 1;
             std::memcpy(value, &letter, 2);
         }
     } else if (func_id == FUNC_PAPER_SERIES) {
