@@ -72,12 +72,14 @@ TSAN_TARGETS ?= driver_core_base_test driver_core_docmon_test driver_core_settin
                 render_engine_road_tests render_imposition_test render_print_road_test render_replay_test \
                 render_road_test render_solid_road_test snmp_client_tests snmp_session_tests \
                 snmp_transport_tests status_manager_tests status_query_tests
+# What the tests read beside them, which only the whole tree's build makes otherwise.
+TSAN_COMPANIONS = model_data colour_library_profile demo_printer_data
 TSAN_REPEAT  ?= 1
 TSAN_SERIAL  ?= ^(render_|dorvkziu_|driver_ui_printing)
 tsan: bootstrap
 	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread \
 	  -DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link > /dev/null
-	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS) $(TSAN_COMPANIONS)
 	@TSAN_SERIAL='$(TSAN_SERIAL)' scripts/run-tsan build/tsan $(TSAN_REPEAT) $(JOBS) $(TSAN_TARGETS)
 
 clean:
