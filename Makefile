@@ -2,7 +2,7 @@
 
 JOBS      ?= $(shell nproc)
 # SANITIZE=1: AddressSanitizer and UndefinedBehaviorSanitizer (build/san); SANITIZE=thread:
-# ThreadSanitizer (build/tsan), which `make tsan` uses for the threaded language-monitor tests.
+# ThreadSanitizer (build/tsan), which `make tsan` uses for every threaded test program.
 SANITIZE  ?= 0
 BUILD_DIR ?= build/$(if $(filter 1,$(SANITIZE)),san,$(if $(filter thread,$(SANITIZE)),tsan,dev))
 CMAKE_ARGS = -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,RelWithDebInfo) -DSANITIZE=$(SANITIZE)
@@ -56,16 +56,31 @@ fuzz:
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
 	@scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
 
-# The language monitor's threaded tests (pollers, watchers, the model check beside the spooler's
-# thread) under ThreadSanitizer, each TSAN_REPEAT times; a race report fails the test. Not part
-# of `make test` or CI.
-TSAN_TARGETS ?= language_monitor_poller_tests language_monitor_device_status_tests
-TSAN_TESTS   ?= ^language_monitor_(poller|device_status)_tests[.]
-TSAN_REPEAT  ?= 10
+# Every test program that starts threads, under ThreadSanitizer, one program after another and
+# each test TSAN_REPEAT times; a race report fails the test. The render and printing programs
+# take gigabytes a test under TSan: they run one test at a time (TSAN_SERIAL, a regular
+# expression over program names), and the tree links one program at a time. Not part of
+# `make test` or CI.
+TSAN_TARGETS ?= driver_core_base_test driver_core_docmon_test driver_core_settings_test \
+                driver_core_user_store_test driver_ui_device_info_test driver_ui_pages_test \
+                driver_ui_printing_test driver_ui_property_pages_test dorvkziu_spooler_calls_test \
+                language_monitor_tests language_monitor_device_status_tests language_monitor_job_tests \
+                language_monitor_network_tests language_monitor_poller_tests language_monitor_road_tests \
+                language_monitor_stack_tests platform_spooler_tests platform_spooler_road_tests \
+                platform_spooler_values_road_tests platform_ui_tests platform_win32_tests \
+                port_monitors_tests port_monitors_socket_tests printer_sim_tests render_document_test \
+                render_engine_road_tests render_imposition_test render_print_road_test render_replay_test \
+                render_road_test render_solid_road_test snmp_client_tests snmp_session_tests \
+                snmp_transport_tests status_manager_tests status_query_tests
+# What the tests read beside them, which only the whole tree's build makes otherwise.
+TSAN_COMPANIONS = model_data colour_library_profile demo_printer_data
+TSAN_REPEAT  ?= 1
+TSAN_SERIAL  ?= ^(render_|dorvkziu_|driver_ui_printing)
 tsan: bootstrap
-	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread > /dev/null
-	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS)
-	@scripts/run-tsan build/tsan '$(TSAN_TESTS)' $(TSAN_REPEAT) $(JOBS)
+	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread \
+	  -DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link > /dev/null
+	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS) $(TSAN_COMPANIONS)
+	@TSAN_SERIAL='$(TSAN_SERIAL)' scripts/run-tsan build/tsan $(TSAN_REPEAT) $(JOBS) $(TSAN_TARGETS)
 
 clean:
 	@rm -rf build

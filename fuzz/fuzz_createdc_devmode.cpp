@@ -3,61 +3,16 @@
 // the printer's, which always comes out whole with its trailer.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
-#include "driver_core/base/runtime_locks.h"
 #include "driver_ui/shell/doc_event_record.h"
 #include "driver_ui/shell/job_settings.h"
-#include "fuzz/fuzz_support.h"
-#include "platform/spooler/drivers_forms.h"
-#include "platform/spooler/printer_store.h"
-#include "platform/spooler/winspool.h"
-#include "tools/ddd_compiler/ddd_writer.h"
-
-namespace {
-
-// Our model compiled into c:\driver and a printer on it, made once for the run.
-HANDLE fuzz_printer()
-{
-    static HANDLE printer = [] {
-        const std::string dir = fuzz_drive_c_folder("fuzz_createdc_devmode", "driver");
-        for (int i = 0; i < rt_LockCount(); ++i)
-            InitLock(i);
-        auto read = [](const char* file) {
-            std::ifstream in(std::filesystem::path(FUZZ_MODEL_SOURCE_DIR) / file);
-            return ddd_writer::json::parse(in, nullptr, true, true);
-        };
-        const ddd_writer::Output base = ddd_writer::compile(read("dvc_base.json"));
-        const ddd_writer::Bytes model = ddd_writer::compile(read("dvc5200.json"), &base.offsets).file;
-        fuzz_write_file(dir + "/DVCBASE.DDD", std::string(base.file.begin(), base.file.end()));
-        fuzz_write_file(dir + "/DVC5200.DDD", std::string(model.begin(), model.end()));
-        std::u16string name = u"QX-M470", env = u"Windows x64", path = u"c:\\driver\\dorvkziu.dll",
-                       data = u"c:\\driver\\DVC5200.DDD";
-        DRIVER_INFO_2W info{3, name.data(), env.data(), path.data(), data.data(), path.data()};
-        AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-        spooler::PrinterRecord record;
-        record.name = u"Fuzz Colour";
-        record.driver = name;
-        record.port = u"LPT1:";
-        spooler::store_put_printer(record);
-        std::u16string printer_name = record.name;
-        HANDLE handle = nullptr;
-        OpenPrinterW(printer_name.data(), &handle, nullptr);
-        if (!handle || !CreateDocEventRecord(handle) || !FindDocEventRecord(handle))
-            std::abort();
-        return handle;
-    }();
-    return printer;
-}
-
-}  // namespace
+#include "fuzz/fuzz_driver_printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    HANDLE printer = fuzz_printer();
+    HANDLE printer = fuzz_driver_printer("fuzz_createdc_devmode");
     if (size < 72)
         return 0;
     WORD dm_size = 0, extra = 0;

@@ -1,7 +1,7 @@
 // Fuzzes the spooler's saved state as another process may leave it: the printers and ports
-// ("spooler.txt"), the printer data ("printer_data.txt") and the job store ("spool/jobs.txt"),
-// each read through the calls applications make and changed once, which must lose nothing
-// else that was read. The last two bytes choose the file.
+// ("spooler.txt"), the printer data ("printer_data.txt"), the job store ("spool/jobs.txt") and
+// the drivers and forms ("drivers.txt"), each read through the calls applications make and
+// changed once, which must lose nothing else that was read. The last two bytes choose the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/state_text.h"
 #include "platform/spooler/winspool.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -195,11 +197,113 @@ void jobs_file(const std::string& bytes, std::uint32_t)
         __builtin_trap();
 }
 
+bool same(const spooler::FormRecord& a, const spooler::FormRecord& b)
+{
+    return a.name == b.name && a.flags == b.flags && a.size.cx == b.size.cx && a.size.cy == b.size.cy &&
+           a.imageable.left == b.imageable.left && a.imageable.top == b.imageable.top &&
+           a.imageable.right == b.imageable.right && a.imageable.bottom == b.imageable.bottom;
+}
+
+bool same(const spooler::DriverRecord& a, const spooler::DriverRecord& b)
+{
+    return a.name == b.name && a.environment == b.environment && a.version == b.version &&
+           a.driver_path == b.driver_path && a.data_file == b.data_file && a.config_file == b.config_file &&
+           a.help_file == b.help_file && a.dependent_files == b.dependent_files && a.monitor_name == b.monitor_name &&
+           a.default_datatype == b.default_datatype;
+}
+
+// The names the file gives its drivers, as a reader of the file would take them.
+std::vector<std::u16string> driver_names(const std::string& bytes)
+{
+    std::vector<std::u16string> names;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::vector<std::string> f = spooler::split_fields(bytes.substr(at, end - at));
+        if (f.size() >= 2 && f[0] == "driver")
+            names.push_back(spooler::unescape_field(f[1]));
+        at = end + 1;
+    }
+    return names;
+}
+
+// Every form through the two-call size protocol; each is found again by its name.
+std::vector<spooler::FormRecord> enumerate_forms()
+{
+    DWORD needed = 0, returned = 0;
+    EnumFormsW(printer(), 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 1);
+    if (!EnumFormsW(printer(), 1, buffer.data(), needed, &needed, &returned))
+        __builtin_trap();
+    const std::vector<spooler::FormRecord> forms = spooler::store_forms();
+    if (forms.size() != returned)
+        __builtin_trap();
+    for (const spooler::FormRecord& f : forms) {
+        std::u16string name = f.name;
+        if (name.find(u'\0') != std::u16string::npos)
+            continue;  // no call can name it
+        GetFormW(printer(), name.data(), 1, nullptr, 0, &needed);
+        std::vector<BYTE> one(needed + 1);
+        if (!GetFormW(printer(), name.data(), 1, one.data(), needed, &needed))
+            __builtin_trap();
+    }
+    return forms;
+}
+
+// A form and a driver added and saved leave every form and driver that was read as it was.
+void drivers_file(const std::string& bytes, std::uint32_t choice)
+{
+    printer();
+    fuzz_write_file(win32::state_directory() + "/drivers.txt", bytes);
+    win32::set_state_directory(win32::state_directory());  // read the file anew
+    const std::vector<spooler::FormRecord> listed = enumerate_forms();
+    std::vector<spooler::FormRecord> forms;  // each name as a look-up finds it
+    for (const spooler::FormRecord& f : listed)
+        if (const std::optional<spooler::FormRecord> found = spooler::store_find_form(f.name))
+            forms.push_back(*found);
+    std::vector<spooler::DriverRecord> drivers;
+    for (const std::u16string& name : driver_names(bytes))
+        if (const std::optional<spooler::DriverRecord> found = spooler::store_find_driver(name))
+            drivers.push_back(*found);
+
+    spooler::FormRecord form;
+    form.name = u"FuzzForm";
+    form.size = {static_cast<LONG>(choice & 0xFFFF), 297000};
+    form.imageable = {0, 0, form.size.cx, form.size.cy};
+    spooler::DriverRecord driver;
+    driver.name = u"FuzzDriver";
+    driver.dependent_files = {u"a.dll", u"b.dll"};
+    if (!spooler::store_put_form(form) || !spooler::store_put_driver(driver))
+        __builtin_trap();
+    win32::set_state_directory(win32::state_directory());
+    if (enumerate_forms().size() < listed.size())
+        __builtin_trap();
+    for (const spooler::FormRecord& f : forms) {
+        if (win32::wide_compare_nocase(f.name, form.name) == 0)
+            continue;
+        const std::optional<spooler::FormRecord> found = spooler::store_find_form(f.name);
+        if (!found || !same(*found, f))
+            __builtin_trap();
+    }
+    for (const spooler::DriverRecord& d : drivers) {
+        if (win32::wide_compare_nocase(d.name, driver.name) == 0)
+            continue;
+        const std::optional<spooler::DriverRecord> found = spooler::store_find_driver(d.name);
+        if (!found || !same(*found, d))
+            __builtin_trap();
+    }
+    const std::optional<spooler::DriverRecord> added = spooler::store_find_driver(driver.name);
+    if (!added || !same(*added, driver))
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const FuzzRun kRuns[] = {printers_file, printer_data_file, jobs_file};
+    static const FuzzRun kRuns[] = {printers_file, printer_data_file, jobs_file, drivers_file};
     printer();
     fuzz_run_one(FuzzInput(data, size, 2), kRuns);
     return 0;

@@ -60,14 +60,16 @@ protected:
     Value value_;
 };
 
-// Flag bits set and cleared by the spooler's threads, the pollers and the watchers alike:
-// each change is one atomic step, so no thread loses another's bit.
-class LmFlagBits : public LmShared<DWORD> {
+// Bits set and cleared by the spooler's threads, the pollers and the watchers alike: each
+// change is one atomic step, so no thread loses another's bit.
+template <typename Value>
+class LmSharedBits : public LmShared<Value> {
 public:
-    using LmShared<DWORD>::operator=;
-    DWORD operator|=(DWORD bits) { return __atomic_or_fetch(&value_, bits, __ATOMIC_SEQ_CST); }
-    DWORD operator&=(DWORD bits) { return __atomic_and_fetch(&value_, bits, __ATOMIC_SEQ_CST); }
+    using LmShared<Value>::operator=;
+    Value operator|=(Value bits) { return __atomic_or_fetch(&this->value_, bits, __ATOMIC_SEQ_CST); }
+    Value operator&=(Value bits) { return __atomic_and_fetch(&this->value_, bits, __ATOMIC_SEQ_CST); }
 };
+using LmFlagBits = LmSharedBits<DWORD>;
 
 // The records the sub-records point to, each defined by the folder that owns it.
 struct LmPrinterBinding;
@@ -203,7 +205,7 @@ struct LmPortContext {
     LPWSTR portName;     // stored after the record
     LPWSTR printerName;  // the printer whose job or request last used the port
     DWORD portKind;      // LM_PORT_* bits
-    LONG myPortMode;     // LM_PORT_MODE_* bits
+    LmSharedBits<LONG> myPortMode;  // LM_PORT_MODE_* bits: the job calls and the poller change them
     LmFlagBits jobFlags;
     HANDLE hPort;
     MONITOR2 portMonitor;  // the port monitor below

@@ -147,10 +147,11 @@ int PushPortStatus(LmPortContext* port, LmPrinterBinding* binding, const DWORD* 
     BOOL written = FALSE;
     if (WaitForSingleObject(push_lock, 0) == WAIT_OBJECT_0) {
         written = WritePortStatus(port, words);
+        // Under the push lock: the poller, the watchers and the closer all push.
+        if (written) binding->lastPrinterStatus = bits;
         ReleaseMutex(push_lock);
     }
     CloseHandle(push_lock);
-    if (written) binding->lastPrinterStatus = bits;
     return written ? 1 : 0;
 }
 

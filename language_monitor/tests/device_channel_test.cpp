@@ -1,5 +1,6 @@
 // The device channel: queued sends, pacing, documents, read loops and the job-data writers.
 #include <cstring>
+#include <thread>
 
 #include "language_monitor/port/lm_text.h"
 #include "language_monitor/status/lm_device_channel.h"
@@ -252,6 +253,27 @@ TEST_F(DeviceChannel, OpeningFailureMarksTheUsbDevice)
     EXPECT_EQ(usb_->myPortMode, 0);
     DWORD accepted = 0;
     EXPECT_FALSE(SendToDevice(usb_, bytes_of("x"), 1, &accepted, FALSE));
+}
+
+// The poller paces and unpaces the port while the spooler's thread ends a job, which clears
+// the paced bit and may set others: no change may undo the other thread's.
+TEST_F(DeviceChannel, PortModeChangesOfTwoThreadsLoseNoBit)
+{
+    constexpr LONG kJobBit = 0x100;
+    usb_->myPortMode = LM_PORT_MODE_DEFAULT;
+    std::thread poller([this] {
+        for (int i = 0; i < 200000; ++i) {
+            usb_->myPortMode |= LM_PORT_MODE_PACED;
+            usb_->myPortMode &= ~LM_PORT_MODE_PACED;
+        }
+    });
+    for (int i = 0; i < 200000; ++i) {
+        usb_->myPortMode |= kJobBit;
+        usb_->myPortMode &= ~kJobBit;
+    }
+    usb_->myPortMode |= kJobBit;
+    poller.join();
+    EXPECT_EQ(usb_->myPortMode, LM_PORT_MODE_DEFAULT | kJobBit);
 }
 
 TEST_F(DeviceChannel, JobDataKeepsTheTailAndStopsOnReset)

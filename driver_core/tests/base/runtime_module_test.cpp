@@ -1,6 +1,8 @@
 // Locks, the module directory and the resource module's reference count.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
 
 #include "driver_core/base/runtime_messages.h"
@@ -9,6 +11,8 @@
 #include "driver_core/tests/base/runtime_fixture.h"
 #include "driver_core/ui_module/ui_services.h"
 #include "platform/win32/critical_section.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/sync.h"
 
 namespace {
 
@@ -143,6 +147,66 @@ TEST_F(DriverDirectory, RightToLeftLanguagesAndSpecialFolders)
     ASSERT_EQ(GetSpecialFolderPath(0, path, 300), 1);
     EXPECT_EQ(std::u16string(path), u"C:\\Pkg");
     win32::set_folder_path(CSIDL_COMMON_DOCUMENTS, u"c:\\Users\\Public\\Documents");
+}
+
+// The module lock is taken by a module's entry point, which runs under the loader's lock: a
+// call that holds the module lock while it waits for the loader deadlocks against it.
+struct LoaderWaitCase {
+    const char* call;
+    bool resource_loaded_first;
+    void (*run)();
+};
+
+const LoaderWaitCase kLoaderWaitCases[] = {
+    {"GetModuleDirectory", false,
+     [] {
+         WCHAR directory[MAX_PATH];
+         GetModuleDirectory(directory, sizeof directory);
+     }},
+    {"LoadResourceModule", false, [] { LoadResourceModule(); }},
+    {"ReleaseResourceModule", true, [] { ReleaseResourceModule(); }},
+};
+
+TEST_F(DriverDirectory, NoCallWaitsForTheLoaderUnderTheModuleLock)
+{
+    const std::u16string helper =
+        win32::windows_path(std::string(DRIVER_CORE_TEST_HELPER_DIR) + "/loader_hold_module.dll");
+    for (const LoaderWaitCase& c : kLoaderWaitCases) {
+        SCOPED_TRACE(c.call);
+        install({string_item(16, u"Size12")});
+        if (c.resource_loaded_first) {
+            LoadResourceModule();
+            ASSERT_EQ(rt_ResourceModuleReferences(), 1);
+        }
+        HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, u"loader_hold_entered");
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, u"loader_hold_release");
+        HMODULE held = nullptr;
+        std::thread holder([&] { held = LoadLibraryW(helper.c_str()); });
+        ASSERT_EQ(WaitForSingleObject(entered, 5000), WAIT_OBJECT_0) << "the helper module holds the loader";
+        std::thread caller(c.run);
+        Sleep(200);  // the caller now waits for the loader
+        std::atomic<bool> module_lock_taken{false};
+        std::thread asker([&] {
+            GetModuleHandleOfDriver();
+            module_lock_taken = true;
+        });
+        for (int i = 0; i < 300 && !module_lock_taken; ++i)
+            Sleep(10);
+        EXPECT_TRUE(module_lock_taken) << "the module lock is held while the loader is waited for";
+        SetEvent(release);
+        holder.join();
+        caller.join();
+        asker.join();
+        ASSERT_NE(held, nullptr);
+        FreeLibrary(held);
+        CloseHandle(entered);
+        CloseHandle(release);
+        while (rt_ResourceModuleReferences() > 0)
+            ReleaseResourceModule();
+        SetModuleHandle(nullptr);
+        FreeLibrary(driver_);
+        driver_ = nullptr;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,28 @@ protected:
     HANDLE client_ = nullptr;
 };
 
+// What the router saw. The router runs on the manager's watcher thread, which the other
+// process's reply orders only outside this process: the lock orders it for the test.
+struct RouterLog {
+    std::mutex lock;
+    std::vector<std::u16string> values;
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        values.clear();
+    }
+    std::vector<std::u16string> taken()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return values;
+    }
+};
+
 LONG answer_refresh(void* context, LPCWSTR printer, LPCWSTR value_name, const BYTE* data, DWORD size)
 {
-    auto* seen = static_cast<std::vector<std::u16string>*>(context);
-    seen->push_back(std::u16string(value_name) + u"|" +
+    auto* log = static_cast<RouterLog*>(context);
+    std::lock_guard<std::mutex> guard(log->lock);
+    log->values.push_back(std::u16string(value_name) + u"|" +
                     std::u16string(reinterpret_cast<const char16_t*>(data), size / 2) + u"|" + printer);
     return std::u16string(value_name).rfind(u"Refresh:", 0) == 0 ? 0 : -38;
 }
@@ -188,10 +207,11 @@ TEST_F(StatusManager, ValueWrittenInAnotherProcessIsReadAndNotified)
 
 TEST_F(StatusManager, RequestOfAnotherProcessReachesTheMonitorUnderItsPrefix)
 {
-    std::vector<std::u16string> seen;
-    StatusManagerSetRouter(answer_refresh, &seen);
+    RouterLog log;
+    StatusManagerSetRouter(answer_refresh, &log);
     EXPECT_EQ(run_peer("request RefreshStatus 'CurrentStatus;TonerRemain'"), "0\n");
     EXPECT_EQ(run_peer("request TBValue2 x 8"), "-38\n");
+    const std::vector<std::u16string> seen = log.taken();
     ASSERT_EQ(seen.size(), 2u);
     // The request bytes arrive as the client wrote them (8-bit here, two to a character).
     EXPECT_EQ(seen[0].rfind(u"Refresh:Colour Laser|", 0), 0u);
@@ -202,8 +222,8 @@ TEST_F(StatusManager, RequestOfAnotherProcessReachesTheMonitorUnderItsPrefix)
 // setting utility's mode, for someone who may administer the printer.
 TEST_F(StatusManager, ToolBoxRequestsOnlyFromTheSettingUtilityOfAnAdministrator)
 {
-    std::vector<std::u16string> seen;
-    StatusManagerSetRouter(answer_refresh, &seen);
+    RouterLog log;
+    StatusManagerSetRouter(answer_refresh, &log);
     HANDLE utility = nullptr;
     ASSERT_EQ(OpenManagerExW(u"Colour Laser", nullptr, SM_MODE_SETTING_UTILITY, &utility), SM_OK);
     struct Case {
@@ -220,10 +240,10 @@ TEST_F(StatusManager, ToolBoxRequestsOnlyFromTheSettingUtilityOfAnAdministrator)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.from_utility ? " utility" : " window") + (c.administrator ? " admin" : ""));
         spooler::set_user_is_administrator(c.administrator);
-        seen.clear();
+        log.clear();
         EXPECT_EQ(SetPrinterStatusDirectA(c.from_utility ? utility : client_, c.name, reinterpret_cast<const BYTE*>("x"), 1),
                   c.answer);
-        EXPECT_EQ(seen.size(), c.answer == SM_ERROR ? 0u : 1u);
+        EXPECT_EQ(log.taken().size(), c.answer == SM_ERROR ? 0u : 1u);
     }
     spooler::set_user_is_administrator(true);
     CloseManager(utility);
@@ -231,8 +251,8 @@ TEST_F(StatusManager, ToolBoxRequestsOnlyFromTheSettingUtilityOfAnAdministrator)
 
 TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
 {
-    std::vector<std::u16string> seen;
-    StatusManagerSetRouter(answer_refresh, &seen);
+    RouterLog log;
+    StatusManagerSetRouter(answer_refresh, &log);
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD cookie = 0;
     const std::u16string names = u"CurrentStatus";
@@ -243,7 +263,7 @@ TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
     LONG result = 99;
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_OK);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(seen.at(0), u"Refresh:Colour Laser|CurrentStatus|Colour Laser");
+    EXPECT_EQ(log.taken().at(0), u"Refresh:Colour Laser|CurrentStatus|Colour Laser");
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_ERROR);
     EXPECT_EQ(SetReqPrinterStatusEventW(client_, u"NoSuchRequest", nullptr, 0, done, &cookie), SM_ERROR);
     CloseHandle(done);
