@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "outside/render_engine/jpeg_codec.h"
 #include "outside/render_engine/pclxl/pclxl_tags.h"
+#include "outside/render_engine/pclxl/delta_row.h"
 #include "outside/render_engine/pclxl/rle.h"
 #include "outside/render_engine/spool_output.h"
 
@@ -54,40 +57,102 @@ constexpr SHORT kFirstNamedTray = 2;
 constexpr SHORT kLastNamedTray = 7;
 constexpr SHORT kBackSide = 2;  // the page record's duplex side of a back side
 
-// One band's rows as PCL XL direct pixels: red, green, blue or gray bytes.
-std::vector<BYTE> band_pixels(const Sheet& sheet, int start, int rows)
+// The dots drawn on a band's rows, [x0, x1) across them all; empty when nothing was.
+struct Span {
+    int x0 = 0, x1 = 0;
+    bool empty() const { return x0 >= x1; }
+};
+
+Span band_span(const Sheet& sheet, int start, int rows)
 {
-    const std::size_t components = sheet.gray ? 1 : 3;
-    std::vector<BYTE> pixels(static_cast<std::size_t>(sheet.width) * rows * components);
-    BYTE* out = pixels.data();
-    for (int y = start; y < start + rows; ++y) {
-        const unsigned char* row = sheet.data + static_cast<std::size_t>(y) * sheet.stride;
-        if (sheet.gray) {
-            std::copy(row, row + sheet.width, out);
-            out += sheet.width;
-            continue;
+    Span span{sheet.width, 0};
+    for (int y = start; y < start + rows; ++y)
+        if (sheet_row_drawn(sheet, y)) {
+            span.x0 = std::min(span.x0, sheet.span_x0[y]);
+            span.x1 = std::max(span.x1, sheet.span_x1[y]);
         }
-        const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(row);
-        for (int x = 0; x < sheet.width; ++x) {
-            *out++ = static_cast<BYTE>(words[x] >> 16);
-            *out++ = static_cast<BYTE>(words[x] >> 8);
-            *out++ = static_cast<BYTE>(words[x]);
-        }
-    }
-    return pixels;
+    return span;
 }
 
-// Run-length coded rows, each padded to the format's default multiple of 4 bytes first.
-std::vector<BYTE> band_rle(const std::vector<BYTE>& pixels, std::size_t row_bytes, int rows)
+// Row `y` of the sheet across `span` as PCL XL direct pixels (red, green, blue or gray
+// bytes), white outside the row's own span.
+void row_pixels(const Sheet& sheet, int y, Span span, BYTE* out)
 {
-    const std::size_t padded = (row_bytes + 3) / 4 * 4;
-    std::vector<BYTE> row(padded, 0);
-    std::vector<BYTE> coded;
-    for (int r = 0; r < rows; ++r) {
-        std::copy(pixels.begin() + r * row_bytes, pixels.begin() + (r + 1) * row_bytes, row.begin());
-        pclxl::rle_encode(row.data(), padded, &coded);
+    const std::size_t components = sheet.gray ? 1 : 3;
+    const int x0 = std::max(span.x0, sheet.span_x0[y]), x1 = std::min(span.x1, sheet.span_x1[y]);
+    if (x0 >= x1) {
+        std::memset(out, 0xFF, static_cast<std::size_t>(span.x1 - span.x0) * components);
+        return;
     }
-    return coded;
+    std::memset(out, 0xFF, static_cast<std::size_t>(x0 - span.x0) * components);
+    BYTE* drawn = out + static_cast<std::size_t>(x0 - span.x0) * components;
+    const unsigned char* row = sheet.data + static_cast<std::size_t>(y) * sheet.stride;
+    if (sheet.gray) {
+        std::memcpy(drawn, row + x0, static_cast<std::size_t>(x1 - x0));
+    } else {
+        const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(row);
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t w = words[x];
+            *drawn++ = static_cast<BYTE>(w >> 16);
+            *drawn++ = static_cast<BYTE>(w >> 8);
+            *drawn++ = static_cast<BYTE>(w);
+        }
+    }
+    std::memset(out + static_cast<std::size_t>(x1 - span.x0) * components, 0xFF,
+                static_cast<std::size_t>(span.x1 - x1) * components);
+}
+
+// The buffers of one page's bands, sized once for the widest band.
+struct BandBuffers {
+    std::vector<BYTE> pixels;  // a whole band, for JPEG
+    std::vector<BYTE> row;     // one padded row
+    std::vector<BYTE> seed;    // the row before, for delta rows
+    std::vector<BYTE> coded;
+    std::vector<BYTE> delta;   // the band as delta rows
+};
+
+// Run-length coded rows, each padded to the format's default multiple of 4 bytes first; a row
+// nothing was drawn on is coded as white wholesale.
+std::size_t band_rle(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b)
+{
+    const std::size_t components = sheet.gray ? 1 : 3;
+    const std::size_t row_bytes = static_cast<std::size_t>(span.x1 - span.x0) * components;
+    const std::size_t padded = (row_bytes + 3) / 4 * 4;
+    b.row.resize(padded);
+    std::fill(b.row.begin() + static_cast<std::ptrdiff_t>(row_bytes), b.row.end(), 0);
+    b.coded.resize(static_cast<std::size_t>(rows) * pclxl::rle_bound(padded));
+    BYTE* out = b.coded.data();
+    for (int y = start; y < start + rows; ++y) {
+        if (!sheet_row_drawn(sheet, y) || sheet.span_x1[y] <= span.x0 || sheet.span_x0[y] >= span.x1) {
+            out += pclxl::rle_encode_repeat(0xFF, row_bytes, out);
+            out += pclxl::rle_encode_repeat(0, padded - row_bytes, out);
+            continue;
+        }
+        row_pixels(sheet, y, span, b.row.data());
+        out += pclxl::rle_encode(b.row.data(), padded, out);
+    }
+    return static_cast<std::size_t>(out - b.coded.data());
+}
+
+// The band as delta rows (unpadded) in `b.delta`; its bytes, or 0 when a row cannot be coded so.
+std::size_t band_delta_rows(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b)
+{
+    const std::size_t components = sheet.gray ? 1 : 3;
+    const std::size_t row_bytes = static_cast<std::size_t>(span.x1 - span.x0) * components;
+    b.row.resize(std::max(b.row.size(), row_bytes));
+    b.seed.assign(row_bytes, 0);
+    b.delta.resize(static_cast<std::size_t>(rows) * pclxl::delta_row_bound(row_bytes));
+    BYTE* out = b.delta.data();
+    for (int y = start; y < start + rows; ++y) {
+        row_pixels(sheet, y, span, b.row.data());
+        const std::size_t coded = pclxl::delta_row_encode(b.row.data(), b.seed.data(), row_bytes, out);
+        if (coded == 0)
+            return 0;
+        out += coded;
+        std::swap(b.row, b.seed);
+        b.row.resize(std::max(b.row.size(), row_bytes));
+    }
+    return static_cast<std::size_t>(out - b.delta.data());
 }
 
 bool band_holds_image(const Sheet& sheet, int start, int rows)
@@ -145,21 +210,43 @@ bool page_write_pclxl(Engine& engine)
     if (!spool_write(engine.printer, out.data(), out.size()))
         return false;
     const std::size_t components = sheet.gray ? 1 : 3;
-    const std::size_t row_bytes = static_cast<std::size_t>(sheet.width) * components;
+    BandBuffers buffers;
+    // A band nothing was drawn on is left out: the page is white where no image lies.
     for (int start = 0; start < sheet.height; start += kBandRows) {
         const int rows = std::min(kBandRows, sheet.height - start);
-        const std::vector<BYTE> pixels = band_pixels(sheet, start, rows);
-        std::vector<BYTE> coded;
+        const Span span = band_span(sheet, start, rows);
+        if (span.empty())
+            continue;
+        const int width = span.x1 - span.x0;
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * components;
         BYTE mode = pclxl::eRLECompression;
-        if (band_holds_image(sheet, start, rows) &&
-            jpeg_encode(pixels.data(), sheet.width, rows, static_cast<int>(components), row_bytes, kJpegQuality,
-                        &coded))
+        std::size_t size = 0;
+        bool coded_as_jpeg = false;
+        if (band_holds_image(sheet, start, rows)) {
+            buffers.pixels.resize(row_bytes * rows);
+            for (int r = 0; r < rows; ++r)
+                row_pixels(sheet, start + r, span, buffers.pixels.data() + row_bytes * r);
+            buffers.coded.clear();
+            coded_as_jpeg = jpeg_encode(buffers.pixels.data(), width, rows, static_cast<int>(components), row_bytes,
+                                        kJpegQuality, &buffers.coded);
+        }
+        if (coded_as_jpeg) {
             mode = pclxl::eJPEGCompression;
-        else
-            coded = band_rle(pixels, row_bytes, rows);
+            size = buffers.coded.size();
+        } else {
+            // Whichever lossless coding is shorter: runs for rows of few colours, delta rows
+            // for fills and letters in colours whose bytes differ.
+            size = band_rle(sheet, start, rows, span, buffers);
+            const std::size_t delta = band_delta_rows(sheet, start, rows, span, buffers);
+            if (delta != 0 && delta < size) {
+                mode = pclxl::eDeltaRowCompression;
+                size = delta;
+                std::swap(buffers.coded, buffers.delta);
+            }
+        }
         out.clear();
-        pclxl::write_band(out, static_cast<WORD>(sheet.width), static_cast<WORD>(start), static_cast<WORD>(rows), mode,
-                          coded.data(), coded.size());
+        pclxl::write_band(out, static_cast<WORD>(span.x0), static_cast<WORD>(width), static_cast<WORD>(start),
+                          static_cast<WORD>(rows), mode, buffers.coded.data(), size);
         if (!spool_write(engine.printer, out.data(), out.size()))
             return false;
     }
@@ -172,7 +259,9 @@ bool page_write_picture(const Engine& engine, const std::string& dir, int number
 {
     char name[32];
     std::snprintf(name, sizeof name, "/page-%04d.png", number);
-    cairo_surface_t* surface = engine.page->sheet.surface;
+    Sheet& sheet = engine.page->sheet;
+    sheet_fill_paper(sheet);
+    cairo_surface_t* surface = sheet.surface;
     cairo_surface_mark_dirty(surface);
     return cairo_surface_write_to_png(surface, (dir + name).c_str()) == CAIRO_STATUS_SUCCESS;
 }

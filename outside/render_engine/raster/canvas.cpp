@@ -45,6 +45,12 @@ void fill_cover(Canvas& canvas, const Box& box, unsigned char value)
     cairo_surface_mark_dirty_rectangle(canvas.cover, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
 
+// What the next page of this canvas must clear.
+void note_drawn(Canvas& canvas, const Box& box)
+{
+    canvas.drawn = box_union(canvas.drawn, box_intersect(box, sheet_box(canvas)));
+}
+
 void set_cover_source(Canvas& canvas)
 {
     cairo_set_operator(canvas.cr, CAIRO_OPERATOR_OVER);
@@ -59,10 +65,8 @@ bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare)
     cairo_surface_t* cover = nullptr;
     if (spare && spare->cover && spare->width == width && spare->height == height) {
         cover = cairo_surface_reference(spare->cover);
-        cairo_surface_flush(cover);
-        std::memset(cairo_image_surface_get_data(cover), 0,
-                    static_cast<size_t>(cairo_image_surface_get_stride(cover)) * static_cast<size_t>(height));
-        cairo_surface_mark_dirty(cover);
+        if (!spare->drawn.empty())
+            fill_cover(*spare, spare->drawn, 0);
     }
     if (spare)
         canvas_close(spare);
@@ -84,6 +88,7 @@ bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare)
     canvas->cover = cover;
     canvas->cr = cr;
     canvas->clipped = false;
+    canvas->drawn = Box{};
     return true;
 }
 
@@ -116,6 +121,7 @@ Box canvas_cover_fill(Canvas& canvas, cairo_fill_rule_t rule, bool keep)
     double x0, y0, x1, y1;
     cairo_fill_extents(canvas.cr, &x0, &y0, &x1, &y1);
     const Box box = canvas_device_box(canvas, x0, y0, x1, y1);
+    note_drawn(canvas, box);
     set_cover_source(canvas);
     if (keep)
         cairo_fill_preserve(canvas.cr);
@@ -149,6 +155,7 @@ Box canvas_cover_stroke(Canvas& canvas, const StrokeStyle& style, bool keep)
     double x0, y0, x1, y1;
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
     const Box box = canvas_device_box(canvas, x0, y0, x1, y1);
+    note_drawn(canvas, box);
     set_cover_source(canvas);
     if (keep)
         cairo_stroke_preserve(cr);
@@ -163,6 +170,7 @@ Box canvas_cover_clip(Canvas& canvas, const Box& box)
     const Box area = box_intersect(box, canvas_clip_box(canvas));
     if (area.empty())
         return Box{};
+    note_drawn(canvas, area);
     if (!canvas.clipped) {
         fill_cover(canvas, area, 0xFF);
         return area;

@@ -26,10 +26,11 @@ struct Canvas {
     cairo_surface_t* cover = nullptr;
     cairo_t* cr = nullptr;
     bool clipped = false;
+    Box drawn;  // every dot a mark or clip may have covered since the canvas was cleared
 };
 
 // An empty coverage; false when its memory cannot be had. The surface of `spare` (a canvas of
-// a page before) is taken and cleared when it has the size asked for, so that a page does not
+// a page before) is taken and cleared where it was drawn when it has the size asked for, so that a page does not
 // fault in its coverage afresh; `spare` is closed either way.
 bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare = nullptr);
 void canvas_close(Canvas* canvas);

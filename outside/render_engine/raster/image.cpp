@@ -76,7 +76,14 @@ bool draw_image_mark(Sheet& sheet, Canvas& canvas, const cairo_matrix_t& axis, c
     for (int y = box.y0; y < box.y1; ++y) {
         const unsigned char* cover_row = cover + static_cast<std::size_t>(y) * cover_stride;
         bool painted = false;
-        for (int x = box.x0; x < box.x1; ++x) {
+        int first = box.x0, last = box.x1;
+        while (first < last && !cover_row[first])
+            ++first;
+        while (last > first && !cover_row[last - 1])
+            --last;
+        if (first < last)
+            sheet_widen(sheet, y, first, last);
+        for (int x = first; x < last; ++x) {
             if (!cover_row[x])
                 continue;
             double su = x + 0.5, sv = y + 0.5;

@@ -47,9 +47,57 @@ bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare)
     sheet->surface = surface;
     sheet->data = cairo_image_surface_get_data(surface);
     sheet->stride = cairo_image_surface_get_stride(surface);
-    std::memset(sheet->data, 0xFF, static_cast<size_t>(sheet->stride) * height);
     sheet->image_rows.assign(height, 0);
+    sheet->span_x0.assign(height, 0);
+    sheet->span_x1.assign(height, 0);
     return true;
+}
+
+namespace {
+
+void fill_white(Sheet& sheet, int y, int x0, int x1)
+{
+    unsigned char* row = sheet.data + static_cast<size_t>(y) * sheet.stride;
+    const size_t bytes_per_dot = sheet.gray ? 1 : 4;
+    std::memset(row + x0 * bytes_per_dot, 0xFF, (x1 - x0) * bytes_per_dot);
+}
+
+}  // namespace
+
+void sheet_widen(Sheet& sheet, int y, int x0, int x1)
+{
+    if (x0 >= x1)
+        return;
+    int& a = sheet.span_x0[y];
+    int& b = sheet.span_x1[y];
+    if (a >= b) {
+        fill_white(sheet, y, x0, x1);
+        a = x0;
+        b = x1;
+        return;
+    }
+    if (x0 < a) {
+        fill_white(sheet, y, x0, a);
+        a = x0;
+    }
+    if (x1 > b) {
+        fill_white(sheet, y, b, x1);
+        b = x1;
+    }
+}
+
+void sheet_fill_paper(Sheet& sheet)
+{
+    // The spans stay as they are: paper made white is not drawn on.
+    for (int y = 0; y < sheet.height; ++y) {
+        const int a = sheet.span_x0[y], b = sheet.span_x1[y];
+        if (a >= b) {
+            fill_white(sheet, y, 0, sheet.width);
+            continue;
+        }
+        fill_white(sheet, y, 0, a);
+        fill_white(sheet, y, b, sheet.width);
+    }
 }
 
 void sheet_close(Sheet* sheet)
@@ -66,7 +114,15 @@ void sheet_paint_coverage(Sheet& sheet, const unsigned char* cover, int cover_st
     const Rgb solid_colour = sheet_tone(sheet, paint.colour);
     for (int y = box.y0; y < box.y1; ++y) {
         const unsigned char* row = cover + static_cast<size_t>(y) * cover_stride;
-        for (int x = box.x0; x < box.x1; ++x) {
+        int first = box.x0, last = box.x1;
+        while (first < last && !row[first])
+            ++first;
+        while (last > first && !row[last - 1])
+            --last;
+        if (first == last)
+            continue;
+        sheet_widen(sheet, y, first, last);
+        for (int x = first; x < last; ++x) {
             if (!row[x])
                 continue;
             Rgb p = solid_colour;

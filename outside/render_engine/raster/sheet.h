@@ -1,5 +1,7 @@
 // The sheet of one page: its pixels (colour, or gray as luminance), which rows hold image
-// pixels, and painting a mark's coverage onto it through a raster operation.
+// pixels, and painting a mark's coverage onto it through a raster operation. Each row holds
+// pixels only in the span of dots drawn on it; the rest is white paper that was never written,
+// so a page touches (and the printer data codes) only the memory of what was drawn.
 #pragma once
 
 #include <cairo.h>
@@ -26,13 +28,23 @@ struct Sheet {
     unsigned char* data = nullptr;
     int stride = 0;
     std::vector<BYTE> image_rows;        // 1 for each row that holds pixels of an image
+    std::vector<int> span_x0, span_x1;   // each row's drawn dots [x0, x1); x0 >= x1: none
 };
 
 // A white sheet; false when its memory cannot be had. The memory of `spare` (a sheet of a page
 // before) is taken when it has the size and kind asked for, so that a page does not fault in
-// its sheet afresh; `spare` is closed either way.
+// its sheet afresh; `spare` is closed either way. Neither is cleared here: rows are made white
+// where they are first drawn.
 bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare = nullptr);
 void sheet_close(Sheet* sheet);
+
+// Makes the dots [x0, x1) of row `y` part of the row's span, white where they were not yet.
+// Pixels are read and written only inside a row's span.
+void sheet_widen(Sheet& sheet, int y, int x0, int x1);
+// Every row white wherever it was not drawn, for a reader of the whole surface; the spans
+// are left as they are.
+void sheet_fill_paper(Sheet& sheet);
+inline bool sheet_row_drawn(const Sheet& sheet, int y) { return sheet.span_x0[y] < sheet.span_x1[y]; }
 
 // The colour as the sheet holds it: gray sheets keep the luminance only.
 inline Rgb sheet_tone(const Sheet& sheet, Rgb colour)
