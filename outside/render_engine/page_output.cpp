@@ -86,17 +86,24 @@ void row_pixels(const Sheet& sheet, int y, Span span, BYTE* out)
     }
     std::memset(out, 0xFF, static_cast<std::size_t>(x0 - span.x0) * components);
     BYTE* drawn = out + static_cast<std::size_t>(x0 - span.x0) * components;
-    const unsigned char* row = sheet.data + static_cast<std::size_t>(y) * sheet.stride;
-    if (sheet.gray) {
-        std::memcpy(drawn, row + x0, static_cast<std::size_t>(x1 - x0));
-    } else {
-        const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(row);
-        for (int x = x0; x < x1; ++x) {
-            const std::uint32_t w = words[x];
-            *drawn++ = static_cast<BYTE>(w >> 16);
-            *drawn++ = static_cast<BYTE>(w >> 8);
-            *drawn++ = static_cast<BYTE>(w);
+    // A tile's row at a time: its dots lie one after another.
+    for (int x = x0; x < x1;) {
+        const int end = std::min(x1, (x | kTileMask) + 1);
+        const std::size_t at = sheet_index(sheet, x, y);
+        if (sheet.gray) {
+            const unsigned char* dots = sheet.data + at;
+            for (int i = 0; i < end - x; ++i)
+                *drawn++ = static_cast<BYTE>(~dots[i]);
+        } else {
+            const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(sheet.data) + at;
+            for (int i = 0; i < end - x; ++i) {
+                const std::uint32_t w = ~words[i];
+                *drawn++ = static_cast<BYTE>(w >> 16);
+                *drawn++ = static_cast<BYTE>(w >> 8);
+                *drawn++ = static_cast<BYTE>(w);
+            }
         }
+        x = end;
     }
     std::memset(out + static_cast<std::size_t>(x1 - span.x0) * components, 0xFF,
                 static_cast<std::size_t>(span.x1 - x1) * components);
@@ -259,11 +266,11 @@ bool page_write_picture(const Engine& engine, const std::string& dir, int number
 {
     char name[32];
     std::snprintf(name, sizeof name, "/page-%04d.png", number);
-    Sheet& sheet = engine.page->sheet;
-    sheet_fill_paper(sheet);
-    cairo_surface_t* surface = sheet.surface;
-    cairo_surface_mark_dirty(surface);
-    return cairo_surface_write_to_png(surface, (dir + name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* picture = sheet_picture(engine.page->sheet);
+    const bool written = cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
+                         cairo_surface_write_to_png(picture, (dir + name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(picture);
+    return written;
 }
 
 }  // namespace hbre

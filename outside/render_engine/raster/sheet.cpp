@@ -28,41 +28,36 @@ Box box_union(const Box& a, const Box& b)
 bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare)
 {
     sheet_close(sheet);
-    cairo_surface_t* surface = nullptr;
-    if (spare && spare->surface && spare->width == width && spare->height == height && spare->gray == gray) {
-        surface = spare->surface;
-        spare->surface = nullptr;
+    const size_t tiles_across = (static_cast<size_t>(width) + kTileMask) >> kTileShift;
+    const size_t tiles_down = (static_cast<size_t>(height) + kTileMask) >> kTileShift;
+    const size_t size = (tiles_across * tiles_down << (2 * kTileShift)) * (gray ? 1 : 4);
+    PageMemory memory;
+    if (spare && spare->memory.data && spare->width == width && spare->height == height && spare->gray == gray) {
+        memory = spare->memory;
+        spare->memory = PageMemory{};
+        page_memory_give_back(memory);
     }
     if (spare)
         sheet_close(spare);
-    if (!surface)
-        surface = cairo_image_surface_create(gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (!memory.data && (width <= 0 || height <= 0 || !page_memory_map(&memory, size)))
         return false;
-    }
     sheet->width = width;
     sheet->height = height;
     sheet->gray = gray;
-    sheet->surface = surface;
-    sheet->data = cairo_image_surface_get_data(surface);
-    sheet->stride = cairo_image_surface_get_stride(surface);
+    sheet->memory = memory;
+    sheet->data = memory.data;
+    sheet->tiles_across = static_cast<int>(tiles_across);
     sheet->image_rows.assign(height, 0);
     sheet->span_x0.assign(height, 0);
     sheet->span_x1.assign(height, 0);
     return true;
 }
 
-namespace {
-
-void fill_white(Sheet& sheet, int y, int x0, int x1)
+void sheet_close(Sheet* sheet)
 {
-    unsigned char* row = sheet.data + static_cast<size_t>(y) * sheet.stride;
-    const size_t bytes_per_dot = sheet.gray ? 1 : 4;
-    std::memset(row + x0 * bytes_per_dot, 0xFF, (x1 - x0) * bytes_per_dot);
+    page_memory_unmap(&sheet->memory);
+    *sheet = Sheet{};
 }
-
-}  // namespace
 
 void sheet_widen(Sheet& sheet, int y, int x0, int x1)
 {
@@ -71,40 +66,35 @@ void sheet_widen(Sheet& sheet, int y, int x0, int x1)
     int& a = sheet.span_x0[y];
     int& b = sheet.span_x1[y];
     if (a >= b) {
-        fill_white(sheet, y, x0, x1);
         a = x0;
         b = x1;
         return;
     }
-    if (x0 < a) {
-        fill_white(sheet, y, x0, a);
-        a = x0;
-    }
-    if (x1 > b) {
-        fill_white(sheet, y, b, x1);
-        b = x1;
-    }
+    a = std::min(a, x0);
+    b = std::max(b, x1);
 }
 
-void sheet_fill_paper(Sheet& sheet)
+cairo_surface_t* sheet_picture(const Sheet& sheet)
 {
-    // The spans stay as they are: paper made white is not drawn on.
+    const cairo_format_t format = sheet.gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24;
+    cairo_surface_t* picture = cairo_image_surface_create(format, sheet.width, sheet.height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
+        return picture;
+    cairo_surface_flush(picture);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
     for (int y = 0; y < sheet.height; ++y) {
-        const int a = sheet.span_x0[y], b = sheet.span_x1[y];
-        if (a >= b) {
-            fill_white(sheet, y, 0, sheet.width);
-            continue;
+        unsigned char* to = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < sheet.width; ++x) {
+            const Rgb colour = sheet_get(sheet, x, y);
+            if (sheet.gray)
+                to[x] = static_cast<unsigned char>(colour);
+            else
+                reinterpret_cast<std::uint32_t*>(to)[x] = colour;
         }
-        fill_white(sheet, y, 0, a);
-        fill_white(sheet, y, b, sheet.width);
     }
-}
-
-void sheet_close(Sheet* sheet)
-{
-    if (sheet->surface)
-        cairo_surface_destroy(sheet->surface);
-    *sheet = Sheet{};
+    cairo_surface_mark_dirty(picture);
+    return picture;
 }
 
 void sheet_paint_coverage(Sheet& sheet, const unsigned char* cover, int cover_stride, const Box& box,
