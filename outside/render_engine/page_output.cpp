@@ -118,48 +118,68 @@ struct BandBuffers {
     std::vector<BYTE> delta;   // the band as delta rows
 };
 
-// Run-length coded rows, each padded to the format's default multiple of 4 bytes first; a row
-// nothing was drawn on is coded as white wholesale.
-std::size_t band_rle(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b)
+// A coding of a band is dropped once it is this much longer than the other so far (delta rows
+// less their first row, which is coded whole): it will not come back, and coding it further
+// costs time for nothing.
+constexpr std::size_t kDropMargin = 4096;
+
+// The band coded losslessly, in one pass over its rows: as run-length rows (each padded to the
+// format's default multiple of 4 bytes first, a row nothing was drawn on coded as white
+// wholesale) in `b.coded` and as delta rows (unpadded) in `b.delta`, whichever is shorter
+// kept. Its compression and its bytes, in `b.coded`.
+std::size_t band_lossless(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b, BYTE* mode)
 {
     const std::size_t components = sheet.gray ? 1 : 3;
     const std::size_t row_bytes = static_cast<std::size_t>(span.x1 - span.x0) * components;
     const std::size_t padded = (row_bytes + 3) / 4 * 4;
-    b.row.resize(padded);
-    std::fill(b.row.begin() + static_cast<std::ptrdiff_t>(row_bytes), b.row.end(), 0);
+    b.row.assign(padded, 0);
+    b.seed.assign(padded, 0);
     b.coded.resize(static_cast<std::size_t>(rows) * pclxl::rle_bound(padded));
-    BYTE* out = b.coded.data();
-    for (int y = start; y < start + rows; ++y) {
-        if (!sheet_row_drawn(sheet, y) || sheet.span_x1[y] <= span.x0 || sheet.span_x0[y] >= span.x1) {
-            out += pclxl::rle_encode_repeat(0xFF, row_bytes, out);
-            out += pclxl::rle_encode_repeat(0, padded - row_bytes, out);
-            continue;
-        }
-        row_pixels(sheet, y, span, b.row.data());
-        out += pclxl::rle_encode(b.row.data(), padded, out);
-    }
-    return static_cast<std::size_t>(out - b.coded.data());
-}
-
-// The band as delta rows (unpadded) in `b.delta`; its bytes, or 0 when a row cannot be coded so.
-std::size_t band_delta_rows(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b)
-{
-    const std::size_t components = sheet.gray ? 1 : 3;
-    const std::size_t row_bytes = static_cast<std::size_t>(span.x1 - span.x0) * components;
-    b.row.resize(std::max(b.row.size(), row_bytes));
-    b.seed.assign(row_bytes, 0);
     b.delta.resize(static_cast<std::size_t>(rows) * pclxl::delta_row_bound(row_bytes));
-    BYTE* out = b.delta.data();
-    for (int y = start; y < start + rows; ++y) {
-        row_pixels(sheet, y, span, b.row.data());
-        const std::size_t coded = pclxl::delta_row_encode(b.row.data(), b.seed.data(), row_bytes, out);
-        if (coded == 0)
-            return 0;
-        out += coded;
-        std::swap(b.row, b.seed);
-        b.row.resize(std::max(b.row.size(), row_bytes));
+    std::size_t runs = 0, deltas = 0;
+    std::size_t first_delta = 0;  // the first row is coded against zeros, whole
+    bool with_runs = true, with_deltas = true;
+    // Rows too wide for a delta row's count keep their runs whatever happens.
+    const bool deltas_fit = pclxl::delta_row_bound(row_bytes) <= 0xFFFF + 2;
+    for (int y = start; y < start + rows && (with_runs || with_deltas); ++y) {
+        const bool blank = !sheet_row_drawn(sheet, y) || sheet.span_x1[y] <= span.x0 || sheet.span_x0[y] >= span.x1;
+        if (blank)
+            std::memset(b.row.data(), 0xFF, row_bytes);
+        else
+            row_pixels(sheet, y, span, b.row.data());
+        if (with_runs) {
+            BYTE* out = b.coded.data() + runs;
+            if (blank) {
+                out += pclxl::rle_encode_repeat(0xFF, row_bytes, out);
+                out += pclxl::rle_encode_repeat(0, padded - row_bytes, out);
+                runs = static_cast<std::size_t>(out - b.coded.data());
+            } else {
+                runs += pclxl::rle_encode(b.row.data(), padded, out);
+            }
+        }
+        if (with_deltas) {
+            const std::size_t coded = pclxl::delta_row_encode(b.row.data(), b.seed.data(), row_bytes, b.delta.data() + deltas);
+            if (coded == 0)
+                with_deltas = false;
+            if (y == start)
+                first_delta = coded;
+            deltas += coded;
+            std::swap(b.row, b.seed);
+        }
+        if (with_runs && with_deltas) {
+            if (deltas_fit && runs > deltas + kDropMargin)
+                with_runs = false;
+            else if (deltas > runs + first_delta + kDropMargin)
+                with_deltas = false;
+        }
     }
-    return static_cast<std::size_t>(out - b.delta.data());
+    if (with_deltas && (!with_runs || deltas < runs)) {
+        *mode = pclxl::eDeltaRowCompression;
+        std::swap(b.coded, b.delta);
+        return deltas;
+    }
+    *mode = pclxl::eRLECompression;
+    return runs;
 }
 
 bool band_holds_image(const Sheet& sheet, int start, int rows)
@@ -243,13 +263,7 @@ bool page_write_pclxl(Engine& engine)
         } else {
             // Whichever lossless coding is shorter: runs for rows of few colours, delta rows
             // for fills and letters in colours whose bytes differ.
-            size = band_rle(sheet, start, rows, span, buffers);
-            const std::size_t delta = band_delta_rows(sheet, start, rows, span, buffers);
-            if (delta != 0 && delta < size) {
-                mode = pclxl::eDeltaRowCompression;
-                size = delta;
-                std::swap(buffers.coded, buffers.delta);
-            }
+            size = band_lossless(sheet, start, rows, span, buffers, &mode);
         }
         out.clear();
         pclxl::write_band(out, static_cast<WORD>(span.x0), static_cast<WORD>(width), static_cast<WORD>(start),
