@@ -3,7 +3,7 @@
 // model) and wrapped (it is), against a plain send() loop to the same sink; and the spooler
 // host program sending a job file against `cat file > /dev/tcp/...`, with the host's fixed cost
 // per job against the waits its monitor must make, and its peak memory for a large and a small
-// job; and the host sending a queue of ten 1 MB jobs through one open port (`--queue`) against
+// job, and its whole time against cat's and those waits; and the host sending a queue of ten 1 MB jobs through one open port (`--queue`) against
 // `cat` of the same bytes and one set of those waits. Rates are taken at the sink, from the
 // first byte of a job to its last.
 //
@@ -548,8 +548,12 @@ int main(int argc, char** argv)
         const std::string rate_name = std::string("job.host.") + road.kind;
         const std::string fixed_name = rate_name + ".fixed";
         const std::string memory_name = rate_name + ".memory";
-        if (!wanted(options, rate_name) && !wanted(options, fixed_name) && !wanted(options, memory_name)) continue;
-        Samples rates, fixed, memory;
+        const std::string whole_name = rate_name + ".whole";
+        if (!wanted(options, rate_name) && !wanted(options, fixed_name) && !wanted(options, memory_name) &&
+            !wanted(options, whole_name))
+            continue;
+        Samples rates, fixed, memory, whole;
+        double waits_ms = 0;  // the last device poll and the named waits, for cat's side
         for (int k = 0; k < repetitions; ++k) {
             Arrival arrival;
             Process process;
@@ -565,6 +569,8 @@ int main(int argc, char** argv)
                 if (!device_poll(road, poll_ms)) return 1;
                 const double named_waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0);
                 fixed.peer.push_back(named_waits_ms + poll_ms + kFixedCostAllowanceMs);
+                whole.ours.push_back(process.wall_ms);
+                waits_ms = named_waits_ms + poll_ms;
                 Process small;
                 if (!run_program(self_exe, host_command(state, road, small_file), small) ||
                     !road.sink.take(kSmallJobBytes - 64, arrival))
@@ -574,12 +580,19 @@ int main(int argc, char** argv)
             if (peer_side) {
                 if (!run_program(self_exe, cat_command(road, job_file), process) || !road.sink.take(size - 64, arrival)) return 1;
                 rates.peer.push_back(arrival.rate_mb_s());
+                if (waits_ms == 0) {
+                    double poll_ms = 0;
+                    if (!device_poll(road, poll_ms)) return 1;
+                    waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0) + poll_ms;
+                }
+                whole.peer.push_back(process.wall_ms + waits_ms);
             }
         }
         std::printf("%s peer: %s\n", rate_name.c_str(), joined(cat_command(road, job_file)).c_str());
         report(rate_name, "MB/s", rates, ">=0.9", command_of(rate_name, "peer"));
         report(fixed_name, "ms", fixed, "<=1.0", "-");
         report(memory_name, "KiB", memory, "<=1.1", "-");
+        report(whole_name, "ms", whole, "<=1.5", command_of(rate_name, "peer"));
     }
     // Ten jobs of one queue through one open port against cat of the same bytes to one
     // connection and one set of the waits a port's close makes.
