@@ -3,7 +3,9 @@
 // model) and wrapped (it is), against a plain send() loop to the same sink; and the spooler
 // host program sending a job file against `cat file > /dev/tcp/...`, with the host's fixed cost
 // per job against the waits its monitor must make, and its peak memory for a large and a small
-// job. Rates are taken at the sink, from the first byte of a job to its last.
+// job, and its whole time against cat's and those waits; and the host sending a queue of ten 1 MB jobs through one open port (`--queue`) against
+// `cat` of the same bytes and one set of those waits. Rates are taken at the sink, from the
+// first byte of a job to its last.
 //
 // usage: bench_job_path [--only <pair name>] [--side ours|peer] [--megabytes N]
 //        bench_job_path --measure <program> [arguments]   (its time and peak memory)
@@ -57,6 +59,7 @@ constexpr double kClosedPortRecordWaitMs = 300;
 constexpr double kFinishedRecordsWaitMs = 200;
 constexpr double kFixedCostAllowanceMs = 50;
 constexpr std::size_t kSmallJobBytes = 1u << 20;
+constexpr int kQueuedJobs = 10;
 
 double now_ms()
 {
@@ -120,6 +123,19 @@ public:
             if (a.bytes >= bytes) arrival = a;
         closed_.clear();
         return true;
+    }
+
+    // Waits (bounded) until `count` connections of at least `bytes` each have closed.
+    bool take_all(int count, std::size_t bytes, int timeout_ms = 120000)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        const bool found = changed_.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] {
+            int n = 0;
+            for (const Arrival& a : closed_) n += a.bytes >= bytes ? 1 : 0;
+            return n >= count;
+        });
+        closed_.clear();
+        return found;
     }
 
 private:
@@ -392,6 +408,29 @@ std::vector<std::string> cat_command(const Road& road, const std::string& file)
             "cat " + bench_shell_quote(file) + " > /dev/tcp/" + road.address + "/" + std::to_string(road.sink.port())};
 }
 
+std::vector<std::string> queue_host_command(const std::string& state, const Road& road)
+{
+    return {"/usr/bin/env", "PACKAGE_STATE_DIR=" + state, spooler::module_directory() + "/spooler_host", "--queue",
+            win32::wide_to_utf8(road.queue)};
+}
+
+// Spools `count` jobs of `job` into the road's queue, as applications leave them for the host.
+bool spool_jobs(const Road& road, const std::string& job, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(const_cast<LPWSTR>(road.queue), &printer, nullptr)) return false;
+        DOC_INFO_1W info{const_cast<LPWSTR>(u"bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
+        DWORD written = 0;
+        const bool spooled = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) != 0 &&
+                             WritePrinter(printer, const_cast<char*>(job.data()), static_cast<DWORD>(job.size()), &written) &&
+                             written == job.size() && EndDocPrinter(printer);
+        ClosePrinter(printer);
+        if (!spooled) return false;
+    }
+    return true;
+}
+
 // One GET of the device id from the road's agent: the device poll the monitor makes at the
 // start of a job on a Standard TCP/IP port.
 bool device_poll(const Road& road, double& ms)
@@ -509,8 +548,12 @@ int main(int argc, char** argv)
         const std::string rate_name = std::string("job.host.") + road.kind;
         const std::string fixed_name = rate_name + ".fixed";
         const std::string memory_name = rate_name + ".memory";
-        if (!wanted(options, rate_name) && !wanted(options, fixed_name) && !wanted(options, memory_name)) continue;
-        Samples rates, fixed, memory;
+        const std::string whole_name = rate_name + ".whole";
+        if (!wanted(options, rate_name) && !wanted(options, fixed_name) && !wanted(options, memory_name) &&
+            !wanted(options, whole_name))
+            continue;
+        Samples rates, fixed, memory, whole;
+        double waits_ms = 0;  // the last device poll and the named waits, for cat's side
         for (int k = 0; k < repetitions; ++k) {
             Arrival arrival;
             Process process;
@@ -526,6 +569,8 @@ int main(int argc, char** argv)
                 if (!device_poll(road, poll_ms)) return 1;
                 const double named_waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0);
                 fixed.peer.push_back(named_waits_ms + poll_ms + kFixedCostAllowanceMs);
+                whole.ours.push_back(process.wall_ms);
+                waits_ms = named_waits_ms + poll_ms;
                 Process small;
                 if (!run_program(self_exe, host_command(state, road, small_file), small) ||
                     !road.sink.take(kSmallJobBytes - 64, arrival))
@@ -535,12 +580,54 @@ int main(int argc, char** argv)
             if (peer_side) {
                 if (!run_program(self_exe, cat_command(road, job_file), process) || !road.sink.take(size - 64, arrival)) return 1;
                 rates.peer.push_back(arrival.rate_mb_s());
+                if (waits_ms == 0) {
+                    double poll_ms = 0;
+                    if (!device_poll(road, poll_ms)) return 1;
+                    waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0) + poll_ms;
+                }
+                whole.peer.push_back(process.wall_ms + waits_ms);
             }
         }
         std::printf("%s peer: %s\n", rate_name.c_str(), joined(cat_command(road, job_file)).c_str());
         report(rate_name, "MB/s", rates, ">=0.9", command_of(rate_name, "peer"));
         report(fixed_name, "ms", fixed, "<=1.0", "-");
         report(memory_name, "KiB", memory, "<=1.1", "-");
+        report(whole_name, "ms", whole, "<=1.5", command_of(rate_name, "peer"));
+    }
+    // Ten jobs of one queue through one open port against cat of the same bytes to one
+    // connection and one set of the waits a port's close makes.
+    const std::string small_job = make_job(kSmallJobBytes);
+    std::string ten_files;
+    for (int k = 0; k < kQueuedJobs; ++k) ten_files += " " + bench_shell_quote(small_file);
+    for (Road& road : roads) {
+        const std::string name = std::string("job.host.queue.") + road.kind;
+        if (!wanted(options, name)) continue;
+        const std::vector<std::string> cat_ten = {
+            "/bin/bash", "-c",
+            "cat" + ten_files + " > /dev/tcp/" + road.address + "/" + std::to_string(road.sink.port())};
+        Samples whole;
+        for (int k = 0; k < repetitions; ++k) {
+            Process process;
+            if (ours_side) {
+                if (!spool_jobs(road, small_job, kQueuedJobs) ||
+                    !run_program(self_exe, queue_host_command(state, road), process) ||
+                    !road.sink.take_all(kQueuedJobs, kSmallJobBytes - 64)) {
+                    std::fprintf(stderr, "%s: %s failed\n", name.c_str(), joined(queue_host_command(state, road)).c_str());
+                    return 1;
+                }
+                whole.ours.push_back(process.wall_ms);
+            }
+            if (peer_side) {
+                double poll_ms = 0;
+                if (!run_program(self_exe, cat_ten, process) || !road.sink.take_all(1, kQueuedJobs * kSmallJobBytes - 64) ||
+                    !device_poll(road, poll_ms))
+                    return 1;
+                const double named_waits_ms = kClosedPortRecordWaitMs + (road.our_device ? kFinishedRecordsWaitMs : 0);
+                whole.peer.push_back(process.wall_ms + named_waits_ms + poll_ms);
+            }
+        }
+        std::printf("%s peer: %s, and the waits of one port's close\n", name.c_str(), joined(cat_ten).c_str());
+        report(name, "ms", whole, "<=1.5", command_of(name, "peer"));
     }
     for (const BenchPair& pair : pairs) bench_print_pair(pair);
     win32::set_state_directory("");

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <iterator>
 
+#include "language_monitor/tests/network_peers.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
 #include "platform/spooler/monitor_host.h"
@@ -56,6 +57,15 @@ protected:
 
 TEST_F(MonitorStack, JobBytesReachEachPortUnchanged)
 {
+    // The standard TCP/IP port's SNMP side answers from the loopback agent at once, so that no
+    // job waits out the time-outs of a device that is not there (the monitor reads its settings
+    // as each port opens).
+    const snmp_testing::LoopbackAgent* agent = network_peers::printer_agent();
+    ASSERT_NE(agent, nullptr);
+    network_peers::set_dword("SnmpPort", agent->port());
+    network_peers::set_dword("SnmpTimeout", 300);
+    network_peers::set_text("SnmpCommunity", "public");
+    network_peers::use_printer(printer_);
     struct Case {
         const char* port_monitor;
         const char16_t* port;

@@ -114,7 +114,12 @@ enum DuplexPageMode : std::uint8_t { eDuplexHorizontalBinding = 0, eDuplexVertic
 enum DuplexPageSide : std::uint8_t { eFrontMediaSide = 0, eBackMediaSide = 1 };
 enum ColorMapping : std::uint8_t { eDirectPixel = 0, eIndexedPixel = 1 };
 enum ColorDepth : std::uint8_t { e1Bit = 0, e4Bit = 1, e8Bit = 2 };
-enum CompressMode : std::uint8_t { eNoCompression = 0, eRLECompression = 1, eJPEGCompression = 2 };
+enum CompressMode : std::uint8_t {
+    eNoCompression = 0,
+    eRLECompression = 1,
+    eJPEGCompression = 2,
+    eDeltaRowCompression = 3
+};
 enum DataOrg : std::uint8_t { eBinaryHighByteFirst = 0, eBinaryLowByteFirst = 1 };
 enum SourceType : std::uint8_t { eDefaultDataSource = 0 };
 

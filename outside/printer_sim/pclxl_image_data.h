@@ -1,4 +1,4 @@
-// The data of one ReadImage block: uncompressed, run-length or JPEG rows, decoded one row
+// The data of one ReadImage block: uncompressed, run-length, delta-row or JPEG rows, decoded one row
 // at a time into the image.
 #pragma once
 
@@ -17,6 +17,7 @@ struct ImageBlock {
     unsigned pad_multiple = 4;     // rows of uncompressed and run-length data
     std::uint32_t width = 0;       // pixels of a row
     unsigned pixel_bytes = 1;
+    bool high_byte_first = false;  // the byte order of delta-row counts
 };
 
 // Bytes of one row as the data carries it, padding included.

@@ -240,6 +240,7 @@ void open_data_source(PclxlReader& reader, const OperatorRule& rule)
         return;
     }
     reader.session.source_open = true;
+    reader.session.high_byte_first = order == eBinaryHighByteFirst;
 }
 
 void close_data_source(PclxlReader& reader, const OperatorRule& rule)
@@ -485,7 +486,8 @@ void read_image(PclxlReader& reader, const OperatorRule& rule)
     const double lines = scalar(reader, kAttrBlockHeight, 0);
     const int compression = enumeration(reader, kAttrCompressMode, -1);
     const int pad = enumeration(reader, kAttrPadBytesMultiple, kDefaultPadBytesMultiple);
-    if (compression != eNoCompression && compression != eRLECompression && compression != eJPEGCompression) {
+    if (compression != eNoCompression && compression != eRLECompression && compression != eJPEGCompression &&
+        compression != eDeltaRowCompression) {
         reader_fail(reader, PclxlError::illegal_attribute_value);
         return;
     }
@@ -504,6 +506,7 @@ void read_image(PclxlReader& reader, const OperatorRule& rule)
     block.pad_multiple = static_cast<unsigned>(pad);
     block.width = placement.source_width;
     block.pixel_bytes = static_cast<unsigned>(placement.colour);
+    block.high_byte_first = reader.session.high_byte_first;
     const Value* length = attribute(reader, kAttrBlockByteLength);
     reader.image.block_length_given = length != nullptr;
     reader.image.block_length = length == nullptr ? 0 : static_cast<std::uint32_t>(length->number[0]);

@@ -14,7 +14,7 @@
 //   BeginImage     ColorMapping (eDirectPixel), ColorDepth (e8Bit), SourceWidth, SourceHeight
 //                  (unsigned), DestinationSize (xy)
 //   ReadImage      StartLine, BlockHeight (unsigned), CompressMode (eNoCompression,
-//                  eRLECompression, eJPEGCompression), [PadBytesMultiple 1-4],
+//                  eRLECompression, eJPEGCompression, eDeltaRowCompression), [PadBytesMultiple 1-4],
 //                  [BlockByteLength], then one embedded data block
 //   EndImage, EndPage [PageCopies], CloseDataSource, EndSession
 //   and the universal exit ESC "%-12345X" at a token boundary ends the stream.
@@ -28,8 +28,9 @@
 // whose origin is the top left corner of the page as oriented, x to the right, y down.
 // Images are placed at the cursor and scaled from source to destination size by nearest
 // neighbour; uncompressed and run-length rows are padded to PadBytesMultiple; run-length
-// data is one PackBits run over the block's padded rows; a JPEG block is one baseline
-// JPEG image of the block's rows.
+// data is one PackBits run over the block's padded rows; delta-row data is each row (its pixels,
+// unpadded) as a byte count in the data's byte order and the commands that change the row
+// before it (zeros before the first); a JPEG block is one baseline JPEG image of the block's rows.
 #pragma once
 
 #include <cstddef>

@@ -42,6 +42,7 @@ struct SessionState {
     bool open = false;
     bool failed = false;  // its pages are dropped
     bool source_open = false;
+    bool high_byte_first = false;  // the data source's DataOrg
     double x_dpi = 0;
     double y_dpi = 0;
 };

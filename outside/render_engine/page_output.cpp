@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "outside/render_engine/jpeg_codec.h"
 #include "outside/render_engine/pclxl/pclxl_tags.h"
+#include "outside/render_engine/pclxl/delta_row.h"
 #include "outside/render_engine/pclxl/rle.h"
 #include "outside/render_engine/spool_output.h"
 
@@ -54,40 +57,129 @@ constexpr SHORT kFirstNamedTray = 2;
 constexpr SHORT kLastNamedTray = 7;
 constexpr SHORT kBackSide = 2;  // the page record's duplex side of a back side
 
-// One band's rows as PCL XL direct pixels: red, green, blue or gray bytes.
-std::vector<BYTE> band_pixels(const Sheet& sheet, int start, int rows)
+// The dots drawn on a band's rows, [x0, x1) across them all; empty when nothing was.
+struct Span {
+    int x0 = 0, x1 = 0;
+    bool empty() const { return x0 >= x1; }
+};
+
+Span band_span(const Sheet& sheet, int start, int rows)
 {
-    const std::size_t components = sheet.gray ? 1 : 3;
-    std::vector<BYTE> pixels(static_cast<std::size_t>(sheet.width) * rows * components);
-    BYTE* out = pixels.data();
-    for (int y = start; y < start + rows; ++y) {
-        const unsigned char* row = sheet.data + static_cast<std::size_t>(y) * sheet.stride;
-        if (sheet.gray) {
-            std::copy(row, row + sheet.width, out);
-            out += sheet.width;
-            continue;
+    Span span{sheet.width, 0};
+    for (int y = start; y < start + rows; ++y)
+        if (sheet_row_drawn(sheet, y)) {
+            span.x0 = std::min(span.x0, sheet.span_x0[y]);
+            span.x1 = std::max(span.x1, sheet.span_x1[y]);
         }
-        const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(row);
-        for (int x = 0; x < sheet.width; ++x) {
-            *out++ = static_cast<BYTE>(words[x] >> 16);
-            *out++ = static_cast<BYTE>(words[x] >> 8);
-            *out++ = static_cast<BYTE>(words[x]);
-        }
-    }
-    return pixels;
+    return span;
 }
 
-// Run-length coded rows, each padded to the format's default multiple of 4 bytes first.
-std::vector<BYTE> band_rle(const std::vector<BYTE>& pixels, std::size_t row_bytes, int rows)
+// Row `y` of the sheet across `span` as PCL XL direct pixels (red, green, blue or gray
+// bytes), white outside the row's own span.
+void row_pixels(const Sheet& sheet, int y, Span span, BYTE* out)
 {
-    const std::size_t padded = (row_bytes + 3) / 4 * 4;
-    std::vector<BYTE> row(padded, 0);
-    std::vector<BYTE> coded;
-    for (int r = 0; r < rows; ++r) {
-        std::copy(pixels.begin() + r * row_bytes, pixels.begin() + (r + 1) * row_bytes, row.begin());
-        pclxl::rle_encode(row.data(), padded, &coded);
+    const std::size_t components = sheet.gray ? 1 : 3;
+    const int x0 = std::max(span.x0, sheet.span_x0[y]), x1 = std::min(span.x1, sheet.span_x1[y]);
+    if (x0 >= x1) {
+        std::memset(out, 0xFF, static_cast<std::size_t>(span.x1 - span.x0) * components);
+        return;
     }
-    return coded;
+    std::memset(out, 0xFF, static_cast<std::size_t>(x0 - span.x0) * components);
+    BYTE* drawn = out + static_cast<std::size_t>(x0 - span.x0) * components;
+    // A tile's row at a time: its dots lie one after another.
+    for (int x = x0; x < x1;) {
+        const int end = std::min(x1, (x | kTileMask) + 1);
+        const std::size_t at = sheet_index(sheet, x, y);
+        if (sheet.gray) {
+            const unsigned char* dots = sheet.data + at;
+            for (int i = 0; i < end - x; ++i)
+                *drawn++ = static_cast<BYTE>(~dots[i]);
+        } else {
+            const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(sheet.data) + at;
+            for (int i = 0; i < end - x; ++i) {
+                const std::uint32_t w = ~words[i];
+                *drawn++ = static_cast<BYTE>(w >> 16);
+                *drawn++ = static_cast<BYTE>(w >> 8);
+                *drawn++ = static_cast<BYTE>(w);
+            }
+        }
+        x = end;
+    }
+    std::memset(out + static_cast<std::size_t>(x1 - span.x0) * components, 0xFF,
+                static_cast<std::size_t>(span.x1 - x1) * components);
+}
+
+// The buffers of one page's bands, sized once for the widest band.
+struct BandBuffers {
+    std::vector<BYTE> pixels;  // a whole band, for JPEG
+    std::vector<BYTE> row;     // one padded row
+    std::vector<BYTE> seed;    // the row before, for delta rows
+    std::vector<BYTE> coded;
+    std::vector<BYTE> delta;   // the band as delta rows
+};
+
+// A coding of a band is dropped once it is this much longer than the other so far (delta rows
+// less their first row, which is coded whole): it will not come back, and coding it further
+// costs time for nothing.
+constexpr std::size_t kDropMargin = 4096;
+
+// The band coded losslessly, in one pass over its rows: as run-length rows (each padded to the
+// format's default multiple of 4 bytes first, a row nothing was drawn on coded as white
+// wholesale) in `b.coded` and as delta rows (unpadded) in `b.delta`, whichever is shorter
+// kept. Its compression and its bytes, in `b.coded`.
+std::size_t band_lossless(const Sheet& sheet, int start, int rows, Span span, BandBuffers& b, BYTE* mode)
+{
+    const std::size_t components = sheet.gray ? 1 : 3;
+    const std::size_t row_bytes = static_cast<std::size_t>(span.x1 - span.x0) * components;
+    const std::size_t padded = (row_bytes + 3) / 4 * 4;
+    b.row.assign(padded, 0);
+    b.seed.assign(padded, 0);
+    b.coded.resize(static_cast<std::size_t>(rows) * pclxl::rle_bound(padded));
+    b.delta.resize(static_cast<std::size_t>(rows) * pclxl::delta_row_bound(row_bytes));
+    std::size_t runs = 0, deltas = 0;
+    std::size_t first_delta = 0;  // the first row is coded against zeros, whole
+    bool with_runs = true, with_deltas = true;
+    // Rows too wide for a delta row's count keep their runs whatever happens.
+    const bool deltas_fit = pclxl::delta_row_bound(row_bytes) <= 0xFFFF + 2;
+    for (int y = start; y < start + rows && (with_runs || with_deltas); ++y) {
+        const bool blank = !sheet_row_drawn(sheet, y) || sheet.span_x1[y] <= span.x0 || sheet.span_x0[y] >= span.x1;
+        if (blank)
+            std::memset(b.row.data(), 0xFF, row_bytes);
+        else
+            row_pixels(sheet, y, span, b.row.data());
+        if (with_runs) {
+            BYTE* out = b.coded.data() + runs;
+            if (blank) {
+                out += pclxl::rle_encode_repeat(0xFF, row_bytes, out);
+                out += pclxl::rle_encode_repeat(0, padded - row_bytes, out);
+                runs = static_cast<std::size_t>(out - b.coded.data());
+            } else {
+                runs += pclxl::rle_encode(b.row.data(), padded, out);
+            }
+        }
+        if (with_deltas) {
+            const std::size_t coded = pclxl::delta_row_encode(b.row.data(), b.seed.data(), row_bytes, b.delta.data() + deltas);
+            if (coded == 0)
+                with_deltas = false;
+            if (y == start)
+                first_delta = coded;
+            deltas += coded;
+            std::swap(b.row, b.seed);
+        }
+        if (with_runs && with_deltas) {
+            if (deltas_fit && runs > deltas + kDropMargin)
+                with_runs = false;
+            else if (deltas > runs + first_delta + kDropMargin)
+                with_deltas = false;
+        }
+    }
+    if (with_deltas && (!with_runs || deltas < runs)) {
+        *mode = pclxl::eDeltaRowCompression;
+        std::swap(b.coded, b.delta);
+        return deltas;
+    }
+    *mode = pclxl::eRLECompression;
+    return runs;
 }
 
 bool band_holds_image(const Sheet& sheet, int start, int rows)
@@ -145,21 +237,37 @@ bool page_write_pclxl(Engine& engine)
     if (!spool_write(engine.printer, out.data(), out.size()))
         return false;
     const std::size_t components = sheet.gray ? 1 : 3;
-    const std::size_t row_bytes = static_cast<std::size_t>(sheet.width) * components;
+    BandBuffers buffers;
+    // A band nothing was drawn on is left out: the page is white where no image lies.
     for (int start = 0; start < sheet.height; start += kBandRows) {
         const int rows = std::min(kBandRows, sheet.height - start);
-        const std::vector<BYTE> pixels = band_pixels(sheet, start, rows);
-        std::vector<BYTE> coded;
+        const Span span = band_span(sheet, start, rows);
+        if (span.empty())
+            continue;
+        const int width = span.x1 - span.x0;
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * components;
         BYTE mode = pclxl::eRLECompression;
-        if (band_holds_image(sheet, start, rows) &&
-            jpeg_encode(pixels.data(), sheet.width, rows, static_cast<int>(components), row_bytes, kJpegQuality,
-                        &coded))
+        std::size_t size = 0;
+        bool coded_as_jpeg = false;
+        if (band_holds_image(sheet, start, rows)) {
+            buffers.pixels.resize(row_bytes * rows);
+            for (int r = 0; r < rows; ++r)
+                row_pixels(sheet, start + r, span, buffers.pixels.data() + row_bytes * r);
+            buffers.coded.clear();
+            coded_as_jpeg = jpeg_encode(buffers.pixels.data(), width, rows, static_cast<int>(components), row_bytes,
+                                        kJpegQuality, &buffers.coded);
+        }
+        if (coded_as_jpeg) {
             mode = pclxl::eJPEGCompression;
-        else
-            coded = band_rle(pixels, row_bytes, rows);
+            size = buffers.coded.size();
+        } else {
+            // Whichever lossless coding is shorter: runs for rows of few colours, delta rows
+            // for fills and letters in colours whose bytes differ.
+            size = band_lossless(sheet, start, rows, span, buffers, &mode);
+        }
         out.clear();
-        pclxl::write_band(out, static_cast<WORD>(sheet.width), static_cast<WORD>(start), static_cast<WORD>(rows), mode,
-                          coded.data(), coded.size());
+        pclxl::write_band(out, static_cast<WORD>(span.x0), static_cast<WORD>(width), static_cast<WORD>(start),
+                          static_cast<WORD>(rows), mode, buffers.coded.data(), size);
         if (!spool_write(engine.printer, out.data(), out.size()))
             return false;
     }
@@ -172,9 +280,11 @@ bool page_write_picture(const Engine& engine, const std::string& dir, int number
 {
     char name[32];
     std::snprintf(name, sizeof name, "/page-%04d.png", number);
-    cairo_surface_t* surface = engine.page->sheet.surface;
-    cairo_surface_mark_dirty(surface);
-    return cairo_surface_write_to_png(surface, (dir + name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* picture = sheet_picture(engine.page->sheet);
+    const bool written = cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
+                         cairo_surface_write_to_png(picture, (dir + name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(picture);
+    return written;
 }
 
 }  // namespace hbre

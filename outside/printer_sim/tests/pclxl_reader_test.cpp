@@ -136,6 +136,38 @@ TEST(PclxlReader, ImagesScaleByNearestNeighbourAndGrayJoinsAnRgbPage)
     EXPECT_EQ(marks_outside(page, 0, 0, 12, 12) , 0);
 }
 
+// Delta rows: each row is the one before with the commands' bytes put in, from zeros before
+// the first; a count of 0 repeats the row, and an offset of 31 or more takes bytes after it.
+TEST(PclxlReader, DeltaRowsMakeEachRowFromTheOneBefore)
+{
+    auto row = [](const std::string& commands) {
+        return std::string{static_cast<char>(commands.size()), 0} + commands;
+    };
+    const std::string data = row(std::string("\x40\x10\x20\x30", 4))       // bytes 0-2
+                             + row("")                                       // row 0 again
+                             + row(std::string("\x1f\x09\xaa", 3))          // byte 40
+                             + row(std::string("\xe5\x01\x02\x03\x04\x05\x06\x07\x08\x00\xff", 11));  // 5-12, 13
+    Stream s;
+    s.raw(session_start()).begin_page(kLetter).color_space(kRgb).cursor(10, 10);
+    s.begin_image(16, 4, 16, 4).read_image(0, 4, kDeltaRow, data).end_image().end_page();
+    const auto result = printer_sim::pclxl_decode(s.raw(session_end()).bytes);
+    ASSERT_TRUE(result.errors.empty()) << printer_sim::pclxl_error_name(result.errors[0].code);
+    ASSERT_EQ(result.pages.size(), 1u);
+    const DecodedPage& page = result.pages[0];
+    std::vector<std::uint8_t> want(48, 0);
+    want[0] = 0x10, want[1] = 0x20, want[2] = 0x30;
+    for (int y = 0; y < 4; ++y) {
+        if (y == 2)
+            want[40] = 0xaa;
+        if (y == 3) {
+            for (int i = 0; i < 8; ++i) want[5 + i] = static_cast<std::uint8_t>(i + 1);
+            want[13] = 0xff;
+        }
+        const std::uint8_t* got = &page.pixels[(std::size_t(10 + y) * page.width + 10) * 3];
+        EXPECT_EQ(std::vector<std::uint8_t>(got, got + 48), want) << "row " << y;
+    }
+}
+
 // The rows JPEG blocks painted are told apart from the lossless ones: scaled as the image is
 // shown, blocks that meet joined into one range.
 TEST(PclxlReader, RowsPaintedFromJpegBlocksAreNoted)
@@ -353,6 +385,12 @@ TEST(PclxlReader, AFaultOnAPageDropsThatPageAndTheStreamGoesOn)
          PclxlError::damaged_image_data},
         {"run-length data past the block", image_with(kRunLength, run_length(rows + std::string(8, 'x'))),
          PclxlError::damaged_image_data},
+        {"delta-row count past the data", image_with(kDeltaRow, std::string("\x10\x00\x40\x01\x02\x03", 6)),
+         PclxlError::damaged_image_data},
+        {"delta-row command past the row's end",
+         image_with(kDeltaRow, std::string("\x05\x00\x5f\x0f\x01\x02\x03", 7) + std::string(6, '\0')),
+         PclxlError::damaged_image_data},
+        {"delta rows past the block", image_with(kDeltaRow, std::string(10, '\0')), PclxlError::damaged_image_data},
         {"damaged JPEG", image_with(kJpeg, damaged_jpeg), PclxlError::damaged_image_data},
         {"JPEG cut short", image_with(kJpeg, jpeg(picture, 0, 4).substr(0, 200)), PclxlError::damaged_image_data},
         {"JPEG of other rows than its block", image_with(kJpeg, jpeg(picture, 0, 2)), PclxlError::damaged_image_data},

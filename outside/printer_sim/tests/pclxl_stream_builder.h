@@ -28,7 +28,7 @@ constexpr std::uint16_t kSourceType = 136, kUnitsPerMeasure = 137;
 
 constexpr std::uint8_t kInch = 0, kMillimeter = 1, kGray = 1, kRgb = 2;
 constexpr std::uint8_t kLetter = 0, kA4 = 2;
-constexpr std::uint8_t kNoCompression = 0, kRunLength = 1, kJpeg = 2;
+constexpr std::uint8_t kNoCompression = 0, kRunLength = 1, kJpeg = 2, kDeltaRow = 3;
 
 extern const char kHeader[];        // ") HP-PCL XL;2;0;..." with its LF
 extern const char kUniversalExit[];

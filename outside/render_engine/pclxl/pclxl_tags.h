@@ -72,6 +72,7 @@ constexpr BYTE e8Bit = 2;
 constexpr BYTE eNoCompression = 0;
 constexpr BYTE eRLECompression = 1;
 constexpr BYTE eJPEGCompression = 2;
+constexpr BYTE eDeltaRowCompression = 3;
 
 // The stream header line of the little-endian binding, protocol class 2.0.
 constexpr char kStreamHeader[] = ") HP-PCL XL;2;0";

@@ -106,11 +106,11 @@ void write_page_start(Bytes& out, const PageSetup& setup)
     out.push_back(kSetColorSpace);
 }
 
-void write_band(Bytes& out, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
+void write_band(Bytes& out, WORD x, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
                 std::size_t size)
 {
     out.push_back(kSint16Xy);
-    put16(out, 0);
+    put16(out, x);
     put16(out, start_line);
     attribute(out, kPoint);
     out.push_back(kSetCursor);

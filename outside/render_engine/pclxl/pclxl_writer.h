@@ -35,9 +35,9 @@ struct PageSetup {
 // BeginPage and SetColorSpace.
 void write_page_start(Bytes& out, const PageSetup& setup);
 // One band of the sheet as an image of its own, so that each image keeps one compression, as
-// a printer takes it: SetCursor at the band's row, BeginImage of `rows` rows across the sheet,
-// one ReadImage with its data embedded, EndImage.
-void write_band(Bytes& out, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
+// a printer takes it: SetCursor at the band's row and first drawn dot `x`, BeginImage of `rows`
+// rows `width` dots wide, one ReadImage with its data embedded, EndImage.
+void write_band(Bytes& out, WORD x, WORD width, WORD start_line, WORD rows, BYTE compress_mode, const BYTE* data,
                 std::size_t size);
 // EndPage.
 void write_page_end(Bytes& out);

@@ -9,6 +9,8 @@ namespace hbre {
 
 namespace {
 
+constexpr size_t kGiveBackBytes = 1 << 20;
+
 Box sheet_box(const Canvas& canvas)
 {
     return Box{0, 0, canvas.width, canvas.height};
@@ -57,31 +59,41 @@ bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare)
 {
     canvas_close(canvas);
     cairo_surface_t* cover = nullptr;
+    PageMemory memory;
     if (spare && spare->cover && spare->width == width && spare->height == height) {
-        cover = cairo_surface_reference(spare->cover);
+        cover = spare->cover;
+        spare->cover = nullptr;
+        memory = spare->memory;
+        spare->memory = PageMemory{};
         cairo_surface_flush(cover);
-        std::memset(cairo_image_surface_get_data(cover), 0,
-                    static_cast<size_t>(cairo_image_surface_get_stride(cover)) * static_cast<size_t>(height));
+        page_memory_give_back(memory);
         cairo_surface_mark_dirty(cover);
     }
     if (spare)
         canvas_close(spare);
-    if (!cover)
-        cover = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (!cover) {
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        if (stride <= 0 || !page_memory_map(&memory, static_cast<size_t>(stride) * height))
+            return false;
+        cover = cairo_image_surface_create_for_data(memory.data, CAIRO_FORMAT_A8, width, height, stride);
+    }
     if (cairo_surface_status(cover) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(cover);
+        page_memory_unmap(&memory);
         return false;
     }
     cairo_t* cr = cairo_create(cover);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr);
         cairo_surface_destroy(cover);
+        page_memory_unmap(&memory);
         return false;
     }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     canvas->width = width;
     canvas->height = height;
     canvas->cover = cover;
+    canvas->memory = memory;
     canvas->cr = cr;
     canvas->clipped = false;
     return true;
@@ -93,6 +105,7 @@ void canvas_close(Canvas* canvas)
         cairo_destroy(canvas->cr);
     if (canvas->cover)
         cairo_surface_destroy(canvas->cover);
+    page_memory_unmap(&canvas->memory);
     *canvas = Canvas{};
 }
 
@@ -179,11 +192,32 @@ Box canvas_cover_clip(Canvas& canvas, const Box& box)
     return area;
 }
 
+// Only the covered dots of each row are written, so that rows a mark's box spans but did not
+// cover keep no memory.
 void canvas_clear(Canvas& canvas, const Box& box)
 {
     const Box clear = box_intersect(box, sheet_box(canvas));
-    if (!clear.empty())
-        fill_cover(canvas, clear, 0);
+    if (clear.empty())
+        return;
+    cairo_surface_flush(canvas.cover);
+    unsigned char* data = cairo_image_surface_get_data(canvas.cover);
+    const int stride = canvas_cover_stride(canvas);
+    for (int y = clear.y0; y < clear.y1; ++y) {
+        unsigned char* row = data + static_cast<size_t>(y) * stride;
+        int first = clear.x0, last = clear.x1;
+        while (first < last && !row[first])
+            ++first;
+        while (last > first && !row[last - 1])
+            --last;
+        if (first < last)
+            std::memset(row + first, 0, last - first);
+    }
+    cairo_surface_mark_dirty_rectangle(canvas.cover, clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+    // The coverage is all zeros now; a large mark's rows are given back, so that the memory of
+    // the coverage stays that of the small marks.
+    const size_t rows_bytes = static_cast<size_t>(clear.y1 - clear.y0) * stride;
+    if (rows_bytes >= kGiveBackBytes)
+        page_memory_give_back(canvas.memory, static_cast<size_t>(clear.y0) * stride, rows_bytes);
 }
 
 void canvas_clip_path(Canvas& canvas, cairo_fill_rule_t rule)

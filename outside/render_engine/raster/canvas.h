@@ -24,12 +24,13 @@ struct Canvas {
     int width = 0;
     int height = 0;
     cairo_surface_t* cover = nullptr;
+    PageMemory memory;  // what the coverage lies in
     cairo_t* cr = nullptr;
     bool clipped = false;
 };
 
 // An empty coverage; false when its memory cannot be had. The surface of `spare` (a canvas of
-// a page before) is taken and cleared when it has the size asked for, so that a page does not
+// a page before) is taken, its memory given back (which clears it), when it has the size asked for, so that a page does not
 // fault in its coverage afresh; `spare` is closed either way.
 bool canvas_open(Canvas* canvas, int width, int height, Canvas* spare = nullptr);
 void canvas_close(Canvas* canvas);

@@ -76,11 +76,21 @@ bool draw_image_mark(Sheet& sheet, Canvas& canvas, const cairo_matrix_t& axis, c
     for (int y = box.y0; y < box.y1; ++y) {
         const unsigned char* cover_row = cover + static_cast<std::size_t>(y) * cover_stride;
         bool painted = false;
-        for (int x = box.x0; x < box.x1; ++x) {
+        const double dy = y + 0.5, row_u = to_source.xy * dy, row_v = to_source.yy * dy;
+        int first = box.x0, last = box.x1;
+        while (first < last && !cover_row[first])
+            ++first;
+        while (last > first && !cover_row[last - 1])
+            --last;
+        if (first < last)
+            sheet_widen(sheet, y, first, last);
+        for (int x = first; x < last; ++x) {
             if (!cover_row[x])
                 continue;
-            double su = x + 0.5, sv = y + 0.5;
-            cairo_matrix_transform_point(&to_source, &su, &sv);
+            // cairo_matrix_transform_point's sums, in its order, without a call a dot.
+            const double dx = x + 0.5;
+            const double su = (to_source.xx * dx + row_u) + to_source.x0;
+            const double sv = (to_source.yx * dx + row_v) + to_source.y0;
             const double fu = std::floor(su), fv = std::floor(sv);
             if (!(fu >= 0 && fu < source.width && fv >= 0 && fv < source.height))
                 continue;
@@ -90,6 +100,12 @@ bool draw_image_mark(Sheet& sheet, Canvas& canvas, const cairo_matrix_t& axis, c
                 if (!mark.mask_background)
                     continue;
                 rop = mark.rop.background;
+            }
+            if (rop == kRop3SourceCopy && !mark.paint_brush) {
+                // The common case: the source alone, no brush to look up nor dot to read.
+                sheet_put(sheet, x, y, sheet_tone(sheet, sample(source, u, v)));
+                painted = true;
+                continue;
             }
             Rgb pattern = kBlack;
             const bool shows = paint_at(*mark.brush, mark.scale, x, y, &pattern);

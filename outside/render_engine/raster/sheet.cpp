@@ -28,35 +28,73 @@ Box box_union(const Box& a, const Box& b)
 bool sheet_open(Sheet* sheet, int width, int height, bool gray, Sheet* spare)
 {
     sheet_close(sheet);
-    cairo_surface_t* surface = nullptr;
-    if (spare && spare->surface && spare->width == width && spare->height == height && spare->gray == gray) {
-        surface = spare->surface;
-        spare->surface = nullptr;
+    const size_t tiles_across = (static_cast<size_t>(width) + kTileMask) >> kTileShift;
+    const size_t tiles_down = (static_cast<size_t>(height) + kTileMask) >> kTileShift;
+    const size_t size = (tiles_across * tiles_down << (2 * kTileShift)) * (gray ? 1 : 4);
+    PageMemory memory;
+    if (spare && spare->memory.data && spare->width == width && spare->height == height && spare->gray == gray) {
+        memory = spare->memory;
+        spare->memory = PageMemory{};
+        page_memory_give_back(memory);
     }
     if (spare)
         sheet_close(spare);
-    if (!surface)
-        surface = cairo_image_surface_create(gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (!memory.data && (width <= 0 || height <= 0 || !page_memory_map(&memory, size)))
         return false;
-    }
     sheet->width = width;
     sheet->height = height;
     sheet->gray = gray;
-    sheet->surface = surface;
-    sheet->data = cairo_image_surface_get_data(surface);
-    sheet->stride = cairo_image_surface_get_stride(surface);
-    std::memset(sheet->data, 0xFF, static_cast<size_t>(sheet->stride) * height);
+    sheet->memory = memory;
+    sheet->data = memory.data;
+    sheet->tiles_across = static_cast<int>(tiles_across);
     sheet->image_rows.assign(height, 0);
+    sheet->span_x0.assign(height, 0);
+    sheet->span_x1.assign(height, 0);
     return true;
 }
 
 void sheet_close(Sheet* sheet)
 {
-    if (sheet->surface)
-        cairo_surface_destroy(sheet->surface);
+    page_memory_unmap(&sheet->memory);
     *sheet = Sheet{};
+}
+
+void sheet_widen(Sheet& sheet, int y, int x0, int x1)
+{
+    if (x0 >= x1)
+        return;
+    int& a = sheet.span_x0[y];
+    int& b = sheet.span_x1[y];
+    if (a >= b) {
+        a = x0;
+        b = x1;
+        return;
+    }
+    a = std::min(a, x0);
+    b = std::max(b, x1);
+}
+
+cairo_surface_t* sheet_picture(const Sheet& sheet)
+{
+    const cairo_format_t format = sheet.gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24;
+    cairo_surface_t* picture = cairo_image_surface_create(format, sheet.width, sheet.height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
+        return picture;
+    cairo_surface_flush(picture);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < sheet.height; ++y) {
+        unsigned char* to = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < sheet.width; ++x) {
+            const Rgb colour = sheet_get(sheet, x, y);
+            if (sheet.gray)
+                to[x] = static_cast<unsigned char>(colour);
+            else
+                reinterpret_cast<std::uint32_t*>(to)[x] = colour;
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    return picture;
 }
 
 void sheet_paint_coverage(Sheet& sheet, const unsigned char* cover, int cover_stride, const Box& box,
@@ -66,7 +104,15 @@ void sheet_paint_coverage(Sheet& sheet, const unsigned char* cover, int cover_st
     const Rgb solid_colour = sheet_tone(sheet, paint.colour);
     for (int y = box.y0; y < box.y1; ++y) {
         const unsigned char* row = cover + static_cast<size_t>(y) * cover_stride;
-        for (int x = box.x0; x < box.x1; ++x) {
+        int first = box.x0, last = box.x1;
+        while (first < last && !row[first])
+            ++first;
+        while (last > first && !row[last - 1])
+            --last;
+        if (first == last)
+            continue;
+        sheet_widen(sheet, y, first, last);
+        for (int x = first; x < last; ++x) {
             if (!row[x])
                 continue;
             Rgb p = solid_colour;

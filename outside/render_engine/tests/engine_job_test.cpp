@@ -66,27 +66,38 @@ std::size_t expect_page(const std::vector<PxlOperator>& ops, std::size_t at, int
     EXPECT_EQ(ops[at + 1].code, kSetColorSpace);
     EXPECT_EQ(pxl_number(ops[at + 1], kColorSpace), gray ? 1 : 2) << which;
     at += 2;
-    // Each band an image of its own at its row, so that no image changes its compression.
-    int line = 0;
-    for (; at + 3 < ops.size() && ops[at].code == kSetCursor; at += 4, line += 128) {
+    // Each band an image of its own at its row, so that no image changes its compression; a
+    // band nothing was drawn on is left out, and a band covers only the dots drawn on it.
+    int bands = 0, last_line = -128;
+    for (; at + 3 < ops.size() && ops[at].code == kSetCursor; at += 4, ++bands) {
+        const int line = static_cast<int>(pxl_number(ops[at], kPoint, 1));
+        const int x = static_cast<int>(pxl_number(ops[at], kPoint, 0));
         const int rows = std::min(128, height - line);
         const std::string band = std::string(which) + " band at " + std::to_string(line);
-        EXPECT_EQ(pxl_number(ops[at], kPoint, 0), 0) << band;
-        EXPECT_EQ(pxl_number(ops[at], kPoint, 1), line) << band;
+        EXPECT_EQ(line % 128, 0) << band;
+        EXPECT_GT(line, last_line) << band;
+        last_line = line;
         const PxlOperator& image = ops[at + 1];
+        const int band_width = static_cast<int>(pxl_number(image, kSourceWidth));
+        EXPECT_GE(x, 0) << band;
+        EXPECT_GT(band_width, 0) << band;
+        EXPECT_LE(x + band_width, width) << band;
         EXPECT_EQ(image.code, kBeginImage) << band;
         EXPECT_EQ(pxl_number(image, kColorMapping), 0);
         EXPECT_EQ(pxl_number(image, kColorDepth), 2);
-        EXPECT_EQ(pxl_number(image, kSourceWidth), width) << band;
         EXPECT_EQ(pxl_number(image, kSourceHeight), rows) << band;
-        EXPECT_EQ(pxl_number(image, kDestinationSize, 0), width) << band;
+        EXPECT_EQ(pxl_number(image, kDestinationSize, 0), band_width) << band;
         EXPECT_EQ(pxl_number(image, kDestinationSize, 1), rows) << band;
         const PxlOperator& read = ops[at + 2];
         EXPECT_EQ(read.code, kReadImage) << band;
         EXPECT_EQ(pxl_number(read, kStartLine), 0) << band;
         EXPECT_EQ(pxl_number(read, kBlockHeight), rows) << band;
         const bool image_band = line + rows > kSceneImageTop && line < kSceneImageBottom;
-        EXPECT_EQ(pxl_number(read, kCompressMode), image_band ? 2 : 1) << band;
+        const double mode = pxl_number(read, kCompressMode);
+        if (image_band)
+            EXPECT_EQ(mode, 2) << band;
+        else
+            EXPECT_TRUE(mode == 1 || mode == 3) << band << ": compression " << mode;
         EXPECT_FALSE(read.data.empty());
         if (image_band && read.data.size() > 4) {
             EXPECT_EQ(read.data[0], 0xFF);  // a JPEG image of its own
@@ -94,7 +105,7 @@ std::size_t expect_page(const std::vector<PxlOperator>& ops, std::size_t at, int
         }
         EXPECT_EQ(ops[at + 3].code, kEndImage) << band;
     }
-    EXPECT_EQ(line, (height + 127) / 128 * 128) << which << ": the bands do not cover the sheet";
+    EXPECT_GT(bands, 0) << which << ": the drawn scene sent no band";
     EXPECT_EQ(at < ops.size() ? ops[at].code : 0, kEndPage) << which;
     return at + 1;
 }
@@ -194,11 +205,8 @@ TEST_F(EngineJob, ABlankSheetSideReachesThePrinterOnceShownOrNot)
         const std::vector<BYTE> session = {kBeginSession, kOpenDataSource};
         std::vector<BYTE> expected = session;
         if (c.pages == 1) {
-            // The sheet white: its three bands, each an image at its row.
-            expected.insert(expected.end(), {kBeginPage, kSetColorSpace});
-            for (int band = 0; band < 3; ++band)
-                expected.insert(expected.end(), {kSetCursor, kBeginImage, kReadImage, kEndImage});
-            expected.push_back(kEndPage);
+            // The sheet white: the page without a band, as paper is white without an image.
+            expected.insert(expected.end(), {kBeginPage, kSetColorSpace, kEndPage});
         }
         expected.insert(expected.end(), {kCloseDataSource, kEndSession});
         EXPECT_EQ(codes, expected);
@@ -367,21 +375,23 @@ TEST_F(EngineJob, BeginPageNamesTheMediaTheTrayAndTheDuplexBinding)
     }
 }
 
-// Run-length coding never makes a band much longer than its rows: a solid colour's rows,
-// whose bytes repeat only in pairs or not at all, take a header per 128 bytes at most.
-TEST_F(EngineJob, RunLengthBandsOfSolidColoursStayWithinAHeaderPer128Bytes)
+// Lossless coding never makes a band much longer than its rows: a solid colour's rows, whose
+// bytes repeat only in pairs or not at all, take a header per 128 bytes at most, and as delta
+// rows their first row and two bytes for each row after it.
+TEST_F(EngineJob, LosslessBandsOfSolidColoursStayWithinAHeaderPer128BytesAndRepeatedRowsCostTwoBytes)
 {
     struct Case {
         const char* what;
         bool gray;
         WORD kind;
         BYTE colour[3];
+        bool delta_rows;  // whether delta rows are sure to be the shorter coding
     };
     const Case cases[] = {
-        {"red", false, 4, {0, 0, 255}},
-        {"yellow", false, 4, {0, 230, 250}},
-        {"three different components", false, 4, {30, 20, 10}},
-        {"gray ink", true, 3, {0x60}},
+        {"red", false, 4, {0, 0, 255}, true},
+        {"yellow", false, 4, {0, 230, 250}, true},
+        {"three different components", false, 4, {30, 20, 10}, true},
+        {"gray ink", true, 3, {0x60}, false},
     };
     constexpr WORD kResolution = 300;
     ASSERT_NE(initialise(kResolution), nullptr);
@@ -391,22 +401,29 @@ TEST_F(EngineJob, RunLengthBandsOfSolidColoursStayWithinAHeaderPer128Bytes)
         show_and_end_page();
     }
     const std::vector<PxlOperator> ops = operators_between(end_job(kTrailer), kHeader, kTrailer);
-    std::size_t page = 0, bands = 0, row = 0;
+    std::size_t page = 0, bands = 0, row = 0, padded = 0;
     for (const PxlOperator& op : ops) {
         if (op.code == kBeginPage)
             ++page;
         if (op.code == kBeginImage && page > 0 && page <= std::size(cases)) {
-            // Each row is padded to a multiple of 4 bytes before it is coded.
+            // Each run-length row is padded to a multiple of 4 bytes before it is coded.
             const std::size_t width = static_cast<std::size_t>(pxl_number(op, kSourceWidth));
-            row = (width * (cases[page - 1].gray ? 1 : 3) + 3) / 4 * 4;
+            row = width * (cases[page - 1].gray ? 1 : 3);
+            padded = (row + 3) / 4 * 4;
         }
         if (op.code != kReadImage || page == 0 || page > std::size(cases))
             continue;
         const Case& c = cases[page - 1];
         const std::size_t rows = static_cast<std::size_t>(pxl_number(op, kBlockHeight));
-        EXPECT_EQ(pxl_number(op, kCompressMode), 1) << c.what;
-        EXPECT_LE(op.data.size(), rows * (row + (row + 127) / 128))
-            << c.what << " band at " << pxl_number(op, kStartLine);
+        const std::string band = std::string(c.what) + " band at " + std::to_string(pxl_number(op, kStartLine));
+        const double mode = pxl_number(op, kCompressMode);
+        if (c.delta_rows)
+            EXPECT_EQ(mode, 3) << band;
+        else
+            EXPECT_TRUE(mode == 1 || mode == 3) << band;
+        EXPECT_LE(op.data.size(), rows * (padded + (padded + 127) / 128)) << band;
+        if (mode == 3)
+            EXPECT_LE(op.data.size(), 2 + row + (row + 7) / 8 + 2 * (rows - 1)) << band;
         ++bands;
     }
     EXPECT_EQ(page, std::size(cases));
