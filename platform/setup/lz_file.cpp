@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/file_io.h"
 #include "platform/win32/last_error.h"
@@ -28,12 +29,26 @@ std::mutex g_mutex;
 std::map<INT, LzFile> g_files;
 INT g_next = kFirstHandle;
 
-// The stream libmspack reads or writes: a file handle and what went through it.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+
+// The stream libmspack reads or writes: a file handle and what went through it. Its SZDD
+// decoder writes a byte at a time, so writes are gathered and go out 64 KiB at once.
 struct Stream {
     HANDLE file;
     long long written = 0;
     bool failed = false;
+    std::vector<BYTE> pending;
 };
+
+bool flush(Stream& s)
+{
+    DWORD put = 0;
+    if (!s.pending.empty() &&
+        (!WriteFile(s.file, s.pending.data(), static_cast<DWORD>(s.pending.size()), &put, nullptr) || put != s.pending.size()))
+        s.failed = true;
+    s.pending.clear();
+    return !s.failed;
+}
 
 mspack_file* stream_open(mspack_system*, const char* name, int)
 {
@@ -53,13 +68,14 @@ int stream_read(mspack_file* file, void* buffer, int bytes)
 int stream_write(mspack_file* file, void* buffer, int bytes)
 {
     auto* s = reinterpret_cast<Stream*>(file);
-    DWORD put = 0;
-    if (bytes < 0 || !WriteFile(s->file, buffer, static_cast<DWORD>(bytes), &put, nullptr)) {
-        s->failed = true;
+    if (bytes < 0 || s->failed)
         return -1;
-    }
-    s->written += put;
-    return static_cast<int>(put);
+    const auto* from = static_cast<const BYTE*>(buffer);
+    s->pending.insert(s->pending.end(), from, from + bytes);
+    if (s->pending.size() >= kWriteBuffer && !flush(*s))
+        return -1;
+    s->written += bytes;
+    return bytes;
 }
 int stream_seek(mspack_file* file, off_t offset, int mode)
 {
@@ -128,7 +144,9 @@ LONG expand_compressed(HANDLE source, HANDLE target)
         decompressor->close(decompressor, header);  // an empty file: its header says all
         result = 0;
     } else {
+        out.pending.reserve(kWriteBuffer);
         const int error = decompressor->extract(decompressor, header, reinterpret_cast<const char*>(&out));
+        flush(out);
         const off_t length = header->length;
         decompressor->close(decompressor, header);
         if (error == MSPACK_ERR_WRITE || out.failed)

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(LzFiles, ACompressedFileExpandsToTheBytesMsexpandGives)
 {
-    // mscompress itself loses the end of files under 17 bytes: sizes from 100 up, and empty.
+    // Debian's mscompress loses the end of files under 17 bytes: sizes from 100 up, and empty.
     for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4095}, std::size_t{70000}}) {
         SCOPED_TRACE(size);
         const std::string original = sample_bytes(size);
@@ -43,6 +43,8 @@ TEST_F(LzFiles, ACompressedFileExpandsToTheBytesMsexpandGives)
         ASSERT_EQ(bytes_of(packed).compare(0, 4, "SZDD"), 0);
         EXPECT_EQ(copy(packed, "c:\\Work\\out.dll"), static_cast<LONG>(size));
         EXPECT_EQ(bytes_of("c:\\Work\\out.dll"), original);
+        if (size == 0)
+            continue;  // msexpand writes a zero byte for an empty file
         const std::string cross = native("c:\\Work\\cross.dll");
         ASSERT_EQ(std::system(("msexpand < '" + native(packed) + "' > '" + cross + "'").c_str()), 0);
         EXPECT_EQ(bytes_of("c:\\Work\\cross.dll"), bytes_of("c:\\Work\\out.dll"));
