@@ -152,7 +152,7 @@ TEST_F(Medium, TheExpandToolExpandsTheMediumsCompressedModule)
     win32::make_directories(state_ + "/drives/c/Target");
     EXPECT_EQ(expand("d:\\Driver\\x64\\dorvkzim.dl_", "c:\\Target\\dorvkzim.dll"), 0u);
     const std::string expanded = state_ + "/drives/c/Target/dorvkzim.dll";
-    EXPECT_EQ(bytes(expanded), bytes(cross));
+    EXPECT_TRUE(bytes(expanded) == bytes(cross)) << "the module's own bytes";
     EXPECT_GT(bytes(expanded).size(), bytes(packed).size());
     // Times are kept to the 100 ns of a FILETIME.
     auto microseconds = [](const std::string& path) {
@@ -163,7 +163,7 @@ TEST_F(Medium, TheExpandToolExpandsTheMediumsCompressedModule)
     const std::string whole = bytes(packed);
     std::ofstream(state_ + "/drives/d/Driver/x64/damaged.dl_", std::ios::binary) << whole.substr(0, whole.size() - 1000);
     EXPECT_EQ(expand("d:\\Driver\\x64\\damaged.dl_", "c:\\Target\\dorvkzim.dll"), 1u);
-    EXPECT_EQ(bytes(expanded), bytes(cross));
+    EXPECT_TRUE(bytes(expanded) == bytes(cross)) << "the target as it was";
 }
 
 }  // namespace
