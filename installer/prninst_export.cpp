@@ -40,6 +40,12 @@ int GetPrinterNumber(const char* setup_ini, const char* pdl_key)
     return theTargetPrinter.GetPrinterNumber(setup_ini, pdl_key);
 }
 
+// May be called at any time: whether the medium's drivers are newer than the installed ones.
+int GetExistPrinterNumber(const char* setup_ini, char* pdl_key)
+{
+    return theTargetPrinter.GetExistPrinterNumber(setup_ini, pdl_key);
+}
+
 // Called last: the INF files held since CopyDriverFile_PnP are closed.
 int FreeINFFile(void)
 {

@@ -90,6 +90,12 @@ int CTargetPrinter::GetPrinterNumber(const char* setup_ini, const char* pdl_key)
     return inst_CountQueuesOfIniDrivers(model_, pdl_key);
 }
 
+int CTargetPrinter::GetExistPrinterNumber(const char* setup_ini, const char* pdl_key)
+{
+    inst_StoreIniPath(model_, setup_ini);
+    return inst_CountOutdatedQueues(model_, pdl_key);
+}
+
 int CTargetPrinter::FreeINFFile()
 {
     if (inf_handles_ == nullptr)

@@ -33,6 +33,9 @@ public:
     int GetCreatePrinterName(int index, char* name);
     // The installed queues that use the setup ini's drivers for `pdl_key`, or -1.
     int GetPrinterNumber(const char* setup_ini, const char* pdl_key);
+    // Those of them whose installed driver file is older than the version the ini ships, or
+    // -1 when one is not (or the versions cannot be compared).
+    int GetExistPrinterNumber(const char* setup_ini, const char* pdl_key);
     // Closes the held INF files: 1, or 0 at the first that fails to close (those closed stay
     // closed, the rest stay held).
     int FreeINFFile();

@@ -36,10 +36,7 @@ bool inst_SetField(char* field, std::size_t width, std::string_view text)
     return kept == text.size();
 }
 
-namespace {
-
-// Where the last backslash (or slash) of a path lies, read character by character; npos for none.
-std::size_t last_separator(std::string_view path)
+std::size_t inst_LastSeparator(std::string_view path)
 {
     std::size_t found = std::string_view::npos;
     for (std::size_t at = 0; at < path.size(); ++at) {
@@ -53,26 +50,23 @@ std::size_t last_separator(std::string_view path)
     return found;
 }
 
-// The length of a leading "x:" drive, or 0.
-std::size_t drive_length(std::string_view path)
+std::size_t inst_DriveLength(std::string_view path)
 {
     return path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') ? 2 : 0;
 }
 
-}  // namespace
-
 std::string inst_PathFolder(std::string_view path)
 {
-    const std::size_t separator = last_separator(path);
+    const std::size_t separator = inst_LastSeparator(path);
     if (separator == std::string_view::npos)
-        return std::string(path.substr(0, drive_length(path)));
+        return std::string(path.substr(0, inst_DriveLength(path)));
     return std::string(path.substr(0, separator));
 }
 
 std::string inst_ParentFolder(std::string_view folder)
 {
-    const std::size_t drive = drive_length(folder);
-    const std::size_t separator = last_separator(folder);
+    const std::size_t drive = inst_DriveLength(folder);
+    const std::size_t separator = inst_LastSeparator(folder);
     if (separator == std::string_view::npos || separator < drive)
         return std::string(folder);
     return std::string(folder.substr(0, separator));
@@ -80,6 +74,6 @@ std::string inst_ParentFolder(std::string_view folder)
 
 void inst_TrimTrailingSeparators(std::string& folder)
 {
-    while (!folder.empty() && last_separator(folder) == folder.size() - 1)
+    while (!folder.empty() && inst_LastSeparator(folder) == folder.size() - 1)
         folder.pop_back();
 }

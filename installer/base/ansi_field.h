@@ -31,6 +31,11 @@ bool inst_SetField(char (&field)[N], std::string_view text)
     return inst_SetField(field, N, text);
 }
 
+// Where the last backslash (or slash) of a path lies, read character by character; npos for none.
+std::size_t inst_LastSeparator(std::string_view path);
+// The length of a leading "x:" drive, or 0.
+std::size_t inst_DriveLength(std::string_view path);
+
 // The drive and directory of a path, without the trailing backslash ("d:\setup.ini" gives "d:").
 std::string inst_PathFolder(std::string_view path);
 // Drops the backslashes a folder ends with (not the trail byte of a double-byte character).

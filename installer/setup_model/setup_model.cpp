@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kMissingKey = " ";  // the default that tells a missing PDL key
-
 // Copies whole records out of a caller's sequence.
 template <typename Record>
 std::size_t sequence_count(RecordSequence* const* sequence)
@@ -184,35 +182,4 @@ int inst_AcceptPrinters(SetupModel& model)
         model.accepted.push_back(accepted);
     }
     return static_cast<int>(model.accepted.size());
-}
-
-int inst_CountQueuesOfIniDrivers(SetupModel& model, const char* pdl_key)
-{
-    if (pdl_key == nullptr || !inst_EnsureModelList(model))
-        return -1;
-    std::vector<std::string> drivers;
-    for (const std::string& section : model.models) {
-        // Windows drops the default's trailing blank, so a missing key reads as an empty one:
-        // the key list tells the two apart.
-        const std::string driver = inst_ReadIniValue(model.ini_path, section, pdl_key, kMissingKey);
-        if (driver.empty() || driver == kMissingKey)
-            return inst_IniKeyPresent(model.ini_path, section, pdl_key) ? -1 : 0;
-        drivers.push_back(driver);
-    }
-    DWORD needed = 0, count = 0;
-    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    if (!EnumPrintersA(flags, nullptr, 2, nullptr, 0, &needed, &count) && needed == 0)
-        return -1;
-    if (needed == 0)
-        return 0;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersA(flags, nullptr, 2, buffer.data(), needed, &needed, &count))
-        return -1;
-    int total = 0;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i)
-        for (const std::string& driver : drivers)
-            if (printers[i].pDriverName != nullptr && strcasecmp(printers[i].pDriverName, driver.c_str()) == 0)
-                ++total;
-    return total;
 }

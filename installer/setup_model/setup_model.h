@@ -43,3 +43,8 @@ int inst_AcceptPrinters(SetupModel& model);
 // models' drivers for the PDL key; 0 when a model lacks the key, -1 when a model has it empty,
 // the model list is not available or the printers cannot be listed.
 int inst_CountQueuesOfIniDrivers(SetupModel& model, const char* pdl_key);
+// GetExistPrinterNumber: as the count above, but each such queue counts only while its
+// installed driver file (named by the last model's "<key><suffix>VER" after the shipped
+// version) is older than the shipped version; -1 at the first that is not, and -1 on classes
+// other than 3 and 6, without the key or without a readable version string.
+int inst_CountOutdatedQueues(SetupModel& model, const char* pdl_key);

@@ -4,12 +4,17 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "installer/tests/install_fixture.h"
+#include "platform/win32/process.h"
+#include "platform/win32/sync.h"
 
 namespace {
 
@@ -61,6 +66,7 @@ TEST_F(Medium, TheSetupProgramAcceptsOurQueueWithTheInfOfItsDriver)
               "GetCreatePrinterName(0) = 1 \"QUARN QX-M470\"\n"
               "  queue \"QUARN QX-M470\" from d:\\Driver\\x64\\dorvkz.inf\n"
               "GetPrinterNumber(HB) = 0\n"
+              "GetExistPrinterNumber(HB) = 0\n"
               "FreeINFFile = 1\n");
 }
 
@@ -71,6 +77,8 @@ TEST_F(Medium, TheQueuesOfTheMachineAndItsSystemReachTheSetupProgram)
     SetupRun run = this->run("");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("GetPrinterNumber(HB) = 1\n"), std::string::npos) << run.output;
+    // The queue's driver is not in the spooler: its version cannot be compared.
+    EXPECT_NE(run.output.find("GetExistPrinterNumber(HB) = -1\n"), std::string::npos) << run.output;
 
     // A 32-bit system runs the program natively: drivers of the "x863" keys, which the medium lacks.
     run = this->run("", std::string(win32::kWindowsVersionVariable) + "='6.2.9200 system=32'");
@@ -110,6 +118,52 @@ TEST_F(Medium, UnusableAnswersEndTheProgramBeforeTheLibrary)
         EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
         EXPECT_EQ(run.output, c.output) << c.arguments;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The system's expand tool on the medium's compressed driver module, as the installer starts
+// it: the module's own bytes, the compressed file's time, exit 0; a damaged copy exits 1 and
+// leaves the target as it was.
+TEST_F(Medium, TheExpandToolExpandsTheMediumsCompressedModule)
+{
+    auto expand = [](const std::string& source, const std::string& target) {
+        std::string line = "EXPAND \"" + source + "\" \"" + target + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &startup, &info));
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return code;
+    };
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string packed = state_ + "/drives/d/Driver/x64/dorvkzim.dl_";
+    const std::string cross = std::string(std::getenv("PACKAGE_BIN_DIR")) + "/dorvkzim.so";  // what was compressed
+    win32::make_directories(state_ + "/drives/c/Target");
+    EXPECT_EQ(expand("d:\\Driver\\x64\\dorvkzim.dl_", "c:\\Target\\dorvkzim.dll"), 0u);
+    const std::string expanded = state_ + "/drives/c/Target/dorvkzim.dll";
+    EXPECT_TRUE(bytes(expanded) == bytes(cross)) << "the module's own bytes";
+    EXPECT_GT(bytes(expanded).size(), bytes(packed).size());
+    // Times are kept to the 100 ns of a FILETIME.
+    auto microseconds = [](const std::string& path) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::filesystem::last_write_time(path).time_since_epoch());
+    };
+    EXPECT_EQ(microseconds(expanded), microseconds(packed));
+
+    const std::string whole = bytes(packed);
+    std::ofstream(state_ + "/drives/d/Driver/x64/damaged.dl_", std::ios::binary) << whole.substr(0, whole.size() - 1000);
+    EXPECT_EQ(expand("d:\\Driver\\x64\\damaged.dl_", "c:\\Target\\dorvkzim.dll"), 1u);
+    EXPECT_TRUE(bytes(expanded) == bytes(cross)) << "the target as it was";
 }
 
 }  // namespace

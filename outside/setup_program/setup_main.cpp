@@ -22,11 +22,13 @@ using SetSetupModeFunction = int (*)(int);
 using GetInstallNumberFunction = int (*)();
 using GetCreatePrinterNameFunction = int (*)(int, char*);
 using GetPrinterNumberFunction = int (*)(const char*, const char*);
+using GetExistPrinterNumberFunction = int (*)(const char*, char*);
 using FreeINFFileFunction = int (*)();
 
 // The exports this program knows, in the order the installer wants them called.
 static const char* const kCallOrder[] = {
-    "InitializePrinterInfo", "SetSetupMode", "GetInstallNumber", "GetCreatePrinterName", "GetPrinterNumber", "FreeINFFile",
+    "InitializePrinterInfo", "SetSetupMode", "GetInstallNumber", "GetCreatePrinterName", "GetPrinterNumber", "GetExistPrinterNumber",
+    "FreeINFFile",
 };
 
 // The setup-ini key suffix of the drivers this program installs on the system it runs on.
@@ -153,6 +155,13 @@ private:
             if (auto f = bind<GetPrinterNumberFunction>("GetPrinterNumber")) {
                 const int count = f(answers_.setup_ini.c_str(), answers_.printer_number_pdl.c_str());
                 report("GetPrinterNumber(" + answers_.printer_number_pdl + ") = " + std::to_string(count), count >= 0);
+            }
+        } else if (name == "GetExistPrinterNumber") {
+            if (auto f = bind<GetExistPrinterNumberFunction>("GetExistPrinterNumber")) {
+                // -1 says the installed drivers are as new as the medium's: an answer, no failure.
+                std::string pdl = answers_.printer_number_pdl;
+                const int count = f(answers_.setup_ini.c_str(), pdl.data());
+                report("GetExistPrinterNumber(" + answers_.printer_number_pdl + ") = " + std::to_string(count), true);
             }
         } else if (name == "FreeINFFile") {
             if (auto f = bind<FreeINFFileFunction>("FreeINFFile")) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/ui/dialog.h"
+#include "platform/setup/version_block.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/win32/icon_resource.h"
 #include "platform/win32/wide_string.h"
@@ -466,6 +467,22 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
                 return fail(error);
             item.type = win32::kResourceTypeBitmap;
             item.name = static_cast<DWORD>(name);
+        } else if (kind == "version") {
+            // version "<FileVersion>" [language <id>] [codepage <id>]
+            std::u16string text;
+            if (!c.quoted(text, error))
+                return fail(error);
+            VersionDeclaration declaration;
+            declaration.file_version = win32::wide_to_utf8(text);
+            for (std::string option = c.word(); !option.empty(); option = c.word()) {
+                unsigned long value = 0;
+                if ((option != "language" && option != "codepage") || !c.number(value, 0xFFFF))
+                    return fail("expected language or codepage and a number up to 65535");
+                (option == "language" ? declaration.language : declaration.code_page) = static_cast<WORD>(value);
+            }
+            item.type = kResourceTypeVersion;
+            item.name = kVersionResourceName;
+            item.data = version_block_build(declaration);
         } else {
             return fail("unknown item kind '" + kind + "'");
         }
@@ -502,5 +519,21 @@ std::string rescomp_embed_source(const std::string& container, const std::string
     out += "\n};\n";
     out += "const unsigned long win32_module_resources_size = " + std::to_string(container.size()) + "UL;\n";
     out += "}\n";
+    // The version block again in a section of its own, where the version functions read it
+    // from the file without loading the module.
+    win32::ResourceTable table;
+    const auto* bytes = reinterpret_cast<const BYTE*>(container.data());
+    if (win32::resource_table_parse(bytes, container.size(), table))
+        if (const ResourceTableEntry* entry = win32::resource_table_find(table, kResourceTypeVersion, kVersionResourceName)) {
+            out += "__attribute__((section(\"" + std::string(kVersionSectionName) +
+                   "\"), used, aligned(4))) static const unsigned char win32_module_version[] = {";
+            for (DWORD i = 0; i < entry->size; ++i) {
+                if (i % 16 == 0)
+                    out += "\n   ";
+                std::snprintf(buf, sizeof buf, " 0x%02x,", bytes[entry->offset + i]);
+                out += buf;
+            }
+            out += "\n};\n";
+        }
     return out;
 }

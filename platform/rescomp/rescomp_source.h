@@ -18,6 +18,11 @@
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end
+//   version "<FileVersion>" [language <id>] [codepage <id>]
+//                                           the version block (type 16 name 1) with that
+//                                           "FileVersion" under one translation (default
+//                                           0x0409 and 1200); an embedded one also goes to
+//                                           the module's ".xrs_version" section
 // A dialog (a type-5 template, platform/ui/dialog_template.h) holds the control lines up to
 // its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
 // by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a

@@ -1,5 +1,6 @@
 // File handles, directories and directory searches over POSIX calls, with Windows' errors.
 #include "platform/win32/file_io.h"
+#include "platform/win32/file_io_internal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,6 +68,10 @@ void nothing_to_acquire(win32::KernelObject*, DWORD) {}
 const win32::KernelObjectOps kFileOps = {"file", always_signaled, nothing_to_acquire, file_destroy};
 const win32::KernelObjectOps kSearchOps = {"find", always_signaled, nothing_to_acquire, search_destroy};
 
+}  // namespace
+
+namespace win32::detail {
+
 DWORD error_from_errno(int e)
 {
     switch (e) {
@@ -87,15 +92,8 @@ DWORD error_from_errno(int e)
     }
 }
 
-template <typename T>
-T fail(DWORD error, T answer)
-{
-    SetLastError(error);
-    return answer;
-}
-
 // The native path of a Windows name, or empty with the last error set.
-std::string map(LPCWSTR name)
+std::string map_path(LPCWSTR name)
 {
     if (name == nullptr || name[0] == 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -116,6 +114,25 @@ DWORD missing_error(const std::string& path)
     struct stat st {};
     return stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND
                                                                                 : ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace win32::detail
+
+namespace {
+
+using win32::detail::error_from_errno;
+using win32::detail::missing_error;
+
+std::string map(LPCWSTR name)
+{
+    return win32::detail::map_path(name);
+}
+
+template <typename T>
+T fail(DWORD error, T answer)
+{
+    SetLastError(error);
+    return answer;
 }
 
 bool access_reads(DWORD access)
@@ -486,6 +503,35 @@ extern "C" BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* last_ac
     return TRUE;
 }
 
+extern "C" BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME* last_access,
+                             const FILETIME* last_write)
+{
+    File* f = file_of(handle);
+    Held held{f};
+    if (f == nullptr)
+        return fail(ERROR_INVALID_HANDLE, FALSE);
+    auto timespec_of = [](const FILETIME* t) {
+        struct timespec ts {};
+        if (t == nullptr) {
+            ts.tv_nsec = UTIME_OMIT;
+            return ts;
+        }
+        const ULONGLONG ticks = (static_cast<ULONGLONG>(t->dwHighDateTime) << 32) | t->dwLowDateTime;
+        ts.tv_sec = static_cast<time_t>(ticks / 10000000ULL) - static_cast<time_t>(11644473600LL);
+        ts.tv_nsec = static_cast<long>(ticks % 10000000ULL) * 100;
+        return ts;
+    };
+    const struct timespec times[2] = {timespec_of(last_access), timespec_of(last_write)};
+    return futimens(f->fd, times) == 0 ? TRUE : fail(error_from_errno(errno), FALSE);
+}
+
+extern "C" LONG CompareFileTime(const FILETIME* first, const FILETIME* second)
+{
+    const ULONGLONG a = (static_cast<ULONGLONG>(first->dwHighDateTime) << 32) | first->dwLowDateTime;
+    const ULONGLONG b = (static_cast<ULONGLONG>(second->dwHighDateTime) << 32) | second->dwLowDateTime;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 extern "C" BOOL DeleteFileW(LPCWSTR name)
 {
     const std::string path = map(name);
@@ -496,20 +542,6 @@ extern "C" BOOL DeleteFileW(LPCWSTR name)
         return fail(ERROR_ACCESS_DENIED, FALSE);
     if (unlink(path.c_str()) != 0)
         return fail(errno == ENOENT ? missing_error(path) : error_from_errno(errno), FALSE);
-    return TRUE;
-}
-
-extern "C" BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
-{
-    const std::string a = map(from);
-    const std::string b = map(to);
-    if (a.empty() || b.empty())
-        return FALSE;
-    struct stat st {};
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(b.c_str(), &st) == 0)
-        return fail(ERROR_ALREADY_EXISTS, FALSE);
-    if (rename(a.c_str(), b.c_str()) != 0)
-        return fail(errno == ENOENT ? missing_error(a) : error_from_errno(errno), FALSE);
     return TRUE;
 }
 
@@ -577,6 +609,21 @@ extern "C" DWORD GetFileAttributesW(LPCWSTR name)
     if ((st.st_mode & S_IWUSR) == 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
+}
+
+extern "C" BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
+{
+    const std::string path = map(name);
+    if (path.empty())
+        return FALSE;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? missing_error(path) : error_from_errno(errno), FALSE);
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~static_cast<mode_t>(0222))
+                                                                    : (st.st_mode | S_IWUSR);
+    if (chmod(path.c_str(), mode & 07777) != 0)
+        return fail(error_from_errno(errno), FALSE);
+    return TRUE;
 }
 
 extern "C" HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)

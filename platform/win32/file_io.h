@@ -44,6 +44,14 @@ constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+// A move to another device copies the file and deletes the original (without it the move
+// fails with ERROR_NOT_SAME_DEVICE).
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+// The move is registered in HKLM "SYSTEM\CurrentControlSet\Control\Session Manager"
+// "PendingFileRenameOperations" (REG_MULTI_SZ pairs: "\??\<from>", then "" to delete or
+// "\??\<to>", with "!" before it for a replacing move) and done at the next restart.
+constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x4;
 
 union LARGE_INTEGER {
     struct {
@@ -70,6 +78,21 @@ struct WIN32_FIND_DATAW {
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 static_assert(sizeof(WIN32_FIND_DATAW) == 592);
 
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
+static_assert(sizeof(WIN32_FIND_DATAA) == 320);
+
 struct OVERLAPPED;
 
 extern "C" {
@@ -89,12 +112,19 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER new_po
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write);
+// Null times stay as they are; the creation time is not kept here.
+BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* last_access, const FILETIME* last_write);
+// -1, 0 or 1 as the first time is earlier than, equal to or later than the second.
+LONG CompareFileTime(const FILETIME* first, const FILETIME* second);
 BOOL DeleteFileW(LPCWSTR name);
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists);
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR name);
 DWORD GetFileAttributesW(LPCWSTR name);
+// FILE_ATTRIBUTE_READONLY takes the write rights away, any other value (NORMAL) gives them
+// back; the other attributes are not kept here.
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
 // The pattern's last part may hold '*' and '?' (matched without regard to case).
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
@@ -110,6 +140,21 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR path);
 // Names are never shortened here: an existing path answers itself (the buffer may be the path).
 DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD size);
+
+// The ANSI forms: names pass through the ANSI code page; answers count bytes.
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE template_file);
+BOOL DeleteFileA(LPCSTR name);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security);
+DWORD GetFileAttributesA(LPCSTR name);
+BOOL SetFileAttributesA(LPCSTR name, DWORD attributes);
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
+DWORD GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size);
 }
 
 namespace win32 {

@@ -3,18 +3,24 @@
 // handle is signalled when a waiter thread has reaped the program.
 #include "platform/win32/process.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "platform/win32/clock_internal.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
 
@@ -52,9 +58,74 @@ bool ends_with_exe(const std::u16string& path)
     return path.size() > 4 && wide_compare_nocase(path.substr(path.size() - 4), u".exe") == 0;
 }
 
+bool is_bare_name(const std::u16string& name)
+{
+    return name.find_first_of(u"\\/:") == std::u16string::npos;
+}
+
+// A stored entry of `dir` named `stem` or `stem`.exe without regard to case; empty for none.
+std::string entry_of(const std::string& dir, const std::u16string& stem)
+{
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::u16string name = utf8_to_wide(e->d_name);
+            if (wide_compare_nocase(name, stem) == 0 || wide_compare_nocase(name, stem + u".exe") == 0) {
+                found = dir + "/" + e->d_name;
+                struct stat info {};
+                if (stat(found.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                    break;
+                found.clear();
+            }
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// The folders a bare program name is looked for in, in order.
+std::vector<std::string> program_folders()
+{
+    std::vector<std::string> dirs;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, static_cast<std::size_t>(n));
+        dirs.push_back(path.substr(0, path.find_last_of('/')));
+    }
+    WCHAR system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        dirs.push_back(native_path(std::u16string(system, length)));
+    // The system's own programs ("expand") are built beside this library.
+    Dl_info self_library{};
+    if (dladdr(reinterpret_cast<void*>(&program_folders), &self_library) != 0 && self_library.dli_fname != nullptr) {
+        const std::string path = self_library.dli_fname;
+        if (path.find('/') != std::string::npos)
+            dirs.push_back(path.substr(0, path.find_last_of('/')));
+    }
+    if (const char* bin = std::getenv("PACKAGE_BIN_DIR"); bin != nullptr && *bin != 0)
+        dirs.emplace_back(bin);
+    dirs.emplace_back(".");  // the working folder, where a relative name was looked for before
+    return dirs;
+}
+
 // The file a program's Windows path names, with ERROR_* when there is none to run.
 DWORD program_file(const std::u16string& windows, std::string* native)
 {
+    if (is_bare_name(windows) && !windows.empty()) {
+        const std::u16string stem = ends_with_exe(windows) ? windows.substr(0, windows.size() - 4) : windows;
+        for (const std::string& dir : program_folders()) {
+            const std::string found = dir.empty() ? std::string() : entry_of(dir, stem);
+            if (found.empty())
+                continue;
+            if (access(found.c_str(), X_OK) != 0)
+                return ERROR_ACCESS_DENIED;
+            *native = found;
+            return ERROR_SUCCESS;
+        }
+        return ERROR_FILE_NOT_FOUND;
+    }
     std::string path = native_path(windows);
     if (path.empty())
         return ERROR_FILE_NOT_FOUND;
@@ -267,6 +338,34 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
+                    LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
+                    LPCSTR directory, STARTUPINFOA*, PROCESS_INFORMATION* information)
+{
+    const WideArgument wide_application(application), wide_command(command_line), wide_directory(directory);
+    if (!wide_application.ok() || !wide_command.ok() || !wide_directory.ok()) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return FALSE;
+    }
+    std::u16string command = wide_command.get() != nullptr ? wide_command.get() : u"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessW(wide_application.get(), wide_command.get() != nullptr ? command.data() : nullptr,
+                          process_attributes, thread_attributes, inherit_handles, flags, environment,
+                          wide_directory.get(), &startup, information);
+}
+
+DWORD WaitForInputIdle(HANDLE handle, DWORD)
+{
+    KernelObject* object = handle_lookup(handle, &kProcessOps);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    object_release(object);
+    return 0;
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exit_code)

@@ -12,6 +12,8 @@ constexpr DWORD DETACHED_PROCESS = 0x00000008;
 constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
 constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
+constexpr DWORD CREATE_DEFAULT_ERROR_MODE = 0x04000000;
 
 // STARTUPINFOW.dwFlags: wShowWindow is meant.
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
@@ -38,6 +40,28 @@ struct STARTUPINFOW {
 };
 static_assert(sizeof(STARTUPINFOW) == (sizeof(void*) == 8 ? 104 : 68));
 
+struct STARTUPINFOA {
+    DWORD cb;
+    LPSTR lpReserved;
+    LPSTR lpDesktop;
+    LPSTR lpTitle;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwXSize;
+    DWORD dwYSize;
+    DWORD dwXCountChars;
+    DWORD dwYCountChars;
+    DWORD dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    LPBYTE lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+};
+static_assert(sizeof(STARTUPINFOA) == sizeof(STARTUPINFOW));
+
 struct PROCESS_INFORMATION {
     HANDLE hProcess;
     HANDLE hThread;
@@ -48,7 +72,10 @@ static_assert(sizeof(PROCESS_INFORMATION) == (sizeof(void*) == 8 ? 24 : 16));
 
 extern "C" {
 // The program is `application` (a Windows path; "x.exe" may stand for the file "x"), else the
-// first argument of `command_line`. It gets the arguments of the command line (the first one
+// first argument of `command_line`. A bare name ("EXPAND", "rundll32.exe") is found
+// case-blind, ".exe" added, in this program's folder, the system folder, the folder of the
+// system's own programs (beside this library) and the build's program folder
+// (PACKAGE_BIN_DIR), in that order. It gets the arguments of the command line (the first one
 // included) and this process's environment with its state directory, and starts in
 // `directory` or here. FALSE with ERROR_FILE_NOT_FOUND for a missing program,
 // ERROR_ACCESS_DENIED for one that cannot be run, ERROR_DIRECTORY for a missing directory,
@@ -57,6 +84,12 @@ extern "C" {
 BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
                     LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
                     LPCWSTR directory, STARTUPINFOW* startup, PROCESS_INFORMATION* information);
+// The ANSI form: texts pass through the ANSI code page.
+BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
+                    LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
+                    LPCSTR directory, STARTUPINFOA* startup, PROCESS_INFORMATION* information);
+// A started program takes input at once here: 0 for a process handle, WAIT_FAILED otherwise.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 // STILL_ACTIVE while the program runs, then its exit status (128 + n after signal n).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
 }

@@ -1,6 +1,7 @@
 // The state directory: chosen once from the environment, switchable by tests.
 #include "platform/win32/state_dir.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,50 @@ std::string without_trailing_slash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+bool same_name_nocase(const std::string& a, const char* b)
+{
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && (x | 0x20) == (y | 0x20) && (x | 0x20) >= 'a' && (x | 0x20) <= 'z'))
+            return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+// Names are found case-blind, as on Windows: each part that is not stored as written takes
+// the stored name that differs from it only in case. Parts from the first one not found on
+// keep the case they were given, so that a created name keeps it.
+std::string with_stored_case(const std::string& root, const std::vector<std::string>& parts)
+{
+    std::string out = root;
+    std::size_t i = 0;
+    for (; i < parts.size(); ++i) {
+        const std::string exact = out + "/" + parts[i];
+        struct stat st {};
+        if (lstat(exact.c_str(), &st) == 0) {
+            out = exact;
+            continue;
+        }
+        std::string stored;
+        if (DIR* dir = opendir(out.c_str())) {
+            while (const dirent* entry = readdir(dir))
+                if (same_name_nocase(parts[i], entry->d_name)) {
+                    stored = entry->d_name;
+                    break;
+                }
+            closedir(dir);
+        }
+        if (stored.empty())
+            break;
+        out += "/" + stored;
+    }
+    for (; i < parts.size(); ++i)
+        out += "/" + parts[i];
+    return out;
 }
 
 }  // namespace
@@ -157,6 +202,13 @@ std::string native_path(std::u16string_view path)
             part.push_back(c);
     }
     flush();
+    if (!prefix.empty() && !parts.empty() && parts.front() != "..") {
+        std::string whole = prefix;
+        for (const std::string& p : parts)
+            whole += "/" + p;
+        struct stat st {};
+        return lstat(whole.c_str(), &st) == 0 ? whole : with_stored_case(prefix, parts);
+    }
     std::string out = prefix;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (rooted || i > 0)

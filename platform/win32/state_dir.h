@@ -36,7 +36,9 @@ DWORD state_write_error(int posix_error);
 // without a drive ("\\usr\\lib\\x.so") is the POSIX absolute path of the same name, so that
 // paths the platform hands out (module file names) map back. ".." never climbs above a
 // drive root. A relative path stays relative. Empty for a path that cannot be mapped
-// (UNC shares, device names, empty text).
+// (UNC shares, device names, empty text). Below a drive root names are found case-blind: a
+// part that differs from a stored name only in case names the stored one (ASCII letters
+// folded), and a part not found keeps its case.
 std::string native_path(std::u16string_view windows_path);
 
 // The Windows form of a POSIX path: below a drive root it becomes "c:\\...", else "\\...".

@@ -133,6 +133,8 @@ HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD flags, LPW
 // terminator; 0 when the folder is unavailable.
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 void OutputDebugStringW(LPCWSTR text);
 void OutputDebugStringA(LPCSTR text);
 }

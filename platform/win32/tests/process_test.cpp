@@ -174,3 +174,40 @@ TEST_F(Process, ProgramsThatCannotStartFailWithTheirError)
 }
 
 }  // namespace
+
+namespace {
+
+// A bare program name, as the installer starts "EXPAND": found case-blind with ".exe" added,
+// here in the system folder; the ANSI call and WaitForInputIdle as the callers use them.
+TEST_F(Process, ABareNameIsFoundCaseBlindInTheSystemFolder)
+{
+    const std::filesystem::path system = std::filesystem::path(dir_) / "drives/c/Windows/System32";
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(std::string(WIN32_TEST_HELPER_DIR) + "/args_echo", system / "echo_tool");
+    const std::string report = dir_ + "/drives/c/work/report.txt";
+    std::string line = "ECHO_TOOL.EXE " + report;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &info))
+        << GetLastError();
+    EXPECT_EQ(WaitForInputIdle(info.hProcess, 1000), 0u);
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 9;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::ifstream in(report);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "ECHO_TOOL.EXE");
+    EXPECT_EQ(WaitForInputIdle(nullptr, 0), WAIT_FAILED);
+
+    std::string missing = "no_such_tool";
+    EXPECT_FALSE(CreateProcessA(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
