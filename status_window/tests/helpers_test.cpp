@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "status_window/psw_context.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/state_dir.h"
 #include "status_window/tests/registry_values.h"
@@ -148,6 +149,19 @@ TEST(Settings, KeyNamesAndTheirMoveOnARename)
     RegCloseKey(key);
     win32::set_state_directory("");
     win32::remove_directory_tree(dir);
+}
+
+TEST(PrintQueue, AQuoteInThePrinterNameCannotEndItsArgument)
+{
+    auto* context = new StatusWindowContext;
+    const std::u16string name = u"Laser\" /dl";
+    std::memcpy(context->printer, name.c_str(), (name.size() + 1) * 2);
+    ui::shell_calls_take();
+    ShowPrintQueue(context);
+    const std::vector<ui::ShellCall> calls = ui::shell_calls_take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].parameters, u"printui.dll,PrintUIEntry /o /n\"Laser\\\" /dl\"");
+    delete context;
 }
 
 // A manager of the test's own: answers reads from a script and records requests.
