@@ -62,6 +62,10 @@ protected:
         add_printer(u"Colour Laser");
         ui::set_monitors({});
         ASSERT_TRUE(exports_.load());
+        // One reference held for the whole run: the manager makes its request router once and
+        // keeps it, which the leak check would count as lost were the library unloaded.
+        static const HMODULE held = LoadLibraryW(u"QOTRAZ.DLL");
+        (void)held;
         manager_ = LoadLibraryW(u"QOTRAZ.DLL");
         ASSERT_NE(manager_, nullptr);
         open_ = win32::proc_as<decltype(&OpenManagerExW)>(GetProcAddress(manager_, "OpenManagerExW"));
