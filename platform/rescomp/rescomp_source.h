@@ -23,6 +23,13 @@
 //                                           "FileVersion" under one translation (default
 //                                           0x0409 and 1200); an embedded one also goes to
 //                                           the module's ".xrs_version" section
+//   accelerator <name>                      an accelerator table (type 9) of the key lines up
+//   key <key> <command> [<flags>]           to its "end": the key a number, a VK_ name or a
+//   end                                     quoted character; flags VIRTKEY, SHIFT, CONTROL,
+//                                           ALT and NOINVERT joined by '|'
+//   language <id>                           the language of the items that follow (0, the
+//                                           start, is neutral); one type and name may be
+//                                           given once in each language
 // A dialog (a type-5 template, platform/ui/dialog_template.h) holds the control lines up to
 // its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
 // by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a

@@ -20,6 +20,9 @@
 #include "platform/win32/resource.h"  // MAKEINTRESOURCEW names templates
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog template in memory: our own format (dialog_template.h), named as Windows names it.
+struct DLGTEMPLATE;
+using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 // Dialog styles.
 constexpr DWORD DS_ABSALIGN = 0x0001;
@@ -74,6 +77,10 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, D
 // A modeless dialog: made, sent WM_INITDIALOG and shown when its template says WS_VISIBLE;
 // its owner's loop feeds it through IsDialogMessageW.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure, LPARAM param);
+// The same from a template in memory (what LockResource gives for a RT_DIALOG found with
+// FindResourceExW in a language); a template of the module's resources keeps its id.
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog_template, HWND owner,
+                                DLGPROC procedure, LPARAM param);
 // Ends the modal loop of the dialog with the result (a modeless dialog is hidden).
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // The dialog window's own procedure, for dialogs of classes registered by the caller.

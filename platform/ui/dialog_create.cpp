@@ -10,6 +10,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/mul_div.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/resource_table.h"
 
 using namespace ui_internal;
 
@@ -87,12 +88,11 @@ HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-// Makes the dialog and its controls and sends WM_INITDIALOG; null when anything fails.
-HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
+// Makes the dialog of a parsed template and its controls and sends WM_INITDIALOG; null when
+// anything fails.
+HWND create_dialog_of(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND owner, DLGPROC procedure,
+                      LPARAM param, bool modal)
 {
-    ui::DialogTemplate t;
-    if (!load_dialog_template(instance, name, t))
-        return nullptr;
     const bool child = (t.style & WS_CHILD) != 0;
     RECT client = to_pixels(t.x, t.y, t.cx, t.cy);
     // The window is its client area and the frame its style gives.
@@ -111,7 +111,6 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
         origin = {around.left + (around.right - around.left - width) / 2,
                   around.top + (around.bottom - around.top - height) / 2};
     }
-    const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
     HWND dialog = build_dialog(instance, t, template_id, t.style, owner, origin, SIZE{width, height}, procedure,
                                param, modal);
     if (dialog == nullptr)
@@ -119,6 +118,36 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
     if (!modal && (t.style & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOW);
     return dialog;
+}
+
+HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
+{
+    ui::DialogTemplate t;
+    if (!load_dialog_template(instance, name, t))
+        return nullptr;
+    const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    return create_dialog_of(instance, t, template_id, owner, procedure, param, modal);
+}
+
+// The length of a template in memory: its header, texts and controls walked through.
+std::size_t template_extent(const BYTE* bytes)
+{
+    DialogTemplateHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    std::size_t at = sizeof header;
+    auto skip_text = [&] {
+        WORD count;
+        std::memcpy(&count, bytes + at, sizeof count);
+        at += sizeof count + count * sizeof(WCHAR);
+    };
+    skip_text();  // caption
+    skip_text();  // font face
+    for (WORD i = 0; i < header.control_count; ++i) {
+        at += sizeof(DialogControlHeader);
+        skip_text();  // class
+        skip_text();  // text
+    }
+    return at;
 }
 
 }  // namespace
@@ -133,7 +162,12 @@ DialogState::~DialogState()
 
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
 {
-    HRSRC resource = FindResourceW(instance, name, RT_DIALOG);
+    return load_dialog_template_language(instance, name, 0, out);
+}
+
+bool load_dialog_template_language(HINSTANCE instance, LPCWSTR name, WORD language, ui::DialogTemplate& out)
+{
+    HRSRC resource = FindResourceExW(instance, RT_DIALOG, name, language);
     if (resource == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return false;
@@ -231,4 +265,28 @@ extern "C" HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HW
                                    LPARAM param)
 {
     return create_dialog(instance, template_name, owner, procedure, param, false);
+}
+
+extern "C" HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog_template, HWND owner,
+                                           DLGPROC procedure, LPARAM param)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(dialog_template);
+    ui::DialogTemplate t;
+    if (bytes == nullptr || std::memcmp(bytes, "DLG1", 4) != 0 ||
+        !ui::dialog_template_parse(bytes, template_extent(bytes), t)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    // A template of the module's own resources keeps its id, so pictures and the scripted
+    // user know the dialog.
+    int template_id = 0;
+    const BYTE* table_bytes = nullptr;
+    std::size_t table_size = 0;
+    win32::ResourceTable table;
+    if (win32::module_resources(instance != nullptr ? instance : GetModuleHandleW(nullptr), &table_bytes, &table_size) &&
+        win32::resource_table_parse(table_bytes, table_size, table))
+        for (DWORD i = 0; i < table.count; ++i)
+            if (table.entries[i].type == ui::kResourceTypeDialog && table.base + table.entries[i].offset == bytes)
+                template_id = static_cast<int>(table.entries[i].name);
+    return create_dialog_of(instance, t, template_id, owner, procedure, param, false);
 }

@@ -1,11 +1,12 @@
 // Window messages: the message numbers, the sent and posted roads, and each thread's queue.
 //
-// SendMessageW calls the window's procedure at once, on the calling thread. PostMessageW
-// queues a message to the thread that owns the window; GetMessageW, PeekMessageW and
+// SendMessageW calls the window's procedure at once when the caller's thread owns the window.
+// PostMessageW queues a message to the thread that owns the window; GetMessageW, PeekMessageW and
 // DispatchMessageW run the calling thread's queue. A timer's WM_TIMER is made by the owning
 // thread's queue when nothing posted is waiting and its time has come on the tick
-// (GetTickCount, so the test clock moves it); sends across threads come with the issues that
-// need them.
+// (GetTickCount, so the test clock moves it). A send to another thread's window is run by that
+// thread when it next gets or peeks at a message, while the sender waits and runs what is sent
+// to it meanwhile; a window destroyed before its thread took the message answers 0.
 #pragma once
 
 #include "platform/ui/window.h"

@@ -3,12 +3,15 @@
 // module of the process.
 #include "platform/win32/sync.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/win32/clock_internal.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/security.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
 
@@ -17,7 +20,15 @@ namespace {
 
 struct NamedObject : KernelObject {
     std::u16string name;
+    std::vector<AccessEntry> access;  // of the descriptor it was made with; kept, never enforced
 };
+
+// The creator's descriptor's entries go with a new object (an opened one keeps its own).
+void keep_access(NamedObject* object, LPSECURITY_ATTRIBUTES attributes)
+{
+    if (attributes != nullptr && attributes->lpSecurityDescriptor != nullptr)
+        security_descriptor_entries(attributes->lpSecurityDescriptor, object->access);
+}
 
 struct Event : NamedObject {
     bool manual_reset = false;
@@ -27,7 +38,15 @@ struct Event : NamedObject {
 struct Mutex : NamedObject {
     DWORD owner = 0;
     DWORD recursion = 0;
+    bool abandoned = false;  // the last acquire took it from a thread that had ended
 };
+
+// A thread of this process that has ended no longer has its task entry.
+bool thread_ended(DWORD thread)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    return ::access(task.c_str(), F_OK) != 0;
+}
 
 struct Semaphore : NamedObject {
     LONG count = 0;
@@ -61,16 +80,28 @@ void event_destroy(KernelObject* object)
     delete static_cast<Event*>(object);
 }
 
+// A mutex whose owner ended without releasing it is abandoned: the next wait takes it.
 bool mutex_signaled(KernelObject* object, DWORD thread)
 {
     auto* mutex = static_cast<Mutex*>(object);
-    return mutex->recursion == 0 || mutex->owner == thread;
+    return mutex->recursion == 0 || mutex->owner == thread || thread_ended(mutex->owner);
 }
 void mutex_acquire(KernelObject* object, DWORD thread)
 {
     auto* mutex = static_cast<Mutex*>(object);
+    mutex->abandoned = mutex->recursion != 0 && mutex->owner != thread;
+    if (mutex->abandoned)
+        mutex->recursion = 0;
     mutex->owner = thread;
     ++mutex->recursion;
+}
+// WAIT_ABANDONED + index for a mutex the wait took from an ended thread.
+DWORD wait_result(KernelObject* object, DWORD index)
+{
+    if (object->ops->acquire != mutex_acquire || !static_cast<Mutex*>(object)->abandoned)
+        return WAIT_OBJECT_0 + index;
+    static_cast<Mutex*>(object)->abandoned = false;
+    return WAIT_ABANDONED + index;
 }
 void mutex_destroy(KernelObject* object)
 {
@@ -182,9 +213,10 @@ BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
 
 using namespace win32;
 
-extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state, LPCWSTR name)
+extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state, LPCWSTR name)
 {
     auto* event = new Event;
+    keep_access(event, attributes);
     event->manual_reset = manual_reset != FALSE;
     event->set = initial_state != FALSE;
     return create_named(kEventOps, name, event);
@@ -220,9 +252,10 @@ extern "C" BOOL ResetEvent(HANDLE event)
     });
 }
 
-extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name)
+extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCWSTR name)
 {
     auto* mutex = new Mutex;
+    keep_access(mutex, attributes);
     HANDLE handle = create_named(kMutexOps, name, mutex);
     // Ownership is taken only by the creator of a new mutex.
     if (handle != nullptr && initial_owner && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -257,13 +290,14 @@ extern "C" BOOL ReleaseMutex(HANDLE mutex)
     return result;
 }
 
-extern "C" HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_count, LPCWSTR name)
+extern "C" HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial_count, LONG maximum_count, LPCWSTR name)
 {
     if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto* semaphore = new Semaphore;
+    keep_access(semaphore, attributes);
     semaphore->count = initial_count;
     semaphore->maximum = maximum_count;
     return create_named(kSemaphoreOps, name, semaphore);
@@ -321,7 +355,7 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
             for (DWORD i = 0; i < count; ++i) {
                 if (objects[i]->ops->signaled(objects[i], me)) {
                     if (objects[i]->ops->acquire) objects[i]->ops->acquire(objects[i], me);
-                    result = WAIT_OBJECT_0 + i;
+                    result = wait_result(objects[i], i);
                     return true;
                 }
             }
@@ -341,3 +375,18 @@ extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
+
+namespace win32 {
+
+std::vector<AccessEntry> object_access_entries(HANDLE object)
+{
+    for (const KernelObjectOps* ops : {&kEventOps, &kMutexOps, &kSemaphoreOps})
+        if (KernelObject* found = handle_lookup(object, ops)) {
+            std::vector<AccessEntry> entries = static_cast<NamedObject*>(found)->access;
+            object_release(found);
+            return entries;
+        }
+    return {};
+}
+
+}  // namespace win32
