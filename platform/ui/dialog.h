@@ -16,10 +16,14 @@
 // ends the dialog with IDCANCEL and records an unexpected window, so no test ever waits.
 #pragma once
 
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
 #include "platform/win32/resource.h"  // MAKEINTRESOURCEW names templates
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+// A template in memory, as LockResource gives it (dialog_template.h).
+using DLGTEMPLATE = DialogTemplateHeader;
+using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 // Dialog styles.
 constexpr DWORD DS_ABSALIGN = 0x0001;
@@ -74,6 +78,12 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, D
 // A modeless dialog: made, sent WM_INITDIALOG and shown when its template says WS_VISIBLE;
 // its owner's loop feeds it through IsDialogMessageW.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure, LPARAM param);
+// The same from a template in memory (a copy the program made, or a resource it loaded in
+// the language it chose); -1 or null, with ERROR_INVALID_DATA, for a bad template.
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM param);
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM param);
 // Ends the modal loop of the dialog with the result (a modeless dialog is hidden).
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // The dialog window's own procedure, for dialogs of classes registered by the caller.

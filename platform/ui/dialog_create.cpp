@@ -54,7 +54,10 @@ RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
 HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, DWORD style, HWND owner,
                   POINT origin, SIZE size, DLGPROC procedure, LPARAM param, bool modal)
 {
-    HWND dialog = CreateWindowExW(t.ex_style, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE, origin.x, origin.y,
+    // A template may name a class of its own, registered by the program as a copy of the
+    // dialog class (so that other programs find the window by its class).
+    LPCWSTR window_class = t.class_name.empty() ? WC_DIALOG : t.class_name.c_str();
+    HWND dialog = CreateWindowExW(t.ex_style, window_class, t.caption.c_str(), style & ~WS_VISIBLE, origin.x, origin.y,
                                   size.cx, size.cy, owner, nullptr, instance, nullptr);
     if (dialog == nullptr)
         return nullptr;
@@ -88,11 +91,9 @@ HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_
 }
 
 // Makes the dialog and its controls and sends WM_INITDIALOG; null when anything fails.
-HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
+HWND create_dialog_from(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND owner,
+                        DLGPROC procedure, LPARAM param, bool modal)
 {
-    ui::DialogTemplate t;
-    if (!load_dialog_template(instance, name, t))
-        return nullptr;
     const bool child = (t.style & WS_CHILD) != 0;
     RECT client = to_pixels(t.x, t.y, t.cx, t.cy);
     // The window is its client area and the frame its style gives.
@@ -111,7 +112,6 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
         origin = {around.left + (around.right - around.left - width) / 2,
                   around.top + (around.bottom - around.top - height) / 2};
     }
-    const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
     HWND dialog = build_dialog(instance, t, template_id, t.style, owner, origin, SIZE{width, height}, procedure,
                                param, modal);
     if (dialog == nullptr)
@@ -119,6 +119,29 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
     if (!modal && (t.style & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOW);
     return dialog;
+}
+
+HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param, bool modal)
+{
+    ui::DialogTemplate t;
+    if (!load_dialog_template(instance, name, t))
+        return nullptr;
+    const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    return create_dialog_from(instance, t, template_id, owner, procedure, param, modal);
+}
+
+// A template in the caller's memory: its size is walked from its own counts.
+HWND create_dialog_indirect(HINSTANCE instance, LPCDLGTEMPLATEW memory, HWND owner, DLGPROC procedure,
+                            LPARAM param, bool modal)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(memory);
+    const std::size_t size = ui::dialog_template_measure(bytes);
+    ui::DialogTemplate t;
+    if (size == 0 || !ui::dialog_template_parse(bytes, size, t)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return create_dialog_from(instance, t, 0, owner, procedure, param, modal);
 }
 
 }  // namespace
@@ -190,6 +213,10 @@ INT_PTR run_modal_loop(HWND dialog, HWND owner)
                 end_dialog(dialog, IDCANCEL);
                 continue;
             }
+            // The thread's message filter (WH_MSGFILTER) sees every message of a modal loop
+            // first and may take it.
+            if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+                continue;
             if (!IsDialogMessageW(dialog, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
@@ -231,4 +258,20 @@ extern "C" HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HW
                                    LPARAM param)
 {
     return create_dialog(instance, template_name, owner, procedure, param, false);
+}
+
+extern "C" INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner,
+                                           DLGPROC procedure, LPARAM param)
+{
+    HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND dialog = create_dialog_indirect(instance, dialog_template, top, procedure, param, true);
+    if (dialog == nullptr)
+        return -1;
+    return run_modal_loop(dialog, top);
+}
+
+extern "C" HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner,
+                                           DLGPROC procedure, LPARAM param)
+{
+    return create_dialog_indirect(instance, dialog_template, owner, procedure, param, false);
 }
