@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "platform/ui/window_table.h"
+#include "platform/win32/last_error.h"
 
 namespace {
 
@@ -45,5 +46,15 @@ extern "C" BOOL SetCursorPos(int x, int y)
 {
     g_cursor_x = x;
     g_cursor_y = y;
+    return TRUE;
+}
+
+extern "C" BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT)
+{
+    if (action != SPI_GETWORKAREA || data == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *static_cast<RECT*>(data) = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - kTaskBarHeight};
     return TRUE;
 }

@@ -279,7 +279,13 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 // Sizes of the screen and its parts at 96 dpi, from a fixed table; 0 for an index it lacks.
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the screen less the task bar along its bottom edge (a RECT in `data`);
+// FALSE with ERROR_INVALID_PARAMETER for anything else.
+BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT win_ini);
 }
+
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr int kTaskBarHeight = 40;
 
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
