@@ -87,11 +87,14 @@ int AfxWinMain(CWinApp* app, HINSTANCE instance, LPCWSTR command_line)
     app->SetHelpFilePath(help + u".chm");
 
     t_filter = SetWindowsHookExW(WH_MSGFILTER, app_message_filter, nullptr, GetCurrentThreadId());
-    int code = 0;
-    if (app->InitInstance())
-        code = app->ExitInstance();  // a program with its own loop would run it here
-    else
-        code = app->ExitInstance();
+    // A dialog program does its work in InitInstance; ExitInstance gives the exit code.
+    app->InitInstance();
+    const int code = app->ExitInstance();
+    // The thread's loop ends with the quit a dialog posted; it is taken here, as the loop
+    // would take it.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        ;
     if (t_filter != nullptr)
         UnhookWindowsHookEx(t_filter);
     t_filter = nullptr;

@@ -30,6 +30,8 @@ HandleMaps& maps()
     return m;
 }
 
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
 // Calls the entry's handler with the message's arguments; the answer goes to `result`.
 LRESULT call_entry(CCmdTarget* target, const AFX_MSGMAP_ENTRY& e, WPARAM wparam, LPARAM lparam, BOOL* taken)
 {

@@ -74,11 +74,15 @@ protected:                                            \
     }
 
 // The handler as the entry keeps it: a member of a class derived from CCmdTarget.
+// The entry keeps one member type for all; call_entry casts it back to the entry's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
 template <typename Class, typename Member>
 AFX_PMSG afx_pmsg(Member Class::*member)
 {
     return reinterpret_cast<AFX_PMSG>(static_cast<Member CCmdTarget::*>(member));
 }
+#pragma GCC diagnostic pop
 
 #define ON_MESSAGE(message, memberFxn) \
     {message, 0, 0, 0, AfxSig_lwl, afx_pmsg<ThisClass, LRESULT(WPARAM, LPARAM)>(memberFxn)},

@@ -4,8 +4,9 @@
 # [DEPENDS <files>]): builds <file> (a data module such as "dorvkzir.xrs") at build time, as
 # part of `all`. Files the source names are looked for beside it, then in the SEARCH folders;
 # DEPENDS names the files the build makes for it.
-# package_embed_resources(TARGET <target> SOURCE <source>): compiles the source into the
-# code module <target>, whose LoadStringW and FindResourceW then find these resources.
+# package_embed_resources(TARGET <target> SOURCE <source> [SEARCH <folders>] [DEPENDS <files>]):
+# compiles the source into the code module <target>, whose LoadStringW and FindResourceW then
+# find these resources; SEARCH and DEPENDS as above.
 function(package_resource_file)
   cmake_parse_arguments(R "" "NAME;SOURCE;OUTPUT" "SEARCH;DEPENDS" ${ARGN})
   set(search)
@@ -20,12 +21,16 @@ function(package_resource_file)
 endfunction()
 
 function(package_embed_resources)
-  cmake_parse_arguments(R "" "TARGET;SOURCE" "" ${ARGN})
+  cmake_parse_arguments(R "" "TARGET;SOURCE" "SEARCH;DEPENDS" ${ARGN})
   get_filename_component(stem ${R_SOURCE} NAME_WE)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}_${stem}_resources.cpp)
+  set(search)
+  foreach(folder ${R_SEARCH})
+    list(APPEND search -I ${folder})
+  endforeach()
   add_custom_command(OUTPUT ${generated}
-    COMMAND rescomp --embed ${R_SOURCE} ${generated}
-    DEPENDS rescomp ${R_SOURCE}
+    COMMAND rescomp --embed ${search} ${R_SOURCE} ${generated}
+    DEPENDS rescomp ${R_SOURCE} ${R_DEPENDS}
     COMMENT "Embedding resources ${R_SOURCE}")
   target_sources(${R_TARGET} PRIVATE ${generated})
 endfunction()
