@@ -141,7 +141,8 @@ HGDIOBJ GetStockObject(int which)
 {
     if (which == DEFAULT_PALETTE)
         return default_palette();
-    return which == SYSTEM_FONT ? stock_font() : stock_drawing_object(which);
+    // Dialogs' default GUI font is the one stock font of this GDI.
+    return which == SYSTEM_FONT || which == DEFAULT_GUI_FONT ? stock_font() : stock_drawing_object(which);
 }
 
 DWORD GetObjectType(HGDIOBJ object)

@@ -387,7 +387,7 @@ BOOL CWnd::IsWindowEnabled() const
 
 BOOL CWnd::IsIconic() const
 {
-    return (GetStyle() & WS_MINIMIZE) != 0;
+    return ::IsIconic(m_hWnd);
 }
 
 void CWnd::SetFont(HFONT font, BOOL redraw)

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr DWORD kResourceTypeAccelerator = 9;
+
 struct Cursor {
     const std::string& line;
     std::size_t at = 0;
@@ -325,6 +327,94 @@ bool bitmap_file_dib(const std::vector<BYTE>& file, std::vector<BYTE>& out, std:
     return true;
 }
 
+// Flags of an accelerator entry (the table's 8-byte entries; 0x80 marks the last).
+struct AcceleratorFlag {
+    const char* name;
+    BYTE value;
+};
+static const AcceleratorFlag kAcceleratorFlags[] = {
+    {"VIRTKEY", 0x01}, {"NOINVERT", 0x02}, {"SHIFT", 0x04}, {"CONTROL", 0x08}, {"ALT", 0x10},
+};
+// Virtual keys a source may name.
+struct VirtualKeyName {
+    const char* name;
+    WORD key;
+};
+static const VirtualKeyName kVirtualKeys[] = {
+    {"VK_BACK", 0x08},  {"VK_TAB", 0x09},     {"VK_RETURN", 0x0D}, {"VK_ESCAPE", 0x1B}, {"VK_SPACE", 0x20},
+    {"VK_PRIOR", 0x21}, {"VK_NEXT", 0x22},    {"VK_END", 0x23},    {"VK_HOME", 0x24},   {"VK_LEFT", 0x25},
+    {"VK_UP", 0x26},    {"VK_RIGHT", 0x27},   {"VK_DOWN", 0x28},   {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
+    {"VK_F1", 0x70},    {"VK_F2", 0x71},      {"VK_F3", 0x72},     {"VK_F4", 0x73},     {"VK_F5", 0x74},
+    {"VK_F6", 0x75},    {"VK_F7", 0x76},      {"VK_F8", 0x77},     {"VK_F9", 0x78},     {"VK_F10", 0x79},
+    {"VK_F11", 0x7A},   {"VK_F12", 0x7B},
+};
+
+// "key <key> <command> [flags]": the key a number, a VK_ name or a quoted character.
+bool parse_accelerator_key(Cursor& c, std::vector<BYTE>& table, std::string& error)
+{
+    WORD key = 0;
+    c.skip_blanks();
+    if (c.at < c.line.size() && c.line[c.at] == '"') {
+        std::u16string text;
+        if (!c.quoted(text, error))
+            return false;
+        if (text.size() != 1) {
+            error = "a quoted key is one character";
+            return false;
+        }
+        key = static_cast<WORD>(text[0]);
+    } else {
+        const std::size_t start = c.at;
+        const std::string w = c.word();
+        bool named = false;
+        for (const VirtualKeyName& v : kVirtualKeys)
+            if (w == v.name) {
+                key = v.key;
+                named = true;
+            }
+        if (!named) {
+            c.at = start;
+            unsigned long n = 0;
+            if (!c.number(n, 0xFFFF)) {
+                error = "expected a key: a number, a VK_ name or a quoted character";
+                return false;
+            }
+            key = static_cast<WORD>(n);
+        }
+    }
+    unsigned long command = 0;
+    if (!c.number(command, 0xFFFF)) {
+        error = "expected a command id from 0 to 65535";
+        return false;
+    }
+    BYTE flags = 0;
+    if (!c.done()) {
+        const std::string w = c.word();
+        std::size_t start = 0;
+        while (start <= w.size()) {
+            std::size_t end = w.find('|', start);
+            if (end == std::string::npos)
+                end = w.size();
+            const std::string piece = w.substr(start, end - start);
+            bool known = false;
+            for (const AcceleratorFlag& f : kAcceleratorFlags)
+                if (piece == f.name) {
+                    flags |= f.value;
+                    known = true;
+                }
+            if (!known) {
+                error = "unknown accelerator flag '" + piece + "'";
+                return false;
+            }
+            start = end + 1;
+        }
+    }
+    const BYTE entry[8] = {flags, 0, static_cast<BYTE>(key & 0xFF), static_cast<BYTE>(key >> 8),
+                           static_cast<BYTE>(command & 0xFF), static_cast<BYTE>(command >> 8), 0, 0};
+    table.insert(table.end(), entry, entry + 8);
+    return true;
+}
+
 }  // namespace
 
 RescompResult rescomp_parse(const std::string& text, const std::string& source_name, const std::string& base_dir,
@@ -341,6 +431,9 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
         return result;
     };
     bool in_dialog = false;
+    bool in_accelerator = false;
+    std::vector<BYTE> accelerator_table;
+    DWORD language = 0;
     int dialog_line = 0;
     DWORD next_picture = 1;
     unsigned long dialog_name = 0;
@@ -356,6 +449,32 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
         std::string error;
         if (in_dialog && kind != "control" && kind != "end")
             return fail("expected a control or the end of dialog " + std::to_string(dialog_name));
+        if (in_accelerator && kind != "key" && kind != "end")
+            return fail("expected a key or the end of accelerator table " + std::to_string(dialog_name));
+        if (kind == "language") {
+            unsigned long id = 0;
+            if (!c.number(id, 0xFFFF) || !c.done())
+                return fail("expected a language id from 0 to 65535");
+            language = static_cast<DWORD>(id);
+            continue;
+        }
+        if (kind == "accelerator") {
+            if (!c.number(dialog_name, 0xFFFF) || !c.done())
+                return fail("expected an accelerator table name from 0 to 65535");
+            accelerator_table.clear();
+            in_accelerator = true;
+            dialog_line = number;
+            continue;
+        }
+        if (kind == "key") {
+            if (!in_accelerator)
+                return fail("a key outside an accelerator table");
+            if (!parse_accelerator_key(c, accelerator_table, error))
+                return fail(error);
+            if (!c.done())
+                return fail("unexpected text after the item");
+            continue;
+        }
         if (kind == "dialog") {
             dialog = ui::DialogTemplate{};
             if (!parse_dialog(c, dialog_name, dialog, error))
@@ -373,11 +492,17 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
             dialog.controls.push_back(std::move(control));
             continue;
         }
-        if (kind == "end") {
+        if (kind == "end" && in_accelerator) {
+            if (accelerator_table.empty())
+                return fail("accelerator table " + std::to_string(dialog_name) + " has no key");
+            in_accelerator = false;
+            accelerator_table[accelerator_table.size() - 8] |= 0x80;
+            item.type = kResourceTypeAccelerator;
+            item.name = static_cast<DWORD>(dialog_name);
+            item.data = accelerator_table;
+        } else if (kind == "end") {
             if (!in_dialog)
-                return fail("an end outside a dialog");
-            if (!c.done())
-                return fail("unexpected text after the item");
+                return fail("an end outside a dialog or an accelerator table");
             in_dialog = false;
             item.type = ui::kResourceTypeDialog;
             item.name = static_cast<DWORD>(dialog_name);
@@ -478,11 +603,17 @@ RescompResult rescomp_parse(const std::string& text, const std::string& source_n
         }
         if (!c.done())
             return fail("unexpected text after the item");
+        item.language = language;
         for (const win32::ResourceItem& seen : result.items)
-            if (seen.type == item.type && seen.name == item.name)
+            if (seen.type == item.type && seen.name == item.name && seen.language == item.language)
                 return fail("type " + std::to_string(item.type) + " name " + std::to_string(item.name) +
+                            (language != 0 ? " language " + std::to_string(language) : std::string()) +
                             " is given twice");
         result.items.push_back(std::move(item));
+    }
+    if (in_accelerator) {
+        number = dialog_line;
+        return fail("accelerator table " + std::to_string(dialog_name) + " has no end");
     }
     if (in_dialog) {
         number = dialog_line;

@@ -18,6 +18,13 @@
 //   dialog <name> <x> <y> <cx> <cy> [caption "text"] [class "name"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end
+//   accelerator <name>                      an accelerator table (type 9) of the key lines up
+//   key <key> <command> [<flags>]           to its "end": the key a number, a VK_ name or a
+//   end                                     quoted character; flags VIRTKEY, SHIFT, CONTROL,
+//                                           ALT and NOINVERT joined by '|'
+//   language <id>                           the language of the items that follow (0, the
+//                                           start, is neutral); one type and name may be
+//                                           given once in each language
 // A dialog (a type-5 template, platform/ui/dialog_template.h) holds the control lines up to
 // its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
 // by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a

@@ -47,6 +47,7 @@ struct TabItem {
 struct TabState : ControlState {
     std::vector<TabItem> items;
     int selected = -1;
+    int min_width = -1;  // TCM_SETMINTABWIDTH; -1 the default
 };
 
 struct ToolTipTool {

@@ -13,9 +13,10 @@ constexpr int kCharWidth = 7;
 constexpr int kItemPadding = 12;
 constexpr int kItemMinWidth = 24;
 
-int item_width(const TabItem& item)
+int item_width(const TabItem& item, int min_width = -1)
 {
-    return std::max(kItemMinWidth, static_cast<int>(item.text.size()) * kCharWidth + kItemPadding);
+    return std::max(min_width < 0 ? kItemMinWidth : min_width,
+                    static_cast<int>(item.text.size()) * kCharWidth + kItemPadding);
 }
 
 std::u16string text_of(const TCITEMW* item)
@@ -98,8 +99,9 @@ RECT tab_item_rect(HWND tab, int index)
         return RECT{0, 0, 0, 0};
     int left = 2;
     for (int i = 0; i < index; ++i)
-        left += item_width(state->items[static_cast<std::size_t>(i)]);
-    return RECT{left, 0, left + item_width(state->items[static_cast<std::size_t>(index)]), kTabItemHeight};
+        left += item_width(state->items[static_cast<std::size_t>(i)], state->min_width);
+    return RECT{left, 0, left + item_width(state->items[static_cast<std::size_t>(index)], state->min_width),
+                kTabItemHeight};
 }
 
 LRESULT tab_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -192,6 +194,14 @@ LRESULT tab_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         const int index = hit_test(window, info->pt);
         info->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
         return index;
+    }
+    case TCM_SETMINTABWIDTH: {
+        TabState* state = control_state<TabState>(window);
+        if (state == nullptr)
+            return 0;
+        const int old = state->min_width < 0 ? kItemMinWidth : state->min_width;
+        state->min_width = static_cast<int>(lparam);
+        return old;
     }
     case TCM_ADJUSTRECT: {
         // FALSE: the display area inside a window rectangle; TRUE: the window around an area.

@@ -21,8 +21,8 @@
 #include "platform/win32/resource.h"  // MAKEINTRESOURCEW names templates
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
-// A template in memory, as LockResource gives it (dialog_template.h).
-using DLGTEMPLATE = DialogTemplateHeader;
+// A dialog template in memory: our own format (dialog_template.h), named as Windows names it.
+struct DLGTEMPLATE;
 using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 // Dialog styles.
@@ -78,8 +78,9 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, D
 // A modeless dialog: made, sent WM_INITDIALOG and shown when its template says WS_VISIBLE;
 // its owner's loop feeds it through IsDialogMessageW.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure, LPARAM param);
-// The same from a template in memory (a copy the program made, or a resource it loaded in
-// the language it chose); -1 or null, with ERROR_INVALID_DATA, for a bad template.
+// The same from a template in memory (what LockResource gives for a RT_DIALOG found with
+// FindResourceExW in a language, or a copy the program made); a template of the module's
+// resources keeps its id. -1 or null, with ERROR_INVALID_DATA, for a bad template.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
                                 LPARAM param);
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,

@@ -10,6 +10,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/mul_div.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/resource_table.h"
 
 using namespace ui_internal;
 
@@ -90,9 +91,10 @@ HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-// Makes the dialog and its controls and sends WM_INITDIALOG; null when anything fails.
-HWND create_dialog_from(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND owner,
-                        DLGPROC procedure, LPARAM param, bool modal)
+// Makes the dialog of a parsed template and its controls and sends WM_INITDIALOG; null when
+// anything fails.
+HWND create_dialog_of(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, HWND owner, DLGPROC procedure,
+                      LPARAM param, bool modal)
 {
     const bool child = (t.style & WS_CHILD) != 0;
     RECT client = to_pixels(t.x, t.y, t.cx, t.cy);
@@ -127,10 +129,11 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
     if (!load_dialog_template(instance, name, t))
         return nullptr;
     const int template_id = is_int_resource(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
-    return create_dialog_from(instance, t, template_id, owner, procedure, param, modal);
+    return create_dialog_of(instance, t, template_id, owner, procedure, param, modal);
 }
 
-// A template in the caller's memory: its size is walked from its own counts.
+// A template in the caller's memory: its size is walked from its own counts. A template of the
+// module's own resources keeps its id, so pictures and the scripted user know the dialog.
 HWND create_dialog_indirect(HINSTANCE instance, LPCDLGTEMPLATEW memory, HWND owner, DLGPROC procedure,
                             LPARAM param, bool modal)
 {
@@ -141,7 +144,16 @@ HWND create_dialog_indirect(HINSTANCE instance, LPCDLGTEMPLATEW memory, HWND own
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return create_dialog_from(instance, t, 0, owner, procedure, param, modal);
+    int template_id = 0;
+    const BYTE* table_bytes = nullptr;
+    std::size_t table_size = 0;
+    win32::ResourceTable table;
+    if (win32::module_resources(instance != nullptr ? instance : GetModuleHandleW(nullptr), &table_bytes, &table_size) &&
+        win32::resource_table_parse(table_bytes, table_size, table))
+        for (DWORD i = 0; i < table.count; ++i)
+            if (table.entries[i].type == ui::kResourceTypeDialog && table.base + table.entries[i].offset == bytes)
+                template_id = static_cast<int>(table.entries[i].name);
+    return create_dialog_of(instance, t, template_id, owner, procedure, param, modal);
 }
 
 }  // namespace
@@ -156,7 +168,12 @@ DialogState::~DialogState()
 
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out)
 {
-    HRSRC resource = FindResourceW(instance, name, RT_DIALOG);
+    return load_dialog_template_language(instance, name, 0, out);
+}
+
+bool load_dialog_template_language(HINSTANCE instance, LPCWSTR name, WORD language, ui::DialogTemplate& out)
+{
+    HRSRC resource = FindResourceExW(instance, RT_DIALOG, name, language);
     if (resource == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return false;

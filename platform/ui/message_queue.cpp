@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/paint_state.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/window_table.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/memory/memory.h"
@@ -24,10 +25,25 @@ struct Timer {
     ULONGLONG due = 0;
 };
 
+struct Queue;
+
+// A message sent from another thread: run by the window's thread, answered to the sender,
+// who waits on its own queue meanwhile.
+struct SentMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wparam = 0;
+    LPARAM lparam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<Queue> reply_to;
+};
+
 struct Queue {
     std::mutex lock;
     std::condition_variable arrived;
     std::deque<MSG> messages;
+    std::deque<std::shared_ptr<SentMessage>> sent;  // from other threads, oldest first
     bool quit = false;
     int quit_code = 0;
     std::vector<Timer> timers;
@@ -166,6 +182,29 @@ WNDPROC procedure_of(HWND window)
     return w == nullptr ? nullptr : w->proc;
 }
 
+// Runs the messages other threads sent to this one; called with the queue unlocked.
+void run_sent_messages(Queue& q)
+{
+    for (;;) {
+        std::shared_ptr<SentMessage> sent;
+        {
+            std::lock_guard<std::mutex> guard(q.lock);
+            if (q.sent.empty())
+                return;
+            sent = q.sent.front();
+            q.sent.pop_front();
+        }
+        WNDPROC proc = procedure_of(sent->window);
+        const LRESULT result = proc != nullptr ? proc(sent->window, sent->message, sent->wparam, sent->lparam) : 0;
+        {
+            std::lock_guard<std::mutex> guard(sent->reply_to->lock);
+            sent->result = result;
+            sent->done = true;
+        }
+        sent->reply_to->arrived.notify_all();
+    }
+}
+
 // What TranslateMessage makes of a key: the character a keyboard without shift would give.
 WCHAR character_of(WPARAM key)
 {
@@ -196,11 +235,46 @@ void wake_thread(std::thread::id thread)
 extern "C" LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     WNDPROC proc = procedure_of(window);
-    if (proc == nullptr) {
+    std::thread::id thread;
+    if (proc == nullptr || !queue_thread(window, thread)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return proc(window, message, wparam, lparam);
+    if (thread == std::this_thread::get_id())
+        return proc(window, message, wparam, lparam);
+
+    // Another thread's window: its thread runs the message while this one waits, running in
+    // turn what others send to it, so two threads sending to each other do not stall.
+    std::shared_ptr<Queue> own = queue_of(std::this_thread::get_id());
+    std::shared_ptr<Queue> target = queue_of(thread);
+    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wparam, lparam, 0, false, own});
+    {
+        std::lock_guard<std::mutex> guard(target->lock);
+        target->sent.push_back(sent);
+    }
+    target->arrived.notify_all();
+    for (;;) {
+        run_sent_messages(*own);
+        {
+            std::unique_lock<std::mutex> guard(own->lock);
+            if (sent->done)
+                return sent->result;
+            if (own->sent.empty())
+                own->arrived.wait_for(guard, std::chrono::milliseconds(5));
+            if (sent->done)
+                return sent->result;
+        }
+        if (!IsWindow(window)) {
+            // The window went before its thread took the message: take it back unanswered.
+            std::lock_guard<std::mutex> guard(target->lock);
+            auto it = std::find(target->sent.begin(), target->sent.end(), sent);
+            if (it != target->sent.end()) {
+                target->sent.erase(it);
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+        }
+    }
 }
 
 extern "C" BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -278,6 +352,7 @@ extern "C" BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT 
     if (msg == nullptr)
         return FALSE;
     std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
+    run_sent_messages(*q);
     std::lock_guard<std::mutex> guard(q->lock);
     return take(*q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
@@ -290,7 +365,15 @@ extern "C" BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last)
     }
     std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
     std::unique_lock<std::mutex> guard(q->lock);
-    while (!take(*q, msg, window, first, last, true)) {
+    for (;;) {
+        if (!q->sent.empty()) {
+            guard.unlock();
+            run_sent_messages(*q);
+            guard.lock();
+            continue;
+        }
+        if (take(*q, msg, window, first, last, true))
+            break;
         const ULONGLONG due = next_due(*q);
         if (due == 0) {
             q->arrived.wait(guard);
@@ -348,6 +431,18 @@ extern "C" LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPAR
                                              (reinterpret_cast<ULONG_PTR>(create->lpszName) >> 16) != 0)
             w->text = create->lpszName;
         return TRUE;
+    }
+    case WM_SETICON:
+    case WM_GETICON: {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        Window* w = find_window(window);
+        if (w == nullptr)
+            return 0;
+        HICON& slot = wparam == ICON_BIG ? w->icon_big : w->icon_small;
+        HICON old = slot;
+        if (message == WM_SETICON)
+            slot = reinterpret_cast<HICON>(lparam);
+        return reinterpret_cast<LRESULT>(old);
     }
     case WM_SETTEXT: {
         std::lock_guard<std::recursive_mutex> guard(table_lock());

@@ -1,11 +1,12 @@
 // Window messages: the message numbers, the sent and posted roads, and each thread's queue.
 //
-// SendMessageW calls the window's procedure at once, on the calling thread. PostMessageW
-// queues a message to the thread that owns the window; GetMessageW, PeekMessageW and
+// SendMessageW calls the window's procedure at once when the caller's thread owns the window.
+// PostMessageW queues a message to the thread that owns the window; GetMessageW, PeekMessageW and
 // DispatchMessageW run the calling thread's queue. A timer's WM_TIMER is made by the owning
 // thread's queue when nothing posted is waiting and its time has come on the tick
-// (GetTickCount, so the test clock moves it); sends across threads come with the issues that
-// need them.
+// (GetTickCount, so the test clock moves it). A send to another thread's window is run by that
+// thread when it next gets or peeks at a message, while the sender waits and runs what is sent
+// to it meanwhile; a window destroyed before its thread took the message answers 0.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -40,15 +41,11 @@ constexpr UINT WM_CHARTOITEM = 0x002F;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
-constexpr UINT WM_GETICON = 0x007F;
-constexpr WPARAM ICON_SMALL = 0;
-constexpr WPARAM ICON_BIG = 1;
 constexpr UINT WM_COMPAREITEM = 0x0039;
 constexpr UINT WM_KEYF1 = 0x004D;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
-constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCHITTEST = 0x0084;
@@ -56,7 +53,6 @@ constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
-constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;

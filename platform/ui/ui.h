@@ -9,6 +9,8 @@
 //   scroll_controls.h  the scroll bar, the trackbar and the up-down control
 //   paint.h            BeginPaint and EndPaint, invalid windows, owner drawing
 //   images.h           icons, bitmaps and cursors of modules and of the system
+//   placement.h        minimised state, window placement, monitors, work area, window icons
+//   menus.h            accelerator tables and the recorded system menu
 //   common_dialogs.h   the open, save and colour dialogs, answered by the scripted user
 //   shell.h            ShellExecuteW: programs started, everything recorded
 //   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
@@ -30,8 +32,10 @@
 #include "platform/ui/help.h"
 #include "platform/ui/images.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/scroll_controls.h"
 #include "platform/ui/shell.h"

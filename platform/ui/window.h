@@ -8,6 +8,8 @@
 // the thread that created it; its procedure runs on that thread.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/message_box.h"  // HWND and the message box
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
@@ -204,6 +206,7 @@ ATOM RegisterClassW(const WNDCLASSW* window_class);
 ATOM RegisterClassExW(const WNDCLASSEXW* window_class);
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSEXW* out);
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* out);
 int GetClassNameW(HWND window, LPWSTR buffer, int capacity);
 
 // Creation sends WM_NCCREATE and WM_CREATE (an answer of FALSE or -1 destroys the window and
@@ -268,6 +271,11 @@ HWND GetActiveWindow(void);
 HWND GetForegroundWindow(void);
 BOOL SetForegroundWindow(HWND window);
 HWND GetDesktopWindow(void);
+// The id of the thread that made the window (0 for a bad window); `process` gets this
+// process's id.
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD process);
+// Input state stays per thread here; the calls are checked and recorded (ui::input_attachments).
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL attach_input);
 
 // The child of the window whose rectangle holds the point (the window's client coordinates),
 // the first made first, unless the flags skip it (hidden, disabled, WS_EX_TRANSPARENT); the
@@ -279,13 +287,17 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 // Sizes of the screen and its parts at 96 dpi, from a fixed table; 0 for an index it lacks.
 int GetSystemMetrics(int index);
-// SPI_GETWORKAREA: the screen less the task bar along its bottom edge (a RECT in `data`);
-// FALSE with ERROR_INVALID_PARAMETER for anything else.
-BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT win_ini);
 }
 
-constexpr UINT SPI_GETWORKAREA = 0x0030;
-constexpr int kTaskBarHeight = 40;
+namespace ui {
+struct InputAttachment {
+    DWORD attach;
+    DWORD attach_to;
+    bool attached;
+};
+// The AttachThreadInput calls that succeeded since the last take, oldest first.
+std::vector<InputAttachment> input_attachments_take();
+}  // namespace ui
 
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;

@@ -199,6 +199,16 @@ extern "C" BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASS
     return TRUE;
 }
 
+extern "C" BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* out)
+{
+    WNDCLASSEXW ex{};
+    if (out == nullptr || !GetClassInfoExW(instance, class_name, &ex))
+        return FALSE;
+    *out = WNDCLASSW{ex.style,  ex.lpfnWndProc,   ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                     ex.hIcon,  ex.hCursor,       ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    return TRUE;
+}
+
 extern "C" int GetClassNameW(HWND window, LPWSTR buffer, int capacity)
 {
     std::lock_guard<std::recursive_mutex> guard(table_lock());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ui/window_table.h"
+#include "platform/win32/thread.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_string.h"
 
@@ -269,6 +270,7 @@ extern "C" HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR wind
         w->ex_style = ex_style;
         w->extra.assign(static_cast<std::size_t>(wc->window_extra), 0);
         w->thread = std::this_thread::get_id();
+        w->thread_id = GetCurrentThreadId();
         if (x == CW_USEDEFAULT) {
             x = 0;
             y = 0;

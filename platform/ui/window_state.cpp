@@ -1,8 +1,13 @@
 // Rectangles, enabled and visible state, focus and activation of windows.
 #include <algorithm>
 
+#include "platform/ui/placement.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/thread.h"
+
+#include <mutex>
+#include <utility>
 
 using namespace ui_internal;
 
@@ -33,6 +38,37 @@ HWND live(HWND window)
 }
 
 }  // namespace
+
+namespace ui_internal {
+
+void set_minimized(HWND window, bool minimized)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(table_lock());
+        Window* w = find_window(window);
+        if (w == nullptr || (w->style & WS_CHILD) || w->minimized == minimized)
+            return;
+        w->minimized = minimized;
+        if (minimized) {
+            w->normal = w->rect;
+            w->rect = {kIconicPosition, kIconicPosition, kIconicPosition + kIconicWidth, kIconicPosition + kIconicHeight};
+            w->style |= WS_MINIMIZE;
+        } else {
+            w->rect = w->normal;
+            w->style &= ~WS_MINIMIZE;
+        }
+    }
+    RECT r{}, client{};
+    GetWindowRect(window, &r);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    SendMessageW(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+    SendMessageW(window, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                 minimized ? 0 : MAKELPARAM(client.right, client.bottom));
+}
+
+}  // namespace ui_internal
 
 extern "C" BOOL GetWindowRect(HWND window, RECT* rect)
 {
@@ -97,7 +133,7 @@ void limit_to_tracking_size(HWND window, int& width, int& height)
 
 extern "C" BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags)
 {
-    bool resized = false;
+    bool resized = false, moved = false;
     RECT client{};
     if (!(flags & SWP_NOSIZE) && IsWindow(window))
         limit_to_tracking_size(window, width, height);
@@ -111,6 +147,7 @@ extern "C" BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int w
         RECT r = w->rect;
         if (!(flags & SWP_NOMOVE)) {
             const LONG dx = x - r.left, dy = y - r.top;
+            moved = dx != 0 || dy != 0;
             r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
         }
         if (!(flags & SWP_NOSIZE)) {
@@ -124,6 +161,14 @@ extern "C" BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int w
         ShowWindow(window, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(window, SW_HIDE);
+    if (moved) {
+        POINT origin{0, 0};
+        if (window_style(window) & WS_CHILD)
+            MapWindowPoints(window, GetParent(window), &origin, 1);
+        else
+            ClientToScreen(window, &origin);
+        SendMessageW(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+    }
     if (resized && GetClientRect(window, &client))
         SendMessageW(window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     return TRUE;
@@ -211,6 +256,8 @@ extern "C" BOOL ShowWindow(HWND window, int command)
 {
     bool was_visible = false;
     const bool show = command != SW_HIDE;
+    const bool minimise = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
+    const bool restore = command == SW_RESTORE || command == SW_SHOWNORMAL;
     {
         std::lock_guard<std::recursive_mutex> guard(table_lock());
         Window* w = find_window(window);
@@ -226,6 +273,10 @@ extern "C" BOOL ShowWindow(HWND window, int command)
     }
     if (was_visible != show)
         SendMessageW(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (minimise)
+        set_minimized(window, true);
+    else if (restore)
+        set_minimized(window, false);
     return was_visible ? TRUE : FALSE;
 }
 
@@ -293,6 +344,43 @@ extern "C" BOOL SetForegroundWindow(HWND window)
     SetActiveWindow(window);
     return TRUE;
 }
+
+extern "C" DWORD GetWindowThreadProcessId(HWND window, LPDWORD process)
+{
+    std::lock_guard<std::recursive_mutex> guard(table_lock());
+    const Window* w = find_window(window);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (process != nullptr)
+        *process = GetCurrentProcessId();
+    return w->thread_id;
+}
+
+namespace {
+std::mutex g_attachments_lock;
+std::vector<ui::InputAttachment> g_attachments;
+}  // namespace
+
+extern "C" BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL attach_input)
+{
+    if (attach == 0 || attach_to == 0 || attach == attach_to) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(g_attachments_lock);
+    g_attachments.push_back({attach, attach_to, attach_input != FALSE});
+    return TRUE;
+}
+
+namespace ui {
+std::vector<InputAttachment> input_attachments_take()
+{
+    std::lock_guard<std::mutex> guard(g_attachments_lock);
+    return std::exchange(g_attachments, {});
+}
+}  // namespace ui
 
 // There is no desktop window to draw on; null stands for the screen, as it does for
 // MapWindowPoints.

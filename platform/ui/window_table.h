@@ -60,6 +60,12 @@ struct Window {
     bool invalid = false;    // InvalidateRect: to be painted
     bool erase = false;      // and its background erased first
     bool redraw_off = false; // WM_SETREDRAW FALSE: not painted until it is turned on again
+    DWORD thread_id = 0;     // GetCurrentThreadId of the creating thread
+    bool minimized = false;  // WS_MINIMIZE: `rect` is the icon's place, `normal` the window's
+    RECT normal{};
+    HICON icon_small = nullptr;  // WM_SETICON, owned by the caller
+    HICON icon_big = nullptr;
+    std::vector<UINT> system_menu_deleted;  // DeleteMenu on its system menu, in order
 };
 
 // One table of windows and classes a process. Every field of a record is read and changed
@@ -82,6 +88,13 @@ T* control_state(HWND window)
         w->control = std::make_unique<T>();
     return dynamic_cast<T*>(w->control.get());
 }
+
+// Minimises or restores a top-level window: its rectangle and normal rectangle swap places
+// and it is sent WM_MOVE and WM_SIZE (placement.h).
+void set_minimized(HWND window, bool minimized);
+constexpr LONG kIconicPosition = -32000;
+constexpr LONG kIconicWidth = 160;
+constexpr LONG kIconicHeight = 28;
 
 // Non-client sizes of top-level windows.
 constexpr int kFrameWidth = 3;
@@ -135,6 +148,7 @@ LRESULT tree_view_proc(HWND, UINT, WPARAM, LPARAM);
 
 // The dialog template of the module (type 5) parsed; false with the last error set.
 bool load_dialog_template(HINSTANCE instance, LPCWSTR name, ui::DialogTemplate& out);
+bool load_dialog_template_language(HINSTANCE instance, LPCWSTR name, WORD language, ui::DialogTemplate& out);
 // The size of the template's client area in pixels.
 SIZE dialog_template_pixels(const ui::DialogTemplate& t);
 // A property page: the template as a hidden child dialog of the sheet at `origin` (client

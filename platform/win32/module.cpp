@@ -68,6 +68,8 @@ const win32::BuiltinExport* kernel32_exports()
         {"GetModuleFileNameW", as_proc(&GetModuleFileNameW)},
         {"IsWow64Process", as_proc(&IsWow64Process)},
         {"Wow64EnableWow64FsRedirection", as_proc(&Wow64EnableWow64FsRedirection)},
+        {"GetUserDefaultUILanguage", as_proc(&GetUserDefaultUILanguage)},
+        {"GetSystemDefaultLangID", as_proc(&GetSystemDefaultLangID)},
         {nullptr, nullptr},
     };
     return exports;

@@ -56,8 +56,11 @@ extern "C" HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WOR
     win32::ResourceTable table;
     if (!table_of(module, table))
         return nullptr;
-    const ResourceTableEntry* entry = win32::resource_table_find(
-        table, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(type)), static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(name)));
+    const DWORD type_id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(type));
+    const DWORD name_id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(name));
+    const ResourceTableEntry* entry = language == 0
+                                          ? win32::resource_table_find(table, type_id, name_id)
+                                          : win32::resource_table_find_language(table, type_id, name_id, language);
     if (entry == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

@@ -19,7 +19,11 @@ extern "C" {
 // 0 for a missing or empty string. A capacity of 0 stores a read-only pointer to the
 // string (not terminated) in `buffer` and answers its length.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int capacity);
-// Resources are named and typed by number only (MAKEINTRESOURCEW).
+// Resources are named and typed by number only (MAKEINTRESOURCEW). FindResourceW, and
+// FindResourceExW with language 0, take the resource in any language (a neutral one first);
+// another language finds only a resource of exactly that language. A string is one resource
+// a string id (RT_STRING named by the id), its data the UTF-16 text without a terminator, so
+// a string of one language is FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id), language).
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);

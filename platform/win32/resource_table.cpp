@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace win32 {
@@ -30,8 +31,22 @@ bool resource_table_parse(const BYTE* bytes, std::size_t size, ResourceTable& ta
 
 const ResourceTableEntry* resource_table_find(const ResourceTable& table, DWORD type, DWORD name)
 {
+    const ResourceTableEntry* any = nullptr;
     for (DWORD i = 0; i < table.count; ++i)
-        if (table.entries[i].type == type && table.entries[i].name == name)
+        if (table.entries[i].type == type && table.entries[i].name == name) {
+            if (table.entries[i].language == 0)
+                return &table.entries[i];
+            if (any == nullptr)
+                any = &table.entries[i];
+        }
+    return any;
+}
+
+const ResourceTableEntry* resource_table_find_language(const ResourceTable& table, DWORD type, DWORD name,
+                                                       DWORD language)
+{
+    for (DWORD i = 0; i < table.count; ++i)
+        if (table.entries[i].type == type && table.entries[i].name == name && table.entries[i].language == language)
             return &table.entries[i];
     return nullptr;
 }
@@ -50,16 +65,16 @@ ResourceItem resource_string_item(DWORD id, std::u16string_view text)
 
 std::string resource_table_build(const std::vector<ResourceItem>& items)
 {
-    std::map<std::pair<DWORD, DWORD>, const ResourceItem*> chosen;
+    std::map<std::tuple<DWORD, DWORD, DWORD>, const ResourceItem*> chosen;
     for (const ResourceItem& item : items)
-        chosen[{item.type, item.name}] = &item;
+        chosen[{item.type, item.name, item.language}] = &item;
 
     ResourceTableHeader header{{'X', 'R', 'S', '1'}, 1, static_cast<DWORD>(chosen.size()), 0};
     std::string out(reinterpret_cast<const char*>(&header), sizeof header);
     std::string data;
     DWORD offset = static_cast<DWORD>(sizeof header + chosen.size() * sizeof(ResourceTableEntry));
     for (const auto& [key, item] : chosen) {
-        ResourceTableEntry entry{item->type, item->name, 0, offset, static_cast<DWORD>(item->data.size())};
+        ResourceTableEntry entry{item->type, item->name, item->language, offset, static_cast<DWORD>(item->data.size())};
         out.append(reinterpret_cast<const char*>(&entry), sizeof entry);
         data.append(reinterpret_cast<const char*>(item->data.data()), item->data.size());
         offset += static_cast<DWORD>(item->data.size());

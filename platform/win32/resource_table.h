@@ -11,7 +11,8 @@
 
 // Layout, little-endian: the header, `count` entries, then the data of each entry.
 // A string resource is type 6 named by its string id; its data is UTF-16LE without a
-// terminator (one string per entry, unlike Windows' blocks of sixteen).
+// terminator (one string per entry, unlike Windows' blocks of sixteen). Each entry has a
+// language id; 0 is language-neutral, and one type and name may exist in several languages.
 struct ResourceTableHeader {
     char magic[4];  // "XRS1"
     DWORD version;  // 1
@@ -37,6 +38,7 @@ struct ResourceItem {
     DWORD type = 0;
     DWORD name = 0;
     std::vector<BYTE> data;
+    DWORD language = 0;
 };
 
 // A checked view of a container held elsewhere.
@@ -50,13 +52,16 @@ struct ResourceTable {
 // False for anything that is not a whole, consistent container.
 bool resource_table_parse(const BYTE* bytes, std::size_t size, ResourceTable& table);
 
-// The entry of that type and name, or null.
+// The entry of that type and name in any language (a neutral one first), or null.
 const ResourceTableEntry* resource_table_find(const ResourceTable& table, DWORD type, DWORD name);
+// The entry of that type and name in exactly that language, or null.
+const ResourceTableEntry* resource_table_find_language(const ResourceTable& table, DWORD type, DWORD name,
+                                                       DWORD language);
 
 // A string resource of the text: UTF-16LE without a terminator, as a container holds it.
 ResourceItem resource_string_item(DWORD id, std::u16string_view text);
 
-// Builds a container; a later item of the same type and name replaces an earlier one.
+// Builds a container; a later item of the same type, name and language replaces an earlier one.
 std::string resource_table_build(const std::vector<ResourceItem>& items);
 
 }  // namespace win32

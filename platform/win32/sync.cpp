@@ -9,6 +9,7 @@
 
 #include "platform/win32/clock_internal.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/security.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
 
@@ -17,7 +18,15 @@ namespace {
 
 struct NamedObject : KernelObject {
     std::u16string name;
+    std::vector<AccessEntry> access;  // of the descriptor it was made with; kept, never enforced
 };
+
+// The creator's descriptor's entries go with a new object (an opened one keeps its own).
+void keep_access(NamedObject* object, LPSECURITY_ATTRIBUTES attributes)
+{
+    if (attributes != nullptr && attributes->lpSecurityDescriptor != nullptr)
+        security_descriptor_entries(attributes->lpSecurityDescriptor, object->access);
+}
 
 struct Event : NamedObject {
     bool manual_reset = false;
@@ -182,9 +191,10 @@ BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
 
 using namespace win32;
 
-extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state, LPCWSTR name)
+extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state, LPCWSTR name)
 {
     auto* event = new Event;
+    keep_access(event, attributes);
     event->manual_reset = manual_reset != FALSE;
     event->set = initial_state != FALSE;
     return create_named(kEventOps, name, event);
@@ -220,9 +230,10 @@ extern "C" BOOL ResetEvent(HANDLE event)
     });
 }
 
-extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name)
+extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCWSTR name)
 {
     auto* mutex = new Mutex;
+    keep_access(mutex, attributes);
     HANDLE handle = create_named(kMutexOps, name, mutex);
     // Ownership is taken only by the creator of a new mutex.
     if (handle != nullptr && initial_owner && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -257,13 +268,14 @@ extern "C" BOOL ReleaseMutex(HANDLE mutex)
     return result;
 }
 
-extern "C" HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_count, LPCWSTR name)
+extern "C" HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial_count, LONG maximum_count, LPCWSTR name)
 {
     if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto* semaphore = new Semaphore;
+    keep_access(semaphore, attributes);
     semaphore->count = initial_count;
     semaphore->maximum = maximum_count;
     return create_named(kSemaphoreOps, name, semaphore);
@@ -341,3 +353,18 @@ extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
+
+namespace win32 {
+
+std::vector<AccessEntry> object_access_entries(HANDLE object)
+{
+    for (const KernelObjectOps* ops : {&kEventOps, &kMutexOps, &kSemaphoreOps})
+        if (KernelObject* found = handle_lookup(object, ops)) {
+            std::vector<AccessEntry> entries = static_cast<NamedObject*>(found)->access;
+            object_release(found);
+            return entries;
+        }
+    return {};
+}
+
+}  // namespace win32

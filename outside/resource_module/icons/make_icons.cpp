@@ -45,6 +45,13 @@ static const IconDraft kIcons[] = {
     {2381, Motif::bars,       0x802080, "value 0x0404"},
     {2425, Motif::square,     0x208080, "value 0x0102"},
     {64082, Motif::printer,   0x303080, "the printer, in the property sheets' title"},
+    // The status window: its own icon, the user's guide warning and the supply states.
+    {20001, Motif::printer,   0x2060C0, "status window"},
+    {20002, Motif::warning,   0xE0A000, "user's guide not installed"},
+    {20007, Motif::circle,    0x20A040, "supply state: OK"},
+    {20008, Motif::warning,   0xD03020, "supply state: check or replace"},
+    {20009, Motif::warning,   0xE0C000, "supply state: low"},
+    {20010, Motif::barred,    0x808080, "supply state: unknown or not supported"},
     // Beside the layout settings: the kind of layout, for each binding edge.
     {359,  Motif::side_by_side, 0x2060C0, "layout: pages side by side, first edge", 1},
     {360,  Motif::column,       0x2060C0, "layout: pages in a column, first edge", 1},

@@ -357,3 +357,38 @@ TEST(ResourceModule, EveryControlOfEveryDialogLiesInsideItsWindow)
     DestroyWindow(host);
     FreeLibrary(module);
 }
+
+// The status window's texts and templates exist in each display language, its keys and icons
+// in any.
+TEST(StatusWindowResources, EveryDisplayLanguageHoldsTheTemplatesTextsAndKeys)
+{
+    const std::u16string path = win32::windows_path(STATUS_WINDOW_RESOURCE_FILE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    for (WORD language : {WORD{1033}, WORD{1041}}) {
+        for (int id : {151, 153, 154, 156, 157, 158, 520})
+            EXPECT_NE(FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(id), language), nullptr) << id << " " << language;
+        for (int id : {1001, 1002, 1003, 1202, 1503, 1572, 1579}) {
+            HRSRC text = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id), language);
+            ASSERT_NE(text, nullptr) << id << " " << language;
+            EXPECT_GT(SizeofResource(module, text), 0u) << id;
+        }
+        HRSRC caption = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(1001), language);
+        const auto* chars = static_cast<const WCHAR*>(LockResource(LoadResource(module, caption)));
+        EXPECT_EQ(std::u16string(chars, SizeofResource(module, caption) / 2), u"%s Status Monitor");
+    }
+    EXPECT_EQ(FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(151), 1036), nullptr);
+    HACCEL keys = LoadAcceleratorsW(module, MAKEINTRESOURCEW(111));
+    ASSERT_NE(keys, nullptr);
+    ACCEL entry{};
+    ASSERT_EQ(CopyAcceleratorTableW(keys, &entry, 1), 1);
+    EXPECT_EQ(entry.key, 0x74);  // F5
+    EXPECT_EQ(entry.cmd, 301);
+    DestroyAcceleratorTable(keys);
+    for (int id : {20001, 20002, 20007, 20008, 20009, 20010}) {
+        HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+        EXPECT_NE(icon, nullptr) << id;
+        DestroyIcon(icon);
+    }
+    FreeLibrary(module);
+}

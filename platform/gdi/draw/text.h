@@ -17,6 +17,7 @@ using cairo_t = _cairo;
 
 constexpr DWORD OBJ_FONT = 6;
 constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;  // the same font as SYSTEM_FONT here
 
 // Text alignment (SetTextAlign): the reference point of TextOutW.
 constexpr UINT TA_NOUPDATECP = 0;

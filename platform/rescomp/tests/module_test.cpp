@@ -107,6 +107,22 @@ TEST(Module, DataModuleGivesResourcesAndRunsNothing)
     ASSERT_NE(glyphs, nullptr);
     EXPECT_EQ(SizeofResource(data, glyphs), 6u);
     EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(data, glyphs))), 6), "GLYPHS");
+
+    // A language other than 0 finds only its own resource; 0 finds any.
+    auto text_in = [&](WORD language) -> std::u16string {
+        HRSRC found = FindResourceExW(data, RT_STRING, MAKEINTRESOURCEW(30), language);
+        if (found == nullptr)
+            return u"(none)";
+        const auto* chars = static_cast<const WCHAR*>(LockResource(LoadResource(data, found)));
+        return std::u16string(chars, SizeofResource(data, found) / sizeof(WCHAR));
+    };
+    EXPECT_EQ(text_in(1033), u"English");
+    EXPECT_EQ(text_in(1041), u"Japanese");
+    EXPECT_EQ(text_in(1036), u"(none)");
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(text_in(0), u"English");
+    EXPECT_EQ(FindResourceExW(data, MAKEINTRESOURCEW(260), MAKEINTRESOURCEW(6), 1033), nullptr)
+        << "a neutral resource is not one of a language";
     EXPECT_TRUE(FreeLibrary(data));
 }
 

@@ -103,7 +103,7 @@ TEST(RescompSource, DialogErrorsNameTheLine)
     };
     const Case cases[] = {
         {"control EDIT 1 \"\" 0 0 1 1\n", "x.rsrc:1: a control outside a dialog"},
-        {"end\n", "x.rsrc:1: an end outside a dialog"},
+        {"end\n", "x.rsrc:1: an end outside a dialog or an accelerator table"},
         {"\ndialog 7 0 0 10 10\ncontrol EDIT 1 \"\" 0 0 1 1\n", "x.rsrc:2: dialog 7 has no end"},
         {"dialog 7 0 0 10 10\nstring 1 \"x\"\n", "x.rsrc:2: expected a control or the end of dialog 7"},
         {"dialog 7 0 0 10\n", "x.rsrc:1: expected the dialog's x, y, width and height"},
@@ -257,6 +257,75 @@ TEST(RescompSource, BitmapFilesBecomePackedDibs)
     }
     for (const auto& c : cases)
         EXPECT_EQ(rescomp_parse(c.source, "x.rsrc", folder).error, c.error) << c.source;
+}
+
+TEST(RescompSource, LanguagesKeepOneIdApartPerLanguage)
+{
+    const RescompResult r = rescomp_parse(
+        "string 1 \"neutral\"\nlanguage 1033\nstring 1 \"English\"\ndialog 151 0 0 10 10\nend\n"
+        "language 0x411\nstring 1 \"Japanese\"\ndialog 151 0 0 10 10\nend\n",
+        "x.rsrc", ".");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 5u);
+    EXPECT_EQ(r.items[0].language, 0u);
+    EXPECT_EQ(r.items[1].language, 1033u);
+    EXPECT_EQ(r.items[2].language, 1033u) << "a dialog takes the language too";
+    EXPECT_EQ(r.items[3].language, 1041u);
+
+    const std::string bytes = win32::resource_table_build(r.items);
+    std::vector<DWORD> aligned((bytes.size() + 3) / 4);
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    win32::ResourceTable table;
+    ASSERT_TRUE(win32::resource_table_parse(reinterpret_cast<const BYTE*>(aligned.data()), bytes.size(), table));
+    EXPECT_EQ(table.count, 5u) << "the same id in three languages is three entries";
+    const ResourceTableEntry* ja = win32::resource_table_find_language(table, 6, 1, 1041);
+    ASSERT_NE(ja, nullptr);
+    EXPECT_EQ(ja->size, 16u);
+    EXPECT_EQ(win32::resource_table_find_language(table, 6, 1, 1036), nullptr);
+    EXPECT_EQ(win32::resource_table_find(table, 6, 1)->language, 0u) << "any language: the neutral one first";
+    EXPECT_EQ(win32::resource_table_find(table, 5, 151)->language, 1033u);
+
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"language 1033\nstring 1 \"a\"\nstring 1 \"b\"\n", "x.rsrc:3: type 6 name 1 language 1033 is given twice"},
+        {"language\n", "x.rsrc:1: expected a language id from 0 to 65535"},
+        {"language 70000\n", "x.rsrc:1: expected a language id from 0 to 65535"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rescomp_parse(c.source, "x.rsrc", ".").error, c.error) << c.source;
+}
+
+TEST(RescompSource, AcceleratorTablesAreEightByteEntriesWithTheLastMarked)
+{
+    const RescompResult r = rescomp_parse(
+        "accelerator 111\n  key VK_F5 301 VIRTKEY\n  key \"A\" 0x200 VIRTKEY|CONTROL|SHIFT\n  key 27 2\nend\n", "x.rsrc",
+        ".");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].type, 9u);
+    EXPECT_EQ(r.items[0].name, 111u);
+    EXPECT_EQ(r.items[0].data, (std::vector<BYTE>{0x01, 0, 0x74, 0, 0x2D, 0x01, 0, 0,  //
+                                                  0x0D, 0, 'A', 0, 0x00, 0x02, 0, 0,   //
+                                                  0x80, 0, 27, 0, 2, 0, 0, 0}));
+
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"accelerator 1\nend\n", "x.rsrc:2: accelerator table 1 has no key"},
+        {"accelerator 1\n key VK_F5 301\n", "x.rsrc:1: accelerator table 1 has no end"},
+        {"accelerator 1\n key VK_F5 301 WINKEY\nend\n", "x.rsrc:2: unknown accelerator flag 'WINKEY'"},
+        {"accelerator 1\n key \"ab\" 301\nend\n", "x.rsrc:2: a quoted key is one character"},
+        {"accelerator 1\n key VK_F5\nend\n", "x.rsrc:2: expected a command id from 0 to 65535"},
+        {"accelerator 1\nstring 1 \"a\"\nend\n", "x.rsrc:2: expected a key or the end of accelerator table 1"},
+        {"key VK_F5 301\n", "x.rsrc:1: a key outside an accelerator table"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rescomp_parse(c.source, "x.rsrc", ".").error, c.error) << c.source;
 }
 
 TEST(ResourceTable, BuiltContainerParsesAndDamageIsRefused)

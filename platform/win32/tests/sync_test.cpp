@@ -11,6 +11,8 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
+#include "platform/win32/security.h"
+#include "platform/win32/handle.h"
 
 namespace {
 
@@ -318,3 +320,65 @@ TEST(Heap, BlocksAreZeroedGrownAndFreedWithTheirHeap)
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     HeapDestroy(bounded);
 }
+
+namespace {
+
+// A descriptor granting Everyone `mask`, as a program builds one for an object it shares.
+struct WorldDescriptor {
+    SECURITY_DESCRIPTOR sd{};
+    alignas(4) BYTE acl_bytes[64] = {};
+    PSID world = nullptr;
+    explicit WorldDescriptor(ACCESS_MASK mask, DWORD acl_size = 64)
+    {
+        SID_IDENTIFIER_AUTHORITY authority{{0, 0, 0, 0, 0, 1}};
+        EXPECT_TRUE(AllocateAndInitializeSid(&authority, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &world));
+        EXPECT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+        auto* acl = reinterpret_cast<PACL>(acl_bytes);
+        EXPECT_TRUE(InitializeAcl(acl, acl_size, ACL_REVISION));
+        added = AddAccessAllowedAce(acl, ACL_REVISION, mask, world) != FALSE;
+        EXPECT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE));
+        EXPECT_TRUE(SetSecurityDescriptorGroup(&sd, world, FALSE));
+    }
+    ~WorldDescriptor() { FreeSid(world); }
+    bool added = false;
+};
+
+TEST(Security, AccessEntriesGoWithTheNamedObjectMadeWithThem)
+{
+    WorldDescriptor d(EVENT_MODIFY_STATE | SYNCHRONIZE);
+    ASSERT_TRUE(d.added);
+    EXPECT_EQ(GetLengthSid(d.world), 12u);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &d.sd, FALSE};
+    HANDLE event = CreateEventW(&attributes, TRUE, FALSE, u"security test event");
+    ASSERT_NE(event, nullptr);
+    const std::vector<win32::AccessEntry> entries = win32::object_access_entries(event);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mask, EVENT_MODIFY_STATE | SYNCHRONIZE);
+    EXPECT_EQ(entries[0].sid, "S-1-1-0");
+
+    // Opening it again with another descriptor keeps what its maker gave.
+    WorldDescriptor wider(GENERIC_ALL);
+    SECURITY_ATTRIBUTES wider_attributes{sizeof wider_attributes, &wider.sd, FALSE};
+    HANDLE again = CreateEventW(&wider_attributes, TRUE, FALSE, u"security test event");
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(win32::object_access_entries(again)[0].mask, EVENT_MODIFY_STATE | SYNCHRONIZE);
+    CloseHandle(again);
+    CloseHandle(event);
+
+    HANDLE plain = CreateMutexW(nullptr, FALSE, nullptr);
+    EXPECT_TRUE(win32::object_access_entries(plain).empty());
+    CloseHandle(plain);
+}
+
+TEST(Security, AnEntryThatDoesNotFitTheListIsRefused)
+{
+    WorldDescriptor small(SYNCHRONIZE, sizeof(ACL) + 8);
+    EXPECT_FALSE(small.added);
+    EXPECT_EQ(GetLastError(), 1344u);  // ERROR_ALLOTTED_SPACE_EXCEEDED
+    EXPECT_FALSE(InitializeSecurityDescriptor(&small.sd, 2));
+    PSID sid = nullptr;
+    SID_IDENTIFIER_AUTHORITY authority{{0, 0, 0, 0, 0, 1}};
+    EXPECT_FALSE(AllocateAndInitializeSid(&authority, 9, 0, 0, 0, 0, 0, 0, 0, 0, &sid));
+}
+
+}  // namespace
