@@ -85,6 +85,7 @@ ON_WM_DESTROY()
 ON_WM_GETMINMAXINFO()
 ON_WM_SIZE()
 ON_WM_DRAWITEM()
+ON_WM_PAINT()
 ON_WM_HELPINFO()
 ON_CONTROL(STN_CLICKED, kControlHelpLink, &CMainDlg::OnHelpLinkClicked)
 ON_NOTIFY(TCN_SELCHANGING, kControlTabs, &CMainDlg::OnTabChanging)
@@ -294,6 +295,22 @@ void CMainDlg::OnDrawItem(int id, DRAWITEMSTRUCT* item)
         const int y = (item->rcItem.bottom - item->rcItem.top - 16) / 2;
         DrawIconEx(item->hDC, link.left - bar.left, y, m_hSmallIcon, 16, 16, 0, nullptr, DI_NORMAL);
     }
+}
+
+void CMainDlg::OnPaint()
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    if (IsIconic()) {
+        // Minimised: the program icon, centred.
+        RECT client{};
+        GetClientRect(&client);
+        DrawIconEx(dc, (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2,
+                   (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2, m_hIcon, 0, 0, 0, nullptr, DI_NORMAL);
+    } else {
+        m_painter.DrawBMP(dc, kBitmapBanner, 0, 0, 0, 0, 0);
+    }
+    EndPaint(m_hWnd, &paint);
 }
 
 RECT CMainDlg::HelpRectangle() const

@@ -54,6 +54,7 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnSize(UINT kind, int cx, int cy);
     void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+    void OnPaint();
     BOOL OnHelpInfo(HELPINFO* info);
     void OnHelpLinkClicked();
     void OnTabChanging(NMHDR* header, LRESULT* result);
