@@ -127,7 +127,7 @@ BOOL CMainDlg::OnInitDialog()
     m_printer.portKind = m_nPortKind;
     m_printer.mainWindow = this;
 
-    if (!m_tabs.SubclassDlgItem(kControlTabs, this) || !InsertTabs()) {
+    if (m_tabs.m_hWnd == nullptr || !InsertTabs()) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -169,6 +169,11 @@ BOOL CMainDlg::OnInitDialog()
     LayOut();
     CenterWindow();
     return TRUE;
+}
+
+void CMainDlg::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, kControlTabs, m_tabs);
 }
 
 BOOL CMainDlg::InsertTabs()

@@ -49,6 +49,7 @@ public:
     static SIZE WindowSize(int dpi, int work_area_height);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     void OnClose();
     void OnDestroy();
     void OnGetMinMaxInfo(MINMAXINFO* info);

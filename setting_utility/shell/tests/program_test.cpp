@@ -62,6 +62,20 @@ std::u16string window_text(HWND window)
     return text;
 }
 
+TEST(MainWindowSize, WidthScalesAboveNinetySixDotsAndHeightIsTheWorkAreasAtMost)
+{
+    struct Case {
+        int dpi, work_height, width, height;
+    };
+    const Case cases[] = {{96, 728, 770, 600}, {72, 728, 770, 600}, {96, 500, 770, 500},
+                          {120, 728, 924, 720}, {144, 1000, 1108, 864}};
+    for (const Case& c : cases) {
+        const SIZE size = CMainDlg::WindowSize(c.dpi, c.work_height);
+        EXPECT_EQ(size.cx, c.width) << c.dpi;
+        EXPECT_EQ(size.cy, c.height) << c.dpi << " " << c.work_height;
+    }
+}
+
 class UtilityRun : public UtilityMachine {
 protected:
     void SetUp() override
@@ -109,7 +123,7 @@ TEST_F(UtilityRun, TheMainWindowHasItsClassSizeAndTabsAndEscapeAsksFirst)
 {
     const std::string picture = dir_ + "/main_dialog.png";
     std::u16string window_class, title;
-    RECT frame{};
+    RECT frame{}, taller{}, shorter{};
     std::vector<std::u16string> tabs;
     int port_kind = -1;
     {
@@ -132,6 +146,14 @@ TEST_F(UtilityRun, TheMainWindowHasItsClassSizeAndTabsAndEscapeAsksFirst)
                 return std::string();
             })
             .png(picture)
+            .run([&](HWND window) {
+                // The width is fixed; the height runs from 600 to the work area's.
+                SetWindowPos(window, nullptr, 0, 0, 700, 900, SWP_NOMOVE | SWP_NOZORDER);
+                GetWindowRect(window, &taller);
+                SetWindowPos(window, nullptr, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOZORDER);
+                GetWindowRect(window, &shorter);
+                return std::string();
+            })
             .cancel();
         user.expect_caption(kCaption).ok();
         EXPECT_EQ(run(u"/P:Colour Laser"), 0);
@@ -145,6 +167,10 @@ TEST_F(UtilityRun, TheMainWindowHasItsClassSizeAndTabsAndEscapeAsksFirst)
     EXPECT_EQ(frame.bottom - frame.top, 600) << "the 728-pixel work area allows all 600";
     EXPECT_EQ(frame.left, (1024 - 770) / 2) << "centred";
     EXPECT_THAT(tabs, ElementsAre(u"Printer Settings Report", u"Printer Maintenance", u"Diagnosis"));
+    EXPECT_EQ(taller.right - taller.left, 770);
+    EXPECT_EQ(taller.bottom - taller.top, 728);
+    EXPECT_EQ(shorter.right - shorter.left, 770);
+    EXPECT_EQ(shorter.bottom - shorter.top, 600);
     const std::vector<win32::MessageBoxRecord> boxes = win32::message_box_take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Are you sure you want to exit Printer Setting Utility?");
