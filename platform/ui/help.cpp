@@ -6,6 +6,7 @@
 
 #include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
 
 namespace {
 
@@ -147,3 +148,17 @@ extern "C" DWORD GetWindowContextHelpId(HWND window)
     const Window* w = find_window(window);
     return w == nullptr ? 0 : w->help_context;
 }
+
+namespace {
+
+// Loading "HHCTRL.OCX", the HTML help control, finds HtmlHelpW inside the process.
+const win32::BuiltinExport kHtmlHelpExports[] = {
+    {"HtmlHelpW", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&HtmlHelpW))},
+    {nullptr, nullptr},
+};
+
+struct HtmlHelpInstall {
+    HtmlHelpInstall() { win32::register_builtin_module("hhctrl.ocx", kHtmlHelpExports); }
+} g_html_help_install;
+
+}  // namespace

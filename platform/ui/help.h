@@ -7,7 +7,8 @@
 // child to its parent (a top-level window's owner gets WM_HELP); an edit answers a right-click
 // with its own menu and passes nothing on.
 //
-// WinHelpW and HtmlHelpW record each call for tests (ui::help_calls_take) and show nothing.
+// WinHelpW and HtmlHelpW record each call for tests (ui::help_calls_take) and show nothing;
+// LoadLibraryW(u"HHCTRL.OCX") finds HtmlHelpW as programs look it up.
 #pragma once
 
 #include <string>

@@ -126,7 +126,8 @@ extern "C" HMONITOR MonitorFromWindow(HWND window, DWORD flags)
         return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY);
     if (IsIconic(window)) {
         // A minimised window belongs where it will be restored.
-        WINDOWPLACEMENT p{sizeof p};
+        WINDOWPLACEMENT p{};
+        p.length = sizeof p;
         GetWindowPlacement(window, &p);
         r = p.rcNormalPosition;
     }

@@ -72,7 +72,8 @@ TEST_F(Placement, MinimiseKeepsTheNormalRectangleAndRestoreBringsItBack)
     GetWindowRect(w, &r);
     EXPECT_EQ(r.left, -32000);
     EXPECT_EQ(r.top, -32000);
-    WINDOWPLACEMENT p{sizeof p};
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
     ASSERT_TRUE(GetWindowPlacement(w, &p));
     EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
     EXPECT_EQ(p.rcNormalPosition.left, 100);
@@ -141,7 +142,8 @@ TEST_F(Placement, MonitorsAndWorkAreas)
             EXPECT_EQ(m, nullptr) << c.rect.left;
             continue;
         }
-        MONITORINFO info{sizeof info};
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
         ASSERT_TRUE(GetMonitorInfoW(m, &info)) << c.rect.left;
         EXPECT_EQ(info.rcMonitor.left, c.monitor == 1 ? 0 : 1024) << c.rect.left;
         EXPECT_EQ(info.dwFlags, c.monitor == 1 ? MONITORINFOF_PRIMARY : 0u) << c.rect.left;
@@ -152,7 +154,8 @@ TEST_F(Placement, MonitorsAndWorkAreas)
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&second, 0), reinterpret_cast<MONITORINFO*>(&ex)));
     EXPECT_EQ(ex.rcWork.bottom, 984);
     EXPECT_EQ(std::u16string(ex.szDevice), u"\\\\.\\DISPLAY2");
-    MONITORINFO bad{7};
+    MONITORINFO bad{};
+    bad.cbSize = 7;
     EXPECT_FALSE(GetMonitorInfoW(MonitorFromRect(&second, 0), &bad));
     EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(9), reinterpret_cast<MONITORINFO*>(&ex)));
 
