@@ -106,8 +106,11 @@ CMainDlg::CMainDlg()
 
 CMainDlg::~CMainDlg()
 {
+    // Each load made an icon of its own.
     if (m_hSmallIcon != nullptr)
         DestroyIcon(m_hSmallIcon);
+    if (m_hIcon != nullptr)
+        DestroyIcon(m_hIcon);
 }
 
 SIZE CMainDlg::WindowSize(int dpi, int work_area_height)

@@ -65,7 +65,9 @@ int CUtilityApp::RegisterMainWindowClass()
     copy.hInstance = m_hInstance;
     copy.hIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kIconProgram));
     copy.lpszClassName = kMainWindowClass;
-    RegisterClassExW(&copy);
+    // The class keeps its icon for the process's life.
+    if (RegisterClassExW(&copy) == 0 && copy.hIcon != nullptr)
+        DestroyIcon(copy.hIcon);
     return 1;
 }
 
