@@ -117,11 +117,12 @@ std::size_t dialog_template_measure(const BYTE* bytes)
 {
     if (bytes == nullptr)
         return 0;
+    // The magic comes first and is all that may be read of something that is not a template.
+    const bool with_class = std::memcmp(bytes, kMagicWithClass, sizeof kMagicWithClass) == 0;
+    if (!with_class && std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
+        return 0;
     DialogTemplateHeader header{};
     std::memcpy(&header, bytes, sizeof header);
-    const bool with_class = std::memcmp(header.magic, kMagicWithClass, sizeof kMagicWithClass) == 0;
-    if (!with_class && std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
-        return 0;
     std::size_t at = sizeof header;
     auto skip_text = [&] {
         WORD count = 0;
