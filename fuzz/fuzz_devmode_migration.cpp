@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_devmode.h"
@@ -19,6 +18,7 @@
 #include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "fuzz/fuzz_model.h"
+#include "platform/win32/byte_order.h"
 #include "settings_items/item_types.h"
 
 namespace {

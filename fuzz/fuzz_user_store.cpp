@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
@@ -21,6 +20,7 @@
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/user_store/usr_store.h"
 #include "fuzz/fuzz_model.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/global_memory.h"
 #include "settings_items/item_types.h"
 #include "settings_items/user_setting_info.h"

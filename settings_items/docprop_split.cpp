@@ -2,16 +2,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
 #include "settings_items/docprop_file.h"
 #include "settings_items/fax_block.h"
 
 namespace {
-
-DWORD load32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 enum Block { NDEV = 0, TMB = 1, FAX = 2 };
 

@@ -1,6 +1,7 @@
 // dma_GetValue and dma_SetValue: reading and writing one item with widening and narrowing.
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/linked_rules.h"
 
@@ -16,19 +17,6 @@ constexpr WORD kSecondTextAngleItem = 364;     // the same for font 357
 constexpr UINT_PTR kSecondTextAngleMirror = 828;
 constexpr UINT_PTR kFirstAngleOrientation = 600;
 constexpr UINT_PTR kFirstAngleEscapement = 596;
-
-DWORD load32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
-WORD load16(const BYTE* p) {
-    WORD v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-void store16(BYTE* p, WORD v) { std::memcpy(p, &v, 2); }
 
 // Unsigned number of the given width from little-endian bytes.
 DWORD load_number(const void* value, int width) {

@@ -103,31 +103,33 @@ PSW_EXPORT INT_PTR StsDlgProc01(HWND dialog, UINT message, WPARAM wparam, LPARAM
     return common;
 }
 
-PSW_EXPORT INT_PTR StsDlgProc02(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+namespace {
+
+// A page with nothing of its own but its place in the context.
+INT_PTR plain_page(HWND dialog, UINT message, LPARAM lparam, HWND StatusWindowContext::*page)
 {
     StatusWindowContext* context = nullptr;
     const INT_PTR common = page_common(dialog, message, lparam, &context);
     if (message == WM_INITDIALOG)
-        context->warning_page = dialog;
+        context->*page = dialog;
     return common;
 }
 
-PSW_EXPORT INT_PTR StsDlgProc04(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+}  // namespace
+
+PSW_EXPORT INT_PTR StsDlgProc02(HWND dialog, UINT message, WPARAM, LPARAM lparam)
 {
-    StatusWindowContext* context = nullptr;
-    const INT_PTR common = page_common(dialog, message, lparam, &context);
-    if (message == WM_INITDIALOG)
-        context->recovery_page = dialog;
-    return common;
+    return plain_page(dialog, message, lparam, &StatusWindowContext::warning_page);
 }
 
-PSW_EXPORT INT_PTR CsmDlgProc01(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+PSW_EXPORT INT_PTR StsDlgProc04(HWND dialog, UINT message, WPARAM, LPARAM lparam)
 {
-    StatusWindowContext* context = nullptr;
-    const INT_PTR common = page_common(dialog, message, lparam, &context);
-    if (message == WM_INITDIALOG)
-        context->consumables_page = dialog;
-    return common;
+    return plain_page(dialog, message, lparam, &StatusWindowContext::recovery_page);
+}
+
+PSW_EXPORT INT_PTR CsmDlgProc01(HWND dialog, UINT message, WPARAM, LPARAM lparam)
+{
+    return plain_page(dialog, message, lparam, &StatusWindowContext::consumables_page);
 }
 
 PSW_EXPORT INT_PTR BtnDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)

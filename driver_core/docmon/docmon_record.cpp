@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_locks.h"
 #include "driver_core/base/runtime_messages.h"
@@ -13,6 +12,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/resource.h"
 #include "settings_items/fax_block.h"

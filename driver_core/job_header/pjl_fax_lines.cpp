@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_base64.h"
 #include "driver_core/base/runtime_utils.h"
 #include "driver_core/job_header/pjl_header.h"
 #include "driver_core/job_header/setting_ids.h"
+#include "platform/win32/byte_order.h"
 #include "settings_items/fax_block.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/job_header/pjl_header.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "settings_items/item_types.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
+#include "platform/win32/byte_order.h"
 
 namespace {
 

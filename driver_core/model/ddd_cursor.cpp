@@ -1,8 +1,8 @@
 // Bounds-checked little-endian reads through a loaded image's cursor.
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_reader.h"
+#include "platform/win32/byte_order.h"
 
 static bool ddd_has(const DddImage* image, DWORD count)
 {

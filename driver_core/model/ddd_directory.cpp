@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_elements.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/setting_ids.h"
+#include "platform/win32/byte_order.h"
 
 // Kinds in the order of their directory slots.
 static const WORD ddd_kind_order[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/setting_access.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/setting_ids.h"
+#include "platform/win32/byte_order.h"
 
 // Moves to the item and reads its element count.
 static WORD ddd_item_count(DddImage* image, WORD item, WORD* count)

@@ -167,7 +167,12 @@ static WORD ddd_read_default(DddImage* primary, DddImage* base, WORD kind, WORD 
         ddd_Skip(image, name_length + 1u) != DDD_OK || ddd_ReadU16(image, &default_position) != DDD_OK ||
         ddd_Skip(image, 2 + 4) != DDD_OK || ddd_ReadU16(image, &count) != DDD_OK)
         return DDD_BAD;
-    if (default_position == 0 || default_position > count)
+    // Position 0 names no default option: the setting has no default here, as for a setting
+    // the model does not know, so the default builder leaves it at 0 and goes on. A position
+    // past the list is malformed data.
+    if (default_position == 0)
+        return DDD_ABSENT;
+    if (default_position > count)
         return DDD_BAD;
     WORD option_id = 0;
     if (ddd_Skip(image, 2u * (default_position - 1)) != DDD_OK || ddd_ReadU16(image, &option_id) != DDD_OK)
@@ -193,12 +198,12 @@ static WORD ddd_read_default(DddImage* primary, DddImage* base, WORD kind, WORD 
 static void ddd_apply_locale_rules(DddImage* primary, WORD func_id, BYTE* value, DWORD length)
 {
     const DddLocaleServices* locale = ddd_GetLocaleServices();
-    if (func_id == FUNC_DM_PAPER_SIZE || func_id == FUNC_MEASUREMENT_UNITS || func_id == FUNC_MARGIN_PAPER ||
+    if (func_id == FUNC_DM_PAPER_SIZE || func_id == FUNC_FINISHING_PAPER || func_id == FUNC_MARGIN_PAPER ||
         func_id == FUNC_WIZARD_PAPER) {
         DWORD flags = 0;
         if (length >= 2 && ddd_ReadInfoItem(primary, 26, 4, 0, &flags) == DDD_OK && (flags & 0x400000) &&
             locale->is_letter_region(1) == 1) {
-            WORD letter = func_id == FUNC_MEASUREMENT_UNITS ? 3 : 1;
+            WORD letter = func_id == FUNC_FINISHING_PAPER ? 3 : 1;
             std::memcpy(value, &letter, 2);
         }
     } else if (func_id == FUNC_PAPER_SERIES) {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/ddd_resource.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 
 constexpr WORD DDD_RESOURCE_ITEM = 35;

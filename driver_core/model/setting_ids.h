@@ -18,7 +18,7 @@ constexpr WORD FUNC_CONTRAST_FIRST = 282;
 constexpr WORD FUNC_CONTRAST_LAST = 285;
 
 // Settings whose default follows the user's region or language.
-constexpr WORD FUNC_MEASUREMENT_UNITS = 327;
+constexpr WORD FUNC_FINISHING_PAPER = 327;  // the paper of a booklet or fold, with its orientation 328
 constexpr WORD FUNC_PAPER_SIZE_UNITS = 1804;
 constexpr WORD FUNC_MARGIN_PAPER = 1824;  // the paper whose margins are edited
 constexpr WORD FUNC_WIZARD_PAPER = 1883;

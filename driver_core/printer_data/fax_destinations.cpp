@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/keyed_list.h"
 #include "driver_core/printer_data/pd_blob.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/fax_block.h"

@@ -108,12 +108,12 @@ WORD rule_CheckPosterFit(const RuleContext* ctx, const SettingValueRef* changed,
         return 1;
     if (poster != 1)
         return 0;
-    if (!rule_ReadLong(ctx, FUNC_SCALING, &scaling))
+    if (!rule_ReadLong(ctx, FUNC_MANUAL_ZOOM, &scaling))
         return 1;
     if (!scaling)
         return 0;
     if (!value_of(ctx, changed, FUNC_DM_PAPER_SIZE, &paper) || !value_of(ctx, changed, FUNC_OUTPUT_PAPER, &out) ||
-        !value_of(ctx, changed, FUNC_SCALE, &scale))
+        !value_of(ctx, changed, FUNC_ZOOM_PERCENT, &scale))
         return 1;
     if (out == 267)
         out = paper;

@@ -84,9 +84,9 @@ WORD rule_CheckRange(const RuleContext* ctx, const SettingValueRef* ref, const C
         }
         return 1;
     }
-    if (ref->func_id == FUNC_SCALE) {
+    if (ref->func_id == FUNC_ZOOM_PERCENT) {
         LONG on = 0;
-        if (!rule_ReadLong(ctx, FUNC_SCALING, &on))
+        if (!rule_ReadLong(ctx, FUNC_MANUAL_ZOOM, &on))
             return 1;
         if (!on)
             return RULE_GO_AHEAD;

@@ -269,7 +269,7 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
         if (func_id == FUNC_PROFILE_MODE || func_id == FUNC_STAMP_LIST)
             return LoadStringW(resources, func_id == FUNC_PROFILE_MODE ? 2004 : 302, out, RULE_TEXT_CHARS) > 0 ? 1 : 0;
         ok = model_text(ctx, func_id, nullptr, 0, out);
-        if (ok && (func_id == FUNC_MEASUREMENT_UNITS || func_id == FUNC_MEASUREMENT_UNITS_ALT))
+        if (ok && (func_id == FUNC_FINISHING_PAPER || func_id == FUNC_FINISHING_ORIENTATION))
             LoadStringW(resources, 305, suffix, RULE_TEXT_CHARS);
     } else {
         if (!read_stored(ctx, func_id, &stored))
@@ -286,7 +286,7 @@ int rule_GetDisplayText(int sizes, HINSTANCE resources, const RuleContext* ctx, 
                 ok = LoadStringW(resources, 306, out, RULE_TEXT_CHARS) > 0;
             break;
         case FUNC_DM_COPIES:
-        case FUNC_SCALE:
+        case FUNC_ZOOM_PERCENT:
         case FUNC_SHIFT_HORIZONTAL:
         case FUNC_SHIFT_VERTICAL:
         case FUNC_BRIGHTNESS_FIRST:

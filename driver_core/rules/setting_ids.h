@@ -6,8 +6,8 @@
 #include "platform/win32/types.h"
 
 // Scale and layout.
-constexpr WORD FUNC_SCALE = 263;  // in per cent, while scaling is on
-constexpr WORD FUNC_SCALING = 1281;
+constexpr WORD FUNC_ZOOM_PERCENT = 263;  // the paper tab's zoom, while manual zoom is on
+constexpr WORD FUNC_MANUAL_ZOOM = 1281;
 constexpr WORD FUNC_LAYOUT_KIND = 267;
 // Settings whose stored value follows the orientation: each is derived from the value the
 // user chose (the shown one) and the link state.
@@ -16,7 +16,7 @@ constexpr WORD FUNC_STAPLE_SHOWN = 326;
 constexpr WORD FUNC_PUNCH = 341;
 constexpr WORD FUNC_PUNCH_SHOWN = 344;
 constexpr WORD FUNC_BOOKLET_DIVISION = 323;  // the sheets of each part of a divided booklet
-constexpr WORD FUNC_MEASUREMENT_UNITS_ALT = 328;  // shown with the units text, as 327
+constexpr WORD FUNC_FINISHING_ORIENTATION = 328;  // of the paper for finishing, 327
 constexpr WORD FUNC_WIZARD_STEP = 1887;           // 1 to 3 while the wizard shows a step
 constexpr WORD FUNC_ON_OFF_GROUP_FIRST = 1296;    // on/off settings listed as one group
 constexpr WORD FUNC_ON_OFF_GROUP_LAST = 1301;

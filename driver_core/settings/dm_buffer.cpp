@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_input.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/setting_ids.h"
+#include "platform/win32/byte_order.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_table.h"
 

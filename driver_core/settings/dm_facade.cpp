@@ -2,8 +2,8 @@
 // module (driver_core/base/setting_access.h).
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_devmode.h"
@@ -14,6 +13,7 @@
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/last_error.h"
 #include "settings_items/item_types.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/printer_data/pd_blob.h"
@@ -13,6 +12,7 @@
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/dm_migrate.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 #include "settings_items/item_engine.h"
 #include "settings_items/item_types.h"
 

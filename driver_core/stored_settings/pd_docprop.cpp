@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/handle.h"

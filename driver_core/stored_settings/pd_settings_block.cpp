@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
@@ -16,6 +15,7 @@
 #include "driver_core/user_store/usr_store.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"

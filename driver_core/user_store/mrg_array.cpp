@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/last_error.h"
 
 namespace {

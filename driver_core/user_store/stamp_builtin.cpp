@@ -1,9 +1,9 @@
 // The built-in stamps and the default stamp font, filled from the resource module's strings.
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/resource.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/settings/dm_default_pass.h"
 #include "driver_core/user_store/usr_store.h"
+#include "platform/win32/byte_order.h"
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include "platform/win32/types.h"
 
 // The layout tab and its paper and output dialogs.
-constexpr WORD FUNC_FINISHING_PAPER = 327;  // with its orientation: the paper of a booklet or fold
-constexpr WORD FUNC_FINISHING_ORIENTATION = 328;
+// FUNC_FINISHING_PAPER (327) and FUNC_FINISHING_ORIENTATION (328) come with the settings core's ids.
 constexpr WORD FUNC_MARK_LARGER_PAPER = 1329;  // the output summary marks the larger of the two papers
 constexpr WORD FUNC_HOLE_COUNT = 445;
 constexpr WORD FUNC_FOLD_DIRECTION = 449;  // the detail of fold 1

@@ -3,6 +3,8 @@
 // module of the process.
 #include "platform/win32/sync.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +38,15 @@ struct Event : NamedObject {
 struct Mutex : NamedObject {
     DWORD owner = 0;
     DWORD recursion = 0;
+    bool abandoned = false;  // the last acquire took it from a thread that had ended
 };
+
+// A thread of this process that has ended no longer has its task entry.
+bool thread_ended(DWORD thread)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    return ::access(task.c_str(), F_OK) != 0;
+}
 
 struct Semaphore : NamedObject {
     LONG count = 0;
@@ -70,16 +80,28 @@ void event_destroy(KernelObject* object)
     delete static_cast<Event*>(object);
 }
 
+// A mutex whose owner ended without releasing it is abandoned: the next wait takes it.
 bool mutex_signaled(KernelObject* object, DWORD thread)
 {
     auto* mutex = static_cast<Mutex*>(object);
-    return mutex->recursion == 0 || mutex->owner == thread;
+    return mutex->recursion == 0 || mutex->owner == thread || thread_ended(mutex->owner);
 }
 void mutex_acquire(KernelObject* object, DWORD thread)
 {
     auto* mutex = static_cast<Mutex*>(object);
+    mutex->abandoned = mutex->recursion != 0 && mutex->owner != thread;
+    if (mutex->abandoned)
+        mutex->recursion = 0;
     mutex->owner = thread;
     ++mutex->recursion;
+}
+// WAIT_ABANDONED + index for a mutex the wait took from an ended thread.
+DWORD wait_result(KernelObject* object, DWORD index)
+{
+    if (object->ops->acquire != mutex_acquire || !static_cast<Mutex*>(object)->abandoned)
+        return WAIT_OBJECT_0 + index;
+    static_cast<Mutex*>(object)->abandoned = false;
+    return WAIT_ABANDONED + index;
 }
 void mutex_destroy(KernelObject* object)
 {
@@ -333,7 +355,7 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
             for (DWORD i = 0; i < count; ++i) {
                 if (objects[i]->ops->signaled(objects[i], me)) {
                     if (objects[i]->ops->acquire) objects[i]->ops->acquire(objects[i], me);
-                    result = WAIT_OBJECT_0 + i;
+                    result = wait_result(objects[i], i);
                     return true;
                 }
             }

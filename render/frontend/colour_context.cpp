@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/setting_ids.h"
 #include "platform/ui/window.h"
+#include "platform/win32/byte_order.h"
 #include "render/frontend/icc_profile.h"
 #include "render/job/text_helpers.h"
 #include "render/setting_ids.h"

@@ -2,7 +2,7 @@
 // command in the order of the opcode table.
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
+#include "platform/win32/byte_order.h"
 #include "render/job/command_encoding.h"
 #include "render/job/counted_block.h"
 #include "render/job/device_channel.h"

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/docmon/docmon.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/heap.h"
 #include "render/graphics_steps.h"
 #include "render/job/device_channel.h"

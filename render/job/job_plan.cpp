@@ -290,8 +290,8 @@ int job_BuildPlacement(SheetPlacement* placement, const JobPlan* plan, const voi
     p.class_e_values[0] = p.class_e == 1 ? static_cast<SHORT>(s.number(FUNC_IMAGE_SHIFT_FIRST)) : SHORT{0};
     p.class_e_values[1] = p.class_e == 1 ? static_cast<SHORT>(s.number(FUNC_IMAGE_SHIFT_SECOND)) : SHORT{0};
 
-    p.scaling = s.number(FUNC_SCALING) != 0;
-    const LONG scale = p.scaling ? s.number(FUNC_SCALE) : 100;
+    p.scaling = s.number(FUNC_MANUAL_ZOOM) != 0;
+    const LONG scale = p.scaling ? s.number(FUNC_ZOOM_PERCENT) : 100;
     if (scale < kLowestScale || scale > kHighestScale)
         return -1;
     p.scale = static_cast<WORD>(scale);

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "render/graphics_steps.h"
 #include "render/job/device_channel.h"
 #include "render/job/engine_binding.h"

@@ -3,8 +3,8 @@
 // patched at their own offsets, headers written here, the patches themselves.
 #include "render/job/job_blocks.h"
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/heap.h"
 #include "render/job/job_pjl.h"
 #include "render/setting_ids.h"

@@ -82,7 +82,7 @@ TEST_F(JobPlanTest, PagesPerSheetAndTheirGrids)
 
 TEST_F(JobPlanTest, ScaleLimitsAndPagesPerSheetForceFullSize)
 {
-    set(FUNC_SCALING, 1);
+    set(FUNC_MANUAL_ZOOM, 1);
     set(FUNC_SCALE_ONE_EDGE, 1);
     struct Row {
         LONG scale;
@@ -90,14 +90,14 @@ TEST_F(JobPlanTest, ScaleLimitsAndPagesPerSheetForceFullSize)
     } rows[] = {{400, 0}, {401, -1}, {24, -1}, {25, 0}};
     ASSERT_EQ(build(), 0);
     for (const Row& row : rows) {
-        set(FUNC_SCALE, row.scale);
+        set(FUNC_ZOOM_PERCENT, row.scale);
         EXPECT_EQ(place(), row.result) << row.scale;
         if (row.result == 0) {
             EXPECT_EQ(placement_.scale, row.scale);
             EXPECT_EQ(placement_.placement_option, 0u) << "scaling clears the placement option";
         }
     }
-    set(FUNC_SCALE, 50);
+    set(FUNC_ZOOM_PERCENT, 50);
     set(FUNC_PAGES_PER_SHEET, 2);
     ASSERT_EQ(build(), 0);
     ASSERT_EQ(place(), 0);

@@ -19,6 +19,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
+#include "status_window/tests/registry_values.h"
 
 namespace psw_test {
 
@@ -47,26 +48,6 @@ struct StatusWindowExports {
     }
 };
 
-inline void set_dword(HKEY root, const std::u16string& path, const char16_t* name, DWORD value)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
-
-inline bool read_dword(HKEY root, const std::u16string& path, const char16_t* name, DWORD* value)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0, size = sizeof *value;
-    const bool read =
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return read;
-}
-
 // A fresh machine with the printer "Colour Laser" on USB001 and its driver.
 class HostFixture : public ::testing::Test {
 protected:
@@ -81,6 +62,10 @@ protected:
         add_printer(u"Colour Laser");
         ui::set_monitors({});
         ASSERT_TRUE(exports_.load());
+        // One reference held for the whole run: the manager makes its request router once and
+        // keeps it, which the leak check would count as lost were the library unloaded.
+        static const HMODULE held = LoadLibraryW(u"QOTRAZ.DLL");
+        (void)held;
         manager_ = LoadLibraryW(u"QOTRAZ.DLL");
         ASSERT_NE(manager_, nullptr);
         open_ = win32::proc_as<decltype(&OpenManagerExW)>(GetProcAddress(manager_, "OpenManagerExW"));

@@ -262,6 +262,57 @@ TEST_F(StatusWindow, AUserWithoutAuthorityOrAnUnwatchedPrinterIsNotShown)
     EXPECT_FALSE(IsWindowVisible(window_));
 }
 
+TEST_F(StatusWindow, AnAutomaticPopUpSitsBottomRightAndIsRemembered)
+{
+    publish_watched();
+    ASSERT_EQ(create(), 0);
+    RECT r{};
+    GetWindowRect(window_, &r);
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    ASSERT_EQ(exports_.display(window_, 0), 0);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    GetWindowRect(window_, &r);
+    EXPECT_EQ(r.right, 1024);
+    EXPECT_EQ(r.bottom, 728) << "the work area ends above the task bar";
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+    ASSERT_EQ(exports_.destroy(window_), 0);
+    DWORD x = 0, y = 0;
+    const std::u16string settings = std::u16string(kUserMonitorKey) + u"\\Colour Laser\\PSW";
+    ASSERT_TRUE(psw_test::read_dword(HKEY_CURRENT_USER, settings, u"PSWPosX", &x));
+    ASSERT_TRUE(psw_test::read_dword(HKEY_CURRENT_USER, settings, u"PSWPosY", &y));
+    EXPECT_EQ(static_cast<LONG>(x), 1024 - width);
+    EXPECT_EQ(static_cast<LONG>(y), 728 - height);
+}
+
+TEST_F(StatusWindow, AStoredPositionOffTheScreenComesBackOntoIt)
+{
+    const std::u16string settings = std::u16string(kUserMonitorKey) + u"\\Colour Laser\\PSW";
+    psw_test::set_dword(HKEY_CURRENT_USER, settings, u"PSWPosX", 3000);
+    psw_test::set_dword(HKEY_CURRENT_USER, settings, u"PSWPosY", 100);
+    publish_watched();
+    ASSERT_EQ(create(), 0);
+    RECT r{};
+    GetWindowRect(window_, &r);
+    EXPECT_EQ(r.right, 1024) << "laid out at its size, the caption is brought back at once";
+    const LONG width = r.right - r.left;
+    ASSERT_EQ(exports_.display(window_, 1), 0);
+    GetWindowRect(window_, &r);
+    EXPECT_EQ(r.right, 1024);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.top, 100);
+}
+
+TEST_F(StatusWindow, LosingTheUsersAuthorityHidesAShownWindow)
+{
+    publish_watched();
+    ASSERT_EQ(create(), 0);
+    ASSERT_EQ(exports_.display(window_, 1), 0);
+    ASSERT_TRUE(IsWindowVisible(window_));
+    publish_dword(u"UserAuthority", 0);  // the manager posts 1033
+    EXPECT_TRUE(pump_until([&] { return !IsWindowVisible(window_); }));
+}
+
 TEST_F(StatusWindow, TheSettingsEventHidesAWindowNoLongerWatchedAndGrantsOnlySignalling)
 {
     publish_watched();

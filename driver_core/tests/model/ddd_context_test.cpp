@@ -193,7 +193,10 @@ TEST(DddDefaults, LetterRuleNeedsTheModelFlag)
     ddd_SetLocaleServices(nullptr);
 }
 
-TEST(DddDefaults, DefaultPositionOutsideTheListFails)
+// A setting that names no default option (position 0) has no default, as one the model does
+// not know, so that the default builder leaves it at 0 and goes on with the settings after it;
+// a position past the list or an option without a value is malformed data.
+TEST(DddDefaults, NoDefaultOptionIsAbsentAndABadOneFails)
 {
     TempDir dir;
     json model = small_model();
@@ -204,10 +207,14 @@ TEST(DddDefaults, DefaultPositionOutsideTheListFails)
                                           {{"id", 2}, {"name", "empty"}, {"value", {{"type", 2}}}}});
     Model m(dir.write("m.ddd", ddd_writer::compile(model).file));
     ASSERT_EQ(m.code, DDD_OK);
-    for (WORD func : {7, 15, 16}) {
+    const struct {
+        WORD func;
+        WORD code;
+    } cases[] = {{7, DDD_ABSENT}, {15, DDD_BAD}, {16, DDD_BAD}};
+    for (const auto& c : cases) {
         void* value = nullptr;
         WORD type = 0;
-        EXPECT_EQ(ddd_GetSettingDefault(&m.primary, &m.base, func, &value, &type, nullptr), DDD_BAD) << func;
+        EXPECT_EQ(ddd_GetSettingDefault(&m.primary, &m.base, c.func, &value, &type, nullptr), c.code) << c.func;
         EXPECT_EQ(value, nullptr);
     }
     void* value = nullptr;

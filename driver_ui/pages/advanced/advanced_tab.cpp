@@ -173,7 +173,7 @@ void FeatureDependentStates(MsgContext* context)
                     ? STATE_AVAILABLE
                     : STATE_DISABLED;
     }
-    SetSettingAvailability(page, FUNC_SCALE_PERCENT, state);
+    SetSettingAvailability(page, FUNC_DM_SCALE, state);
     SetCtrlState(GetDlgItem(page, kScaleLabel), state);
     SetCtrlState(GetDlgItem(page, kScaleRangeText), state);
     SetCtrlState(GetDlgItem(page, kDocMonitorNote), feature == FUNC_DOC_MONITOR_FEATURE ? STATE_AVAILABLE : STATE_HIDDEN);
@@ -308,7 +308,7 @@ bool ScaleStoredOutOfRange(MsgContext* context, const CtrlInfo* ctrl)
     if (end == ansi || *end != 0 || number < INT32_MIN || number > INT32_MAX)
         return false;
     LONG stored = 0, low = 0, high = 0;
-    if (!ReadSettingNumber(context, FUNC_SCALE_PERCENT, &stored) || stored != number || !GetCtrlRange(context, ctrl, &low, &high))
+    if (!ReadSettingNumber(context, FUNC_DM_SCALE, &stored) || stored != number || !GetCtrlRange(context, ctrl, &low, &high))
         return false;
     return number < low || number > high;
 }
@@ -331,7 +331,7 @@ LONG_PTR ScaleEditHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
             LONG low = 0, high = 0;
             GetCtrlRange(context, ctrl, &low, &high);
             WCHAR name[kNameChars] = {};
-            GetSettingDisplayName(MsgCtxGetModel(context), FUNC_SCALE_PERCENT, name, kNameChars);
+            GetSettingDisplayName(MsgCtxGetModel(context), FUNC_DM_SCALE, name, kNameChars);
             const std::u16string low_text = decimal(low), high_text = decimal(high);
             WCHAR* text = nullptr;
             pending->message_shown = 1;

@@ -9,8 +9,7 @@
 #include "driver_ui/shell/sheet/tab_records.h"
 
 // The settings the handlers read and write.
-constexpr WORD FUNC_SCALE_PERCENT = 11;
-// FUNC_SCALE_ON (1324) comes with the settings core's ids.
+// FUNC_DM_SCALE (11, dmScale) and FUNC_SCALE_ON (1324) come with the settings core's ids.
 constexpr WORD FUNC_DOC_MONITOR_FEATURE = 1321;
 constexpr WORD FUNC_PLACEHOLDER_FEATURE = 1854;  // shown through the placeholder link
 constexpr WORD FUNC_USER_TEXT_ON = 5146;

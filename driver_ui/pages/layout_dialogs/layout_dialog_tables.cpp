@@ -14,8 +14,8 @@ constexpr WORD kBothPasses = LINK_PASS_ACTIVATE | LINK_PASS_REFRESH;
 #define LINK(name, func_id) const CtrlLink name[] = {{func_id, kBothPasses}};
 LINK(kPaperLink, 8)
 LINK(kOrientationLink, 7)
-LINK(kUnitsLink, 327)
-LINK(kFeedEdgeLink, 328)
+LINK(kFinishingPaperLink, 327)
+LINK(kFinishingOrientationLink, 328)
 LINK(kWeightLink, 342)
 LINK(kFitLink, 343)
 LINK(kRotationLink, 437)
@@ -101,8 +101,8 @@ const CtrlInfo kFinishingPaperCtrls[] = {
     {1531, 1, kFitLink, kCheck, nullptr, nullptr, 1531, 9075, nullptr},
     {1529, 1, kPaperLink, kList, AllowedPaperListHandler, &kOptionList, 1528, 9076, nullptr},
     {1007, 1, kOrientationLink, kList, nullptr, &kOptionList, 1175, 9077, nullptr},
-    {1530, 1, kUnitsLink, kStatic, nullptr, &kOptionNameText, 1176, kNoControl, nullptr},
-    {1009, 1, kFeedEdgeLink, kList, nullptr, &kOptionList, 1177, 9078, nullptr},
+    {1530, 1, kFinishingPaperLink, kStatic, nullptr, &kOptionNameText, 1176, kNoControl, nullptr},
+    {1009, 1, kFinishingOrientationLink, kList, nullptr, &kOptionList, 1177, 9078, nullptr},
     {1524, 0, nullptr, kStatic, FeedNoteHandler, &kNoteText, kNoControl, kNoControl, nullptr},
     {kFramedPicture, 0, nullptr, kPicture, FramedPictureHandler, &kPrinterPicture, kNoControl, kNoControl, nullptr},
     {1779, 1, kRotationLink, kList, nullptr, &kOptionList, 1778, 9079, nullptr},

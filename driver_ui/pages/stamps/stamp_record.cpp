@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/shared/page_handlers.h"
@@ -15,6 +14,7 @@
 #include "driver_ui/shell/resource_texts.h"
 #include "driver_ui/shell/sheet/sheet_framework.h"
 #include "driver_ui/shell/sheet/sheet_model.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_types.h"
 

@@ -26,7 +26,7 @@ constexpr SHORT kUnlistedValueFlags = 0x2;
 constexpr WORD kValueFlagsUnused = 0x2;  // value flags with this bit leave the decision to the flags
 
 // The settings that go on through the policy even when set to their stored value.
-constexpr WORD kRecheckedWhenEqual[] = {FUNC_SCALE, FUNC_OUTPUT_TRAY};
+constexpr WORD kRecheckedWhenEqual[] = {FUNC_ZOOM_PERCENT, FUNC_OUTPUT_TRAY};
 
 constexpr UINT kStampLimitText = 427;
 constexpr int kBoxChars = 128;

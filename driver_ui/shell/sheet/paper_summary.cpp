@@ -72,10 +72,10 @@ int GetStaticValue(const MsgContext* context, LONG* percent)
     if (percent == nullptr)
         return 0;
     LONG scaling = 0, paper = 0, output = 0;
-    if (!read(context, FUNC_SCALING, &scaling))
+    if (!read(context, FUNC_MANUAL_ZOOM, &scaling))
         return 0;
     if (scaling != 0)
-        return read(context, FUNC_SCALE, percent) ? 1 : 0;
+        return read(context, FUNC_ZOOM_PERCENT, percent) ? 1 : 0;
     if (!read(context, FUNC_DM_PAPER_SIZE, &paper) || !read(context, FUNC_OUTPUT_PAPER, &output))
         return 0;
     if (output == kSameAsPaperSize)

@@ -382,3 +382,19 @@ TEST(Security, AnEntryThatDoesNotFitTheListIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mutex, OneLeftOwnedByAnEndedThreadIsTakenAsAbandoned)
+{
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "now simply owned, recursively";
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+}  // namespace

@@ -72,7 +72,7 @@ TEST_F(AdvancedTab, TheScaleFollowsItsSwitchOnlyWhileItsFeatureIsSelected)
         set_current(FUNC_SCALE_ON, c.scale_on);
         select_feature(c.feature);
         EXPECT_EQ(SelectedFeature(page_context(page, kTab).get()), c.feature);
-        EXPECT_EQ(availability(FUNC_SCALE_PERCENT), c.state);
+        EXPECT_EQ(availability(FUNC_DM_SCALE), c.state);
         EXPECT_EQ(look(kScaleLabel), c.state);
         EXPECT_EQ(look(kScaleRangeText), c.state);
         EXPECT_EQ(visible(kFeatureValueList), true) << "the value list shows the selected feature";
@@ -226,7 +226,7 @@ TEST_F(AdvancedTab, AReadOnlyRestoreResetsOnlyThePerUserText)
 TEST_F(AdvancedTab, AStoredScaleOutOfRangeIsNamedWithItsLimits)
 {
     set_current(FUNC_SCALE_ON, 1);
-    set_current(FUNC_SCALE_PERCENT, 10);
+    set_current(FUNC_DM_SCALE, 10);
     open_tab(&kTabOther);
     select_feature(FUNC_SCALE_ON);
     ASSERT_TRUE(enabled(kScaleEdit));
@@ -236,7 +236,7 @@ TEST_F(AdvancedTab, AStoredScaleOutOfRangeIsNamedWithItsLimits)
     EXPECT_TRUE(ScaleStoredOutOfRange(page_context(page, kTab).get(), edit));
     SetDlgItemTextW(page, kScaleEdit, u"11");
     EXPECT_FALSE(ScaleStoredOutOfRange(page_context(page, kTab).get(), edit)) << "not the stored value";
-    set_current(FUNC_SCALE_PERCENT, 150);
+    set_current(FUNC_DM_SCALE, 150);
     SetDlgItemTextW(page, kScaleEdit, u"150");
     EXPECT_FALSE(ScaleStoredOutOfRange(page_context(page, kTab).get(), edit)) << "in range";
 }
@@ -244,7 +244,7 @@ TEST_F(AdvancedTab, AStoredScaleOutOfRangeIsNamedWithItsLimits)
 TEST_F(AdvancedTab, LeavingAStoredScaleOutOfRangeNamesItsLimitsAsTexts)
 {
     set_current(FUNC_SCALE_ON, 1);
-    set_current(FUNC_SCALE_PERCENT, 10);
+    set_current(FUNC_DM_SCALE, 10);
     open_tab(&kTabOther);
     select_feature(FUNC_SCALE_ON);
     ASSERT_EQ(window_text(kScaleEdit), u"10");

@@ -39,12 +39,12 @@ constexpr WCHAR kSeparator[] = u" : ";
 constexpr WCHAR kHiddenCode[] = u"****";
 
 constexpr WORD FUNC_PAPER_SIZE = 8;
-constexpr WORD FUNC_SCALE = 11;
+constexpr WORD FUNC_DM_SCALE = 11;  // dmScale, while FUNC_SCALE_ON holds
 constexpr WORD FUNC_ICM_INTENT = 23;
 constexpr WORD FUNC_OUTPUT_SIZE = 262;
 constexpr WORD FUNC_STAMP_POSITION = 303;
 constexpr WORD FUNC_STAMP_REPEAT = 1288;
-constexpr WORD FUNC_SCALING_ON = 1324;
+constexpr WORD FUNC_SCALE_ON = 1324;
 constexpr WORD FUNC_BOX_CODE = 436;
 constexpr WORD FUNC_BOX_CODE_STORED = 1858;
 constexpr WORD FUNC_PASS_CODE = 5130;
@@ -289,7 +289,7 @@ bool FormatSettingNode(const TreeBuild* build, WORD func_id, LONG text_id, WCHAR
     if (!read_value(build, func_id, &v) || !node_name(build, func_id, text_id, name, kTreeNodeChars))
         return false;
     // Without scaling the scale in force is the model's own.
-    if (func_id == FUNC_SCALE && dm_NumberOf(FUNC_SCALING_ON, build->devmode, build->settings) == 0) {
+    if (func_id == FUNC_DM_SCALE && dm_NumberOf(FUNC_SCALE_ON, build->devmode, build->settings) == 0) {
         ULONG_PTR fallback = 0;
         WORD type = 0, status = 0;
         if (ddd_GetDefaultValue(build->model, func_id, &fallback, &type, &status) && type != VALUE_WTEXT)

@@ -56,8 +56,8 @@ const TreeRow kLayoutPaper[] = {setting(8),
                                 group(0x9012, kPaperDetails),
                                 end()};
 const TreeRow kOriginalPaper[] = {setting(8), setting(7), end()};
-const TreeRow kSizeUnits[] = {setting(327), setting(328), end()};
-const TreeRow kPaperOptions[] = {heading(5147, kOriginalPaper), heading(5148, kSizeUnits), setting(437), setting(342),
+const TreeRow kFinishingPaper[] = {setting(327), setting(328), end()};
+const TreeRow kPaperOptions[] = {heading(5147, kOriginalPaper), heading(5148, kFinishingPaper), setting(437), setting(342),
                                  setting(343), setting(445), setting(1329), end()};
 
 const TreeRow kLayoutVariant1[] = {by_value(334, kJobTypeChoices),

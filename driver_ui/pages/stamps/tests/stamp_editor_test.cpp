@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "driver_core/base/byte_order.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/shared/font_settings.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_string.h"

@@ -134,7 +134,7 @@ TEST_F(PageUtilities, TheStaticZoomAndThePaperSummary)
     set_current(FUNC_DM_PAPER_SIZE, kA4);
     set_current(FUNC_OUTPUT_PAPER, 267);
     set_current(FUNC_PAGES_PER_SHEET, 1);
-    set_current(FUNC_SCALING, 0);
+    set_current(FUNC_MANUAL_ZOOM, 0);
     notify(page, PSN_SETACTIVE);
     auto ctx = page_context(page, 1);
     LONG percent = 0;
@@ -147,8 +147,8 @@ TEST_F(PageUtilities, TheStaticZoomAndThePaperSummary)
     set_current(FUNC_OUTPUT_PAPER, kA3);
     ASSERT_EQ(BuildPaperSummary(ctx.get(), text), 1);
     EXPECT_EQ(std::u16string(text), u"A4 on A3 (141%)");
-    set_current(FUNC_SCALING, 1);
-    set_current(FUNC_SCALE, 25);
+    set_current(FUNC_MANUAL_ZOOM, 1);
+    set_current(FUNC_ZOOM_PERCENT, 25);
     ASSERT_EQ(BuildPaperSummary(ctx.get(), text), 1);
     EXPECT_EQ(std::u16string(text), u"A4 on A3 (25%)") << "the scale while scaling is on";
     set_current(FUNC_PAGES_PER_SHEET, 2);
@@ -157,7 +157,7 @@ TEST_F(PageUtilities, TheStaticZoomAndThePaperSummary)
 
     // The layout pages' summary control shows it and the sheet keeps it.
     set_current(FUNC_PAGES_PER_SHEET, 1);
-    set_current(FUNC_SCALING, 0);
+    set_current(FUNC_MANUAL_ZOOM, 0);
     set_current(FUNC_OUTPUT_PAPER, 267);
     CreateWindowExW(0, WC_STATIC, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10, page,
                     reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kPaperSummaryCtrlId)), nullptr, nullptr);

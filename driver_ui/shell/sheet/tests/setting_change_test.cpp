@@ -221,8 +221,8 @@ TEST_F(SettingChange, APosterSizeIsAskedAboutWithThePostersConflicts)
     // A poster at 25 per cent leaves paper unused: after the rules' reaction, the poster's own
     // question decides.
     set_current(FUNC_SPECIAL_LAYOUT, 1);
-    set_current(FUNC_SCALING, 1);
-    set_current(FUNC_SCALE, 25);
+    set_current(FUNC_MANUAL_ZOOM, 1);
+    set_current(FUNC_ZOOM_PERCENT, 25);
     set_current(FUNC_OUTPUT_PAPER, 267);
     activate();
     const LONG before = current(FUNC_POSTER_SIZE);
