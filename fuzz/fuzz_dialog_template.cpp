@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<BYTE> again = ui::dialog_template_build(dialog);
     if (again.size() != size || !std::equal(again.begin(), again.end(), data))
         __builtin_trap();
+    // The indirect dialog functions walk a template from its own counts to the same end.
+    if (ui::dialog_template_measure(data) != size)
+        __builtin_trap();
     for (const ui::DialogControlTemplate& control : dialog.controls)
         if (control.class_name.empty())
             __builtin_trap();

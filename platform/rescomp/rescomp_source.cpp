@@ -226,7 +226,14 @@ bool parse_dialog(Cursor& c, unsigned long& name, ui::DialogTemplate& dialog, st
     while (!c.done()) {
         const std::string option = c.word();
         unsigned long points = 0;
-        if (option == "caption") {
+        if (option == "class") {
+            if (!c.quoted(dialog.class_name, error))
+                return false;
+            if (dialog.class_name.empty()) {
+                error = "a dialog class needs a name";
+                return false;
+            }
+        } else if (option == "caption") {
             if (!c.quoted(dialog.caption, error))
                 return false;
         } else if (option == "font") {

@@ -15,7 +15,7 @@
 //   bitmap <id> "path"                      a bitmap from a .bmp file: its packed DIB (type 2)
 //   bitmaps <first> <last> "path%d.bmp"     a bitmap for each id from first to last, "%d" in
 //                                           the path standing for the id
-//   dialog <name> <x> <y> <cx> <cy> [caption "text"] [font <points> "face"] [style <flags>] [exstyle <flags>]
+//   dialog <name> <x> <y> <cx> <cy> [caption "text"] [class "name"] [font <points> "face"] [style <flags>] [exstyle <flags>]
 //   control <class> <id> "text" <x> <y> <cx> <cy> [style <flags>] [exstyle <flags>]
 //   end
 //   version "<FileVersion>" [language <id>] [codepage <id>]
@@ -33,7 +33,8 @@
 // A dialog (a type-5 template, platform/ui/dialog_template.h) holds the control lines up to
 // its "end"; positions and sizes are dialog units. Flags are style names or numbers joined
 // by '|' ("WS_TABSTOP|BS_AUTOCHECKBOX"); a control starts from WS_CHILD|WS_VISIBLE, and a
-// flag written "~WS_VISIBLE" is taken away. A font adds DS_SETFONT to the dialog.
+// flag written "~WS_VISIBLE" is taken away. A font adds DS_SETFONT to the dialog; a class
+// names the window class the dialog is made of (registered by the program).
 // Numbers are decimal or 0x hexadecimal, up to 65535 for ids and names. A file is looked for
 // in the source's folder, then in each of `search_dirs` (files made by the build). The pictures
 // of icons are numbered from 1 in the order of the source.

@@ -14,6 +14,27 @@
 inline LPCWSTR const WC_TABCONTROLW = u"SysTabControl32";
 inline LPCWSTR const TOOLTIPS_CLASSW = u"tooltips_class32";
 
+// ---- Initialisation ----------------------------------------------------------------------------
+
+// The classes of the common controls are there whenever this library is loaded: the calls
+// that ask for them only check what they are given.
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
+
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
+constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+constexpr DWORD ICC_INTERNET_CLASSES = 0x00000800;
+
+extern "C" {
+void InitCommonControls(void);
+// FALSE with ERROR_INVALID_PARAMETER for a null record or a wrong dwSize.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+}
+
 // ---- Notifications -----------------------------------------------------------------------------
 
 // What WM_NOTIFY carries in lParam; the code is the notification's (negative numbers).

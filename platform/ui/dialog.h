@@ -16,6 +16,7 @@
 // ends the dialog with IDCANCEL and records an unexpected window, so no test ever waits.
 #pragma once
 
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
 #include "platform/win32/resource.h"  // MAKEINTRESOURCEW names templates
 
@@ -78,9 +79,12 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, D
 // its owner's loop feeds it through IsDialogMessageW.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HWND owner, DLGPROC procedure, LPARAM param);
 // The same from a template in memory (what LockResource gives for a RT_DIALOG found with
-// FindResourceExW in a language); a template of the module's resources keeps its id.
-HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog_template, HWND owner,
-                                DLGPROC procedure, LPARAM param);
+// FindResourceExW in a language, or a copy the program made); a template of the module's
+// resources keeps its id. -1 or null, with ERROR_INVALID_DATA, for a bad template.
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM param);
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM param);
 // Ends the modal loop of the dialog with the result (a modeless dialog is hidden).
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // The dialog window's own procedure, for dialogs of classes registered by the caller.

@@ -55,7 +55,10 @@ RECT to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy)
 HWND build_dialog(HINSTANCE instance, const ui::DialogTemplate& t, int template_id, DWORD style, HWND owner,
                   POINT origin, SIZE size, DLGPROC procedure, LPARAM param, bool modal)
 {
-    HWND dialog = CreateWindowExW(t.ex_style, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE, origin.x, origin.y,
+    // A template may name a class of its own, registered by the program as a copy of the
+    // dialog class (so that other programs find the window by its class).
+    LPCWSTR window_class = t.class_name.empty() ? WC_DIALOG : t.class_name.c_str();
+    HWND dialog = CreateWindowExW(t.ex_style, window_class, t.caption.c_str(), style & ~WS_VISIBLE, origin.x, origin.y,
                                   size.cx, size.cy, owner, nullptr, instance, nullptr);
     if (dialog == nullptr)
         return nullptr;
@@ -129,25 +132,28 @@ HWND create_dialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedu
     return create_dialog_of(instance, t, template_id, owner, procedure, param, modal);
 }
 
-// The length of a template in memory: its header, texts and controls walked through.
-std::size_t template_extent(const BYTE* bytes)
+// A template in the caller's memory: its size is walked from its own counts. A template of the
+// module's own resources keeps its id, so pictures and the scripted user know the dialog.
+HWND create_dialog_indirect(HINSTANCE instance, LPCDLGTEMPLATEW memory, HWND owner, DLGPROC procedure,
+                            LPARAM param, bool modal)
 {
-    DialogTemplateHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-    std::size_t at = sizeof header;
-    auto skip_text = [&] {
-        WORD count;
-        std::memcpy(&count, bytes + at, sizeof count);
-        at += sizeof count + count * sizeof(WCHAR);
-    };
-    skip_text();  // caption
-    skip_text();  // font face
-    for (WORD i = 0; i < header.control_count; ++i) {
-        at += sizeof(DialogControlHeader);
-        skip_text();  // class
-        skip_text();  // text
+    const auto* bytes = reinterpret_cast<const BYTE*>(memory);
+    const std::size_t size = ui::dialog_template_measure(bytes);
+    ui::DialogTemplate t;
+    if (size == 0 || !ui::dialog_template_parse(bytes, size, t)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
     }
-    return at;
+    int template_id = 0;
+    const BYTE* table_bytes = nullptr;
+    std::size_t table_size = 0;
+    win32::ResourceTable table;
+    if (win32::module_resources(instance != nullptr ? instance : GetModuleHandleW(nullptr), &table_bytes, &table_size) &&
+        win32::resource_table_parse(table_bytes, table_size, table))
+        for (DWORD i = 0; i < table.count; ++i)
+            if (table.entries[i].type == ui::kResourceTypeDialog && table.base + table.entries[i].offset == bytes)
+                template_id = static_cast<int>(table.entries[i].name);
+    return create_dialog_of(instance, t, template_id, owner, procedure, param, modal);
 }
 
 }  // namespace
@@ -224,6 +230,10 @@ INT_PTR run_modal_loop(HWND dialog, HWND owner)
                 end_dialog(dialog, IDCANCEL);
                 continue;
             }
+            // The thread's message filter (WH_MSGFILTER) sees every message of a modal loop
+            // first and may take it.
+            if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+                continue;
             if (!IsDialogMessageW(dialog, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
@@ -267,26 +277,18 @@ extern "C" HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR template_name, HW
     return create_dialog(instance, template_name, owner, procedure, param, false);
 }
 
-extern "C" HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialog_template, HWND owner,
+extern "C" INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner,
                                            DLGPROC procedure, LPARAM param)
 {
-    const auto* bytes = reinterpret_cast<const BYTE*>(dialog_template);
-    ui::DialogTemplate t;
-    if (bytes == nullptr || std::memcmp(bytes, "DLG1", 4) != 0 ||
-        !ui::dialog_template_parse(bytes, template_extent(bytes), t)) {
-        SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
-    }
-    // A template of the module's own resources keeps its id, so pictures and the scripted
-    // user know the dialog.
-    int template_id = 0;
-    const BYTE* table_bytes = nullptr;
-    std::size_t table_size = 0;
-    win32::ResourceTable table;
-    if (win32::module_resources(instance != nullptr ? instance : GetModuleHandleW(nullptr), &table_bytes, &table_size) &&
-        win32::resource_table_parse(table_bytes, table_size, table))
-        for (DWORD i = 0; i < table.count; ++i)
-            if (table.entries[i].type == ui::kResourceTypeDialog && table.base + table.entries[i].offset == bytes)
-                template_id = static_cast<int>(table.entries[i].name);
-    return create_dialog_of(instance, t, template_id, owner, procedure, param, false);
+    HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND dialog = create_dialog_indirect(instance, dialog_template, top, procedure, param, true);
+    if (dialog == nullptr)
+        return -1;
+    return run_modal_loop(dialog, top);
+}
+
+extern "C" HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner,
+                                           DLGPROC procedure, LPARAM param)
+{
+    return create_dialog_indirect(instance, dialog_template, owner, procedure, param, false);
 }

@@ -7,6 +7,7 @@ namespace ui {
 namespace {
 
 constexpr char kMagic[4] = {'D', 'L', 'G', '1'};
+constexpr char kMagicWithClass[4] = {'D', 'L', 'G', '2'};
 constexpr std::size_t kMaxText = 0xFFFF;
 
 // A read position that never passes the end of the block.
@@ -70,7 +71,8 @@ bool dialog_template_parse(const BYTE* bytes, std::size_t size, DialogTemplate& 
     DialogTemplateHeader header{};
     if (!r.record(header))
         return fail(error, "shorter than a template header");
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
+    const bool with_class = std::memcmp(header.magic, kMagicWithClass, sizeof kMagicWithClass) == 0;
+    if (!with_class && std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
         return fail(error, "not a dialog template");
     // Every control takes at least its header and two counts: a count the block cannot hold
     // is refused before anything is reserved for it.
@@ -85,6 +87,8 @@ bool dialog_template_parse(const BYTE* bytes, std::size_t size, DialogTemplate& 
     out.point_size = header.point_size;
     if (!r.text(out.caption) || !r.text(out.font))
         return fail(error, "caption or font runs past the end");
+    if (with_class && (!r.text(out.class_name) || out.class_name.empty()))
+        return fail(error, "dialog class missing or running past the end");
     out.controls.reserve(header.control_count);
     for (WORD i = 0; i < header.control_count; ++i) {
         DialogControlHeader c{};
@@ -109,11 +113,39 @@ bool dialog_template_parse(const BYTE* bytes, std::size_t size, DialogTemplate& 
     return true;
 }
 
+std::size_t dialog_template_measure(const BYTE* bytes)
+{
+    if (bytes == nullptr)
+        return 0;
+    // The magic comes first and is all that may be read of something that is not a template.
+    const bool with_class = std::memcmp(bytes, kMagicWithClass, sizeof kMagicWithClass) == 0;
+    if (!with_class && std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
+        return 0;
+    DialogTemplateHeader header{};
+    std::memcpy(&header, bytes, sizeof header);
+    std::size_t at = sizeof header;
+    auto skip_text = [&] {
+        WORD count = 0;
+        std::memcpy(&count, bytes + at, sizeof count);
+        at += sizeof count + 2u * count;
+    };
+    skip_text();
+    skip_text();
+    if (with_class)
+        skip_text();
+    for (WORD i = 0; i < header.control_count; ++i) {
+        at += sizeof(DialogControlHeader);
+        skip_text();
+        skip_text();
+    }
+    return at;
+}
+
 std::vector<BYTE> dialog_template_build(const DialogTemplate& dialog)
 {
     std::vector<BYTE> out;
     DialogTemplateHeader header{};
-    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    std::memcpy(header.magic, dialog.class_name.empty() ? kMagic : kMagicWithClass, sizeof kMagic);
     header.style = dialog.style;
     header.ex_style = dialog.ex_style;
     header.x = dialog.x;
@@ -125,6 +157,8 @@ std::vector<BYTE> dialog_template_build(const DialogTemplate& dialog)
     put_bytes(out, &header, sizeof header);
     put_text(out, dialog.caption);
     put_text(out, dialog.font);
+    if (!dialog.class_name.empty())
+        put_text(out, dialog.class_name);
     for (WORD i = 0; i < header.control_count; ++i) {
         const DialogControlTemplate& control = dialog.controls[i];
         DialogControlHeader c{control.style, control.ex_style, control.x,  control.y,

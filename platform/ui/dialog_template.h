@@ -11,9 +11,11 @@
 // Layout, little-endian and packed: the header, the caption and the font face, then per
 // control its header, its class name and its text. Each text is a 16-bit count of
 // characters followed by that many UTF-16 characters, without a terminator. Positions and
-// sizes are dialog units. The template ends exactly after its last control.
+// sizes are dialog units. The template ends exactly after its last control. A template whose
+// dialog has a window class of its own has the magic "DLG2" and the class name as a third
+// text after the font.
 struct DialogTemplateHeader {
-    char magic[4];  // "DLG1"
+    char magic[4];  // "DLG1", or "DLG2" with a class
     DWORD style;
     DWORD ex_style;
     SHORT x, y, cx, cy;
@@ -49,12 +51,18 @@ struct DialogTemplate {
     WORD point_size = 0;
     std::u16string caption;
     std::u16string font;
+    std::u16string class_name;  // empty: the dialog class "#32770"
     std::vector<DialogControlTemplate> controls;
 };
 
 // False, with the reason in `error` when given, for anything but one whole template: a
 // short or long block, another magic, a text running past the end, a control without a class.
 bool dialog_template_parse(const BYTE* bytes, std::size_t size, DialogTemplate& out, std::string* error = nullptr);
+
+// The size in bytes of the template at `bytes`, walked from its counts as the indirect dialog
+// functions take it: 0 when it does not start with a template's magic. The memory is the
+// caller's and must hold the whole template.
+std::size_t dialog_template_measure(const BYTE* bytes);
 
 // The bytes of a template; texts longer than 65535 characters are cut.
 std::vector<BYTE> dialog_template_build(const DialogTemplate& dialog);

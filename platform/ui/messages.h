@@ -33,6 +33,7 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_CTLCOLOR = 0x0019;  // of 16-bit Windows; still names a colour request
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_VKEYTOITEM = 0x002E;
@@ -52,6 +53,7 @@ constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -173,4 +175,41 @@ extern "C" {
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 // FALSE when there is no such timer; a WM_TIMER of it is not made afterwards.
 BOOL KillTimer(HWND window, UINT_PTR id);
+}
+
+// ---- Window sizes ------------------------------------------------------------------------------
+
+// What WM_GETMINMAXINFO asks the window to fill in: SetWindowPos of a top-level window with a
+// sizing frame keeps its size between the minimum and the maximum tracking size.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+static_assert(sizeof(MINMAXINFO) == 40);
+
+// ---- Message filter ----------------------------------------------------------------------------
+
+// A thread's message filter (WH_MSGFILTER): every modal loop (dialogs, message boxes,
+// property sheets) hands each message it takes to CallMsgFilterW before the dialog manager
+// sees it; a nonzero answer of the filter takes the message. Filters are per thread, the last
+// set called first; a filter calls CallNextHookEx for the ones set before it.
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wparam, LPARAM lparam);
+
+constexpr int WH_MSGFILTER = -1;
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MESSAGEBOX = 1;
+
+extern "C" {
+// Only WH_MSGFILTER of the calling thread (thread id 0 or its own); null with
+// ERROR_INVALID_PARAMETER otherwise.
+HHOOK SetWindowsHookExW(int id, HOOKPROC procedure, HINSTANCE module, DWORD thread_id);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
+// Calls the thread's filters with `code` and the message in lParam; TRUE when one took it.
+BOOL CallMsgFilterW(MSG* msg, int code);
 }

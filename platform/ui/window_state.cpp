@@ -1,4 +1,6 @@
 // Rectangles, enabled and visible state, focus and activation of windows.
+#include <algorithm>
+
 #include "platform/ui/placement.h"
 #include "platform/ui/window_table.h"
 #include "platform/win32/last_error.h"
@@ -104,10 +106,37 @@ extern "C" BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
+namespace {
+
+// A top-level window with a sizing frame (or an overlapped one) keeps the size its
+// WM_GETMINMAXINFO allows, as the default WM_WINDOWPOSCHANGING handling does.
+void limit_to_tracking_size(HWND window, int& width, int& height)
+{
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    if ((style & WS_CHILD) || !((style & WS_THICKFRAME) || !(style & WS_POPUP)))
+        return;
+    // Unanswered, the limits leave every size as asked.
+    constexpr LONG kNoLimit = 0x7FFF;
+    MINMAXINFO info{};
+    info.ptMaxSize = {kNoLimit, kNoLimit};
+    info.ptMaxTrackSize = {kNoLimit, kNoLimit};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    width = std::max<int>(width, info.ptMinTrackSize.x);
+    height = std::max<int>(height, info.ptMinTrackSize.y);
+    if (info.ptMaxTrackSize.x > 0)
+        width = std::min<int>(width, info.ptMaxTrackSize.x);
+    if (info.ptMaxTrackSize.y > 0)
+        height = std::min<int>(height, info.ptMaxTrackSize.y);
+}
+
+}  // namespace
+
 extern "C" BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags)
 {
     bool resized = false, moved = false;
     RECT client{};
+    if (!(flags & SWP_NOSIZE) && IsWindow(window))
+        limit_to_tracking_size(window, width, height);
     {
         std::lock_guard<std::recursive_mutex> guard(table_lock());
         Window* w = find_window(window);

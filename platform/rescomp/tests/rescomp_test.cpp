@@ -65,7 +65,7 @@ TEST(RescompSource, ErrorsNameTheLine)
 TEST(RescompSource, DialogsBecomeTemplates)
 {
     const RescompResult r = rescomp_parse(
-        "dialog 100 -4 0 200 0x40 caption \"Pat's \\\"box\\\"\" font 8 \"MS Shell Dlg\" style WS_POPUP|WS_CAPTION|DS_MODALFRAME\n"
+        "dialog 100 -4 0 200 0x40 caption \"Pat's \\\"box\\\"\" class \"PatWndClass\" font 8 \"MS Shell Dlg\" style WS_POPUP|WS_CAPTION|DS_MODALFRAME\n"
         "  control EDIT 1001 \"\" 10 10 120 12 style WS_TABSTOP|ES_AUTOHSCROLL exstyle WS_EX_CLIENTEDGE\n"
         "  # a comment inside\n"
         "  control BUTTON 1 \"&OK\" 40 90 50 14 style BS_DEFPUSHBUTTON|~WS_VISIBLE|0x100000\n"
@@ -81,6 +81,7 @@ TEST(RescompSource, DialogsBecomeTemplates)
     EXPECT_EQ(t.x, -4);
     EXPECT_EQ(t.cy, 0x40);
     EXPECT_EQ(t.caption, u"Pat's \"box\"");
+    EXPECT_EQ(t.class_name, u"PatWndClass");
     EXPECT_EQ(t.font, u"MS Shell Dlg");
     EXPECT_EQ(t.point_size, 8);
     EXPECT_EQ(t.style, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
@@ -108,6 +109,7 @@ TEST(RescompSource, DialogErrorsNameTheLine)
         {"dialog 7 0 0 10\n", "x.rsrc:1: expected the dialog's x, y, width and height"},
         {"dialog 7 0 0 10 10 style WS_CHILD|WS_NOPE\nend\n", "x.rsrc:1: unknown flag 'WS_NOPE'"},
         {"dialog 7 0 0 10 10 colour 3\nend\n", "x.rsrc:1: unknown dialog option 'colour'"},
+        {"dialog 7 0 0 10 10 class \"\"\nend\n", "x.rsrc:1: a dialog class needs a name"},
         {"dialog 7 0 0 10 10\ncontrol EDIT 1 \"\" 0 0 40000 1\nend\n",
          "x.rsrc:2: expected the control's x, y, width and height"},
         {"dialog 7 0 0 10 10\nend\ndialog 7 0 0 5 5\nend\n", "x.rsrc:4: type 5 name 7 is given twice"},

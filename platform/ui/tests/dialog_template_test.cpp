@@ -50,7 +50,7 @@ TEST(DialogTemplate, DamageIsRefusedWithItsReason)
         const char* error;
     };
     std::vector<BYTE> magic = good;
-    magic[3] = '2';
+    magic[3] = '3';
     std::vector<BYTE> longer = good;
     longer.push_back(0);
     std::vector<BYTE> many = good;
