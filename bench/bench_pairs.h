@@ -25,6 +25,12 @@ double bench_median(std::vector<double> samples);
 // Repetitions of each side: BENCH_REPETITIONS, else `fallback`.
 int bench_repetitions(int fallback = 15);
 
+// Pins this process to the first processor it may run on; false when it cannot be set.
+bool bench_pin_to_one_core();
+
+// A steady clock in seconds.
+double bench_now_seconds();
+
 // A command word quoted for the shell when it needs it.
 std::string bench_shell_quote(const std::string& word);
 

@@ -3,9 +3,7 @@
 // spool job the engine writes (no page pictures), sent by the spooler host through the language
 // monitor and the USB-style port to the simulated printer, timed until it has decoded the last
 // page. The limit is 1 page a second, twice what a colour laser printer of this class prints.
-#include <sched.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,33 +23,12 @@ constexpr char16_t kQueue[] = u"Colour Laser";
 constexpr double kLimitPagesPerSecond = 1.0;
 constexpr int kStreamTimeoutMs = 120000;
 
-// The first processor this process may run on, and nothing else; false when it cannot be set.
-bool pin_to_one_core()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0;
-        }
-    return false;
-}
-
-double now_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // One document printed and sent; its seconds, or a negative number when a step failed.
 double print_once(const std::string& state, printer_sim::Printer* printer, int streams)
 {
     const DEVMODEW portrait = render_testing::road_devmode(DMORIENT_PORTRAIT),
                    landscape = render_testing::road_devmode(DMORIENT_LANDSCAPE);
-    const double start = now_seconds();
+    const double start = bench_now_seconds();
     HDC dc = CreateDCW(u"WINSPOOL", kQueue, nullptr, &portrait);
     if (!dc) {
         std::fprintf(stderr, "print_road_bench: no printer DC (error %u)\n", static_cast<unsigned>(GetLastError()));
@@ -69,14 +46,14 @@ double print_once(const std::string& state, printer_sim::Printer* printer, int s
         std::fprintf(stderr, "print_road_bench: the job did not reach the printer\n");
         return -1;
     }
-    return now_seconds() - start;
+    return bench_now_seconds() - start;
 }
 
 }  // namespace
 
 int main(int, char** argv)
 {
-    if (!pin_to_one_core())
+    if (!bench_pin_to_one_core())
         std::fprintf(stderr, "print_road_bench: cannot keep to one core; measured on all\n");
     const std::string state = win32::create_temporary_directory("print_road_bench");
     win32::set_state_directory(state);

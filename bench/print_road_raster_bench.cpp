@@ -7,13 +7,11 @@
 // reference pictures, the same coordinates the GDI calls use.
 #include <cairo-ps.h>
 #include <cairo.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,26 +36,6 @@ constexpr double kMemoryLimitMb = 64.0;
 constexpr double kTextPageLimitBytes = 1024.0 * 1024.0;
 constexpr double kGoalOfPeerPace = 0.33;
 constexpr char kPeer[] = "gs";
-
-bool pin_to_one_core()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0;
-        }
-    return false;
-}
-
-double now_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A queue of our model on a file port: the road to printer data ends at the spool job.
 bool store_queue()
@@ -157,7 +135,7 @@ Run run_process(const std::vector<std::string>& words, bool quiet)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     Run run;
-    const double start = now_seconds();
+    const double start = bench_now_seconds();
     const pid_t pid = fork();
     if (pid < 0)
         return run;
@@ -172,7 +150,7 @@ Run run_process(const std::vector<std::string>& words, bool quiet)
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return run;
-    run.seconds = now_seconds() - start;
+    run.seconds = bench_now_seconds() - start;
     run.peak_mb = usage.ru_maxrss / 1024.0;
     return run;
 }
@@ -214,7 +192,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (!pin_to_one_core())
+    if (!bench_pin_to_one_core())
         std::fprintf(stderr, "print_road_raster_bench: cannot keep to one core; measured on all\n");
     const std::string state = win32::create_temporary_directory("print_road_raster_bench");
     win32::set_state_directory(state);
