@@ -155,10 +155,12 @@ TEST_F(Medium, TheExpandToolExpandsTheMediumsCompressedModule)
     EXPECT_TRUE(bytes(expanded) == bytes(cross)) << "the module's own bytes";
     EXPECT_GT(bytes(expanded).size(), bytes(packed).size());
     // Times are kept to the 100 ns of a FILETIME.
-    auto microseconds = [](const std::string& path) {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::filesystem::last_write_time(path).time_since_epoch());
+    // Floored, not truncated: the file clock's epoch lies ahead, so its counts are negative.
+    auto filetime_ticks = [](const std::string& path) {
+        using ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+        return std::chrono::floor<ticks>(std::filesystem::last_write_time(path).time_since_epoch()).count();
     };
-    EXPECT_EQ(microseconds(expanded), microseconds(packed));
+    EXPECT_EQ(filetime_ticks(expanded), filetime_ticks(packed));
 
     const std::string whole = bytes(packed);
     std::ofstream(state_ + "/drives/d/Driver/x64/damaged.dl_", std::ios::binary) << whole.substr(0, whole.size() - 1000);
