@@ -19,10 +19,10 @@
 #include "bench/bench_pairs.h"
 #include "driver_core/base/runtime_locks.h"
 #include "platform/win32/state_dir.h"
+#include "render/base/temp_file.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_spill_file.h"
 #include "render/frontend/jpeg_coder.h"
-#include "render/job/temp_file.h"
 #include "render/testing/photo_image.h"
 
 extern char** environ;

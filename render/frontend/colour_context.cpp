@@ -15,8 +15,8 @@
 #include "driver_core/settings/setting_ids.h"
 #include "platform/ui/window.h"
 #include "platform/win32/byte_order.h"
+#include "render/base/text_helpers.h"
 #include "render/frontend/icc_profile.h"
-#include "render/job/text_helpers.h"
 #include "render/setting_ids.h"
 #include "settings_items/item_types.h"
 

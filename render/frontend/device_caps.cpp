@@ -9,9 +9,9 @@
 #include "platform/spooler/drivers_forms.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/global_memory.h"
+#include "render/base/printer_forms.h"
+#include "render/base/units.h"
 #include "render/frontend/pdev_access.h"
-#include "render/frontend/units.h"
-#include "render/job/printer_forms.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // banding), hooked for the blits, text and paths; GDI draws everything else itself onto
 // those.
 #include "driver_core/base/trace.h"
+#include "render/base/units.h"
 #include "render/frontend/drv_documents.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/pdev_access.h"
-#include "render/frontend/units.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
+#include "render/base/text_helpers.h"
 #include "render/frontend/escapes.h"
 #include "render/job/fax_send.h"
-#include "render/job/text_helpers.h"
 #include "render/setting_ids.h"
 
 namespace {

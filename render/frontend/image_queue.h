@@ -10,9 +10,9 @@
 
 #include "platform/gdi/ddi/ddi.h"
 #include "platform/win32/types.h"
+#include "render/base/temp_file.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/image_header.h"
-#include "render/job/temp_file.h"
 
 struct PDEV;
 

@@ -2,7 +2,7 @@
 // coders' offsets.
 #include "render/frontend/image_spill_file.h"
 
-#include "render/job/temp_file.h"
+#include "render/base/temp_file.h"
 
 namespace {
 

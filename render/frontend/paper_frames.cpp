@@ -11,9 +11,9 @@
 #include "driver_core/printer_data/pd_fonts_forms.h"
 #include "platform/win32/devmode.h"
 #include "platform/win32/global_memory.h"
+#include "render/base/printer_forms.h"
+#include "render/base/units.h"
 #include "render/frontend/pdev_access.h"
-#include "render/frontend/units.h"
-#include "render/job/printer_forms.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "driver_core/base/runtime_messages.h"
 #include "platform/ui/window.h"
 #include "platform/win32/resource.h"
-#include "render/job/file_access.h"
-#include "render/job/spooler_access.h"
+#include "render/base/file_access.h"
+#include "render/base/spooler_access.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
+#include "render/base/temp_file.h"
 #include "render/job/entry_array.h"
-#include "render/job/temp_file.h"
 
 struct HbEngineState;
 

@@ -9,9 +9,9 @@
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
 #include "platform/win32/file_io.h"
+#include "render/base/temp_register.h"
 #include "render/job/device_channel.h"
 #include "render/job/engine_init_records.h"
-#include "render/job/temp_register.h"
 #include "render/pdev.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "driver_core/settings/dm_settings.h"
-#include "render/job/model_records.h"
+#include "render/base/model_records.h"
 #include "render/job/paper_decisions.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/job/transform.h"
+#include "render/base/transform.h"
 
 struct PDEV;
 

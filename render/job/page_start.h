@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/job/transform.h"
+#include "render/base/transform.h"
 #include "render/job_records.h"
 
 struct PDEV;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/base/file_access.h"
 #include "render/job/device_channel.h"
-#include "render/job/file_access.h"
 #include "render/job/page_attributes.h"
 #include "render/pdev.h"
 

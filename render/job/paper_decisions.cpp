@@ -10,7 +10,7 @@
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
-#include "render/job/model_records.h"
+#include "render/base/model_records.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

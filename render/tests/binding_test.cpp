@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/win32/module.h"
-#include "render/job/settings_binding.h"
+#include "render/base/settings_binding.h"
 #include "render/tests/render_core_fixture.h"
 #include "settings_items/item_types.h"
 

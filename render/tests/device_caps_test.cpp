@@ -7,9 +7,9 @@
 #include "driver_core/model/ddd_locale.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/win32/devmode.h"
+#include "render/base/module_helpers.h"
 #include "render/frontend/device_caps.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/module_helpers.h"
 #include "render/setting_ids.h"
 #include "render/tests/render_core_fixture.h"
 

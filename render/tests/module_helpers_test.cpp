@@ -10,10 +10,10 @@
 #include "driver_core/base/runtime_version.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
-#include "render/job/model_records.h"
-#include "render/job/module_helpers.h"
-#include "render/job/temp_register.h"
-#include "render/job/text_helpers.h"
+#include "render/base/model_records.h"
+#include "render/base/module_helpers.h"
+#include "render/base/temp_register.h"
+#include "render/base/text_helpers.h"
 #include "render/tests/render_core_fixture.h"
 
 namespace {

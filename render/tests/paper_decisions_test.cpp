@@ -3,7 +3,7 @@
 // trays and media, the media byte and the paper kind of the engine's page start.
 #include "render/job/paper_decisions.h"
 
-#include "render/job/model_records.h"
+#include "render/base/model_records.h"
 #include "render/setting_ids.h"
 #include "render/tests/model_variant.h"
 #include "render/tests/render_core_fixture.h"

@@ -6,9 +6,9 @@
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/model/ddd_locale.h"
 #include "platform/win32/devmode.h"
+#include "render/base/module_helpers.h"
+#include "render/base/units.h"
 #include "render/frontend/paper_frames.h"
-#include "render/frontend/units.h"
-#include "render/job/module_helpers.h"
 #include "render/setting_ids.h"
 #include "render/tests/render_core_fixture.h"
 

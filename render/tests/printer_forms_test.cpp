@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/win32/global_memory.h"
-#include "render/job/printer_forms.h"
+#include "render/base/printer_forms.h"
 #include "render/tests/render_core_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/win32/file_io.h"
+#include "render/base/file_access.h"
 #include "render/job/command_replay.h"
-#include "render/job/file_access.h"
 #include "render/job/page_store.h"
 #include "render/tests/engine_fixture.h"
 

@@ -15,8 +15,8 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/trace.h"
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/stored_settings/pd_settings_block.h"
 #include "platform/gdi/testing/printer_install.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
@@ -26,8 +26,8 @@
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
+#include "render/base/settings_binding.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/settings_binding.h"
 
 namespace render_test {
 

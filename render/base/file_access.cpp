@@ -1,5 +1,5 @@
 // The job composition's file wrappers over the platform's files.
-#include "render/job/file_access.h"
+#include "render/base/file_access.h"
 
 HANDLE file_Open(const WCHAR* path, DWORD flags)
 {

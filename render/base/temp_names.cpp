@@ -1,5 +1,5 @@
 // Temporary file names and the directories they are made in.
-#include "render/job/temp_names.h"
+#include "render/base/temp_names.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // Text helpers of the rendering module.
-#include "render/job/text_helpers.h"
+#include "render/base/text_helpers.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // Unit conversions of the page geometry.
-#include "render/frontend/units.h"
+#include "render/base/units.h"
 
 namespace {
 

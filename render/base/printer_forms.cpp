@@ -1,6 +1,6 @@
 // Spooler form look-ups: every buffer they make is given back on every failure, and the
 // caller's out pointer then stays empty.
-#include "render/job/printer_forms.h"
+#include "render/base/printer_forms.h"
 
 #include <string_view>
 

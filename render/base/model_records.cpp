@@ -1,6 +1,6 @@
 // Model-data record getters of the rendering module: fields the record builders fill, read by
 // kind, with the fields of data format 512 and later only where the data has them.
-#include "render/job/model_records.h"
+#include "render/base/model_records.h"
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/ddd_reader.h"

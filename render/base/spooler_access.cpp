@@ -1,5 +1,5 @@
 // The spooler wrappers over the spooler's printer and document functions.
-#include "render/job/spooler_access.h"
+#include "render/base/spooler_access.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The settings item library bound at run time, and the settings core's single-setting access of
 // the rendering build over it: the rendering module carries no item dictionary of its own.
-#include "render/job/settings_binding.h"
+#include "render/base/settings_binding.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,5 +1,5 @@
 // The rendering module's own small services.
-#include "render/job/module_helpers.h"
+#include "render/base/module_helpers.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Transform algebra of the job composition.
-#include "render/job/transform.h"
+#include "render/base/transform.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The TempFile operations over the file wrappers, the register and the temporary names.
-#include "render/job/temp_file.h"
+#include "render/base/temp_file.h"
 
 #include <cstring>
 
@@ -7,9 +7,9 @@
 #include "platform/ui/window.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wsprintf.h"
-#include "render/job/file_access.h"
-#include "render/job/temp_names.h"
-#include "render/job/temp_register.h"
+#include "render/base/file_access.h"
+#include "render/base/temp_names.h"
+#include "render/base/temp_register.h"
 
 namespace {
 

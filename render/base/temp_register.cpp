@@ -1,5 +1,5 @@
 // The temporary-file register: its base path, one a process, and the keys of the files.
-#include "render/job/temp_register.h"
+#include "render/base/temp_register.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wsprintf.h"
-#include "render/job/temp_names.h"
+#include "render/base/temp_names.h"
 
 namespace {
 
