@@ -12,10 +12,10 @@
 #include "platform/spooler/winspool.h"
 #include "platform/win32/module.h"
 #include "platform/win32/state_dir.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_binding.h"
+#include "render/device/page_store.h"
 #include "render/job/command_replay.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_binding.h"
-#include "render/job/page_store.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "platform/win32/last_error.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/colour_context.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/image_route.h"
 #include "render/frontend/image_source.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver_core/settings/setting_ids.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/colour_context.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/realized_brush.h"

@@ -6,7 +6,7 @@
 
 #include "platform/win32/global_memory.h"
 #include "platform/win32/heap.h"
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/pdev.h"
 
 namespace {

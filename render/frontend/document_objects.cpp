@@ -2,8 +2,8 @@
 #include "render/document_objects.h"
 
 #include "driver_core/base/runtime_module.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/colour_context.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/image_rotation.h"

@@ -4,12 +4,12 @@
 // Also the teardown of a document still open when the surface or the PDEV goes.
 #include "render/frontend/drv_documents.h"
 
+#include "render/device/engine_binding.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/engine_binding.h"
 #include "render/job/job_sequence.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/device/colour_set.h"
 #include "render/frontend/colour_helpers.h"
-#include "render/frontend/colour_set.h"
 
 namespace {
 

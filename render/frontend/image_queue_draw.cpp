@@ -1,11 +1,11 @@
 // The image queue drawn out: every queued strip converted (with the colour library's two
 // passes) and then drawn in order, each under the clip it was queued with; a failure drops
 // every strip still queued.
+#include "render/device/engine_adapters.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/colour_context.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/image_stage.h"
-#include "render/job/engine_adapters.h"
 #include "render/pdev.h"
 
 namespace {

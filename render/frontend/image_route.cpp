@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "platform/win32/global_memory.h"
+#include "render/device/engine_adapters.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/colour_context.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_header.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/image_source.h"
 #include "render/frontend/image_stage.h"
 #include "render/frontend/rop_tables.h"
-#include "render/job/engine_adapters.h"
 #include "render/pdev.h"
 
 namespace {

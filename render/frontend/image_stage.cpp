@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "render/device/graphics_state.h"
 #include "render/frontend/compression_stage.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/image_rotation.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
 #include "render/frontend/clip_state.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/path_figure.h"
 #include "render/frontend/pdev_access.h"

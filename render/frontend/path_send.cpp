@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/win32/last_error.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/clip_state.h"
-#include "render/frontend/graphics_state.h"
 
 namespace {
 

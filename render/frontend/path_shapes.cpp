@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "render/device/graphics_state.h"
 #include "render/frontend/clip_state.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/path_core.h"
 #include "render/frontend/path_figure.h"
 #include "render/frontend/pdev_access.h"

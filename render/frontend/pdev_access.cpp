@@ -1,8 +1,7 @@
-// PDEV creation, checks, settings reads and freeing.
+// PDEV creation, checks and freeing.
 #include "render/frontend/pdev_access.h"
 
 #include "driver_core/model/ddd_context.h"
-#include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
 
@@ -79,23 +78,4 @@ PDEV* pdev_OfSurface(SURFOBJ* pso)
         return nullptr;
     }
     return pdev_Checked(pso->dhpdev);
-}
-
-LONG pdev_Number(const PDEV* pdev, WORD func_id)
-{
-    LONG value = 0;
-    if (!dm_ReadNumber(func_id, pdev->settings_image, pdev->settings_block, &value))
-        return 0;
-    return value;
-}
-
-SHORT pdev_Short(const PDEV* pdev, WORD func_id)
-{
-    return static_cast<SHORT>(pdev_Number(pdev, func_id));
-}
-
-const WCHAR* pdev_Text(const PDEV* pdev, WORD func_id)
-{
-    return reinterpret_cast<const WCHAR*>(
-        dm_GetValueOfType(pdev->settings_image, pdev->settings_block, func_id, VALUE_WTEXT));
 }

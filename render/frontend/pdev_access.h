@@ -1,7 +1,8 @@
-// The PDEV's life on its private heap, the check every export makes of it, and the three forms
-// in which the front end reads its settings.
+// The PDEV's life on its private heap and the check every export makes of it; the three forms
+// in which the module reads its settings come with it (render/base/pdev_settings.h).
 #pragma once
 
+#include "render/base/pdev_settings.h"
 #include "render/pdev.h"
 
 // A new zeroed PDEV on a heap of its own (HeapCreate(0, 8192, 0)); null when either cannot be
@@ -20,9 +21,3 @@ PDEV* pdev_Checked(DHPDEV dhpdev);
 PDEV* pdev_OfSurface(SURFOBJ* pso);
 // The same without touching the last error.
 bool pdev_IsValid(DHPDEV dhpdev);
-
-// A setting of the PDEV's settings image and block as a number (0 when it cannot be read), as
-// its low 16 bits, or as a text pointer into the buffers (none when it cannot be read).
-LONG pdev_Number(const PDEV* pdev, WORD func_id);
-SHORT pdev_Short(const PDEV* pdev, WORD func_id);
-const WCHAR* pdev_Text(const PDEV* pdev, WORD func_id);

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/raster_block.h"
 #include "render/pdev.h"
 

@@ -11,9 +11,9 @@
 #include "driver_core/base/runtime_version.h"
 #include "driver_core/base/setting_ids.h"
 #include "platform/win32/resource.h"
-#include "render/frontend/graphics_state.h"
-#include "render/frontend/path_core.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/clip_state.h"
+#include "render/frontend/path_core.h"
 #include "render/frontend/pdev_access.h"
 #include "render/pdev.h"
 

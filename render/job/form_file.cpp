@@ -4,13 +4,13 @@
 #include <string>
 
 #include "driver_core/base/runtime_messages.h"
+#include "driver_core/docmon/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/ui/window.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource.h"
-#include "platform/ui/window.h"
-#include "driver_core/docmon/setting_ids.h"
-#include "render/job/device_channel.h"
+#include "render/device/device_channel.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

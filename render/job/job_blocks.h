@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/graphics_steps.h"
+#include "render/device/graphics_state.h"
 
 struct PDEV;
 

@@ -3,9 +3,9 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "platform/spooler/winspool.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_binding.h"
-#include "render/job/page_attributes.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_binding.h"
+#include "render/device/page_attributes.h"
 #include "render/pdev.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The style and the lines of the composition's own marks.
 #include "render/job/mark_lines.h"
 
-#include "render/graphics_steps.h"
+#include "render/device/graphics_state.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "render/colour_merge.h"
-#include "render/graphics_steps.h"
+#include "render/device/colour_set.h"
+#include "render/device/device_channel.h"
+#include "render/device/graphics_state.h"
+#include "render/device/page_attributes.h"
+#include "render/device/page_store.h"
 #include "render/job/command_replay.h"
-#include "render/job/device_channel.h"
-#include "render/job/page_attributes.h"
 #include "render/job/page_start.h"
-#include "render/job/page_store.h"
 #include "render/pdev.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "render/graphics_steps.h"
+#include "render/device/graphics_state.h"
 #include "render/job/imposition.h"
 #include "render/job/mark_lines.h"
 #include "render/pdev.h"

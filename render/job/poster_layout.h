@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/cell_grid.h"
+#include "render/device/cell_grid.h"
 
 struct PDEV;
 struct SheetPlacement;

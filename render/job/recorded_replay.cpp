@@ -2,16 +2,16 @@
 #include "render/job/recorded_replay.h"
 
 #include "platform/win32/heap.h"
-#include "render/cell_grid.h"
-#include "render/graphics_steps.h"
+#include "render/device/cell_grid.h"
+#include "render/device/graphics_state.h"
+#include "render/device/page_store.h"
 #include "render/job/booklet_layout.h"
 #include "render/job/form_file.h"
 #include "render/job/imposition.h"
+#include "render/job/job_sequence_steps.h"
 #include "render/job/page_replay.h"
-#include "render/job/page_store.h"
 #include "render/job/paper_decisions.h"
 #include "render/job/poster_layout.h"
-#include "render/job/job_sequence_steps.h"
 #include "render/pdev.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "platform/win32/byte_order.h"
-#include "render/job/command_encoding.h"
-#include "render/job/counted_block.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_adapters.h"
+#include "render/device/command_encoding.h"
+#include "render/device/counted_block.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_adapters.h"
+#include "render/device/graphics_state.h"
 #include "render/job/replay_reader.h"
-#include "render/run_list.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "render/job/command_encoding.h"
-#include "render/job/page_store.h"
+#include "render/device/command_encoding.h"
+#include "render/device/page_store.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The frames round the pages of a sheet side (setting 1337): a thin black line drawn just inside
 // each page slot, in a fixed style, after the pages' own marks.
-#include "render/graphics_steps.h"
+#include "render/device/graphics_state.h"
 #include "render/job/imposition.h"
 #include "render/job/job_sequence.h"
 #include "render/job/mark_lines.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/cell_grid.h"
+#include "render/device/cell_grid.h"
 #include "render/frontend/raster_block.h"
 #include "render/job/booklet_layout.h"
 #include "render/job/imposition.h"

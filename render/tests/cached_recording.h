@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "render/device/graphics_state.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/image_header.h"
-#include "render/frontend/graphics_state.h"
 #include "render/tests/recording_fixture.h"
 
 namespace render_test {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "render/cell_grid.h"
+#include "render/device/cell_grid.h"
 
 namespace {
 

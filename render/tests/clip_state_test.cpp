@@ -6,8 +6,8 @@
 #include "platform/gdi/ddi/ddi_testing.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/last_error.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/clip_state.h"
-#include "render/frontend/graphics_state.h"
 #include "render/tests/cached_recording.h"
 
 namespace {

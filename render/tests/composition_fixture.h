@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/job/job_info_comment.h"
 #include "render/job/job_versions.h"
 #include "render/tests/engine_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "render/job/device_layer.h"
+#include "render/device/device_layer.h"
 #include "render/tests/recording_fixture.h"
 
 namespace {

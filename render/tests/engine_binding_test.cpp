@@ -7,8 +7,8 @@
 #include "platform/win32/file_io.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/system_info.h"
-#include "render/job/engine_adapters.h"
-#include "render/job/engine_init_records.h"
+#include "render/device/engine_adapters.h"
+#include "render/device/engine_init_records.h"
 #include "render/setting_ids.h"
 #include "render/tests/engine_fixture.h"
 

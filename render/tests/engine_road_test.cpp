@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver_core/model/model_flags.h"
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/paper_frames.h"
 #include "render/job/imposition.h"
 #include "render/job/job_blocks.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/win32/system_info.h"
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/tests/recording_fixture.h"
 
 namespace {

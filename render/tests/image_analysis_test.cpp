@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "render/frontend/colour_set.h"
+#include "render/device/colour_set.h"
+#include "render/device/page_attributes.h"
 #include "render/frontend/image_analysis.h"
-#include "render/job/page_attributes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stored, or sent.
 #include "render/job/page_start.h"
 
-#include "render/job/page_store.h"
+#include "render/device/page_store.h"
 #include "render/setting_ids.h"
 #include "render/tests/composition_fixture.h"
 

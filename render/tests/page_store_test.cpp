@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/job/page_store.h"
+#include "render/device/page_store.h"
 #include "render/tests/recording_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "driver_core/job_header/setting_ids.h"
 #include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/setting_ids.h"
+#include "render/device/graphics_state.h"
 #include "render/frontend/drv_exports.h"
-#include "render/frontend/graphics_state.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/raster_block.h"
@@ -29,9 +29,9 @@
 #include "render/job/page_marks.h"
 #include "render/job/recorded_replay.h"
 #include "render/setting_ids.h"
+#include "render/tests/driver_document_fixture.h"
 #include "render/tests/recording_fixture.h"
 #include "render/tests/red_jpeg.h"
-#include "render/tests/driver_document_fixture.h"
 
 namespace {
 

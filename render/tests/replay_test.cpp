@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/job/device_layer.h"
+#include "render/device/device_layer.h"
 #include "render/job/replay_reader.h"
 #include "render/tests/recording_fixture.h"
 

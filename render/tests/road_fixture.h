@@ -9,7 +9,7 @@
 
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
-#include "render/job/engine_adapters.h"
+#include "render/device/engine_adapters.h"
 #include "render/tests/engine_fixture.h"
 #include "render/tests/page_compare.h"
 #include "render/tests/spooler_host_run.h"

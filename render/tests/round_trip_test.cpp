@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "outside/printer_sim/pclxl_reader.h"
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 #include "render/tests/recording_fixture.h"
 
 namespace {

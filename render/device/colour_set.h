@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/colour_merge.h"
 #include "render/job_records.h"
 
 // The colour set keeps the 76-byte layout it has in the PDEV.
@@ -31,3 +30,7 @@ int img_AddColor(PageAttributeRecord* set, DWORD colour);
 // the image cannot have, or an unknown mode.
 int img_AddImageColors(PageAttributeRecord* set, const BYTE* data, LONG width, LONG height, LONG bits, bool colour,
                        const BYTE* palette, DWORD palette_entries);
+
+// The colours of a second replayed page added to the first's, so that a sheet side's colour
+// covers both: `count` colours in turn, stopping once the set is inactive; 0 or -1.
+int img_AddColorsToSet(PageAttributeRecord* set, const DWORD* colours, DWORD count);

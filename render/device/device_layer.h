@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/job/engine_adapters.h"
+#include "render/device/engine_adapters.h"
 
 struct DeviceChannel;
 

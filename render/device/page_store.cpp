@@ -1,13 +1,13 @@
 // The page store: its tables, the block writer and reader over the store's temporary file,
 // and the job layer's page-store state.
-#include "render/job/page_store.h"
+#include "render/device/page_store.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "render/base/file_access.h"
-#include "render/job/device_channel.h"
-#include "render/job/page_attributes.h"
+#include "render/device/device_channel.h"
+#include "render/device/page_attributes.h"
 #include "render/pdev.h"
 
 namespace {

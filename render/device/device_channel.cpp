@@ -1,5 +1,5 @@
 // The device channel: modes, the write buffer, the spooler and file destinations.
-#include "render/job/device_channel.h"
+#include "render/device/device_channel.h"
 
 #include <cstdlib>
 #include <cstring>

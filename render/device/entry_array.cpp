@@ -1,5 +1,5 @@
 // The growable entry tables.
-#include "render/job/entry_array.h"
+#include "render/device/entry_array.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The engine's initialisation records, field by field from the settings and the model data.
-#include "render/job/engine_init_records.h"
+#include "render/device/engine_init_records.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include "render/base/temp_names.h"
 #include "render/base/temp_register.h"
 #include "render/base/text_helpers.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_binding.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_binding.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

@@ -1,16 +1,16 @@
 // The graphics-state cache: compare-and-set over the device layer, the choice of integer or
 // float forms, the current point and the page reset.
-#include "render/frontend/graphics_state.h"
+#include "render/device/graphics_state.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/win32/system_info.h"
-#include "render/frontend/pdev_access.h"
-#include "render/job/command_encoding.h"
-#include "render/job/device_layer.h"
-#include "render/run_list.h"
+#include "render/base/pdev_settings.h"
+#include "render/device/command_encoding.h"
+#include "render/device/device_layer.h"
+#include "render/device/graphics_state.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The engine adapters: argument conversions, the counted blocks of a call, and the image whose
 // data is gathered until it is complete.
-#include "render/job/engine_adapters.h"
+#include "render/device/engine_adapters.h"
 
 #include <cstring>
 
-#include "render/job/counted_block.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_binding.h"
+#include "render/device/counted_block.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_binding.h"
 
 namespace {
 

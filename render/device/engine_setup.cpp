@@ -1,6 +1,6 @@
 // The engine's life for one document: counted blocks, the engine's file name, its loading, the
 // set-up in its order and the teardown with the count check.
-#include "render/job/engine_binding.h"
+#include "render/device/engine_binding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include "driver_core/model/ddd_context.h"
 #include "platform/win32/file_io.h"
 #include "render/base/temp_register.h"
-#include "render/job/device_channel.h"
-#include "render/job/engine_init_records.h"
+#include "render/device/device_channel.h"
+#include "render/device/engine_init_records.h"
 #include "render/pdev.h"
 
 namespace {

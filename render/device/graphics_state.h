@@ -1,5 +1,5 @@
 // GraphicsStateCache: the one object of a document through which every drawing operation of the
-// front end reaches the device layer. It remembers the last value of each drawing attribute
+// front end, and the job composition's page steps and sheet marks, reach the device layer. It remembers the last value of each drawing attribute
 // it sent and forwards an attribute only when it changed; it chooses the integer form of an
 // operation where the values allow it and the float form otherwise; it keeps the current point
 // of integer path segments. Operations without state pass straight through.
@@ -14,11 +14,14 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/graphics_steps.h"
-#include "render/job/engine_adapters.h"
+#include "render/device/engine_adapters.h"
 
 struct DeviceChannel;
 struct PDEV;
+
+// Kinds of gs_SendJobBlock.
+constexpr int GS_JOB_TRAILER = 0;
+constexpr int GS_JOB_HEADER = 1;
 
 // Brush targets.
 constexpr BYTE GS_TARGET_STROKE = 1;
@@ -92,20 +95,44 @@ struct GraphicsStateCache {
 GraphicsStateCache* gs_Create(PDEV* pdev, LONG engine_value);
 int gs_Destroy(GraphicsStateCache* cache);
 
-// gs_SetAxis, gs_NoteAxis, and the mode, reset, line, draw, clip and path operations the job
-// composition calls: render/graphics_steps.h.
+// The axis: sent when it differs from the one sent last, taken as the one sent without sending
+// it (a page being stored keeps it in a block), and read back.
+int gs_SetAxis(GraphicsStateCache* cache, const float axis[6]);
+int gs_NoteAxis(GraphicsStateCache* cache, const float axis[6]);
 int gs_GetAxis(const GraphicsStateCache* cache, float axis[6]);
+
+// The two mode words: mode 2 at 1 makes a page reset forget the pattern resolutions too.
+int gs_SetModes(GraphicsStateCache* cache, LONG mode1, LONG mode2);
+// Clears both pattern-resolution slots and the words behind them.
+int gs_Invalidate(GraphicsStateCache* cache);
+// Gives every cached value its reset value (the pattern resolutions too while mode word 2 is 1)
+// and frees the raster-pattern copy.
+int gs_ResetPage(GraphicsStateCache* cache);
+// Replaces the cache word and answers the old one; 0 makes every value go out.
+LONG gs_SetStateWord(GraphicsStateCache* cache, LONG word);
+int gs_SetGraphicsMode(GraphicsStateCache* cache, LONG a, LONG b);
+int gs_AdjustStroke(GraphicsStateCache* cache, LONG value);
+// One slot for kind 1, one for every other kind.
+int gs_SetPatternResolution(GraphicsStateCache* cache, BYTE kind, WORD resolution);
 
 // Line attributes. Integer forms: a whole width within 16 bits, a whole miter limit within
 // -128..127.
+int gs_SetLineWidth(GraphicsStateCache* cache, float width);
+int gs_SetLineCap(GraphicsStateCache* cache, LONG cap);
+int gs_SetLineJoin(GraphicsStateCache* cache, LONG join);
 int gs_SetMiterLimit(GraphicsStateCache* cache, float limit);
 // A style other than 6 is cached; style 6 (a dash list) always goes out and makes the next
 // plain style go out again.
+int gs_SetLineType(GraphicsStateCache* cache, BYTE style, float offset, BYTE count, const float* dashes);
 int gs_SetLineTypeInt(GraphicsStateCache* cache, BYTE style, LONG offset, BYTE count, const LONG* dashes);
 
-// Fills, colours and patterns; colour bytes are one gray byte (kind 3) or three (kind 4).
+// Draw modes, fills, colours and patterns; colour bytes are one gray byte (kind 3) or three
+// (kind 4).
+int gs_SetDrawMode(GraphicsStateCache* cache, LONG mode);
 int gs_SetFillMode(GraphicsStateCache* cache, LONG mode);
+int gs_SetRopMode(GraphicsStateCache* cache, LONG target, DWORD rop);
 int gs_GetRopMode(const GraphicsStateCache* cache, BYTE* target, DWORD* rop);
+int gs_SetSolidColor(GraphicsStateCache* cache, BYTE target, BYTE kind, const BYTE* colour);
 // The hatch code of a brush's hatch style: the six standard styles, in their order, 2 to 7;
 // any other style 1.
 BYTE gs_HatchCode(ULONG style);
@@ -123,13 +150,18 @@ int gs_SetPatternBackground(GraphicsStateCache* cache, BYTE target, BYTE kind, B
 int gs_SetOverlayPattern(GraphicsStateCache* cache, BYTE target, DWORD rgb);
 
 // Clip; a rectangle of device pixels.
+int gs_InitClip(GraphicsStateCache* cache);
 int gs_SetRectangleClip(GraphicsStateCache* cache, LONG left, LONG top, LONG right, LONG bottom);
 int gs_ClipPath(GraphicsStateCache* cache);
 
 // Paths; points in 28.4 fixed point. The integer forms take whole points within
 // -0x80000..0x7FFFF and keep the current point.
-int gs_ClosePath(GraphicsStateCache* cache);
+int gs_InitPath(GraphicsStateCache* cache);
+int gs_MovePoint(GraphicsStateCache* cache, LONG x, LONG y);
+int gs_AddLinePath(GraphicsStateCache* cache, WORD count, const LONG* points);
 int gs_AddBezierPath(GraphicsStateCache* cache, WORD count, const LONG* points);
+int gs_ClosePath(GraphicsStateCache* cache);
+int gs_DrawPath(GraphicsStateCache* cache);
 
 // Shapes. The ellipse arc: centre and radii as floats (a whole y radius would squash an
 // ellipse of a fractional height), the start and sweep angles (degrees) as integers.
@@ -145,6 +177,30 @@ int gs_SendImageData(GraphicsStateCache* cache, const BYTE* bytes, DWORD length)
 // A glyph record at (x, y); the integer position while both are whole values within 16 bits.
 int gs_DrawDataFont(GraphicsStateCache* cache, float x, float y, const BYTE* glyph);
 
-// Job and pages: gs_StartJob, gs_EndJob, gs_SendJobBlock, gs_StartPage, gs_ShowPage and gs_EndPage
-// in render/graphics_steps.h.
+// Job and pages.
+int gs_EndJob(GraphicsStateCache* cache);
+// A JobBlock of `length` bytes (its total size) for the engine's header or trailer (`kind`).
+int gs_SendJobBlock(GraphicsStateCache* cache, DWORD length, const BYTE* block, int kind);
+// The page's colour class, media byte, paper kind and custom size (tenths of a millimetre) are
+// those the page set-up already put into the engine state's page records, which the page
+// starts with; they are not sent again.
+int gs_StartPage(GraphicsStateCache* cache, LONG colour_class, LONG media, LONG paper_kind, LONG custom_width,
+                 LONG custom_height);
+int gs_ShowPage(GraphicsStateCache* cache);
+int gs_EndPage(GraphicsStateCache* cache);
+
+// Job start: the flags packed as c | (b | a << 2) << 4, d and e sent as the smoothing values; the
+// job composition calls it (2, 1, option byte, smoothing value, 0).
+int gs_StartJob(GraphicsStateCache* cache, BYTE a, BYTE b, BYTE c, WORD d, WORD e);
 int gs_WriteComment(GraphicsStateCache* cache);
+
+// A run list as the replay decodes it from a recorded "C," command: the replay hands every
+// decoded list over, and nothing is drawn from it.
+struct RunListEntry {
+    SHORT start_x;
+    SHORT end_x;             // start x plus the run's length
+    SHORT y;
+};
+
+// Does nothing and answers 0.
+int gs_NoOp(const RunListEntry* runs, WORD count);

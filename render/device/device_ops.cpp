@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "platform/win32/byte_order.h"
-#include "render/job/command_encoding.h"
-#include "render/job/counted_block.h"
-#include "render/job/device_channel.h"
-#include "render/job/device_layer.h"
+#include "render/device/command_encoding.h"
+#include "render/device/counted_block.h"
+#include "render/device/device_channel.h"
+#include "render/device/device_layer.h"
 
 namespace {
 

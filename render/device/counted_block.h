@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "render/job/engine_binding.h"
+#include "render/device/engine_binding.h"
 
 template <typename T>
 class CountedBlock {

@@ -9,9 +9,9 @@
 // block of the document was never given back (traced as "Memory Error").
 #pragma once
 
+#include "outside/render_engine/hb_engine.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
-#include "outside/render_engine/hb_engine.h"
 
 struct DeviceChannel;
 struct PDEV;

@@ -1,5 +1,5 @@
 // The page's colour state.
-#include "render/job/page_attributes.h"
+#include "render/device/page_attributes.h"
 
 int job_InitPageAttributes(PageAttributeRecord* record, int analyse, WORD colour_limit, DWORD option)
 {

@@ -1,6 +1,6 @@
 // Placing one cell of a grid: the cell's grid position from its number, checked against a
 // walk through the grid from the first cell, the same way the composition steps through it.
-#include "render/cell_grid.h"
+#include "render/device/cell_grid.h"
 
 #include <cstring>
 

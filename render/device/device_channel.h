@@ -11,7 +11,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 #include "render/base/temp_file.h"
-#include "render/job/entry_array.h"
+#include "render/device/entry_array.h"
 
 struct HbEngineState;
 

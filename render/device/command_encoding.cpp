@@ -1,9 +1,9 @@
 // Colour packing, float truncation and the command writer.
-#include "render/job/command_encoding.h"
+#include "render/device/command_encoding.h"
 
 #include <cmath>
 
-#include "render/job/device_channel.h"
+#include "render/device/device_channel.h"
 
 DWORD cmd_SplitColour(BYTE kind, DWORD packed, BYTE out[3])
 {

@@ -1,6 +1,6 @@
 // The page's colour set: colours filtered by the set's mode, kept once each, and the set given
 // up as soon as a page holds more colours than it may count.
-#include "render/frontend/colour_set.h"
+#include "render/device/colour_set.h"
 
 namespace {
 
