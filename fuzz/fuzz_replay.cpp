@@ -15,7 +15,7 @@
 #include "render/device/device_channel.h"
 #include "render/device/engine_binding.h"
 #include "render/device/page_store.h"
-#include "render/job/command_replay.h"
+#include "render/replay/command_replay.h"
 
 namespace {
 

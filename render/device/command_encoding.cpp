@@ -37,8 +37,9 @@ LONG cmd_TruncateFloat(float value)
     return static_cast<LONG>(value);
 }
 
-CommandWriter& CommandWriter::opcode(const char (&letters)[3])
+CommandWriter& CommandWriter::opcode(Opcode op)
 {
+    const char* letters = kOpcodeTable[op].letters;
     const BYTE bytes[2] = {static_cast<BYTE>(letters[0]), static_cast<BYTE>(letters[1])};
     return raw(sizeof bytes, bytes);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/win32/types.h"
+#include "render/device/command_opcodes.h"
 
 struct DeviceChannel;
 
@@ -72,8 +73,8 @@ struct CommandWriter {
     bool failed = false;
 
     explicit CommandWriter(DeviceChannel* to) : channel(to) {}
-    // The opcode's two letters, the first as the high byte of the word.
-    CommandWriter& opcode(const char (&letters)[3]);
+    // The opcode's two letters from the opcode table, the first as the high byte of the word.
+    CommandWriter& opcode(Opcode op);
     CommandWriter& byte(BYTE value);
     CommandWriter& word(WORD value);
     // The low 16 bits of a signed coordinate.

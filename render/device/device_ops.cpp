@@ -1,5 +1,5 @@
 // The device layer's operations: the mode rule, then for each operation its engine call and its
-// command in the order of the opcode table.
+// command by its opcode, in the order of the opcode table.
 #include <cstring>
 
 #include "platform/win32/byte_order.h"
@@ -50,14 +50,14 @@ int apply(DeviceChannel* channel, Engine engine, Record record)
 
 // An operation whose engine call and command take nothing but the opcode.
 template <typename Engine>
-int bare(DeviceChannel* channel, Engine engine, const char (&opcode)[3])
+int bare(DeviceChannel* channel, Engine engine, Opcode opcode)
 {
     return apply(channel, engine, [&](CommandWriter& w) { w.opcode(opcode); });
 }
 
 // An operation of one byte operand that the engine takes as it is.
 template <typename Adapter>
-int byte_operand(DeviceChannel* channel, Adapter adapter, const char (&opcode)[3], BYTE value)
+int byte_operand(DeviceChannel* channel, Adapter adapter, Opcode opcode, BYTE value)
 {
     return apply(
         channel, [&] { return adapter(channel, value); }, [&](CommandWriter& w) { w.opcode(opcode).byte(value); });
@@ -89,7 +89,7 @@ void write_background(CommandWriter& w, const HbPatternBackground& background)
 // A hatch pattern with its origin for the engine and its origin operands for the stream.
 template <typename Origin>
 int hatch(DeviceChannel* channel, const LONG origin[2], BYTE target, BYTE kind, BYTE code, DWORD colour,
-          Origin write_origin, const char (&opcode)[3])
+          Origin write_origin, Opcode opcode)
 {
     const HbPatternBackground* background = pattern_background(channel);
     if (!known_kind(kind) || !background)
@@ -113,7 +113,7 @@ int hatch(DeviceChannel* channel, const LONG origin[2], BYTE target, BYTE kind, 
 
 template <typename Origin>
 int mask_pattern(DeviceChannel* channel, const LONG origin[2], BYTE target, BYTE kind, DWORD colour, WORD width,
-                 WORD height, const BYTE* mask, Origin write_origin, const char (&opcode)[3])
+                 WORD height, const BYTE* mask, Origin write_origin, Opcode opcode)
 {
     const HbPatternBackground* background = pattern_background(channel);
     const DWORD length = mask_bytes(width, height);
@@ -178,7 +178,7 @@ int dev_SetAxis(DeviceChannel* channel, const float axis[6])
     return apply(
         channel, [&] { return hbl_SetAxis(channel, axis[0], axis[1], axis[2], axis[3], axis[4], axis[5]); },
         [&](CommandWriter& w) {
-            w.opcode("Aa");
+            w.opcode(OP_AXIS);
             for (int i = 0; i < 6; ++i)
                 w.real(axis[i]);
         });
@@ -186,14 +186,16 @@ int dev_SetAxis(DeviceChannel* channel, const float axis[6])
 
 int dev_InitClip(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_InitClip(channel); }, "AR");
+    return bare(channel, [&] { return hbl_InitClip(channel); }, OP_INIT_CLIP);
 }
 
 int dev_SetRectangleClip(DeviceChannel* channel, LONG left, LONG top, LONG right, LONG bottom)
 {
     return apply(
         channel, [&] { return hbl_SetRectangleClip(channel, left, top, right, bottom); },
-        [&](CommandWriter& w) { w.opcode("AB").coordinate(left).coordinate(top).coordinate(right).coordinate(bottom); });
+        [&](CommandWriter& w) {
+            w.opcode(OP_RECTANGLE_CLIP).coordinate(left).coordinate(top).coordinate(right).coordinate(bottom);
+        });
 }
 
 int dev_SetRectangleClipF(DeviceChannel* channel, float left, float top, float right, float bottom)
@@ -204,42 +206,43 @@ int dev_SetRectangleClipF(DeviceChannel* channel, float left, float top, float r
             return hbl_SetRectangleClip(channel, cmd_TruncateFloat(left), cmd_TruncateFloat(top),
                                         cmd_TruncateFloat(right), cmd_TruncateFloat(bottom));
         },
-        [&](CommandWriter& w) { w.opcode("Ab").real(left).real(top).real(right).real(bottom); });
+        [&](CommandWriter& w) { w.opcode(OP_RECTANGLE_CLIP_F).real(left).real(top).real(right).real(bottom); });
 }
 
 int dev_ClipPath(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_ClipPath(channel); }, "AC");
+    return bare(channel, [&] { return hbl_ClipPath(channel); }, OP_CLIP_PATH);
 }
 
 // ---- Paths -------------------------------------------------------------------------------------
 
 int dev_InitPath(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_InitPath(channel); }, "BA");
+    return bare(channel, [&] { return hbl_InitPath(channel); }, OP_INIT_PATH);
 }
 
 int dev_ClosePath(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_ClosePath(channel); }, "BC");
+    return bare(channel, [&] { return hbl_ClosePath(channel); }, OP_CLOSE_PATH);
 }
 
 int dev_DrawPath(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_DrawPath(channel); }, "BD");
+    return bare(channel, [&] { return hbl_DrawPath(channel); }, OP_DRAW_PATH);
 }
 
 int dev_MovePoint(DeviceChannel* channel, LONG x, LONG y)
 {
     return apply(
         channel, [&] { return hbl_MovePoint(channel, static_cast<float>(x), static_cast<float>(y)); },
-        [&](CommandWriter& w) { w.opcode("BB").coordinate(x).coordinate(y); });
+        [&](CommandWriter& w) { w.opcode(OP_MOVE_POINT).coordinate(x).coordinate(y); });
 }
 
 int dev_MovePointF(DeviceChannel* channel, float x, float y)
 {
     return apply(
-        channel, [&] { return hbl_MovePoint(channel, x, y); }, [&](CommandWriter& w) { w.opcode("Bb").real(x).real(y); });
+        channel, [&] { return hbl_MovePoint(channel, x, y); },
+        [&](CommandWriter& w) { w.opcode(OP_MOVE_POINT_F).real(x).real(y); });
 }
 
 int dev_AddLinePath(DeviceChannel* channel, WORD count, const LONG* points)
@@ -257,7 +260,7 @@ int dev_AddLinePath(DeviceChannel* channel, WORD count, const LONG* points)
             return hbl_AddLinePathInt(channel, count, pairs.get());
         },
         [&](CommandWriter& w) {
-            w.opcode("BP").word(count);
+            w.opcode(OP_LINE_PATH).word(count);
             for (DWORD i = 0; i < 2 * DWORD{count}; ++i)
                 w.coordinate(points[i]);
         });
@@ -283,7 +286,7 @@ int dev_AddLinePathF(DeviceChannel* channel, WORD count, const LONG* points)
             return hbl_AddLinePath(channel, count, pairs.get());
         },
         [&](CommandWriter& w) {
-            w.opcode("Bp").word(count);
+            w.opcode(OP_LINE_PATH_F).word(count);
             for (DWORD i = 0; i < 2 * DWORD{count}; ++i)
                 w.real(static_cast<float>(points[i]) * kFixedPointUnit);
         });
@@ -297,7 +300,7 @@ int dev_AddBezierPath(DeviceChannel* channel, WORD count, const LONG* points)
     return apply(
         channel, [&] { return count ? hbl_AddBezierPath(channel, count, points) : 0; },
         [&](CommandWriter& w) {
-            w.opcode("Bu").word(count);
+            w.opcode(OP_BEZIER_PATH).word(count);
             for (DWORD i = 0; i < 6 * DWORD{count}; ++i)
                 w.real(static_cast<float>(points[i]) * kFixedPointUnit);
         });
@@ -309,34 +312,36 @@ int dev_SetLineWidth(DeviceChannel* channel, WORD width)
 {
     return apply(
         channel, [&] { return hbl_SetLineWidthInt(channel, width); },
-        [&](CommandWriter& w) { w.opcode("AD").word(width); });
+        [&](CommandWriter& w) { w.opcode(OP_LINE_WIDTH).word(width); });
 }
 
 int dev_SetLineWidthF(DeviceChannel* channel, float width)
 {
     return apply(
-        channel, [&] { return hbl_SetLineWidth(channel, width); }, [&](CommandWriter& w) { w.opcode("Ad").real(width); });
+        channel, [&] { return hbl_SetLineWidth(channel, width); },
+        [&](CommandWriter& w) { w.opcode(OP_LINE_WIDTH_F).real(width); });
 }
 
 int dev_SetLineCap(DeviceChannel* channel, BYTE cap)
 {
-    return byte_operand(channel, hbl_SetLineCap, "AE", cap);
+    return byte_operand(channel, hbl_SetLineCap, OP_LINE_CAP, cap);
 }
 
 int dev_SetLineJoin(DeviceChannel* channel, BYTE join)
 {
-    return byte_operand(channel, hbl_SetLineJoin, "AF", join);
+    return byte_operand(channel, hbl_SetLineJoin, OP_LINE_JOIN, join);
 }
 
 int dev_SetMiterLimit(DeviceChannel* channel, BYTE limit)
 {
-    return byte_operand(channel, hbl_SetMiterLimitInt, "AG", limit);
+    return byte_operand(channel, hbl_SetMiterLimitInt, OP_MITER_LIMIT, limit);
 }
 
 int dev_SetMiterLimitF(DeviceChannel* channel, float limit)
 {
     return apply(
-        channel, [&] { return hbl_SetMiterLimit(channel, limit); }, [&](CommandWriter& w) { w.opcode("Ag").real(limit); });
+        channel, [&] { return hbl_SetMiterLimit(channel, limit); },
+        [&](CommandWriter& w) { w.opcode(OP_MITER_LIMIT_F).real(limit); });
 }
 
 int dev_SetLineType(DeviceChannel* channel, BYTE style, SHORT base, BYTE count, const SHORT* values)
@@ -355,7 +360,7 @@ int dev_SetLineType(DeviceChannel* channel, BYTE style, SHORT base, BYTE count, 
             return hbl_SetLineTypeInt(channel, style, base, count, widened);
         },
         [&](CommandWriter& w) {
-            w.opcode("AH").byte(style);
+            w.opcode(OP_LINE_TYPE).byte(style);
             if (!dashes)
                 return;
             w.coordinate(base).byte(count);
@@ -376,7 +381,7 @@ int dev_SetLineTypeF(DeviceChannel* channel, BYTE style, float base, BYTE count,
                           : hbl_SetLineType(channel, style, 0, 0, nullptr);
         },
         [&](CommandWriter& w) {
-            w.opcode("Ah").byte(style);
+            w.opcode(OP_LINE_TYPE_F).byte(style);
             if (!dashes)
                 return;
             w.real(base).byte(count);
@@ -387,26 +392,26 @@ int dev_SetLineTypeF(DeviceChannel* channel, BYTE style, float base, BYTE count,
 
 int dev_AdjustStroke(DeviceChannel* channel, BYTE flag)
 {
-    return byte_operand(channel, hbl_AdjustStroke, "AI", flag);
+    return byte_operand(channel, hbl_AdjustStroke, OP_ADJUST_STROKE, flag);
 }
 
 // ---- Fills and colours -------------------------------------------------------------------------
 
 int dev_SetFillMode(DeviceChannel* channel, BYTE mode)
 {
-    return byte_operand(channel, hbl_SetFillMode, "AJ", mode);
+    return byte_operand(channel, hbl_SetFillMode, OP_FILL_MODE, mode);
 }
 
 int dev_SetDrawMode(DeviceChannel* channel, BYTE mode)
 {
-    return byte_operand(channel, hbl_SetDrawMode, "AK", mode);
+    return byte_operand(channel, hbl_SetDrawMode, OP_DRAW_MODE, mode);
 }
 
 int dev_SetRopMode(DeviceChannel* channel, BYTE target, DWORD rop)
 {
     return apply(
         channel, [&] { return hbl_SetRopMode(channel, target, rop); },
-        [&](CommandWriter& w) { w.opcode("AL").byte(target).dword(rop); });
+        [&](CommandWriter& w) { w.opcode(OP_ROP_MODE).byte(target).dword(rop); });
 }
 
 int dev_SetSolidColor(DeviceChannel* channel, BYTE target, BYTE kind, DWORD colour)
@@ -420,7 +425,7 @@ int dev_SetSolidColor(DeviceChannel* channel, BYTE target, BYTE kind, DWORD colo
             cmd_SplitColour(kind, colour, bytes);
             return hbl_SetSolidColor(channel, target, kind, bytes);
         },
-        [&](CommandWriter& w) { w.opcode("AM").byte(target).byte(kind).colour(kind, colour); });
+        [&](CommandWriter& w) { w.opcode(OP_SOLID_COLOR).byte(target).byte(kind).colour(kind, colour); });
 }
 
 int dev_SetHatchPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BYTE kind, BYTE hatch_code, DWORD colour)
@@ -428,7 +433,7 @@ int dev_SetHatchPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BYT
     const LONG origin[2] = {x, y};
     return hatch(
         channel, origin, target, kind, hatch_code, colour, [&](CommandWriter& w) { w.coordinate(x).coordinate(y); },
-        "AN");
+        OP_HATCH_PATTERN);
 }
 
 int dev_SetHatchPatternF(DeviceChannel* channel, float x, float y, BYTE target, BYTE kind, BYTE hatch_code,
@@ -436,7 +441,8 @@ int dev_SetHatchPatternF(DeviceChannel* channel, float x, float y, BYTE target, 
 {
     const LONG origin[2] = {cmd_TruncateFloat(x), cmd_TruncateFloat(y)};
     return hatch(
-        channel, origin, target, kind, hatch_code, colour, [&](CommandWriter& w) { w.real(x).real(y); }, "An");
+        channel, origin, target, kind, hatch_code, colour, [&](CommandWriter& w) { w.real(x).real(y); },
+        OP_HATCH_PATTERN_F);
 }
 
 int dev_SetMaskPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BYTE kind, DWORD colour, WORD width,
@@ -445,7 +451,7 @@ int dev_SetMaskPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BYTE
     const LONG origin[2] = {x, y};
     return mask_pattern(
         channel, origin, target, kind, colour, width, height, mask,
-        [&](CommandWriter& w) { w.coordinate(x).coordinate(y); }, "AO");
+        [&](CommandWriter& w) { w.coordinate(x).coordinate(y); }, OP_MASK_PATTERN);
 }
 
 int dev_SetMaskPatternF(DeviceChannel* channel, float x, float y, BYTE target, BYTE kind, DWORD colour, WORD width,
@@ -454,7 +460,7 @@ int dev_SetMaskPatternF(DeviceChannel* channel, float x, float y, BYTE target, B
     const LONG origin[2] = {cmd_TruncateFloat(x), cmd_TruncateFloat(y)};
     return mask_pattern(
         channel, origin, target, kind, colour, width, height, mask, [&](CommandWriter& w) { w.real(x).real(y); },
-        "Ao");
+        OP_MASK_PATTERN_F);
 }
 
 int dev_SetRasterPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BYTE kind, BYTE bits, WORD width,
@@ -467,7 +473,8 @@ int dev_SetRasterPattern(DeviceChannel* channel, LONG x, LONG y, BYTE target, BY
         channel,
         [&] { return hbl_SetRasterPattern(channel, origin, target, kind, bits, width, height, flag, length, data); },
         [&](CommandWriter& w) {
-            w.opcode("AP").coordinate(x).coordinate(y).byte(target).byte(kind).byte(bits).word(width).word(height);
+            w.opcode(OP_RASTER_PATTERN).coordinate(x).coordinate(y).byte(target).byte(kind).byte(bits);
+            w.word(width).word(height);
             w.byte(flag).dword(length).raw(length, data);
         });
 }
@@ -484,7 +491,7 @@ int dev_SetPatternResolution(DeviceChannel* channel, BYTE kind, WORD resolution)
 {
     return apply(
         channel, [&] { return hbl_SetPatternResolution(channel, resolution); },
-        [&](CommandWriter& w) { w.opcode("FA").byte(kind).word(resolution); });
+        [&](CommandWriter& w) { w.opcode(OP_PATTERN_RESOLUTION).byte(kind).word(resolution); });
 }
 
 int dev_SetGraphicsMode(DeviceChannel* channel, LONG a, LONG b)
@@ -492,7 +499,7 @@ int dev_SetGraphicsMode(DeviceChannel* channel, LONG a, LONG b)
     const BYTE flags = static_cast<BYTE>((a ? kGraphicsModeA : 0) | (b ? kGraphicsModeB : 0));
     return apply(
         channel, [&] { return hbl_SetGraphicsMode(channel, static_cast<WORD>(b), static_cast<WORD>(a)); },
-        [&](CommandWriter& w) { w.opcode("FF").byte(flags); });
+        [&](CommandWriter& w) { w.opcode(OP_GRAPHICS_MODE).byte(flags); });
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------
@@ -505,21 +512,23 @@ int dev_DrawRectangle(DeviceChannel* channel, LONG x0, LONG y0, LONG x1, LONG y1
             return hbl_DrawRectangle(channel, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                      static_cast<float>(y1));
         },
-        [&](CommandWriter& w) { w.opcode("CG").coordinate(x0).coordinate(y0).coordinate(x1).coordinate(y1); });
+        [&](CommandWriter& w) { w.opcode(OP_RECTANGLE).coordinate(x0).coordinate(y0).coordinate(x1).coordinate(y1); });
 }
 
 int dev_DrawRectangleF(DeviceChannel* channel, float x0, float y0, float x1, float y1)
 {
     return apply(
         channel, [&] { return hbl_DrawRectangle(channel, x0, y0, x1, y1); },
-        [&](CommandWriter& w) { w.opcode("Cg").real(x0).real(y0).real(x1).real(y1); });
+        [&](CommandWriter& w) { w.opcode(OP_RECTANGLE_F).real(x0).real(y0).real(x1).real(y1); });
 }
 
 int dev_DrawEllipseArc(DeviceChannel* channel, float cx, float cy, float rx, float ry, float start, float sweep)
 {
     return apply(
         channel, [&] { return hbl_DrawEllipseArc(channel, cx, cy, rx, ry, start, sweep); },
-        [&](CommandWriter& w) { w.opcode("Cc").real(cx).real(cy).real(rx).real(ry).real(start).real(sweep); });
+        [&](CommandWriter& w) {
+            w.opcode(OP_ELLIPSE_ARC).real(cx).real(cy).real(rx).real(ry).real(start).real(sweep);
+        });
 }
 
 // ---- Images ------------------------------------------------------------------------------------
@@ -531,7 +540,7 @@ int dev_DrawImage(DeviceChannel* channel, const ImageCommandRecord* image)
     return apply(
         channel, [&] { return hbl_BeginImage(channel, image); },
         [&](CommandWriter& w) {
-            w.opcode("Cq");
+            w.opcode(OP_IMAGE);
             for (float value : image->placement)
                 w.real(value);
             w.word(image->width).word(image->height).byte(image->mask_presence);
@@ -570,7 +579,8 @@ int dev_DrawImageMask(DeviceChannel* channel, const ImageMaskCommandRecord* mask
     return apply(
         channel, [&] { return hbl_BeginImageMask(channel, mask); },
         [&](CommandWriter& w) {
-            w.opcode("Cp").real(mask->x).real(mask->y).word(mask->width).word(mask->height).byte(mask->polarity);
+            w.opcode(OP_IMAGE_MASK).real(mask->x).real(mask->y).word(mask->width).word(mask->height);
+            w.byte(mask->polarity);
             for (float value : mask->transform)
                 w.real(value);
             w.dword(mask->data_length);
@@ -585,7 +595,7 @@ int dev_DrawDataFont(DeviceChannel* channel, float x, float y, DWORD code, const
         return -1;
     return apply(
         channel, [&] { return hbl_DrawDataFont(channel, x, y, code, glyph); },
-        [&](CommandWriter& w) { w.opcode("DE").real(x).real(y).dword(code).raw(glyph_length(glyph), glyph); });
+        [&](CommandWriter& w) { w.opcode(OP_DATA_FONT).real(x).real(y).dword(code).raw(glyph_length(glyph), glyph); });
 }
 
 int dev_DrawDataFontAt(DeviceChannel* channel, SHORT x, SHORT y, const BYTE* glyph)
@@ -604,12 +614,12 @@ int dev_StartJob(DeviceChannel* channel, BYTE flags, WORD smoothing1, WORD smoot
 {
     return apply(
         channel, [&] { return hbl_StartJob(channel, static_cast<WORD>(flags >> kStartModeShift), smoothing1, smoothing2); },
-        [&](CommandWriter& w) { w.opcode("EA").byte(flags).word(smoothing1).word(smoothing2); });
+        [&](CommandWriter& w) { w.opcode(OP_START_JOB).byte(flags).word(smoothing1).word(smoothing2); });
 }
 
 int dev_EndJob(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_EndJob(channel); }, "EB");
+    return bare(channel, [&] { return hbl_EndJob(channel); }, OP_END_JOB);
 }
 
 int dev_StartPage(DeviceChannel* channel)
@@ -623,19 +633,19 @@ int dev_StartPage(DeviceChannel* channel)
             // The printer handle means nothing outside this document: the stream never carries it.
             HbEnginePath path = *state.engine_path;
             path.printer = nullptr;
-            w.opcode("Ec").raw(sizeof state.page_record, &state.page_record).raw(sizeof path, &path);
+            w.opcode(OP_START_PAGE).raw(sizeof state.page_record, &state.page_record).raw(sizeof path, &path);
             w.raw(sizeof state.page_extension, &state.page_extension);
         });
 }
 
 int dev_EndPage(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_EndPage(channel); }, "ED");
+    return bare(channel, [&] { return hbl_EndPage(channel); }, OP_END_PAGE);
 }
 
 int dev_ShowPage(DeviceChannel* channel)
 {
-    return bare(channel, [&] { return hbl_ShowPage(channel); }, "FB");
+    return bare(channel, [&] { return hbl_ShowPage(channel); }, OP_SHOW_PAGE);
 }
 
 int dev_SendJobBlock(DeviceChannel* channel, const BYTE* block, DWORD length, int header)

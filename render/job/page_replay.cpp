@@ -8,9 +8,9 @@
 #include "render/device/graphics_state.h"
 #include "render/device/page_attributes.h"
 #include "render/device/page_store.h"
-#include "render/job/command_replay.h"
 #include "render/job/page_start.h"
 #include "render/pdev.h"
+#include "render/replay/command_replay.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/win32/file_io.h"
 #include "render/base/file_access.h"
 #include "render/device/page_store.h"
-#include "render/job/command_replay.h"
+#include "render/replay/command_replay.h"
 #include "render/tests/engine_fixture.h"
 
 namespace render_test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "render/device/device_layer.h"
-#include "render/job/replay_reader.h"
+#include "render/replay/replay_reader.h"
 #include "render/tests/recording_fixture.h"
 
 namespace {

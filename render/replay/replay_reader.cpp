@@ -1,5 +1,5 @@
 // The replay's operand readers over the stored page's current segment.
-#include "render/job/replay_reader.h"
+#include "render/replay/replay_reader.h"
 
 #include <cstring>
 

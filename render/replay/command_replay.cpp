@@ -1,8 +1,8 @@
 // The replay's dispatch loop and its result.
-#include "render/job/command_replay.h"
+#include "render/replay/command_replay.h"
 
-#include "render/job/command_opcodes.h"
-#include "render/job/replay_reader.h"
+#include "render/replay/command_dispatch.h"
+#include "render/replay/replay_reader.h"
 
 namespace {
 

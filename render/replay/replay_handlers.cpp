@@ -1,6 +1,6 @@
 // The replay's handlers: the operands of each command in the order of the opcode table, and
 // the engine adapter each command stands for.
-#include "render/job/replay_handlers.h"
+#include "render/replay/replay_handlers.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@
 #include "render/device/device_channel.h"
 #include "render/device/engine_adapters.h"
 #include "render/device/graphics_state.h"
-#include "render/job/replay_reader.h"
+#include "render/replay/replay_reader.h"
 
 namespace {
 
