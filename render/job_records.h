@@ -180,6 +180,8 @@ struct JobRecord {
     DWORD abort_error;         // why the job was aborted (the failing call's error), 0 when not said
 };
 
+struct FaxFontMeasure;
+
 // The fax fields of a fax model's document.
 struct FaxFields {
     DWORD fax_model;         // the model's class is 2
@@ -194,6 +196,7 @@ struct FaxFields {
     OutputPaperRecord cover_paper;
     BYTE cover_paper_kind;
     float cover_custom_size[2];
+    const FaxFontMeasure* cover_measure;  // the cover texts' measure, handed in at the document start
 };
 
 // The job composition's part of the PDEV, in the order the composition works on it.

@@ -2,11 +2,13 @@
 // last, and the extended tables (pairs, single-width ranges, indexed ranges) for the others.
 // Every read is checked against the end of the font data; the first that would pass it makes
 // the table unusable.
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "render/frontend/device_font.h"
 #include "render/frontend/font_data.h"
+#include "render/job/fax_send.h"
 
 namespace {
 
@@ -184,3 +186,30 @@ LONG fnt_MapCode(FontCodeTable* table, WORD code)
     }
     return kNoWidth;
 }
+
+namespace {
+
+// A code table over font data the caller keeps, on the C heap.
+void* open_measure(const BYTE* data, DWORD length)
+{
+    auto* table = static_cast<FontCodeTable*>(std::calloc(1, sizeof(FontCodeTable)));
+    if (table && !fnt_OpenCodeTable(data, length, table)) {
+        std::free(table);
+        table = nullptr;
+    }
+    return table;
+}
+
+LONG measure_width(void* measure, WORD code)
+{
+    return fnt_MapCode(static_cast<FontCodeTable*>(measure), code);
+}
+
+void close_measure(void* measure)
+{
+    std::free(measure);
+}
+
+}  // namespace
+
+const FaxFontMeasure kCodeTableMeasure = {open_measure, measure_width, close_measure};

@@ -8,7 +8,7 @@
 
 #include "platform/gdi/ddi/ddi_fonts.h"
 #include "platform/win32/types.h"
-#include "render/font_code_table.h"
+#include "render/frontend/code_table.h"
 
 struct PDEV;
 

@@ -1,5 +1,5 @@
 // The front end's objects of one document, opened at its start and released at its clean-up.
-#include "render/document_objects.h"
+#include "render/frontend/document_objects.h"
 
 #include "driver_core/base/runtime_module.h"
 #include "render/device/graphics_state.h"

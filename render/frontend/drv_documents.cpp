@@ -1,11 +1,14 @@
-// The document and page entries: DrvStartDoc prepares and starts the document's job and sets
-// the engine up, DrvStartPage opens a page (its device page opens at the first mark),
-// DrvSendPage draws the queued images out and ends the page, DrvEndDoc ends or aborts the job.
+// The document and page entries: DrvStartDoc prepares the document's job, opens the front end's
+// document objects, starts the job and sets the engine up, DrvStartPage opens a page (its device page opens at the first mark),
+// DrvSendPage draws the queued images out and ends the page, DrvEndDoc ends or aborts the job
+// and releases the document objects.
 // Also the teardown of a document still open when the surface or the PDEV goes.
 #include "render/frontend/drv_documents.h"
 
 #include "render/device/engine_binding.h"
 #include "render/frontend/clip_state.h"
+#include "render/frontend/code_table.h"
+#include "render/frontend/document_objects.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/image_queue.h"
@@ -28,8 +31,10 @@ BOOL start_doc(SURFOBJ* pso, LPWSTR name, DWORD job_id)
     pdev->flags |= FE_DOCUMENT_STARTED;
     if (pdev->flags & FE_CARRIED_OVER)
         return TRUE;
-    const bool started = job_PrepareDocument(pdev, pdev->printer) == 0 && job_StartDocument(pdev, name, nullptr) == 0 &&
-                         job_InitJobRecord(pdev, job_id) == 0;
+    pdev->job.fax.cover_measure = &kCodeTableMeasure;
+    const bool started = job_PrepareDocument(pdev, pdev->printer) == 0 &&
+                         doc_OpenObjects(pdev, job_EngineValue(pdev), 0) == 0 &&
+                         job_StartDocument(pdev, name, nullptr) == 0 && job_InitJobRecord(pdev, job_id) == 0;
     pdev->flags &= ~(FE_PAGES_BEGUN | FE_PAGE_OPEN);
     if (!started || hbl_Setup(pdev) == -1) {
         pdev->flags |= FE_JOB_FAILED;
@@ -80,6 +85,7 @@ BOOL end_doc(SURFOBJ* pso, FLONG fl)
     bool cut = (pdev->job.state.flags & JOB_ABORTED) != 0;
     if (fl & ED_ABORTDOC) {
         job_AbortDocument(pdev);
+        doc_ReleaseObjects(pdev);
         // The engine holds the spool job that GDI is about to delete: it goes now, not when the
         // device context does.
         if (pdev->channel)
@@ -87,11 +93,13 @@ BOOL end_doc(SURFOBJ* pso, FLONG fl)
     } else {
         if (pdev->flags & FE_PAGES_BEGUN) {
             job_EndDocument(pdev);
+            doc_ReleaseObjects(pdev);
             cut = cut || (pdev->job.state.flags & JOB_ABORTED) != 0;
             if (pdev->channel)
                 hbl_Teardown(pdev->channel);
         }
         job_CloseDocument(pdev);
+        doc_ReleaseObjects(pdev);
     }
     pdev->flags &= ~(FE_DOCUMENT_STARTED | FE_PAGES_BEGUN | FE_CARRIED_OVER);
     if (cut && !(fl & ED_ABORTDOC)) {
@@ -108,6 +116,7 @@ void drv_CloseDocumentOf(PDEV* pdev)
     if (pdev->channel)
         hbl_Teardown(pdev->channel);
     job_CloseDocument(pdev);
+    doc_ReleaseObjects(pdev);
 }
 
 DRV_EXPORT BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId)

@@ -4,6 +4,7 @@
 #include "driver_core/model/ddd_context.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
+#include "render/frontend/document_objects.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void pdev_Free(PDEV* pdev)
 {
     if (!pdev)
         return;
+    doc_ReleaseObjects(pdev);
     if (pdev->settings_block)
         HeapFree(pdev->heap, 0, pdev->settings_block);
     pdev->settings_block = nullptr;

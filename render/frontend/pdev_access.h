@@ -8,8 +8,8 @@
 // A new zeroed PDEV on a heap of its own (HeapCreate(0, 8192, 0)); null when either cannot be
 // made (no heap is left behind).
 PDEV* pdev_Create();
-// Frees what the PDEV owns (the settings block, the model data, the frames' paper records) and
-// destroys its heap, the PDEV with it.
+// Frees what the PDEV owns (the document objects still open, the settings block, the model data,
+// the frames' paper records) and destroys its heap, the PDEV with it.
 void pdev_Free(PDEV* pdev);
 // Writes the signature at both ends.
 void pdev_Sign(PDEV* pdev);

@@ -19,7 +19,6 @@
 #include "render/base/module_helpers.h"
 #include "render/device/device_channel.h"
 #include "render/device/engine_binding.h"
-#include "render/font_code_table.h"
 #include "render/job/fax_cover.h"
 #include "render/job/fax_cover_layout.h"
 #include "render/job/imposition.h"
@@ -316,12 +315,22 @@ FaxCoverSettings cover_settings(PDEV* pdev)
     return s;
 }
 
-// The cover font of the model: the font record its info item names, with its code table over
-// a copy of the record's font data.
+// The cover font of the model: the font record its info item names, with the document's
+// measure over a copy of the record's font data.
 struct CoverFont {
-    WORD code;
+    WORD code = 0;
     std::vector<BYTE> data;
-    FontCodeTable table;
+    const FaxFontMeasure* calls = nullptr;
+    void* measure = nullptr;
+
+    CoverFont() = default;
+    CoverFont(const CoverFont&) = delete;
+    CoverFont& operator=(const CoverFont&) = delete;
+    ~CoverFont()
+    {
+        if (measure)
+            calls->close(measure);
+    }
 };
 
 int open_cover_font(PDEV* pdev, CoverFont* font)
@@ -339,16 +348,17 @@ int open_cover_font(PDEV* pdev, CoverFont* font)
         font->data.assign(model_font->payload, model_font->payload + model_font->payload_size);
     ddd_FreeRecordByKind(&record, kFontRecordKind);
     font->code = static_cast<WORD>(id | kFontCodeBit);
-    if (font->data.empty() ||
-        !fnt_OpenCodeTable(font->data.data(), static_cast<DWORD>(font->data.size()), &font->table))
+    font->calls = pdev->job.fax.cover_measure;
+    if (font->data.empty() || !font->calls)
         return -1;
-    return 0;
+    font->measure = font->calls->open(font->data.data(), static_cast<DWORD>(font->data.size()));
+    return font->measure ? 0 : -1;
 }
 
 int cover_width(const void* font, WORD code)
 {
-    auto* table = const_cast<FontCodeTable*>(&static_cast<const CoverFont*>(font)->table);
-    const LONG w = fnt_MapCode(table, code);
+    const auto* cover = static_cast<const CoverFont*>(font);
+    const LONG w = cover->calls->width(cover->measure, code);
     return w < 0 ? -1 : static_cast<int>(w);
 }
 

@@ -6,6 +6,17 @@
 #include "platform/win32/types.h"
 
 struct FaxDestination;
+
+// How the sender measures the cover texts in the model's cover font: the front end's font code
+// tables, which sit above the job composition and are handed to it at the document's start as
+// the cover encoding is handed its width. `open` makes a measure over `length` bytes of font data
+// (none when they hold no usable table), `width` answers a character code's advance in font
+// units or -1 when the font has none, `close` frees the measure.
+struct FaxFontMeasure {
+    void* (*open)(const BYTE* data, DWORD length);
+    LONG (*width)(void* measure, WORD code);
+    void (*close)(void* measure);
+};
 struct FaxFields;
 struct PDEV;
 

@@ -18,7 +18,6 @@
 #include "render/base/temp_register.h"
 #include "render/base/text_helpers.h"
 #include "render/device/page_store.h"
-#include "render/document_objects.h"
 #include "render/job/fax_send.h"
 #include "render/job/job_channel.h"
 #include "render/job/job_info_comment.h"
@@ -157,6 +156,17 @@ int job_PrepareDocument(PDEV* pdev, HANDLE printer)
     return result;
 }
 
+LONG job_EngineValue(const PDEV* pdev)
+{
+    if (!pdev)
+        return 0;
+    LONG stored_job = 0;
+    dm_ReadNumber(FUNC_STORED_JOB, pdev->settings_image, pdev->settings_block, &stored_job);
+    if (stored_job == 1)
+        return 0;
+    return static_cast<LONG>(ddd_GetInfoValue(pdev->model_primary, kInfoEngineValue, 4, 0));
+}
+
 int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* second_name)
 {
     if (!pdev)
@@ -164,14 +174,6 @@ int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* secon
     JobComposition& job = pdev->job;
     job.state.flags &= ~JOB_ABORTED;
     job.record.abort_error = 0;
-    int result = 0;
-    LONG engine_value = static_cast<LONG>(ddd_GetInfoValue(pdev->model_primary, kInfoEngineValue, 4, 0));
-    LONG stored_job = 0;
-    dm_ReadNumber(FUNC_STORED_JOB, pdev->settings_image, pdev->settings_block, &stored_job);
-    if (stored_job == 1)
-        engine_value = 0;
-    if (doc_OpenObjects(pdev, engine_value, 0) != 0)
-        result = -1;
     WCHAR* key = nullptr;
     if (ddd_GetInfoString(pdev->model_primary, kInfoRegistryKey, 0, &key) == DDD_OK)
         tmpf_SetRegistryBase(key);
@@ -185,8 +187,6 @@ int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* secon
     txt_CopyWideBounded(job.plan.document_name, document_name ? document_name : u"", kDocumentNameChars);
     txt_CopyWideBounded(job.plan.second_name, second_name ? second_name : u"", kDocumentNameChars);
     if (jic_Reset(pdev) != 0)
-        result = -1;
-    if (result != 0)
         return -1;
     return job_OpenChannel(pdev) == 0 ? 0 : -1;
 }
@@ -300,7 +300,6 @@ int job_ReleaseDocumentResources(PDEV* pdev)
 {
     if (!pdev)
         return -1;
-    int result = doc_ReleaseObjects(pdev) == 0 ? 0 : -1;
     if (pdev->job.record.document_monitor) {
         docmon_ReleaseJob(pdev->job.record.document_monitor);
         pdev->job.record.document_monitor = 0;
@@ -319,7 +318,7 @@ int job_ReleaseDocumentResources(PDEV* pdev)
     jic_Destroy(pdev);
     free_held(pdev, &pdev->escapes.job_block);
     pdev->document_state = 0;
-    return result;
+    return 0;
 }
 
 int job_RunDocumentMonitor(PDEV* pdev)

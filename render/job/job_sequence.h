@@ -21,9 +21,12 @@ struct PDEV;
 // cleared, the printer handle kept, the channel created. -1 when a step failed, and for plans
 // that record their pages, which this module does not compose yet.
 int job_PrepareDocument(PDEV* pdev, HANDLE printer);
-// Second step: the front end's document objects, the temporary-file register's base, the state
-// "open", the document name (at most 260 characters), the job-information comment, and the
-// channel opened on the printer handle once everything before succeeded. 0 or -1.
+// The engine value the front end makes the document's graphics-state cache with, between the
+// two steps: the model's, or 0 for a stored job.
+LONG job_EngineValue(const PDEV* pdev);
+// Second step, once the front end opened its document objects: the temporary-file register's
+// base, the state "open", the document name (at most 260 characters), the job-information
+// comment, and the channel opened on the printer handle once everything before succeeded. 0 or -1.
 int job_StartDocument(PDEV* pdev, const WCHAR* document_name, const WCHAR* second_name);
 // Third step: the spooler job id kept, no document-monitor handle yet. Always 0.
 int job_InitJobRecord(PDEV* pdev, DWORD job_id);
@@ -43,14 +46,15 @@ int job_SetUpPage(PDEV* pdev);
 // and set up (so printed blank) otherwise; the page is counted and its sheet side ended when full.
 int job_SendPage(PDEV* pdev);
 // Normal end: the pending page and sheet side ended, the trailer after at least one page, the
-// channel closed with the end's success, the document monitor run, the document objects released
-// and the overridden settings put back. -1 without a document or after an abort; otherwise 0,
+// channel closed with the end's success, the document monitor run, the document's resources
+// released and the overridden settings put back. -1 without a document or after an abort; otherwise 0,
 // or -1 when a step failed (every step is still taken).
 int job_EndDocument(PDEV* pdev);
-// Abort: nothing more is sent; the channel closed with failure, the document objects released.
+// Abort: nothing more is sent; the channel closed with failure, the document's resources released.
+// The front end releases its document objects after the end, the abort and the close.
 int job_AbortDocument(PDEV* pdev);
 // Close: the state cleared and the channel destroyed (an engine still set up torn down with it),
-// the document objects released again. Harmless without a document. 0, or -1 when a release failed.
+// the document's resources released again. Harmless without a document. 0, or -1 when a release failed.
 int job_CloseDocument(PDEV* pdev);
 // After DrvResetPDEV moved the job state into `new_pdev`: -1 when the job is aborted or a page
 // is set up; otherwise the next page set-up recomputes its paper from the new settings.
@@ -66,7 +70,7 @@ bool job_SendsCoverAlone(const PDEV* pdev);
 
 // Ends a sheet side: page frames when asked for, show and end page, the side counted.
 int job_EndSheet(PDEV* pdev);
-// The document's objects released: front end objects, document-monitor handle, job texts,
+// The document's resources released: document-monitor handle, job texts,
 // job-header table, fax send list, job-information comment, the caller data block of the
 // private escapes and the document-state flag. Idempotent; 0, or -1 when a release failed.
 int job_ReleaseDocumentResources(PDEV* pdev);

@@ -1,5 +1,6 @@
 // The code table of a model font's data: a character code to its advance in font units. The
-// front end's device fonts and the fax cover's texts both measure with it.
+// front end's device fonts measure with it, and the fax sender measures its cover texts with it
+// through the measure the front end hands it (render/job/fax_send.h).
 #pragma once
 
 #include "platform/win32/types.h"
@@ -24,3 +25,7 @@ struct FontCodeTable {
 bool fnt_OpenCodeTable(const BYTE* data, DWORD length, FontCodeTable* out);
 // The advance of `code` in font units, or -1 (no entry, or the table is unusable).
 LONG fnt_MapCode(FontCodeTable* table, WORD code);
+
+// The code tables as the fax sender's measure, for the job composition's fax fields.
+struct FaxFontMeasure;
+extern const FaxFontMeasure kCodeTableMeasure;

@@ -1,6 +1,6 @@
 // The front end's objects of a document: the graphics-state cache, the colour context, the
-// image-state word, the image queue and the rotation buffer. The job composition's document
-// start opens them and its clean-up releases them; the front end makes them.
+// image-state word, the image queue and the rotation buffer. DrvStartDoc opens them between the
+// job's preparation and its start; DrvEndDoc, the disables and the PDEV's freeing release them.
 #pragma once
 
 #include "platform/win32/types.h"
