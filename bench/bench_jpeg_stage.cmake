@@ -3,7 +3,7 @@ find_program(BENCH_CJPEG cjpeg)
 find_package(JPEG REQUIRED)
 if(BENCH_CJPEG)
   package_add_bench(NAME bench_jpeg_stage
-                    SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_jpeg_stage.cpp $<TARGET_OBJECTS:render_objects>
-                    LIBS driver_core_render platform_gdi platform_spooler platform_win32 JPEG::JPEG)
+                    SOURCES ${CMAKE_SOURCE_DIR}/bench/bench_jpeg_stage.cpp
+                    LIBS render_frontend driver_core_render platform_gdi platform_spooler platform_win32 JPEG::JPEG)
   target_compile_definitions(bench_jpeg_stage PRIVATE CJPEG_PROGRAM="${BENCH_CJPEG}")
 endif()

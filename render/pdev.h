@@ -1,6 +1,6 @@
 // The PDEV: the rendering module's record of one device context, on a private heap of its own,
 // and the records it holds. GDI hands it back with every driver call; both halves of the module
-// work on it, the front end (render/frontend) and the job composition (render/job).
+// work on it, from the front end (render/frontend) down to the device layer (render/device).
 #pragma once
 
 #include "driver_core/base/private_escape.h"

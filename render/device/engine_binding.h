@@ -3,7 +3,7 @@
 // one document's engine.
 //
 // hbl_Setup loads and initialises the engine at the document start; every drawing and job
-// operation goes through the adapters (render/job/engine_adapters.h); hbl_Teardown finalises and
+// operation goes through the adapters (render/device/engine_adapters.h); hbl_Teardown finalises and
 // unloads it at the document end or when the surface or the device context goes. After the
 // teardown the channel holds no engine state and its allocation counter is 0 again, unless a
 // block of the document was never given back (traced as "Memory Error").

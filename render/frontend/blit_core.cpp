@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/last_error.h"
+#include "render/compose/job_sequence.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
 #include "render/frontend/clip_state.h"
@@ -14,7 +15,6 @@
 #include "render/frontend/image_source.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/rop_tables.h"
-#include "render/job/job_sequence.h"
 #include "render/pdev.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "driver_core/settings/setting_ids.h"
+#include "render/compose/overlay_queries.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/colour_context.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/realized_brush.h"
 #include "render/frontend/rop_tables.h"
-#include "render/job/overlay_queries.h"
 #include "render/pdev.h"
 
 namespace {

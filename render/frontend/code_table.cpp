@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "render/compose/fax_send.h"
 #include "render/frontend/device_font.h"
 #include "render/frontend/font_data.h"
-#include "render/job/fax_send.h"
 
 namespace {
 

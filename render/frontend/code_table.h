@@ -1,6 +1,6 @@
 // The code table of a model font's data: a character code to its advance in font units. The
 // front end's device fonts measure with it, and the fax sender measures its cover texts with it
-// through the measure the front end hands it (render/job/fax_send.h).
+// through the measure the front end hands it (render/compose/fax_send.h).
 #pragma once
 
 #include "platform/win32/types.h"

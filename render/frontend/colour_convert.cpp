@@ -5,11 +5,11 @@
 
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/settings/setting_ids.h"
+#include "render/compose/overlay_queries.h"
 #include "render/frontend/colour_context.h"
 #include "render/frontend/colour_helpers.h"
 #include "render/frontend/image_analysis.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/overlay_queries.h"
 #include "render/setting_ids.h"
 
 namespace {

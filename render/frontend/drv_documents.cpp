@@ -5,6 +5,7 @@
 // Also the teardown of a document still open when the surface or the PDEV goes.
 #include "render/frontend/drv_documents.h"
 
+#include "render/compose/job_sequence.h"
 #include "render/device/engine_binding.h"
 #include "render/frontend/clip_state.h"
 #include "render/frontend/code_table.h"
@@ -13,7 +14,6 @@
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/job_sequence.h"
 
 namespace {
 

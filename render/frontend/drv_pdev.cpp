@@ -15,6 +15,9 @@
 #include "render/base/module_helpers.h"
 #include "render/base/settings_binding.h"
 #include "render/base/temp_register.h"
+#include "render/compose/fax_send.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/page_marks.h"
 #include "render/frontend/device_caps.h"
 #include "render/frontend/device_font.h"
 #include "render/frontend/drv_documents.h"
@@ -22,9 +25,6 @@
 #include "render/frontend/drv_trace.h"
 #include "render/frontend/paper_frames.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/fax_send.h"
-#include "render/job/job_sequence.h"
-#include "render/job/page_marks.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "driver_core/base/runtime_version.h"
 #include "driver_core/base/setting_ids.h"
 #include "platform/win32/last_error.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/overlay_queries.h"
 #include "render/device/device_layer.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
@@ -21,8 +23,6 @@
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/rop_tables.h"
 #include "render/frontend/text_glyphs.h"
-#include "render/job/job_sequence.h"
-#include "render/job/overlay_queries.h"
 #include "render/pdev.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
 #include "render/base/text_helpers.h"
+#include "render/compose/fax_send.h"
 #include "render/frontend/escapes.h"
-#include "render/job/fax_send.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "driver_core/settings/dm_settings.h"
 #include "render/base/module_helpers.h"
 #include "render/base/units.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_plan.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/page_start.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/escapes.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/imposition.h"
-#include "render/job/job_plan.h"
-#include "render/job/job_sequence.h"
-#include "render/job/page_start.h"
 #include "render/setting_ids.h"
 
 namespace {

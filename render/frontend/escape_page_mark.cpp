@@ -9,12 +9,12 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/setting_ids.h"
 #include "platform/win32/devmode.h"
+#include "render/compose/job_sequence.h"
 #include "render/device/graphics_state.h"
 #include "render/device/page_attributes.h"
 #include "render/frontend/escapes.h"
 #include "render/frontend/image_queue.h"
 #include "render/frontend/raster_block.h"
-#include "render/job/job_sequence.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

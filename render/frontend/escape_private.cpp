@@ -8,9 +8,9 @@
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/overlay_queries.h"
 #include "render/frontend/escapes.h"
-#include "render/job/job_sequence.h"
-#include "render/job/overlay_queries.h"
 #include "render/setting_ids.h"
 
 namespace {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "render/compose/job_sequence.h"
+#include "render/compose/overlay_queries.h"
+#include "render/compose/page_start.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/brush_select.h"
 #include "render/frontend/clip_state.h"
@@ -11,9 +14,6 @@
 #include "render/frontend/path_figure.h"
 #include "render/frontend/pdev_access.h"
 #include "render/frontend/rop_tables.h"
-#include "render/job/job_sequence.h"
-#include "render/job/overlay_queries.h"
-#include "render/job/page_start.h"
 #include "render/pdev.h"
 
 namespace {

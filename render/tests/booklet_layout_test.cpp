@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "render/compose/booklet_layout.h"
+#include "render/compose/imposition.h"
+#include "render/compose/poster_layout.h"
 #include "render/device/cell_grid.h"
 #include "render/frontend/raster_block.h"
-#include "render/job/booklet_layout.h"
-#include "render/job/imposition.h"
-#include "render/job/poster_layout.h"
 #include "render/pdev.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "render/compose/job_info_comment.h"
+#include "render/compose/job_versions.h"
 #include "render/device/graphics_state.h"
-#include "render/job/job_info_comment.h"
-#include "render/job/job_versions.h"
 #include "render/tests/engine_fixture.h"
 
 namespace render_test {

@@ -13,9 +13,9 @@
 #include "render/base/file_access.h"
 #include "render/base/spooler_access.h"
 #include "render/base/temp_register.h"
+#include "render/compose/job_channel.h"
 #include "render/device/device_channel.h"
 #include "render/frontend/pdev_access.h"
-#include "render/job/job_channel.h"
 #include "render/tests/full_disk.h"
 #include "render/tests/render_core_fixture.h"
 

@@ -9,10 +9,10 @@
 #include "driver_core/base/private_escape.h"
 #include "driver_core/job_header/setting_ids.h"
 #include "platform/spooler/tests/state_faults.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/page_marks.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/job_sequence.h"
-#include "render/job/page_marks.h"
 #include "render/setting_ids.h"
 #include "render/tests/driver_document_fixture.h"
 

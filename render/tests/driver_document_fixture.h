@@ -3,9 +3,9 @@
 // a test asks for another mode, and DrvEscape on the surface.
 #pragma once
 
+#include "render/compose/page_marks.h"
 #include "render/frontend/drv_exports.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/page_marks.h"
 #include "render/tests/road_fixture.h"
 
 namespace render_test {

@@ -14,10 +14,10 @@
 
 #include "platform/spooler/job_store.h"
 #include "render/base/temp_register.h"
+#include "render/compose/job_channel.h"
 #include "render/device/device_channel.h"
 #include "render/device/engine_adapters.h"
 #include "render/device/engine_binding.h"
-#include "render/job/job_channel.h"
 #include "render/tests/model_variant.h"
 #include "render/tests/render_core_fixture.h"
 

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "driver_core/model/model_flags.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_blocks.h"
+#include "render/compose/job_info_comment.h"
+#include "render/compose/job_plan.h"
+#include "render/compose/job_versions.h"
+#include "render/compose/page_start.h"
+#include "render/compose/paper_decisions.h"
 #include "render/device/graphics_state.h"
 #include "render/frontend/paper_frames.h"
-#include "render/job/imposition.h"
-#include "render/job/job_blocks.h"
-#include "render/job/job_info_comment.h"
-#include "render/job/job_plan.h"
-#include "render/job/job_versions.h"
-#include "render/job/page_start.h"
-#include "render/job/paper_decisions.h"
 #include "render/tests/road_fixture.h"
 
 namespace {

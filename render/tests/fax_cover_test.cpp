@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/job/fax_cover.h"
-#include "render/job/fax_cover_layout.h"
+#include "render/compose/fax_cover.h"
+#include "render/compose/fax_cover_layout.h"
 
 namespace {
 

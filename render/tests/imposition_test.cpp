@@ -1,7 +1,7 @@
 // The imposition on sheet placements of our own: the transform algebra, where the pages of a
 // grid land, the engine axis with its one-dot correction, binding margins on back sides, the
 // back-side turn, the variants for frames and marks, flipped sides and booklet side counts.
-#include "render/job/imposition.h"
+#include "render/compose/imposition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Job header and trailer blocks on our printer's engine: the PCL XL line by protocol version, the
 // trailer without and with the job-information comment, prebuilt headers of several destinations
 // patched at their own offsets, headers written here, the patches themselves.
-#include "render/job/job_blocks.h"
+#include "render/compose/job_blocks.h"
 
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/byte_order.h"
 #include "platform/win32/heap.h"
-#include "render/job/job_pjl.h"
+#include "render/compose/job_pjl.h"
 #include "render/setting_ids.h"
 #include "render/tests/composition_fixture.h"
 #include "render/tests/model_variant.h"

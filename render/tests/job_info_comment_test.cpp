@@ -1,7 +1,7 @@
 // The job-information comment: the lines of a job in their order, the page entries with their
 // sizes, modes and trays, the job values from plan and counters, and the writer's pieces of at
 // most 513 bytes that two passes repeat byte for byte.
-#include "render/job/job_info_comment.h"
+#include "render/compose/job_info_comment.h"
 
 #include <gtest/gtest.h>
 

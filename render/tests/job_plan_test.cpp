@@ -1,7 +1,7 @@
 // The job plan and the placement settings of a document of our printer: the values each
 // setting may take, and what the plan makes of pages per sheet, posters, booklets, colour,
 // copies and covers.
-#include "render/job/job_plan.h"
+#include "render/compose/job_plan.h"
 
 #include "render/setting_ids.h"
 #include "render/tests/render_core_fixture.h"

@@ -1,5 +1,5 @@
 // The overlay queries by bracket and plan.
-#include "render/job/overlay_queries.h"
+#include "render/compose/overlay_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Page starts and device page steps on our printer's engine: the engine page records at 600 dpi
 // byte for byte, a page start and the axis, show and end steps stored as blocks of a page being
 // stored, or sent.
-#include "render/job/page_start.h"
+#include "render/compose/page_start.h"
 
 #include "render/device/page_store.h"
 #include "render/setting_ids.h"

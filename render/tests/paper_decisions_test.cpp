@@ -1,7 +1,7 @@
 // Paper, tray and duplex decisions on a PDEV of our printer: the paper records from the frames,
 // the tray of each sheet side with front covers, the tracking of changes, the duplex checks of
 // trays and media, the media byte and the paper kind of the engine's page start.
-#include "render/job/paper_decisions.h"
+#include "render/compose/paper_decisions.h"
 
 #include "render/base/model_records.h"
 #include "render/setting_ids.h"

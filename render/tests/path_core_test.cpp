@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "render/compose/overlay_queries.h"
 #include "render/frontend/drv_exports.h"
-#include "render/job/overlay_queries.h"
 #include "render/setting_ids.h"
 #include "render/tests/marks_fixture.h"
 

@@ -1,5 +1,5 @@
 // The style and the lines of the composition's own marks.
-#include "render/job/mark_lines.h"
+#include "render/compose/mark_lines.h"
 
 #include "render/device/graphics_state.h"
 

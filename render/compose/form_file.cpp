@@ -1,5 +1,5 @@
 // The form file and its folders.
-#include "render/job/form_file.h"
+#include "render/compose/form_file.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The job-information comment: its value tables, the key lines in their order, the page list in
 // blocks, and the writer that resumes at the line where it stopped.
-#include "render/job/job_info_comment.h"
+#include "render/compose/job_info_comment.h"
 
 #include <algorithm>
 #include <cstdarg>

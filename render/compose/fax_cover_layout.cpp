@@ -1,6 +1,6 @@
 // The cover sheet's layout table and the walk that turns a destination and the cover settings
 // into text items.
-#include "render/job/fax_cover_layout.h"
+#include "render/compose/fax_cover_layout.h"
 
 #include "platform/win32/code_page.h"
 

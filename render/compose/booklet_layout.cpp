@@ -1,7 +1,7 @@
 // The booklet's arithmetic and its slot transform.
-#include "render/job/booklet_layout.h"
+#include "render/compose/booklet_layout.h"
 
-#include "render/job/imposition.h"
+#include "render/compose/imposition.h"
 
 int lay_BookletPartComplete(WORD first, WORD last, WORD sheets_per_part, int short_first_part)
 {

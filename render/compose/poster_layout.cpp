@@ -1,11 +1,11 @@
 // The poster's tiles and overlap marks.
-#include "render/job/poster_layout.h"
+#include "render/compose/poster_layout.h"
 
 #include <cmath>
 
+#include "render/compose/imposition.h"
+#include "render/compose/mark_lines.h"
 #include "render/device/graphics_state.h"
-#include "render/job/imposition.h"
-#include "render/job/mark_lines.h"
 #include "render/pdev.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/types.h"
-#include "render/job/fax_cover.h"
+#include "render/compose/fax_cover.h"
 
 // A destination as its cover names it: its entry of the send list and the list's header.
 struct FaxDestination {

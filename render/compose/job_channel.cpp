@@ -1,5 +1,5 @@
 // The document's channel as the job composition uses it.
-#include "render/job/job_channel.h"
+#include "render/compose/job_channel.h"
 
 #include "driver_core/base/runtime_module.h"
 #include "platform/spooler/winspool.h"

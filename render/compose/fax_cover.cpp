@@ -1,5 +1,5 @@
 // The form record and the cover texts of a fax cover sheet.
-#include "render/job/fax_cover.h"
+#include "render/compose/fax_cover.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Setting the page-mark state up.
-#include "render/job/page_marks.h"
+#include "render/compose/page_marks.h"
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
-#include "render/job/job_versions.h"
+#include "render/compose/job_versions.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

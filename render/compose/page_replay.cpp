@@ -1,14 +1,14 @@
 // Replay of one stored page and the automatic-colour probe.
-#include "render/job/page_replay.h"
+#include "render/compose/page_replay.h"
 
 #include <cstring>
 
+#include "render/compose/page_start.h"
 #include "render/device/colour_set.h"
 #include "render/device/device_channel.h"
 #include "render/device/graphics_state.h"
 #include "render/device/page_attributes.h"
 #include "render/device/page_store.h"
-#include "render/job/page_start.h"
 #include "render/pdev.h"
 #include "render/replay/command_replay.h"
 

@@ -1,7 +1,7 @@
 // The imposition: the parameters in dots, the placement transform of a page (binding margin,
 // image shift, half turn, N-up cell, alignment), the engine axis, the back-side turn, the slot
 // rectangles, the variants for page frames and marks, and the booklet's side count.
-#include "render/job/imposition.h"
+#include "render/compose/imposition.h"
 
 #include <climits>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "driver_core/settings/dm_settings.h"
 #include "render/base/model_records.h"
-#include "render/job/paper_decisions.h"
+#include "render/compose/paper_decisions.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

@@ -1,6 +1,6 @@
 // The fax mode, the send list, the cover sheet and the destination loop of a fax model's
 // document.
-#include "render/job/fax_send.h"
+#include "render/compose/fax_send.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +17,17 @@
 #include "platform/win32/heap.h"
 #include "platform/win32/resource.h"
 #include "render/base/module_helpers.h"
+#include "render/compose/fax_cover.h"
+#include "render/compose/fax_cover_layout.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_channel.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/job_sequence_steps.h"
+#include "render/compose/page_start.h"
+#include "render/compose/paper_decisions.h"
+#include "render/compose/recorded_replay.h"
 #include "render/device/device_channel.h"
 #include "render/device/engine_binding.h"
-#include "render/job/fax_cover.h"
-#include "render/job/fax_cover_layout.h"
-#include "render/job/imposition.h"
-#include "render/job/job_channel.h"
-#include "render/job/job_sequence.h"
-#include "render/job/job_sequence_steps.h"
-#include "render/job/page_start.h"
-#include "render/job/paper_decisions.h"
-#include "render/job/recorded_replay.h"
 #include "render/pdev.h"
 #include "settings_items/fax_block.h"
 

@@ -1,5 +1,5 @@
-// The sequencer's steps shared by its document and its page halves (render/job/job_document.cpp
-// and render/job/job_pages.cpp).
+// The sequencer's steps shared by its document and its page halves (render/compose/job_document.cpp
+// and render/compose/job_pages.cpp).
 #pragma once
 
 #include "platform/win32/types.h"

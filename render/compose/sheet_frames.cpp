@@ -1,9 +1,9 @@
 // The frames round the pages of a sheet side (setting 1337): a thin black line drawn just inside
 // each page slot, in a fixed style, after the pages' own marks.
+#include "render/compose/imposition.h"
+#include "render/compose/job_sequence.h"
+#include "render/compose/mark_lines.h"
 #include "render/device/graphics_state.h"
-#include "render/job/imposition.h"
-#include "render/job/job_sequence.h"
-#include "render/job/mark_lines.h"
 #include "render/pdev.h"
 
 namespace {

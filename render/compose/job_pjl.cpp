@@ -1,5 +1,5 @@
 // Trailer pieces and header patches of the rendering module.
-#include "render/job/job_pjl.h"
+#include "render/compose/job_pjl.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,11 @@
 // The job plan and the placement settings, read setting by setting in the order the plan is
 // built; every list of valid values is checked where its setting is read.
-#include "render/job/job_plan.h"
+#include "render/compose/job_plan.h"
 
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
-#include "render/job/job_versions.h"
+#include "render/compose/job_versions.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

@@ -1,6 +1,6 @@
 // Page start and device page steps: the engine's page records, the stored page-start block, and
 // the axis, show, end and end-job steps, stored or sent by the page store's state.
-#include "render/job/page_start.h"
+#include "render/compose/page_start.h"
 
 #include <cstring>
 
@@ -8,13 +8,13 @@
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/byte_order.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_info_comment.h"
+#include "render/compose/paper_decisions.h"
 #include "render/device/device_channel.h"
 #include "render/device/engine_binding.h"
 #include "render/device/graphics_state.h"
 #include "render/device/page_store.h"
-#include "render/job/imposition.h"
-#include "render/job/job_info_comment.h"
-#include "render/job/paper_decisions.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

@@ -1,7 +1,7 @@
 // Job header and trailer blocks: the PCL XL line, the prebuilt header of a destination with its
 // patches or a header of the settings core's writer, the two trailers, their slots and their
 // hand-over to the engine.
-#include "render/job/job_blocks.h"
+#include "render/compose/job_blocks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,14 +12,14 @@
 #include "driver_core/settings/dm_settings.h"
 #include "platform/win32/byte_order.h"
 #include "platform/win32/heap.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_info_comment.h"
+#include "render/compose/job_pjl.h"
+#include "render/compose/job_versions.h"
+#include "render/compose/recorded_replay.h"
 #include "render/device/device_channel.h"
 #include "render/device/engine_binding.h"
 #include "render/device/graphics_state.h"
-#include "render/job/imposition.h"
-#include "render/job/job_info_comment.h"
-#include "render/job/job_pjl.h"
-#include "render/job/job_versions.h"
-#include "render/job/recorded_replay.h"
 #include "render/pdev.h"
 #include "render/setting_ids.h"
 

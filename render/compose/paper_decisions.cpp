@@ -1,7 +1,7 @@
 // Paper, tray and duplex decisions: the two paper records from the PDEV's frames, the tray of
 // each sheet side, the tracking of tray and paper changes, the duplex permission of tray, paper
 // and media type, and the media byte and paper kind of a page start.
-#include "render/job/paper_decisions.h"
+#include "render/compose/paper_decisions.h"
 
 #include <cstddef>
 #include <cstring>

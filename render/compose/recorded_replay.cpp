@@ -1,17 +1,17 @@
 // The end-of-document and end-of-side replays of recorded pages.
-#include "render/job/recorded_replay.h"
+#include "render/compose/recorded_replay.h"
 
 #include "platform/win32/heap.h"
+#include "render/compose/booklet_layout.h"
+#include "render/compose/form_file.h"
+#include "render/compose/imposition.h"
+#include "render/compose/job_sequence_steps.h"
+#include "render/compose/page_replay.h"
+#include "render/compose/paper_decisions.h"
+#include "render/compose/poster_layout.h"
 #include "render/device/cell_grid.h"
 #include "render/device/graphics_state.h"
 #include "render/device/page_store.h"
-#include "render/job/booklet_layout.h"
-#include "render/job/form_file.h"
-#include "render/job/imposition.h"
-#include "render/job/job_sequence_steps.h"
-#include "render/job/page_replay.h"
-#include "render/job/paper_decisions.h"
-#include "render/job/poster_layout.h"
 #include "render/pdev.h"
 
 namespace {

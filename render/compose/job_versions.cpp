@@ -1,5 +1,5 @@
 // Protocol versions of the job composition.
-#include "render/job/job_versions.h"
+#include "render/compose/job_versions.h"
 
 #include "driver_core/settings/dm_settings.h"
 #include "render/setting_ids.h"

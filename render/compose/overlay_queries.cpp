@@ -1,5 +1,5 @@
 // The overlay queries over the two brackets of the JobState and the plan's overlay.
-#include "render/job/overlay_queries.h"
+#include "render/compose/overlay_queries.h"
 
 #include "render/pdev.h"
 
