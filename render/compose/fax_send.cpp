@@ -12,6 +12,7 @@
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/printer_data/fax_destinations.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/heap.h"
@@ -86,19 +87,12 @@ std::u16string text(PDEV* pdev, WORD id)
 // A wide text of a record field, up to its first zero or the field's end.
 std::u16string field_text(const BYTE* record, std::size_t from, std::size_t to)
 {
-    std::u16string out;
-    for (std::size_t at = from; at + 2 <= to; at += 2) {
-        const char16_t c = static_cast<char16_t>(record[at] | record[at + 1] << 8);
-        if (c == 0)
-            break;
-        out += c;
-    }
-    return out;
+    return to > from ? load_wide_text(record + from, to - from) : std::u16string();
 }
 
 SHORT field_short(const BYTE* record, std::size_t at)
 {
-    return static_cast<SHORT>(record[at] | record[at + 1] << 8);
+    return static_cast<SHORT>(load16(record + at));
 }
 
 // Writes cover bytes and flushes them, so they reach the spool job before the engine's page.

@@ -84,10 +84,3 @@ constexpr bool opcodes_in_order()
     return true;
 }
 static_assert(opcodes_in_order());
-
-// The first letter of an opcode is the high byte of its word.
-constexpr WORD cmd_OpcodeWord(Opcode op)
-{
-    return static_cast<WORD>(static_cast<BYTE>(kOpcodeTable[op].letters[0]) << 8 |
-                             static_cast<BYTE>(kOpcodeTable[op].letters[1]));
-}

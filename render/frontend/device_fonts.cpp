@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver_core/model/ddd_context.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
@@ -104,7 +105,7 @@ DeviceFontRecord* build_font(PDEV* pdev, const BYTE* payload, DWORD length, bool
     const BYTE* pair = table->data + fd_Dword(copy, FD_KERNING) + 2;
     for (DWORD i = 0; i < pairs; ++i, pair += 4)
         kern[i] = FD_KERNINGPAIR{fnt_WesternChar(pair[0]), fnt_WesternChar(pair[1]),
-                                 static_cast<FWORD>(pair[2] | pair[3] << 8)};
+                                 static_cast<FWORD>(load16(pair + 2))};
     // The sum of the parts: the IFIMETRICS as built must fill the room it was given.
     if (align8(fnt_Ifi(font)->cjThis) != l.ifi_size || l.ifi + l.ifi_size != l.kerning) {
         HeapFree(pdev->heap, 0, font);

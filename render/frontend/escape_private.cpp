@@ -6,6 +6,7 @@
 
 #include "driver_core/base/private_escape.h"
 #include "driver_core/settings/dm_settings.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/last_error.h"
 #include "render/compose/job_sequence.h"
@@ -18,25 +19,11 @@ namespace {
 constexpr LONG kDone = PRVESC_DONE;
 constexpr LONG kRefused = PRVESC_REFUSED;
 
-DWORD read_u32(const void* p)
-{
-    DWORD v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-WORD read_u16(const void* p)
-{
-    WORD v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 LONG write_u32(ULONG cjOut, void* pvOut, DWORD value)
 {
     if (!pvOut || cjOut < sizeof value)
         return kRefused;
-    std::memcpy(pvOut, &value, sizeof value);
+    store32(static_cast<BYTE*>(pvOut), value);
     return kDone;
 }
 
@@ -52,7 +39,7 @@ LONG lock_settings(PDEV* pdev, ULONG cjIn, const void* pvIn)
     if (!pvIn || cjIn < sizeof(WORD))
         return kRefused;
     DWORD& flags = pdev->job.plan.settings_lock;
-    switch (read_u16(pvIn)) {
+    switch (load16(static_cast<const BYTE*>(pvIn))) {
     case kPrvLockBegin: {
         const bool open = (pdev->flags & FE_DOCUMENT_STARTED) != 0;
         const bool page = (pdev->flags & FE_PAGE_OPEN) != 0;
@@ -77,7 +64,7 @@ LONG bracket(PDEV* pdev, bool overlay, ULONG cjIn, const void* pvIn, ULONG cjOut
         write_u32(cjOut, pvOut, before);
     }
     if (pvIn && cjIn == sizeof(DWORD)) {
-        const bool on = read_u32(pvIn) == 1;
+        const bool on = load32(static_cast<const BYTE*>(pvIn)) == 1;
         if (job_SetOverlay(pdev, overlay && on, !overlay && on) != 0)
             return kRefused;
     }
@@ -178,7 +165,7 @@ LONG get_shared_block(const PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOu
     if (!pvIn || cjIn < sizeof(WORD) || !pvOut)
         return kRefused;
     const HeldBlock& block = pdev->escapes.shared_block;
-    switch (read_u16(pvIn)) {
+    switch (load16(static_cast<const BYTE*>(pvIn))) {
     case kPrvSharedBlockSize: return cjOut == sizeof(DWORD) ? write_u32(cjOut, pvOut, block.length) : kRefused;
     case kPrvSharedBlockData:
         if (!block.data || cjOut != block.length)
@@ -202,8 +189,8 @@ LONG set_copy_count(PDEV* pdev, ULONG cjIn, const void* pvIn)
 {
     if (!pvIn || cjIn != 2 * sizeof(DWORD))
         return kRefused;
-    pdev->escapes.copy_value = read_u32(pvIn);
-    pdev->escapes.copy_count = read_u32(static_cast<const BYTE*>(pvIn) + sizeof(DWORD));
+    pdev->escapes.copy_value = load32(static_cast<const BYTE*>(pvIn));
+    pdev->escapes.copy_count = load32(static_cast<const BYTE*>(pvIn) + sizeof(DWORD));
     std::memcpy(pdev->job.plan.copy_value, pvIn, sizeof pdev->job.plan.copy_value);
     return kDone;
 }
@@ -281,7 +268,7 @@ LONG esc_Private(PDEV* pdev, ULONG code, ULONG cjIn, const void* pvIn, ULONG cjO
     case PRVESC_SET_JOB_FILE_FLAG:
         if (!pvIn || cjIn != sizeof(DWORD))
             return kRefused;
-        records.job_flag = read_u32(pvIn);
+        records.job_flag = load32(static_cast<const BYTE*>(pvIn));
         pdev->job.plan.form_file_suppressed = records.job_flag;
         return kDone;
     case PRVESC_SET_JOB_IDENTITY: return set_job_identity(pdev, cjIn, pvIn);

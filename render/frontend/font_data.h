@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
 #include "platform/win32/types.h"
 
 // Offsets of the fixed part, from the start of the font data.
@@ -83,24 +84,23 @@ inline bool fd_Read16(const BYTE* data, DWORD length, DWORD at, WORD* out)
 {
     if (!fd_Fits(length, at, 2))
         return false;
-    *out = static_cast<WORD>(data[at] | data[at + 1] << 8);
+    *out = load16(data + at);
     return true;
 }
 
 inline bool fd_Read32(const BYTE* data, DWORD length, DWORD at, DWORD* out)
 {
-    WORD low = 0, high = 0;
-    if (!fd_Fits(length, at, 4) || !fd_Read16(data, length, at, &low) || !fd_Read16(data, length, at + 2, &high))
+    if (!fd_Fits(length, at, 4))
         return false;
-    *out = static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16;
+    *out = load32(data + at);
     return true;
 }
 
 // Fixed-part fields, read from data known to hold the fixed part.
 inline BYTE fd_Byte(const BYTE* data, DWORD at) { return data[at]; }
-inline WORD fd_Word(const BYTE* data, DWORD at) { return static_cast<WORD>(data[at] | data[at + 1] << 8); }
+inline WORD fd_Word(const BYTE* data, DWORD at) { return load16(data + at); }
 inline SHORT fd_Short(const BYTE* data, DWORD at) { return static_cast<SHORT>(fd_Word(data, at)); }
 inline DWORD fd_Dword(const BYTE* data, DWORD at)
 {
-    return static_cast<DWORD>(fd_Word(data, at)) | static_cast<DWORD>(fd_Word(data, at + 2)) << 16;
+    return load32(data + at);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver_core/base/runtime_module.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/critical_section.h"
 #include "platform/win32/resource.h"
 #include "render/frontend/device_font.h"
@@ -26,17 +27,6 @@ bool g_lock_made = false;
 FD_GLYPHSET* g_shared = nullptr;
 FD_GLYPHSET* g_shift_jis = nullptr;
 bool g_shift_jis_tried = false;
-
-DWORD read32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-           static_cast<DWORD>(p[3]) << 24;
-}
-
-WORD read16(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
 
 void free_sets()
 {
@@ -84,12 +74,12 @@ FD_GLYPHSET* fnt_GlyphSetFromResource(const BYTE* bytes, DWORD size)
 {
     if (!bytes || size < kResourceHead)
         return nullptr;
-    const DWORD glyphs = read32(bytes + 8), runs = read32(bytes + 12);
+    const DWORD glyphs = load32(bytes + 8), runs = load32(bytes + 12);
     const unsigned long long needed = kResourceHead + 1ull * runs * kResourceRun + 4ull * glyphs;
-    if (runs == 0 || needed > size || read32(bytes) > size)
+    if (runs == 0 || needed > size || load32(bytes) > size)
         return nullptr;
     unsigned long long counted = 0;
-    for (DWORD i = 0; i < runs; ++i) counted += read16(bytes + kResourceHead + i * kResourceRun + 2);
+    for (DWORD i = 0; i < runs; ++i) counted += load16(bytes + kResourceHead + i * kResourceRun + 2);
     if (counted != glyphs)
         return nullptr;
     // The set, its runs and the handles they point to, in one block.
@@ -101,16 +91,16 @@ FD_GLYPHSET* fnt_GlyphSetFromResource(const BYTE* bytes, DWORD size)
     if (!set)
         return nullptr;
     set->cjThis = static_cast<ULONG>(total);
-    set->flAccel = read32(bytes + 4);
+    set->flAccel = load32(bytes + 4);
     set->cGlyphsSupported = glyphs;
     set->cRuns = runs;
     auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(set) + head);
     const BYTE* from = bytes + kResourceHead + runs * kResourceRun;
-    for (DWORD i = 0; i < glyphs; ++i) handles[i] = read32(from + 4 * i);
+    for (DWORD i = 0; i < glyphs; ++i) handles[i] = load32(from + 4 * i);
     for (DWORD i = 0; i < runs; ++i) {
         const BYTE* run = bytes + kResourceHead + i * kResourceRun;
-        set->awcrun[i].wcLow = read16(run);
-        set->awcrun[i].cGlyphs = read16(run + 2);
+        set->awcrun[i].wcLow = load16(run);
+        set->awcrun[i].cGlyphs = load16(run + 2);
         set->awcrun[i].phg = handles;
         handles += set->awcrun[i].cGlyphs;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 #include "render/frontend/device_font.h"
 #include "render/frontend/font_data.h"
@@ -76,7 +77,7 @@ Layout layout_of(const FontName& face, const FontName& family)
 
 SHORT metric(const BYTE* metrics, DWORD at)
 {
-    return static_cast<SHORT>(metrics[at] | metrics[at + 1] << 8);
+    return static_cast<SHORT>(load16(metrics + at));
 }
 
 FONTDIFF base_difference(const IFIMETRICS& ifi)

@@ -3,22 +3,12 @@
 
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
 #include "render/pdev.h"
 
 namespace {
 
 constexpr WORD kPaletteColours = 256;
-
-DWORD u32_at(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-           static_cast<DWORD>(p[3]) << 24;
-}
-
-WORD u16_at(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
 
 // Whether `length` bytes at `offset` lie inside `size`, without overflow.
 bool inside(DWORD offset, unsigned long long length, DWORD size)
@@ -33,45 +23,45 @@ int esc_ReadRasterPiece(const BYTE* input, DWORD length, RasterPiece* piece)
     if (!input || !piece || length < kRasterBlockHeadBytes)
         return RASTER_MALFORMED;
     *piece = RasterPiece{};
-    DWORD size = u32_at(input);
+    DWORD size = load32(input);
     if (size == 0)
         size = length;
     if (size > length || size < kRasterBlockHeadBytes)
         return RASTER_MALFORMED;
-    const DWORD header_at = u32_at(input + 8);
+    const DWORD header_at = load32(input + 8);
     if (header_at == 0 || !inside(header_at, kRasterHeaderBytes, size))
         return RASTER_HEADER_OUTSIDE;
-    piece->total = u32_at(input + 12);
-    piece->offset = u32_at(input + 16);
-    piece->length = u32_at(input + 20);
-    piece->block_id = u16_at(input + 24);
-    piece->rotation = u16_at(input + 26);
-    const DWORD further[2] = {u32_at(input + 28), u32_at(input + 32)};
+    piece->total = load32(input + 12);
+    piece->offset = load32(input + 16);
+    piece->length = load32(input + 20);
+    piece->block_id = load16(input + 24);
+    piece->rotation = load16(input + 26);
+    const DWORD further[2] = {load32(input + 28), load32(input + 32)};
     for (DWORD at : further)
         if (at != 0 && !inside(at, 1, size))
             return RASTER_MALFORMED;
-    const DWORD clip_at = u32_at(input + 36);
+    const DWORD clip_at = load32(input + 36);
     if (clip_at != 0) {
         if (!inside(clip_at, 4 * sizeof(SHORT), size))
             return RASTER_MALFORMED;
         piece->clipped = true;
         for (int i = 0; i < 4; ++i)
-            piece->clip[i] = static_cast<SHORT>(u16_at(input + clip_at + 2 * i));
+            piece->clip[i] = static_cast<SHORT>(load16(input + clip_at + 2 * i));
     }
     const BYTE* h = input + header_at;
     RasterHeader& r = piece->header;
-    r.x = static_cast<SHORT>(u16_at(h));
-    r.y = static_cast<SHORT>(u16_at(h + 2));
-    r.source_width = u16_at(h + 4);
-    r.source_height = u16_at(h + 6);
-    r.destination_width = u16_at(h + 8);
-    r.destination_height = u16_at(h + 10);
-    r.width = u16_at(h + 16);
-    r.height = u16_at(h + 18);
-    r.data_offset = u32_at(h + 20);
-    r.bitmap_offset = u32_at(h + 24);
-    r.rop = u32_at(h + 28);
-    if (u16_at(h + 12) != 0 || u16_at(h + 14) != 0)
+    r.x = static_cast<SHORT>(load16(h));
+    r.y = static_cast<SHORT>(load16(h + 2));
+    r.source_width = load16(h + 4);
+    r.source_height = load16(h + 6);
+    r.destination_width = load16(h + 8);
+    r.destination_height = load16(h + 10);
+    r.width = load16(h + 16);
+    r.height = load16(h + 18);
+    r.data_offset = load32(h + 20);
+    r.bitmap_offset = load32(h + 24);
+    r.rop = load32(h + 28);
+    if (load16(h + 12) != 0 || load16(h + 14) != 0)
         return RASTER_MALFORMED;
     if (piece->length > kLargestRasterPiece || piece->length == 0 || !inside(r.data_offset, piece->length, size))
         return RASTER_MALFORMED;
