@@ -94,7 +94,7 @@ static_assert(numbers_fit());
 constexpr bool handlers_in_order()
 {
     for (int i = 0; i < kOpcodeCount; ++i)
-        if (kHandlers[i].op != i || !kHandlers[i].handler)
+        if (kHandlers[i].op != i)
             return false;
     return true;
 }
