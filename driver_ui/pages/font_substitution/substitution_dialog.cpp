@@ -4,10 +4,10 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/spooler/winspool.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/ui.h"

@@ -5,11 +5,11 @@
 
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/pages/page_setting_ids.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
+#include "driver_ui/common/page_setting_ids.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/pages/favorite_state.h"
+#include "driver_ui/common/favorite_state.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
 #include "platform/win32/resource.h"
 
