@@ -38,19 +38,19 @@ int AddChangedIds(MsgContext* context, const WORD* func_ids, int count)
     if (context == nullptr || (count > 0 && func_ids == nullptr))
         return 0;
     std::size_t old_count = 0;
-    for (const WORD* id = context->changed; id != nullptr && *id != 0; ++id)
+    for (const WORD* id = MsgCtxGetChanged(context); id != nullptr && *id != 0; ++id)
         ++old_count;
     const std::size_t added = count > 0 ? static_cast<std::size_t>(count) : 0;
     auto* grown = static_cast<WORD*>(std::malloc((old_count + added + 1) * sizeof(WORD)));
     if (grown == nullptr)
         return 0;
     if (old_count > 0)
-        std::memcpy(grown, context->changed, old_count * sizeof(WORD));
+        std::memcpy(grown, MsgCtxGetChanged(context), old_count * sizeof(WORD));
     if (added > 0)
         std::memcpy(grown + old_count, func_ids, added * sizeof(WORD));
     grown[old_count + added] = 0;
-    std::free(context->changed);
-    context->changed = grown;
+    std::free(MsgCtxGetChanged(context));
+    MsgCtxSetChanged(context, grown);
     return 1;
 }
 
@@ -58,7 +58,7 @@ int EvalCtrlCondition(MsgContext* context, HWND page, const CtrlInfo*, const Ctr
 {
     if (context == nullptr || condition == nullptr || result == nullptr)
         return 0;
-    const CtrlInfo* other = FindCtrlInfo(page, context->tab_id, condition->ctrl_id);
+    const CtrlInfo* other = FindCtrlInfo(page, MsgCtxGetTab(context), condition->ctrl_id);
     if (other == nullptr)
         return 0;
     *result = 1;

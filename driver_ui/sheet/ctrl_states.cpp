@@ -127,7 +127,7 @@ WORD GetCtrlCurFuncId(HWND page, const CtrlInfo* ctrl)
 
 LinkState* CtrlLinkAt(const MsgContext* context, const CtrlInfo* ctrl, int n)
 {
-    CtrlLinkEntry* entry = context != nullptr ? entry_at(context->window, ctrl, n) : nullptr;
+    CtrlLinkEntry* entry = context != nullptr ? entry_at(MsgCtxGetWindow(context), ctrl, n) : nullptr;
     return entry != nullptr ? &entry->link : nullptr;
 }
 

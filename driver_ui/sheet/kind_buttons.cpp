@@ -73,7 +73,7 @@ bool show_radios(MsgContext* context, const CtrlInfo* ctrl, const RadioDesc* gro
         ChangeList* record = GetOptionState(page, link->func_id, i);
         const OptionItem* item = OptionList_GetItemAt(list, i);
         if (record == nullptr || item == nullptr ||
-            rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings,
+            rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context),
                               nullptr, link->func_id, type, &item->value, record, nullptr, 0) != RULE_OK)
             return false;
         WORD look = static_cast<WORD>(own);
@@ -98,7 +98,7 @@ LONG_PTR CheckItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
         return kHandled;
     if (HIWORD(wparam) != BN_CLICKED)
         return kNotHandled;
-    const LRESULT check = SendDlgItemMessageW(context->window, ctrl->ctrl_id, BM_GETCHECK, 0, 0);
+    const LRESULT check = SendDlgItemMessageW(MsgCtxGetWindow(context), ctrl->ctrl_id, BM_GETCHECK, 0, 0);
     switch (apply_option(context, ctrl, check == BST_CHECKED ? kCheckedOption : kUncheckedOption)) {
     case CHANGE_FAILED:
         return kNotHandled;
@@ -123,7 +123,7 @@ LONG_PTR RadioItemHandler(MsgContext* context, UINT message, WPARAM, LPARAM lpar
         return kHandled;
     }
     if (message != WM_COMMAND ||
-        SendDlgItemMessageW(context->window, ctrl->ctrl_id, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        SendDlgItemMessageW(MsgCtxGetWindow(context), ctrl->ctrl_id, BM_GETCHECK, 0, 0) != BST_CHECKED)
         return kHandled;
     const int answer = apply_option(context, ctrl, position);
     if (answer != CHANGE_MADE && answer != CHANGE_FAILED)

@@ -94,7 +94,7 @@ WCHAR* stored_form(const EditDesc* edit, const WCHAR* plain)
     return TranscodeObscuredString(1, plain, &obscured) ? obscured : nullptr;
 }
 
-HWND edit_window(MsgContext* context, const CtrlInfo* ctrl) { return GetDlgItem(context->window, ctrl->ctrl_id); }
+HWND edit_window(MsgContext* context, const CtrlInfo* ctrl) { return GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id); }
 
 bool is_combo(HWND window)
 {
@@ -140,7 +140,7 @@ WORD number_rule_flags(const EditDesc* edit)
 // The label of the control's current setting.
 const WCHAR* label_of(MsgContext* context, const CtrlInfo* ctrl)
 {
-    const OptionList* list = GetCtrlCurOptionList(context->window, ctrl);
+    const OptionList* list = GetCtrlCurOptionList(MsgCtxGetWindow(context), ctrl);
     return list != nullptr && list->name != nullptr ? list->name : u"";
 }
 
@@ -174,9 +174,9 @@ void show_range_message(MsgContext* context, const CtrlInfo* ctrl, const EditDes
     if (pending != nullptr)
         pending->message_shown = 1;
     if (formatted)
-        ShowResourceMessage(context->window, kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, TEXT_GIVEN, text);
+        ShowResourceMessage(MsgCtxGetWindow(context), kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, TEXT_GIVEN, text);
     else
-        ShowResourceMessage(context->window, kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, id, nullptr);
+        ShowResourceMessage(MsgCtxGetWindow(context), kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, id, nullptr);
     GlobalFree(text);
     if (pending != nullptr)
         pending->message_shown = 0;
@@ -187,7 +187,7 @@ int apply_value(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* edit,
 {
     if (!is_text(edit))
         return ApplyCtrlNumber(context, ctrl, number);
-    LinkState* link = CtrlCurLink(context->window, ctrl);
+    LinkState* link = CtrlCurLink(MsgCtxGetWindow(context), ctrl);
     if (link == nullptr)
         return CHANGE_FAILED;
     alignas(8) ULONG_PTR cell = reinterpret_cast<ULONG_PTR>(text);
@@ -219,7 +219,7 @@ void live_update(MsgContext* context, const CtrlInfo* ctrl, EditDesc* edit)
     const int kind = is_combo(window) ? DLG_TEXT_COMBO : DLG_TEXT_EDIT;
     WCHAR* text = nullptr;
     const WCHAR* fallback = pending != nullptr ? pending->current_text : nullptr;
-    if (GetDlgTextLimited(context->window, ctrl->ctrl_id, limit, fallback, &text, kind) != DLG_TEXT_FITS ||
+    if (GetDlgTextLimited(MsgCtxGetWindow(context), ctrl->ctrl_id, limit, fallback, &text, kind) != DLG_TEXT_FITS ||
         !is_text(edit) || pending == nullptr) {
         free_text(text);
         return;
@@ -310,7 +310,7 @@ PendingEdit* FindPendingEdit(MsgContext* context, const CtrlInfo* ctrl)
 {
     if (context == nullptr || ctrl == nullptr)
         return nullptr;
-    PageStoreNode* node = PageStoreFind(PAGE_STORE_EDITS, context->window, ctrl->ctrl_id, context->window);
+    PageStoreNode* node = PageStoreFind(PAGE_STORE_EDITS, MsgCtxGetWindow(context), ctrl->ctrl_id, MsgCtxGetWindow(context));
     return node != nullptr ? static_cast<PendingEdit*>(node->data) : nullptr;
 }
 
@@ -319,7 +319,7 @@ void DropPendingEdit(MsgContext* context, const CtrlInfo* ctrl)
     PendingEdit* pending = FindPendingEdit(context, ctrl);
     if (pending == nullptr)
         return;
-    PageStoreRemove(PAGE_STORE_EDITS, context->window, ctrl->ctrl_id, context->window);
+    PageStoreRemove(PAGE_STORE_EDITS, MsgCtxGetWindow(context), ctrl->ctrl_id, MsgCtxGetWindow(context));
     free_wiped(pending->activation_text, pending->activation_bytes);
     free_wiped(pending->current_text, pending->current_bytes);
     WipeBytes(pending, sizeof *pending);
@@ -366,7 +366,7 @@ int ShowEditValue(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* edi
 {
     if (context == nullptr || ctrl == nullptr || edit == nullptr)
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     LinkState* link = CtrlCurLink(page, ctrl);
     if (link == nullptr)
         return 0;
@@ -400,7 +400,7 @@ int ReadEditValue(MsgContext* context, const CtrlInfo* ctrl, LONG* value, WCHAR*
         *text = nullptr;
     if (context == nullptr || ctrl == nullptr || edit == nullptr || edit->max_length < 0)
         return EDIT_VALUE_FAILED;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const std::size_t capacity = static_cast<std::size_t>(edit->max_length) + 2;
     auto* typed = static_cast<WCHAR*>(GlobalAlloc(GPTR, capacity * sizeof(WCHAR)));
     if (typed == nullptr)
@@ -469,12 +469,12 @@ void InitEditControl(MsgContext* context, const CtrlInfo* ctrl, EditDesc* edit)
         pending->current_text = static_cast<WCHAR*>(GlobalAlloc(GPTR, capacity * sizeof(WCHAR)));
         pending->current_bytes = capacity * sizeof(WCHAR);
         if (pending->current_text != nullptr)
-            GetDlgItemTextW(context->window, ctrl->ctrl_id, pending->current_text, static_cast<int>(capacity));
+            GetDlgItemTextW(MsgCtxGetWindow(context), ctrl->ctrl_id, pending->current_text, static_cast<int>(capacity));
         WCHAR* stored = stored_form(edit, pending->current_text);
         set_pending_text(&pending->activation_text, &pending->activation_bytes, stored);
         free_text(stored);
     }
-    if (PageStoreAdd(PAGE_STORE_EDITS, context->window, ctrl->ctrl_id, context->window, pending) != 0) {
+    if (PageStoreAdd(PAGE_STORE_EDITS, MsgCtxGetWindow(context), ctrl->ctrl_id, MsgCtxGetWindow(context), pending) != 0) {
         free_wiped(pending->activation_text, pending->activation_bytes);
         free_wiped(pending->current_text, pending->current_bytes);
         GlobalFree(pending);
@@ -487,13 +487,13 @@ int CheckAndApplyEdit(MsgContext* context, UINT message, const CtrlInfo* ctrl, E
     if (window == nullptr || !IsWindowEnabled(window))
         return EDIT_NOT_CHECKED;
     PendingEdit* pending = FindPendingEdit(context, ctrl);
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     if (is_text(edit) && pending != nullptr && pending->activation_text != nullptr) {
         // The live updates made while typing count as one change.
         LinkState* link = CtrlCurLink(page, ctrl);
         const WCHAR* activation = pending->activation_text;
         if (link != nullptr)
-            dm_SetValue(link->func_id, context->devmode, context->settings, link->value_type,
+            dm_SetValue(link->func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), link->value_type,
                         static_cast<LONG>((std::char_traits<WCHAR>::length(activation) + 1) * sizeof(WCHAR)),
                         &activation);
         RefreshCtrl(context, ctrl);
@@ -592,7 +592,7 @@ LONG_PTR EditItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
             if (cause != nullptr && cause->ctrl_id == ctrl->ctrl_id)
                 return kHandled;
             PendingEdit* pending = FindPendingEdit(context, ctrl);
-            const LinkState* link = CtrlCurLink(context->window, ctrl);
+            const LinkState* link = CtrlCurLink(MsgCtxGetWindow(context), ctrl);
             if (pending != nullptr && link != nullptr)
                 set_pending_text(&pending->activation_text, &pending->activation_bytes,
                                  *reinterpret_cast<const WCHAR* const*>(link->value));

@@ -124,7 +124,7 @@ LONG_PTR IconViewItemHandler(MsgContext* context, UINT message, WPARAM wparam, L
     const auto* desc = static_cast<const IconViewDesc*>(descriptor);
     if (context == nullptr || ctrl == nullptr)
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     if (IsNotification(message, lparam, PSN_SETACTIVE)) {
         if (kept_procedure(page, ctrl->ctrl_id) == nullptr && !subclass(page, ctrl, desc))
             return 0;
@@ -155,7 +155,7 @@ LONG_PTR IconItemHandler(MsgContext* context, UINT message, WPARAM, LPARAM lpara
     auto* icon_of = reinterpret_cast<IconFunction>(descriptor);
     if (context == nullptr || ctrl == nullptr || icon_of == nullptr || !IsShowMessage(message, lparam))
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     int icon_id = 0;
     if (icon_of(context, GetCtrlCurFuncId(page, ctrl), ctrl->ctrl_id, &icon_id) != 0)
         return 0;

@@ -87,7 +87,7 @@ bool option_listed(HWND page, WORD func_id, const OptionList* list, LONG i)
 int apply_option(MsgContext* context, const CtrlInfo* ctrl, const OptionList* list, LONG option, bool negate)
 {
     const OptionItem* item = OptionList_GetItem(list, option);
-    LinkState* link = CtrlCurLink(context->window, ctrl);
+    LinkState* link = CtrlCurLink(MsgCtxGetWindow(context), ctrl);
     if (item == nullptr || link == nullptr)
         return CHANGE_FAILED;
     alignas(8) ULONG_PTR cell = item->value;
@@ -104,13 +104,13 @@ int apply_option(MsgContext* context, const CtrlInfo* ctrl, const OptionList* li
 void after_refusal(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* desc, int mode, int previous_link)
 {
     if (desc->mode == LIST_MODE_SUMMARY && previous_link >= 0)
-        SetCtrlCurLink(context->window, ctrl, previous_link);
+        SetCtrlCurLink(MsgCtxGetWindow(context), ctrl, previous_link);
     FillListEntries(context, ctrl, desc, mode, 0);
 }
 
 void apply_selection(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* desc, int mode)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     const LRESULT selected = SendMessageW(list, messages(mode).get_cur_sel, 0, 0);
     if (is_error(mode, selected))
@@ -144,7 +144,7 @@ void double_click(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
 {
     if ((desc->flags & LIST_DOUBLE_CLICK_STEPS) == 0)
         return;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     const int previous = GetCtrlCurLink(page, ctrl);
     if (desc->mode == LIST_MODE_SUMMARY) {
@@ -180,7 +180,7 @@ LRESULT press_key(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
     const WORD key = LOWORD(wparam);
     if (key < VK_SPACE || key > VK_DOWN)
         return kKeyDefault;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -230,7 +230,7 @@ LRESULT press_key(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
 // Mode-1 filling: the options of the current link.
 bool fill_options(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* desc, int mode, HWND list, bool add)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const ListMessages& m = messages(mode);
     const OptionList* options = GetCtrlCurOptionList(page, ctrl);
     const WORD func_id = GetCtrlCurFuncId(page, ctrl);
@@ -292,13 +292,13 @@ std::u16string summary_value(MsgContext* context, const CtrlInfo* ctrl, int n, c
         FormatValueText(link->value_type, link->value, text, 24);
         return text;
     }
-    return OptionNameOfText(OptionList_GetName(options, GetCtrlLinkOption(context->window, ctrl, n)));
+    return OptionNameOfText(OptionList_GetName(options, GetCtrlLinkOption(MsgCtxGetWindow(context), ctrl, n)));
 }
 
 // Mode-2 filling: one entry per available link.
 bool fill_summary(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* desc, int mode, HWND list, LRESULT top)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const ListMessages& m = messages(mode);
     const bool tabbed = (desc->entry_flags & (LIST_ENTRY_LABEL | LIST_ENTRY_VALUE)) == (LIST_ENTRY_LABEL | LIST_ENTRY_VALUE);
     if (tabbed && m.set_tab_stops != 0) {
@@ -348,7 +348,7 @@ bool fill_summary(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* des
 // The typed value of a combo box, checked and applied as an edit's while its list takes any value.
 int check_typed_value(MsgContext* context, UINT message, const CtrlInfo* ctrl, const ListDesc* desc, int strict)
 {
-    OptionList* options = GetCtrlCurOptionList(context->window, ctrl);
+    OptionList* options = GetCtrlCurOptionList(MsgCtxGetWindow(context), ctrl);
     if (desc->edit == nullptr || options == nullptr || options->kind == 0)
         return 0;
     const WORD kind = options->kind;
@@ -375,7 +375,7 @@ LONG_PTR run_engine(MsgContext* context, UINT message, WPARAM wparam, LPARAM lpa
 {
     if (context == nullptr || ctrl == nullptr || desc == nullptr)
         return 0;
-    HWND list = GetDlgItem(context->window, ctrl->ctrl_id);
+    HWND list = GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id);
     if (mode == COMBO_BOX && (message == WM_INITDIALOG || message == WM_NOTIFY))
         SendMessageW(list, CB_SETMINVISIBLE, kMinVisibleEntries, 0);
     switch (message) {
@@ -474,7 +474,7 @@ int LinkIndexByText(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* d
             label.erase(tab);
     }
     for (int n = 0; n < ctrl->link_count; ++n) {
-        const OptionList* options = GetCtrlOptionList(context->window, ctrl, n);
+        const OptionList* options = GetCtrlOptionList(MsgCtxGetWindow(context), ctrl, n);
         if (options != nullptr && options->name != nullptr && label == options->name)
             return n;
     }
@@ -485,7 +485,7 @@ void LoadListIcons(MsgContext* context)
 {
     if (context == nullptr)
         return;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     for (int id : kPageIcons) {
         if (PageStoreFind(PAGE_STORE_ICONS, page, id, page) != nullptr)
             continue;
@@ -500,7 +500,7 @@ void FreeListIcons(MsgContext* context)
 {
     if (context == nullptr)
         return;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     for (int id : kPageIcons) {
         PageStoreNode* node = PageStoreFind(PAGE_STORE_ICONS, page, id, page);
         if (node == nullptr)
@@ -516,7 +516,7 @@ int SetListItemIcon(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* d
 {
     if (context == nullptr || ctrl == nullptr || desc == nullptr || link < 0 || link >= ctrl->link_count)
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const WORD func_id = ctrl->links[link].func_id;
     const OptionList* options = GetCtrlOptionList(page, ctrl, link);
     const OptionItem* item = OptionList_GetItem(options, option);
@@ -543,7 +543,7 @@ int SetListItemIcon(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* d
             WORD type = 0;
             LONG length = 0;
             alignas(8) BYTE value[8] = {};
-            if (dm_GetValue(kCustomColourSetting, context->devmode, context->settings, &type, &length, value) == 0)
+            if (dm_GetValue(kCustomColourSetting, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &type, &length, value) == 0)
                 data = static_cast<DWORD>(ValueAsLong(value, type));
         } else if (func_id == kColourSetting) {
             DWORD rgb = 0;
@@ -572,7 +572,7 @@ int FillListEntries(MsgContext* context, const CtrlInfo* ctrl, const ListDesc* d
 {
     if (context == nullptr || ctrl == nullptr || desc == nullptr)
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     if (list == nullptr)
         return 0;

@@ -54,7 +54,7 @@ bool read_slots(MsgContext* context, const CtrlInfo* ctrl, WORD slots[kNumberLis
         WORD type = 0;
         LONG length = 0;
         alignas(8) BYTE value[8] = {};
-        if (dm_GetValue(ctrl->links[i].func_id, context->devmode, context->settings, &type, &length, value) != 0)
+        if (dm_GetValue(ctrl->links[i].func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &type, &length, value) != 0)
             return false;
         slots[i] = static_cast<WORD>(ValueAsLong(value, type));
     }
@@ -68,21 +68,21 @@ void show_list(MsgContext* context, const CtrlInfo* ctrl)
         return;
     WCHAR* text = FormatNumberList(slots);
     if (text != nullptr)
-        SetDlgItemTextW(context->window, ctrl->ctrl_id, text);
+        SetDlgItemTextW(MsgCtxGetWindow(context), ctrl->ctrl_id, text);
     GlobalFree(text);
 }
 
 void show_state(MsgContext* context, const CtrlInfo* ctrl)
 {
-    SetCtrlCurLink(context->window, ctrl, 0);
-    UpdateCtrlState(context->window, ctrl, nullptr);
+    SetCtrlCurLink(MsgCtxGetWindow(context), ctrl, 0);
+    UpdateCtrlState(MsgCtxGetWindow(context), ctrl, nullptr);
 }
 
 void show_message(MsgContext* context, int id, PendingEdit* pending)
 {
     if (pending != nullptr)
         pending->message_shown = 1;
-    ShowResourceMessage(context->window, kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, id, nullptr);
+    ShowResourceMessage(MsgCtxGetWindow(context), kMessageCaption, nullptr, MB_OK | MB_ICONWARNING, id, nullptr);
     if (pending != nullptr)
         pending->message_shown = 0;
 }
@@ -98,10 +98,10 @@ void make_pending(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* edi
         return;
     const std::size_t capacity = static_cast<std::size_t>(std::max<LONG>(edit->max_length, 0)) + 1;
     std::u16string text(capacity, u'\0');
-    GetDlgItemTextW(context->window, ctrl->ctrl_id, text.data(), static_cast<int>(capacity));
+    GetDlgItemTextW(MsgCtxGetWindow(context), ctrl->ctrl_id, text.data(), static_cast<int>(capacity));
     pending->activation_text = copy_text(text.c_str());
     pending->current_text = copy_text(text.c_str());
-    if (PageStoreAdd(PAGE_STORE_EDITS, context->window, ctrl->ctrl_id, context->window, pending) != 0) {
+    if (PageStoreAdd(PAGE_STORE_EDITS, MsgCtxGetWindow(context), ctrl->ctrl_id, MsgCtxGetWindow(context), pending) != 0) {
         GlobalFree(pending->activation_text);
         GlobalFree(pending->current_text);
         GlobalFree(pending);
@@ -110,7 +110,7 @@ void make_pending(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* edi
 
 bool edit_is_empty(MsgContext* context, const CtrlInfo* ctrl)
 {
-    HWND window = GetDlgItem(context->window, ctrl->ctrl_id);
+    HWND window = GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id);
     return window != nullptr && IsWindowEnabled(window) && GetWindowTextLengthW(window) == 0;
 }
 
@@ -122,7 +122,7 @@ bool refuses_leaving(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* 
     if (!edit_is_empty(context, ctrl))
         return false;
     show_message(context, kMessageBadNumber, FindPendingEdit(context, ctrl));
-    SetFocus(GetDlgItem(context->window, ctrl->ctrl_id));
+    SetFocus(GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id));
     return true;
 }
 
@@ -212,23 +212,23 @@ int ApplyNumberList(MsgContext* context, const CtrlInfo* ctrl, const EditDesc* e
 {
     if (context == nullptr || ctrl == nullptr || edit == nullptr)
         return -1;
-    HWND window = GetDlgItem(context->window, ctrl->ctrl_id);
+    HWND window = GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id);
     if (window == nullptr || !IsWindowEnabled(window))
         return EDIT_NOT_CHECKED;
     const std::size_t capacity = static_cast<std::size_t>(std::max<LONG>(edit->max_length, 0)) + 2;
     std::u16string text(capacity, u'\0');
-    GetDlgItemTextW(context->window, ctrl->ctrl_id, text.data(), static_cast<int>(capacity));
+    GetDlgItemTextW(MsgCtxGetWindow(context), ctrl->ctrl_id, text.data(), static_cast<int>(capacity));
     text.resize(std::char_traits<WCHAR>::length(text.c_str()));
     NumberListRules rules{edit->char_rules, 0, 0xFFFF, 0};
     GetCtrlRange(context, ctrl, &rules.low, &rules.high);
-    GetModelOptionLevel(GetPageSheetState(context->window), &rules.option_level);
+    GetModelOptionLevel(GetPageSheetState(MsgCtxGetWindow(context)), &rules.option_level);
     WORD slots[kNumberListSlots];
     int answer = static_cast<LONG>(text.size()) > edit->max_length ? NUMBER_LIST_BAD_TEXT
                                                                    : ParseNumberList(text.c_str(), &rules, slots);
     if (answer == NUMBER_LIST_OK) {
         for (int i = 0; i < slot_count(ctrl); ++i) {
             const WORD value = slots[i];
-            if (dm_SetValue(ctrl->links[i].func_id, context->devmode, context->settings, VALUE_UINT16, sizeof value,
+            if (dm_SetValue(ctrl->links[i].func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), VALUE_UINT16, sizeof value,
                             &value) != 0)
                 break;
         }
@@ -276,13 +276,13 @@ LONG_PTR NumberListItemHandler(MsgContext* context, UINT message, WPARAM wparam,
     }
     switch (message) {
     case WM_INITDIALOG:
-        SendDlgItemMessageW(context->window, ctrl->ctrl_id, EM_LIMITTEXT, static_cast<WPARAM>(edit->max_length), 0);
+        SendDlgItemMessageW(MsgCtxGetWindow(context), ctrl->ctrl_id, EM_LIMITTEXT, static_cast<WPARAM>(edit->max_length), 0);
         return kHandled;
     case WM_COMMAND:
         if (HIWORD(wparam) == EN_CHANGE) {
             WCHAR* text = nullptr;
             PendingEdit* pending = FindPendingEdit(context, ctrl);
-            if (GetDlgTextLimited(context->window, ctrl->ctrl_id, edit->max_length,
+            if (GetDlgTextLimited(MsgCtxGetWindow(context), ctrl->ctrl_id, edit->max_length,
                                   pending != nullptr ? pending->current_text : nullptr, &text,
                                   DLG_TEXT_EDIT) == DLG_TEXT_FITS &&
                 pending != nullptr) {
@@ -296,7 +296,7 @@ LONG_PTR NumberListItemHandler(MsgContext* context, UINT message, WPARAM wparam,
         }
         return kHandled;
     case UIM_REFRESH:
-        if (GetFocus() == GetDlgItem(context->window, kRestoreDefaultsButton))
+        if (GetFocus() == GetDlgItem(MsgCtxGetWindow(context), kRestoreDefaultsButton))
             show_list(context, ctrl);
         show_state(context, ctrl);
         return kHandled;

@@ -39,7 +39,7 @@ LONG scroll_offset(LONG low)
 
 void show_scroll(MsgContext* context, const CtrlInfo* ctrl)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     LONG low = 0, high = 0, value = 0;
     SHORT state = 0;
     if (!UpdateCtrlState(page, ctrl, &state) || !positioned(state) || !GetCtrlRange(context, ctrl, &low, &high) ||
@@ -88,7 +88,7 @@ bool converts(const SliderDesc* desc)
 
 void show_slider(MsgContext* context, const CtrlInfo* ctrl, const SliderDesc* desc)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     LONG value = 0;
     SHORT state = 0;
     if (!current_value(page, ctrl, converts(desc), &value) || !UpdateCtrlState(page, ctrl, &state) ||
@@ -123,7 +123,7 @@ bool GetCtrlCurNumber(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value
 
 int ApplyCtrlNumber(MsgContext* context, const CtrlInfo* ctrl, LONG number)
 {
-    LinkState* link = CtrlCurLink(context->window, ctrl);
+    LinkState* link = CtrlCurLink(MsgCtxGetWindow(context), ctrl);
     if (link == nullptr)
         return CHANGE_FAILED;
     alignas(8) ULONG_PTR cell = 0;
@@ -141,7 +141,7 @@ LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, 
 {
     if (context == nullptr || ctrl == nullptr)
         return kHandled;
-    HWND bar = GetDlgItem(context->window, ctrl->ctrl_id);
+    HWND bar = GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id);
     if (is_activation(message, lparam)) {
         LONG low = 0, high = 0;
         if (GetCtrlRange(context, ctrl, &low, &high))
@@ -154,11 +154,11 @@ LONG_PTR ScrollBarItemHandler(MsgContext* context, UINT message, WPARAM wparam, 
     if (message != WM_HSCROLL && message != WM_VSCROLL)
         return kHandled;
     LONG low = 0, high = 0, value = 0, wanted = 0;
-    if (!GetCtrlRange(context, ctrl, &low, &high) || !current_value(context->window, ctrl, false, &value) ||
+    if (!GetCtrlRange(context, ctrl, &low, &high) || !current_value(MsgCtxGetWindow(context), ctrl, false, &value) ||
         !scrolled_value(LOWORD(wparam), wparam, static_cast<const ScrollDesc*>(descriptor), value, low, high, &wanted))
         return kNotHandled;
     wanted = wanted < low ? low : wanted > high ? high : wanted;
-    if (GetCtrlCurFuncId(context->window, ctrl) != kNoSetting) {
+    if (GetCtrlCurFuncId(MsgCtxGetWindow(context), ctrl) != kNoSetting) {
         const int answer = apply_number(context, ctrl, wanted);
         if (answer != CHANGE_MADE && answer != CHANGE_FAILED)
             show_scroll(context, ctrl);
@@ -172,7 +172,7 @@ LONG_PTR SliderItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPA
     const auto* desc = static_cast<const SliderDesc*>(descriptor);
     if (context == nullptr || ctrl == nullptr)
         return kHandled;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     if (is_activation(message, lparam)) {
         LONG low = 0, high = 0;
         const WORD func_id = GetCtrlCurFuncId(page, ctrl);

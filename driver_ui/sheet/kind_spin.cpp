@@ -33,22 +33,22 @@ bool current_value(HWND page, const CtrlInfo* ctrl, bool convert, LONG* value)
 void show_position(MsgContext* context, const CtrlInfo* ctrl, const void* descriptor)
 {
     LONG value = 0;
-    if (current_value(context->window, ctrl, converts(descriptor), &value))
-        SendDlgItemMessageW(context->window, ctrl->ctrl_id, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(value), 0));
-    UpdateCtrlState(context->window, ctrl, nullptr);
+    if (current_value(MsgCtxGetWindow(context), ctrl, converts(descriptor), &value))
+        SendDlgItemMessageW(MsgCtxGetWindow(context), ctrl->ctrl_id, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(value), 0));
+    UpdateCtrlState(MsgCtxGetWindow(context), ctrl, nullptr);
 }
 
 // Whether the paired edit shows lengths in inches: its steps are then counted in 0.01 inch.
 bool steps_in_inches(MsgContext* context, const EditDesc* edit)
 {
-    const SheetState* state = GetPageSheetState(context->window);
+    const SheetState* state = GetPageSheetState(MsgCtxGetWindow(context));
     return edit != nullptr && (edit->flags & EDIT_LENGTH_UNITS) != 0 && state != nullptr && GetSheetUnit(state) == 1;
 }
 
 // One step of the up-down control to position `p`.
 void step(MsgContext* context, const CtrlInfo* ctrl, const void* descriptor, const CtrlInfo* edit_ctrl, SHORT p)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     EditDesc* edit = EditDescOf(edit_ctrl);
     LinkState* link = CtrlCurLink(page, ctrl);
     LONG low = 0, high = 0, c = 0;
@@ -101,7 +101,7 @@ LONG_PTR SpinItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARA
 {
     if (context == nullptr || ctrl == nullptr)
         return kHandled;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     if (is_activation(message, lparam)) {
         LONG low = 0, high = 0;
         const LinkState* link = CtrlCurLink(page, ctrl);

@@ -36,7 +36,7 @@ LONG_PTR StaticItemHandler(MsgContext* context, UINT message, WPARAM, LPARAM lpa
     const auto* desc = static_cast<const StaticDesc*>(descriptor);
     if (context == nullptr || ctrl == nullptr || desc == nullptr || !IsShowMessage(message, lparam))
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     switch (desc->mode) {
     case STATIC_OPTION_NAME: {
         const OptionList* list = GetCtrlCurOptionList(page, ctrl);
@@ -66,10 +66,10 @@ LONG_PTR OptionNoteItemHandler(MsgContext* context, UINT message, WPARAM, LPARAM
 {
     if (context == nullptr || ctrl == nullptr || !IsShowMessage(message, lparam))
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const auto* follow = static_cast<const OptionNoteDesc*>(descriptor);
     if (follow != nullptr && follow->follow_ctrl_id != kNoControl &&
-        !SelectLinkByCtrl(page, context, ctrl, context->tab_id, follow->follow_ctrl_id))
+        !SelectLinkByCtrl(page, context, ctrl, MsgCtxGetTab(context), follow->follow_ctrl_id))
         return 0;
     const OptionList* list = GetCtrlCurOptionList(page, ctrl);
     if (list == nullptr)
@@ -85,17 +85,17 @@ LONG_PTR StateItemHandler(MsgContext* context, UINT message, WPARAM, LPARAM lpar
 {
     if (context == nullptr || ctrl == nullptr || !IsShowMessage(message, lparam))
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     SheetState* state = GetPageSheetState(page);
     const WORD func_id = GetCtrlCurFuncId(page, ctrl);
     if (state == nullptr || func_id == 0)
         return 0;
     ChangeList* record = rule_CreateChangeList();
     if (record != nullptr &&
-        rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings, nullptr,
+        rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), nullptr,
                           func_id, LinkGetType(CtrlCurLink(page, ctrl)), nullptr, record, nullptr, 0) == RULE_OK) {
         SetCtrlState(GetDlgItem(page, ctrl->ctrl_id),
-                     StateOnlyLook(context->editable, static_cast<SHORT>(record->outcome)));
+                     StateOnlyLook(MsgCtxIsEditable(context), static_cast<SHORT>(record->outcome)));
     }
     rule_FreeChangeList(record);
     return 0;

@@ -198,16 +198,16 @@ LONG_PTR DrawListItem(MsgContext* context, const CtrlInfo* ctrl, const ListDesc*
         DeleteObject(pen);
         DeleteObject(swatch);
     }
-    HWND list = GetDlgItem(context->window, ctrl->ctrl_id);
+    HWND list = GetDlgItem(MsgCtxGetWindow(context), ctrl->ctrl_id);
     const std::u16string own = text != nullptr ? std::u16string(text) : entry_text(list, mode, item->itemID);
     if ((flags & LIST_ICON_HOOK) != 0 && desc->icon_hook != nullptr) {
         const int left = r.left + ((flags & LIST_AVAILABILITY) != 0 ? ScaleToDevicePixels(dc, kHookIconShiftX, kAxisX) : 0);
         const int top = r.top + ScaleToDevicePixels(dc, 1, kAxisY);
-        const OptionList* options = GetCtrlCurOptionList(context->window, ctrl);
+        const OptionList* options = GetCtrlCurOptionList(MsgCtxGetWindow(context), ctrl);
         const LONG index = OptionList_FindName(options, own.c_str());
         const OptionItem* option = index >= 0 ? OptionList_GetItem(options, index) : nullptr;
-        const int icon_id = option != nullptr ? desc->icon_hook(ctrl->ctrl_id, option, context->devmode,
-                                                                context->settings)
+        const int icon_id = option != nullptr ? desc->icon_hook(ctrl->ctrl_id, option, MsgCtxGetDevmode(context),
+                                                                MsgCtxGetSettingsBlock(context))
                                               : 0;
         HICON icon = icon_id != 0 ? LoadIconW(GetResourceInstance(), MAKEINTRESOURCEW(icon_id)) : nullptr;
         if (icon != nullptr) {
@@ -225,7 +225,7 @@ LONG_PTR DrawListItem(MsgContext* context, const CtrlInfo* ctrl, const ListDesc*
     } else if (own.find(u'\t') != std::u16string::npos && joins_with_tab(desc)) {
         // A summary entry's value starts at the list's tab stop, as the list was told.
         RECT stop{desc->tab_stop, 0, 0, 0};
-        MapDialogRect(context->window, &stop);
+        MapDialogRect(MsgCtxGetWindow(context), &stop);
         const INT at = stop.left;
         TabbedTextOutW(dc, x, y, own.c_str(), static_cast<int>(own.size()), 1, &at, r.left);
     } else {

@@ -120,9 +120,21 @@ ItemHandler MsgCtxGetDefaultHandler(const MsgContext* context)
     return context != nullptr ? context->default_handler : nullptr;
 }
 
+void MsgCtxSetDefaultHandler(MsgContext* context, ItemHandler handler)
+{
+    if (context != nullptr)
+        context->default_handler = handler;
+}
+
 const CtrlInfo* MsgCtxGetCtrl(const MsgContext* context)
 {
     return context != nullptr ? context->ctrl : nullptr;
+}
+
+void MsgCtxSetCtrl(MsgContext* context, const CtrlInfo* ctrl)
+{
+    if (context != nullptr)
+        context->ctrl = ctrl;
 }
 
 int MsgCtxGetAction(const MsgContext* context)
@@ -161,6 +173,11 @@ int MsgCtxGetSettings(const MsgContext* context, void** devmode, void** settings
     if (settings != nullptr)
         *settings = context->settings;
     return 1;
+}
+
+void* MsgCtxGetDevmode(const MsgContext* context)
+{
+    return context != nullptr ? context->devmode : nullptr;
 }
 
 void* MsgCtxGetSettingsBlock(const MsgContext* context)

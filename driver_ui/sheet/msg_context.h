@@ -61,6 +61,7 @@ void InitMsgContext(MsgContext* context, UINT message, HWND window, HWND parent,
 void FreeMsgContext(MsgContext* context);
 
 // ---- Accessors (a null context answers 0, -1 or null) -------------------------------------------
+// Code outside this file reads and writes a context only through them.
 
 HWND MsgCtxGetWindow(const MsgContext* context);
 HWND MsgCtxGetParent(const MsgContext* context);
@@ -78,7 +79,9 @@ void MsgCtxSetChanged(MsgContext* context, WORD* changed);
 // Whether the FuncID is in the changed list.
 bool MsgCtxIsChanged(const MsgContext* context, WORD func_id);
 ItemHandler MsgCtxGetDefaultHandler(const MsgContext* context);
+void MsgCtxSetDefaultHandler(MsgContext* context, ItemHandler handler);
 const CtrlInfo* MsgCtxGetCtrl(const MsgContext* context);
+void MsgCtxSetCtrl(MsgContext* context, const CtrlInfo* ctrl);
 int MsgCtxGetAction(const MsgContext* context);
 void MsgCtxSetAction(MsgContext* context, int action);
 int MsgCtxGetActionResult(const MsgContext* context);
@@ -86,6 +89,7 @@ void MsgCtxSetActionResult(MsgContext* context, int result);
 DddContext* MsgCtxGetModel(const MsgContext* context);
 // The current DevmodeBuffer and SettingsBlock: 1, or 0 without them.
 int MsgCtxGetSettings(const MsgContext* context, void** devmode, void** settings);
+void* MsgCtxGetDevmode(const MsgContext* context);
 void* MsgCtxGetSettingsBlock(const MsgContext* context);
 // The current copy of the dialog's sheet record (devmode, settings block, extra block).
 SettingsCopy* MsgCtxGetSettingsCopy(const MsgContext* context);

@@ -19,37 +19,37 @@ struct MsgMapRow {
 
 // Rows of one message stand together; for WM_NOTIFY the code selects the row.
 const MsgMapRow kMsgMap[] = {
-    {WM_COMMAND, 0, 0},
-    {WM_INITDIALOG, 0, 1},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_SETACTIVE), 2},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_KILLACTIVE), 3},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_RESET), 4},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_APPLY), 5},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_HELP), 6},
-    {WM_NOTIFY, static_cast<SHORT>(TCN_SELCHANGE), 7},
-    {WM_NOTIFY, static_cast<SHORT>(PSN_WIZFINISH), 8},
-    {WM_VSCROLL, 0, 9},
-    {WM_HSCROLL, 0, 10},
-    {WM_HELP, 0, 11},
-    {WM_CONTEXTMENU, 0, 12},
-    {WM_MEASUREITEM, 0, 13},
-    {WM_DRAWITEM, 0, 14},
-    {WM_ERASEBKGND, 0, 15},
-    {WM_VKEYTOITEM, 0, 16},
-    {WM_QUERYNEWPALETTE, 0, 17},
-    {WM_PALETTECHANGED, 0, 18},
-    {WM_PAINT, 0, 19},
-    {WM_MOUSEMOVE, 0, 20},
-    {WM_DESTROY, 0, 21},
-    {UIM_GETTABID, 0, 22},
-    {UIM_CTRL_MESSAGE_FIRST, 0, 23},
-    {UIM_CTRL_MESSAGE_SECOND, 0, 24},
-    {UIM_WARN, 0, 25},
-    {UIM_LINKCLICK, 0, 26},
-    {UIM_RECHECK, 0, 27},
-    {WM_CTLCOLOR, 0, 28},
-    {WM_CTLCOLORSTATIC, 0, 29},
-    {WM_CTLCOLORLISTBOX, 0, 30},
+    {WM_COMMAND, 0, SLOT_COMMAND},
+    {WM_INITDIALOG, 0, SLOT_INIT_DIALOG},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_SETACTIVE), SLOT_SET_ACTIVE},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_KILLACTIVE), SLOT_KILL_ACTIVE},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_RESET), SLOT_RESET},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_APPLY), SLOT_APPLY},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_HELP), SLOT_HELP_NOTIFY},
+    {WM_NOTIFY, static_cast<SHORT>(TCN_SELCHANGE), SLOT_TAB_CHANGE},
+    {WM_NOTIFY, static_cast<SHORT>(PSN_WIZFINISH), SLOT_WIZARD_FINISH},
+    {WM_VSCROLL, 0, SLOT_VSCROLL},
+    {WM_HSCROLL, 0, SLOT_HSCROLL},
+    {WM_HELP, 0, SLOT_HELP},
+    {WM_CONTEXTMENU, 0, SLOT_CONTEXT_MENU},
+    {WM_MEASUREITEM, 0, SLOT_MEASURE_ITEM},
+    {WM_DRAWITEM, 0, SLOT_DRAW_ITEM},
+    {WM_ERASEBKGND, 0, SLOT_ERASE_BACKGROUND},
+    {WM_VKEYTOITEM, 0, SLOT_VKEY_TO_ITEM},
+    {WM_QUERYNEWPALETTE, 0, SLOT_QUERY_NEW_PALETTE},
+    {WM_PALETTECHANGED, 0, SLOT_PALETTE_CHANGED},
+    {WM_PAINT, 0, SLOT_PAINT},
+    {WM_MOUSEMOVE, 0, SLOT_MOUSE_MOVE},
+    {WM_DESTROY, 0, SLOT_DESTROY},
+    {UIM_GETTABID, 0, SLOT_GET_TAB_ID},
+    {UIM_CTRL_MESSAGE_FIRST, 0, SLOT_CTRL_MESSAGE_FIRST},
+    {UIM_CTRL_MESSAGE_SECOND, 0, SLOT_CTRL_MESSAGE_SECOND},
+    {UIM_WARN, 0, SLOT_WARN},
+    {UIM_LINKCLICK, 0, SLOT_LINK_CLICK},
+    {UIM_RECHECK, 0, SLOT_RECHECK},
+    {WM_CTLCOLOR, 0, SLOT_CTL_COLOR},
+    {WM_CTLCOLORSTATIC, 0, SLOT_CTL_COLOR_STATIC},
+    {WM_CTLCOLORLISTBOX, 0, SLOT_CTL_COLOR_LISTBOX},
     {0, 0, 0},
 };
 
@@ -175,10 +175,20 @@ LONG_PTR DispatchPageMsg(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 INT_PTR RunFrameworkDialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SHORT window_type)
 {
+    return RunFrameworkPage(window, message, wparam, lparam, tab_id, window_type, {});
+}
+
+INT_PTR RunFrameworkPage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SHORT window_type,
+                         std::initializer_list<SlotOverride> overrides)
+{
     SlotHandler handler = nullptr;
     int slot = -1;
     if (!LookupMsgHandler(message, wparam, lparam, window_type, &handler, &slot))
         return 0;
+    for (const SlotOverride& own : overrides) {
+        if (own.handler != nullptr)
+            OverrideSlotHandler(own.handler, own.slot, &handler, slot);
+    }
     return CallPageHandler(window, message, wparam, lparam, tab_id, window_type, handler);
 }
 
@@ -188,11 +198,11 @@ LONG_PTR BroadcastToCtrls(MsgContext* context, UINT message, WPARAM wparam, LPAR
     LONG_PTR result = initial;
     for (int i = 0; context != nullptr && ctrls != nullptr && i < count; ++i) {
         const CtrlInfo& ctrl = ctrls[i];
-        context->default_handler = GetKindDefaultHandler(ctrl.kind);
-        ItemHandler handler = ctrl.handler != nullptr ? ctrl.handler : context->default_handler;
+        MsgCtxSetDefaultHandler(context, GetKindDefaultHandler(ctrl.kind));
+        ItemHandler handler = ctrl.handler != nullptr ? ctrl.handler : MsgCtxGetDefaultHandler(context);
         if (handler == nullptr)
             continue;
-        context->message = message;
+        MsgCtxSetMessage(context, message);
         const LONG_PTR answer = handler(context, message, wparam, lparam, &ctrl, ctrl.descriptor);
         if (answer == initial)
             continue;

@@ -12,7 +12,7 @@ int EvalOptionStates(MsgContext* context, const CtrlInfo* ctrl)
 {
     if (context == nullptr || ctrl == nullptr)
         return 0;
-    HWND window = context->window;
+    HWND window = MsgCtxGetWindow(context);
     SheetState* state = GetPageSheetState(window);
     const OptionList* list = GetCtrlCurOptionList(window, ctrl);
     const LinkState* link = CtrlCurLink(window, ctrl);
@@ -22,7 +22,7 @@ int EvalOptionStates(MsgContext* context, const CtrlInfo* ctrl)
     for (LONG i = 0; i < list->count; ++i) {
         ChangeList* record = GetOptionState(window, link->func_id, i);
         if (record == nullptr ||
-            rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings,
+            rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context),
                               nullptr, link->func_id, type, &list->items[i].value, record, nullptr, 0) != RULE_OK)
             return 0;
     }

@@ -83,7 +83,7 @@ int ResetPageToDefaults(MsgContext* context, void* devmode, void* settings, int*
     const CtrlInfo* ctrls = nullptr;
     int ctrl_count = 0;
     if (context == nullptr || count == nullptr || list == nullptr ||
-        !GetTabCtrls(context->window, context->tab_id, &ctrls, &ctrl_count))
+        !GetTabCtrls(MsgCtxGetWindow(context), MsgCtxGetTab(context), &ctrls, &ctrl_count))
         return 0;
     std::size_t links = 0;
     for (int c = 0; c < ctrl_count; ++c)
@@ -98,7 +98,7 @@ int ResetPageToDefaults(MsgContext* context, void* devmode, void* settings, int*
             continue;
         for (int i = 0; i < ctrls[c].link_count; ++i) {
             const WORD func_id = ctrls[c].links[i].func_id;
-            if (ApplyDefaultSetting(context->window, context->model, devmode, func_id, settings))
+            if (ApplyDefaultSetting(MsgCtxGetWindow(context), MsgCtxGetModel(context), devmode, func_id, settings))
                 set[n++] = func_id;
         }
     }

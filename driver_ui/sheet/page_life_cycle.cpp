@@ -49,7 +49,7 @@ SheetState* state_of(const SheetRecord* record)
 // A notification of the framework's own, sent by the sheet to the page.
 PSHNOTIFY notification(const MsgContext* context, UINT code, LPARAM param)
 {
-    return PSHNOTIFY{{context != nullptr ? context->parent : nullptr, 0, code}, param};
+    return PSHNOTIFY{{context != nullptr ? MsgCtxGetParent(context) : nullptr, 0, code}, param};
 }
 
 // The PSHNOTIFY lParam of the notification being handled, 0 for another message.
@@ -195,7 +195,7 @@ int InitCtrlStates(HWND window, MsgContext* context, SheetRecord* record, const 
             const WORD func_id = ctrl.links[i].func_id;
             good = CreateCtrlState(window, &ctrl, record->runtime->ctrl_states) >= 0;
             OptionList* list = nullptr;
-            const int got = good ? GetOptionList(window, GetResourceInstance(), context->model, func_id, nullptr, &list)
+            const int got = good ? GetOptionList(window, GetResourceInstance(), MsgCtxGetModel(context), func_id, nullptr, &list)
                                  : -1;
             if (got == 0)
                 taken.push_back(func_id);
@@ -217,10 +217,10 @@ int InitCtrlStates(HWND window, MsgContext* context, SheetRecord* record, const 
 
 void FreeCtrlStates(MsgContext* context, const CtrlInfo* ctrls, int count)
 {
-    SheetRecord* record = context != nullptr ? GetPageData(context->window) : nullptr;
+    SheetRecord* record = context != nullptr ? GetPageData(MsgCtxGetWindow(context)) : nullptr;
     if (record == nullptr || record->runtime == nullptr || ctrls == nullptr)
         return;
-    HWND window = context->window;
+    HWND window = MsgCtxGetWindow(context);
     for (int c = 0; c < count; ++c) {
         const CtrlInfo& ctrl = ctrls[c];
         // A control that has no state took no lists: freeing a dialog twice gives nothing back twice.
@@ -239,15 +239,15 @@ LONG_PTR ActivatePage(MsgContext* context, HWND window, UINT message, WPARAM wpa
 {
     SheetRecord* record = GetPageData(window);
     SheetState* state = state_of(record);
-    if (context == nullptr || context->model == nullptr || state == nullptr || context->devmode == nullptr ||
-        context->settings == nullptr || context->tab_id == kNoCtrlTable)
+    if (context == nullptr || MsgCtxGetModel(context) == nullptr || state == nullptr || MsgCtxGetDevmode(context) == nullptr ||
+        MsgCtxGetSettingsBlock(context) == nullptr || MsgCtxGetTab(context) == kNoCtrlTable)
         return 0;
-    state->active_tab = context->tab_id;
+    state->active_tab = MsgCtxGetTab(context);
     if (wparam != kReactivation)
         ResetSheetUnit(state);
     state->skip_validation = 0;
     bool rebuilt = false;
-    if (CtrlTable* table = GetTabCtrlTableHeader(window, context->tab_id); table != nullptr && table->needs_init) {
+    if (CtrlTable* table = GetTabCtrlTableHeader(window, MsgCtxGetTab(context)); table != nullptr && table->needs_init) {
         if (!InitCtrlStates(window, context, record, ctrls, count))
             return 0;
         rebuilt = true;
@@ -255,7 +255,7 @@ LONG_PTR ActivatePage(MsgContext* context, HWND window, UINT message, WPARAM wpa
     }
     state->sheet_done = 0;
     if (rebuilt) {
-        const RuleContext rules{context->model, context->devmode, context->settings};
+        const RuleContext rules{MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context)};
         rule_FixPaperSize(state->printer, &rules);
     }
     if (!ReadLinkValues(context, ctrls, count) || !InitCtrlLinks(context, ctrls, count) ||
@@ -264,8 +264,8 @@ LONG_PTR ActivatePage(MsgContext* context, HWND window, UINT message, WPARAM wpa
     BroadcastToCtrls(context, message, wparam, lparam, ctrls, count, 0);
     ShowValueTexts(context, ctrls, count, 0);
     if (state->editable == 0) {
-        SlotArgs args{context, ctrls, count, context->window_type};
-        ApplyReadOnlyState(window, message, wparam, lparam, context->tab_id, &args);
+        SlotArgs args{context, ctrls, count, MsgCtxGetWindowType(context)};
+        ApplyReadOnlyState(window, message, wparam, lparam, MsgCtxGetTab(context), &args);
     }
     return 0;
 }
@@ -273,7 +273,7 @@ LONG_PTR ActivatePage(MsgContext* context, HWND window, UINT message, WPARAM wpa
 LONG_PTR LeavePage(MsgContext* context, HWND window, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrls,
                    int count)
 {
-    if (context == nullptr || context->tab_id == kNoCtrlTable)
+    if (context == nullptr || MsgCtxGetTab(context) == kNoCtrlTable)
         return 0;
     const LONG_PTR answer = BroadcastToCtrls(context, message, wparam, lparam, ctrls, count, 0);
     if (answer == 1) {
@@ -311,14 +311,14 @@ LONG_PTR ApplyPage(MsgContext* context, HWND window, UINT message, WPARAM wparam
                 state->result_set = 1;
             }
         } else {
-            NotifySheetChanged(context->parent);
+            NotifySheetChanged(MsgCtxGetParent(context));
         }
         state->sheet_done = 1;
     }
-    if (context->tab_id == kNoCtrlTable)
+    if (MsgCtxGetTab(context) == kNoCtrlTable)
         return 0;
     const LONG_PTR answer = broadcast_and_free(context, PSN_APPLY, message, wparam, lparam, ctrls, count);
-    if (CtrlTable* table = GetTabCtrlTableHeader(window, context->tab_id))
+    if (CtrlTable* table = GetTabCtrlTableHeader(window, MsgCtxGetTab(context)))
         table->needs_init = 1;
     return answer;
 }
@@ -337,7 +337,7 @@ LONG_PTR ResetPage(MsgContext* context, HWND window, UINT message, WPARAM wparam
         if (window_type == WINDOW_MAIN_PAGE && state->result_set == 1)
             report_result(state);
     }
-    if (context->tab_id == kNoCtrlTable)
+    if (MsgCtxGetTab(context) == kNoCtrlTable)
         return 0;
     BroadcastToCtrls(context, UIM_RESTORE, 0, 0, ctrls, count, 0);
     return broadcast_and_free(context, PSN_RESET, message, wparam, lparam, ctrls, count);

@@ -12,7 +12,7 @@ int SetPaperMargin(MsgContext* context, const LONG quad[4], WORD paper, int side
 {
     void* devmode = nullptr;
     void* settings = nullptr;
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     if (state == nullptr || state->model == nullptr || !MsgCtxGetSettings(context, &devmode, &settings))
         return 0;
     LONG edited[4] = {0, 0, 0, 0};

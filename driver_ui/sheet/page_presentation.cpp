@@ -30,11 +30,11 @@ int suffix_of(const CtrlInfo& ctrl, bool virtual_setting)
 // The state of a virtual setting, by the rules: false when they fail.
 bool virtual_state(MsgContext* context, WORD func_id, SHORT* state)
 {
-    SheetState* sheet = GetPageSheetState(context->window);
+    SheetState* sheet = GetPageSheetState(MsgCtxGetWindow(context));
     ChangeList* record = rule_CreateChangeList();
     const bool evaluated =
         sheet != nullptr && record != nullptr &&
-        rule_ApplySetting(RULE_MODE_SHEET, sheet->printer, context->model, context->devmode, context->settings,
+        rule_ApplySetting(RULE_MODE_SHEET, sheet->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context),
                           nullptr, func_id, 0, nullptr, record, nullptr, 0) == RULE_OK;
     if (evaluated)
         *state = static_cast<SHORT>(record->outcome);
@@ -45,7 +45,7 @@ bool virtual_state(MsgContext* context, WORD func_id, SHORT* state)
 // Composes and shows the value text of one control; *state gets the state it then takes.
 void show_value_text(MsgContext* context, const CtrlInfo& ctrl, HWND text, int changed_only, SHORT* state)
 {
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const LinkState* link = CtrlCurLink(page, &ctrl);
     if (link == nullptr || link->func_id == 0)
         return;
@@ -114,12 +114,12 @@ int ShowValueTexts(MsgContext* context, const CtrlInfo* ctrls, int count, int ch
         return 0;
     for (int i = 0; ctrls != nullptr && i < count; ++i) {
         const CtrlInfo& ctrl = ctrls[i];
-        HWND text = ctrl.value_text_id != kNoControl ? GetDlgItem(context->window, ctrl.value_text_id) : nullptr;
+        HWND text = ctrl.value_text_id != kNoControl ? GetDlgItem(MsgCtxGetWindow(context), ctrl.value_text_id) : nullptr;
         if (text == nullptr)
             continue;
         SHORT state = STATE_AVAILABLE;
         show_value_text(context, ctrl, text, changed_only, &state);
-        ApplyValueTextState(text, &ctrl, context->editable, state);
+        ApplyValueTextState(text, &ctrl, MsgCtxIsEditable(context), state);
     }
     return 1;
 }

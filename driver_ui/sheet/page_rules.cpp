@@ -29,12 +29,12 @@ bool selectable(HWND window, WORD func_id)
 bool eval_setting_states(MsgContext* context, CtrlLinkEntry& entry, const OptionList* list, WORD pass,
                          const WORD* changed)
 {
-    SheetState* state = GetPageSheetState(context->window);
-    SettingState* setting = SheetFindSettingState(context->window, entry.link.func_id);
+    SheetState* state = GetPageSheetState(MsgCtxGetWindow(context));
+    SettingState* setting = SheetFindSettingState(MsgCtxGetWindow(context), entry.link.func_id);
     if (state == nullptr || setting == nullptr)
         return false;
     const WORD func_id = entry.link.func_id;
-    if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings, changed,
+    if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), changed,
                           func_id, entry.link.value_type, nullptr, setting->whole, nullptr, 0) != RULE_OK)
         return false;
     switch (list->kind) {
@@ -56,7 +56,7 @@ bool eval_setting_states(MsgContext* context, CtrlLinkEntry& entry, const Option
         first = last = current;
     }
     for (LONG i = first; i <= last && i < list->count && i < setting->option_count; ++i)
-        if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings,
+        if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context),
                               changed, func_id, type, &list->items[i].value, setting->options[i], nullptr,
                               0) != RULE_OK)
             return false;
@@ -69,7 +69,7 @@ template <typename Visit>
 bool each_link(const MsgContext* context, const CtrlInfo* ctrls, int count, Visit visit)
 {
     for (int c = 0; ctrls != nullptr && c < count; ++c) {
-        CtrlState* state = FindCtrlState(context->window, &ctrls[c]);
+        CtrlState* state = FindCtrlState(MsgCtxGetWindow(context), &ctrls[c]);
         if (state == nullptr || state->entries == nullptr)
             continue;
         for (int i = 0; i < ctrls[c].link_count; ++i)
@@ -88,7 +88,7 @@ int ReadLinkValues(MsgContext* context, const CtrlInfo* ctrls, int count)
     return each_link(context, ctrls, count, [context](const CtrlInfo&, int, CtrlLinkEntry& entry) {
                LinkState& link = entry.link;
                return link.func_id >= FUNC_VIRTUAL_FIRST ||
-                      dm_GetValue(link.func_id, context->devmode, context->settings, &link.value_type,
+                      dm_GetValue(link.func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &link.value_type,
                                   &link.value_size, link.value) == ITEM_DONE;
            })
                ? 1
@@ -99,7 +99,7 @@ int InitCtrlLinks(MsgContext* context, const CtrlInfo* ctrls, int count)
 {
     if (context == nullptr)
         return 0;
-    HWND window = context->window;
+    HWND window = MsgCtxGetWindow(context);
     for (int c = 0; ctrls != nullptr && c < count; ++c) {
         const CtrlInfo& ctrl = ctrls[c];
         CtrlState* state = FindCtrlState(window, &ctrl);
@@ -133,7 +133,7 @@ int EvalPageRules(MsgContext* context, const CtrlInfo* ctrls, int count, WORD pa
     return each_link(context, ctrls, count, [&](const CtrlInfo& ctrl, int i, CtrlLinkEntry& entry) {
                if (!(ctrl.links[i].pass_flags & pass))
                    return true;
-               const OptionList* list = GetCtrlOptionList(context->window, &ctrl, i);
+               const OptionList* list = GetCtrlOptionList(MsgCtxGetWindow(context), &ctrl, i);
                return list == nullptr || eval_setting_states(context, entry, list, pass, changed);
            })
                ? 1

@@ -80,7 +80,7 @@ int GetStaticValue(const MsgContext* context, LONG* percent)
         return 0;
     if (output == kSameAsPaperSize)
         output = paper;
-    return FitZoomPercent(context->model, context->devmode, context->settings, static_cast<WORD>(paper),
+    return FitZoomPercent(MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), static_cast<WORD>(paper),
                           static_cast<WORD>(output), percent);
 }
 
@@ -92,7 +92,7 @@ int BuildPaperSummary(const MsgContext* context, WCHAR* text)
     HINSTANCE resources = GetResourceInstance();
     WCHAR part[kPaperSummaryChars] = {};
     LONG output = 0, pages = 0, layout = 0;
-    if (!option_name(context, FUNC_DM_PAPER_SIZE, !dme_HasFormList(context->model), part) ||
+    if (!option_name(context, FUNC_DM_PAPER_SIZE, !dme_HasFormList(MsgCtxGetModel(context)), part) ||
         !read(context, FUNC_OUTPUT_PAPER, &output) || !read(context, FUNC_PAGES_PER_SHEET, &pages) ||
         !read(context, FUNC_SPECIAL_LAYOUT, &layout))
         return 0;
@@ -125,11 +125,11 @@ LONG_PTR PaperSummaryItemHandler(MsgContext* context, UINT message, WPARAM wpara
                                  const CtrlInfo* ctrl, void* descriptor)
 {
     const LONG_PTR answer = StaticItemHandler(context, message, wparam, lparam, ctrl, descriptor);
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     if (state == nullptr || ctrl == nullptr)
         return answer;
-    HWND page = context->window;
-    HWND tips = GetSheetWindow(state, context->window_type);
+    HWND page = MsgCtxGetWindow(context);
+    HWND tips = GetSheetWindow(state, MsgCtxGetWindowType(context));
     if (message == WM_INITDIALOG) {
         if (state->model != nullptr && ddd_IsModelClass34(&state->model->primary)) {
             ShowWindow(GetDlgItem(page, ctrl->ctrl_id), SW_HIDE);

@@ -66,7 +66,7 @@ int ApplyCtrlValue(MsgContext* context, const CtrlInfo*, LinkState* link, WORD t
 {
     if (changed != nullptr)
         *changed = nullptr;
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     if (context == nullptr || link == nullptr || value == nullptr || changed == nullptr || state == nullptr)
         return CHANGE_FAILED;
     if (state->change_busy)
@@ -74,32 +74,32 @@ int ApplyCtrlValue(MsgContext* context, const CtrlInfo*, LinkState* link, WORD t
     const ChangeInProgress busy(state);
 
     const WORD func_id = link->func_id;
-    if (context->model == nullptr || context->devmode == nullptr || context->settings == nullptr)
+    if (MsgCtxGetModel(context) == nullptr || MsgCtxGetDevmode(context) == nullptr || MsgCtxGetSettingsBlock(context) == nullptr)
         return CHANGE_FAILED;
-    if (dme_IsEnforced(func_id, context->model->overrides))
+    if (dme_IsEnforced(func_id, MsgCtxGetModel(context)->overrides))
         return CHANGE_LEFT;
     if (SameSettingValue(type, link->value, value))
         return CHANGE_EQUAL;
 
     const OptionList* list = CtxFindOptionList(context, func_id);
-    const SettingState* setting = SheetFindSettingState(context->window, func_id);
+    const SettingState* setting = SheetFindSettingState(MsgCtxGetWindow(context), func_id);
     if (list == nullptr || setting == nullptr || list->kind == 0)
         return CHANGE_FAILED;
     int selector = 0;
     ChangeList* record = change_record_of(list, setting, value, type, &selector);
     if (record == nullptr)
         return CHANGE_FAILED;
-    if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, context->model, context->devmode, context->settings,
+    if (rule_ApplySetting(RULE_MODE_SHEET, state->printer, MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context),
                           nullptr, func_id, type, value, record, nullptr, selector) != RULE_OK)
         return CHANGE_FAILED;
 
     WORD* made = nullptr;
-    switch (ConfirmSettingChange(context->window, state->printer, EDIT_SEARCH_CURRENT, context->model,
-                                 context->devmode, context->settings, func_id, type, value, &made, record)) {
+    switch (ConfirmSettingChange(MsgCtxGetWindow(context), state->printer, EDIT_SEARCH_CURRENT, MsgCtxGetModel(context),
+                                 MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), func_id, type, value, &made, record)) {
     case POLICY_CHANGED: {
-        const WORD linked = rule_ReapplyLinkedRules(context->model, context->devmode, context->settings);
+        const WORD linked = rule_ReapplyLinkedRules(MsgCtxGetModel(context), MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context));
         // The model configuration's enforced values win over what the change did.
-        dme_ApplyOverrides(context->model->overrides, context->devmode, context->settings, 1);
+        dme_ApplyOverrides(MsgCtxGetModel(context)->overrides, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), 1);
         if (linked == 0) {
             std::free(made);
             return CHANGE_FAILED;
@@ -120,12 +120,12 @@ int RefreshPage(MsgContext* context, const WORD* changed)
 {
     if (context == nullptr)
         return 0;
-    context->message = UIM_REFRESH;
-    if (context->window_type == WINDOW_MAIN_PAGE)
-        NotifySheetChanged(context->window);
+    MsgCtxSetMessage(context, UIM_REFRESH);
+    if (MsgCtxGetWindowType(context) == WINDOW_MAIN_PAGE)
+        NotifySheetChanged(MsgCtxGetWindow(context));
     const CtrlInfo* ctrls = nullptr;
     int count = 0;
-    GetTabCtrls(context->window, context->tab_id, &ctrls, &count);
+    GetTabCtrls(MsgCtxGetWindow(context), MsgCtxGetTab(context), &ctrls, &count);
     if (!ReadLinkValues(context, ctrls, count) || !InitCtrlLinks(context, ctrls, count) ||
         !EvalPageRules(context, ctrls, count, LINK_PASS_REFRESH, changed) || !InitCtrlLinks(context, ctrls, count))
         return 0;
@@ -155,7 +155,7 @@ int CycleCtrlOption(MsgContext* context, UINT, WPARAM, LPARAM, const CtrlInfo* c
 {
     if (context == nullptr || ctrl == nullptr)
         return 0;
-    HWND window = context->window;
+    HWND window = MsgCtxGetWindow(context);
     const OptionList* list = GetCtrlCurOptionList(window, ctrl);
     if (list == nullptr || (list->kind != LIST_ON_OFF && list->kind != LIST_TEXTS))
         return 0;

@@ -211,7 +211,7 @@ int GetCtrlRange(const MsgContext* context, const CtrlInfo* ctrl, LONG* low, LON
             {FUNC_FIXED_RANGE_FONT_SIZE, 5, 24},
             {FUNC_FIXED_RANGE_TENTHS, 50, 240},
         };
-        const WORD func_id = GetCtrlCurFuncId(context->window, ctrl);
+        const WORD func_id = GetCtrlCurFuncId(MsgCtxGetWindow(context), ctrl);
         for (const auto& range : kFixedRanges)
             if (range.func_id == func_id) {
                 *low = range.low;
@@ -219,7 +219,7 @@ int GetCtrlRange(const MsgContext* context, const CtrlInfo* ctrl, LONG* low, LON
             }
         return 1;
     }
-    const OptionList* list = GetCtrlCurOptionList(context->window, ctrl);
+    const OptionList* list = GetCtrlCurOptionList(MsgCtxGetWindow(context), ctrl);
     if (list == nullptr)
         return 0;
     switch (list->kind) {

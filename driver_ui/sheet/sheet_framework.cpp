@@ -134,7 +134,7 @@ const CtrlInfo* FindCompanionCtrl(const MsgContext* context, HWND window, const 
 {
     const CtrlInfo* ctrls = nullptr;
     int count = 0;
-    if (context == nullptr || ctrl == nullptr || !GetTabCtrls(window, context->tab_id, &ctrls, &count))
+    if (context == nullptr || ctrl == nullptr || !GetTabCtrls(window, MsgCtxGetTab(context), &ctrls, &count))
         return nullptr;
     for (int i = 0; ctrls != nullptr && i < count; ++i)
         if (ctrls[i].links == ctrl->links && ctrls[i].kind == kind)
@@ -207,7 +207,7 @@ OptionList* CtxFindOptionList(const MsgContext* context, WORD func_id)
 {
     if (context == nullptr)
         return nullptr;
-    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(GetSheetOptionCache(context->window), func_id, kOneKey));
+    auto* entry = static_cast<OptionCacheEntry*>(KeyedListFind(GetSheetOptionCache(MsgCtxGetWindow(context)), func_id, kOneKey));
     return entry != nullptr ? entry->list : nullptr;
 }
 
@@ -243,7 +243,7 @@ int CtxGetOptionData(const MsgContext* context, WORD func_id, const OptionItem**
     *out = nullptr;
     OptionList* list = CtxFindOptionList(context, func_id);
     if (list == nullptr &&
-        GetOptionList(context->window, GetResourceInstance(), context->model, func_id, nullptr, &list) != 0)
+        GetOptionList(MsgCtxGetWindow(context), GetResourceInstance(), MsgCtxGetModel(context), func_id, nullptr, &list) != 0)
         return 0;
     *out = OptionListGetData(list);
     return *out != nullptr ? 1 : 0;
@@ -260,7 +260,7 @@ int CtxGetCurOptionItem(const MsgContext* context, WORD func_id, const OptionIte
     WORD type = 0;
     LONG length = 0;
     alignas(8) BYTE value[8] = {};
-    if (dm_GetValue(func_id, context->devmode, context->settings, &type, &length, value) != ITEM_DONE)
+    if (dm_GetValue(func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &type, &length, value) != ITEM_DONE)
         return 0;
     const LONG index = FindOptionIndex(CtxFindOptionList(context, func_id), value, type);
     if (index < 0)

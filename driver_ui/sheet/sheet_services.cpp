@@ -244,13 +244,13 @@ void ClearWarningsShown(SheetState* state)
 
 int MsgCtxGetSheetDone(const MsgContext* context)
 {
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     return state != nullptr ? state->sheet_done : 0;
 }
 
 void MsgCtxSetSheetDone(const MsgContext* context, int done)
 {
-    if (SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr)
+    if (SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr)
         state->sheet_done = done;
 }
 

@@ -32,15 +32,15 @@ SheetRecord* record_of_page(LPARAM lparam)
 // when the handler asked for it.
 LONG_PTR serve_control(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam, const CtrlInfo* ctrl)
 {
-    context->default_handler = GetKindDefaultHandler(ctrl->kind);
-    context->ctrl = ctrl;
-    ItemHandler handler = ctrl->handler != nullptr ? ctrl->handler : context->default_handler;
+    MsgCtxSetDefaultHandler(context, GetKindDefaultHandler(ctrl->kind));
+    MsgCtxSetCtrl(context, ctrl);
+    ItemHandler handler = ctrl->handler != nullptr ? ctrl->handler : MsgCtxGetDefaultHandler(context);
     const LONG_PTR result = handler != nullptr ? handler(context, message, wparam, lparam, ctrl, ctrl->descriptor) : 0;
-    if (context->refresh == 1) {
-        RefreshPage(context, context->changed);
+    if (MsgCtxGetRefresh(context) == 1) {
+        RefreshPage(context, MsgCtxGetChanged(context));
         MsgCtxSetRefresh(context, 0, nullptr, ctrl);
     }
-    context->default_handler = nullptr;
+    MsgCtxSetDefaultHandler(context, nullptr);
     return result;
 }
 
@@ -206,13 +206,13 @@ LONG_PTR OnLinkClick(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
     if (ctrl == nullptr)
         return 0;
     MsgContext* context = args->context;
-    context->ctrl = ctrl;
+    MsgCtxSetCtrl(context, ctrl);
     const LONG_PTR result = CycleCtrlOption(context, message, wparam, lparam, ctrl);
-    if (result != 0 && context->refresh == 1) {
-        RefreshPage(context, context->changed);
+    if (result != 0 && MsgCtxGetRefresh(context) == 1) {
+        RefreshPage(context, MsgCtxGetChanged(context));
         MsgCtxSetRefresh(context, 0, nullptr, ctrl);
     }
-    context->default_handler = nullptr;
+    MsgCtxSetDefaultHandler(context, nullptr);
     return result;
 }
 

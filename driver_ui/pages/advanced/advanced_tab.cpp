@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kAdvancedTab = 13;
 constexpr int kFontDialog = 4;
-constexpr int kInitSlot = 1;
 constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 128;
 constexpr int kPlaceholderIndex = kFeatureCount - 1;
@@ -86,12 +85,8 @@ INT_PTR AdvancedTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 INT_PTR FontDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(FontDialogInit, kInitSlot, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kFontDialog, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kFontDialog, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, FontDialogInit}});
 }
 
 LONG_PTR FontDialogInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -426,15 +426,11 @@ void press_defaults(HWND dialog, CustomPaperSlot* slots)
 
 INT_PTR CustomPaperDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(CustomPaperCommand, 0, &handler, slot);
-    OverrideSlotHandler(CustomPaperInit, 1, &handler, slot);
-    OverrideSlotHandler(CustomPaperScroll, 9, &handler, slot);
-    OverrideSlotHandler(CustomPaperDestroy, 21, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kCustomPaperTab, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kCustomPaperTab, WINDOW_SUB_DIALOG,
+                            {{SLOT_COMMAND, CustomPaperCommand},
+                             {SLOT_INIT_DIALOG, CustomPaperInit},
+                             {SLOT_VSCROLL, CustomPaperScroll},
+                             {SLOT_DESTROY, CustomPaperDestroy}});
 }
 
 LONG_PTR CustomPaperInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -171,7 +171,7 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
     // cut stays as it is.
     if (list == nullptr || ValueAsLong(kind_link->value, kind_link->value_type) == saved)
         return SHORT_TEXT_KEPT;
-    dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, saved);
+    dm_WriteNumber(kind_link->func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), saved);
     const WORD changed[] = {kind_link->func_id, 0};
     RefreshPage(context, changed);
     return SHORT_TEXT_KIND_BACK;
@@ -283,7 +283,7 @@ void SyncSecondaryCode(MsgContext* context, WORD func_id)
     }
     // Without an account there is no password either.
     const WCHAR* empty = u"";
-    dm_SetValueChecked(partner, context->devmode, context->settings, sizeof(WCHAR), VALUE_WTEXT, &empty);
+    dm_SetValueChecked(partner, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), sizeof(WCHAR), VALUE_WTEXT, &empty);
     if (const CtrlInfo* password = FindCtrlInfo(page, MsgCtxGetTab(context), kAccountPasswordEdit))
         RefreshCtrl(context, password);
     SetDlgItemTextW(page, kAccountPasswordEdit, u"");

@@ -60,13 +60,8 @@ bool is_local_port(const WCHAR* port)
 
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(LayoutTabInit, 1, &handler, slot);
-    OverrideSlotHandler(LayoutTabSetActive, 2, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kLayoutTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kLayoutTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, LayoutTabInit}, {SLOT_SET_ACTIVE, LayoutTabSetActive}});
 }
 
 LONG_PTR LayoutTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -200,12 +200,8 @@ void box_number_message(MsgContext* context, LONG limit)
 template <int DialogId>
 INT_PTR JobModeDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(JobModeDialogInit, 1, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, DialogId, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, DialogId, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, JobModeDialogInit}});
 }
 template INT_PTR JobModeDialogProc<kLockedJobDialog>(HWND, UINT, WPARAM, LPARAM);
 template INT_PTR JobModeDialogProc<kNamedJobDialog>(HWND, UINT, WPARAM, LPARAM);

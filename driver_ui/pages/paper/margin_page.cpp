@@ -272,15 +272,11 @@ LONG_PTR MarginDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam,
 
 INT_PTR MarginPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
     // A sheet that ends without an apply or a reset still gives the state back.
     if (message == WM_DESTROY)
         FreeMarginEditState(window);
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_NESTED_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(MarginApply, 5, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kMarginPage, WINDOW_NESTED_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kMarginPage, WINDOW_NESTED_PAGE,
+                            {{SLOT_APPLY, MarginApply}});
 }
 
 namespace {
@@ -330,7 +326,7 @@ LONG_PTR MarginApply(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
         good = mrg_ResetMargins(sheet->printer, model, per_user, state->seed_base) == 1;
     if (good && margins_kept(context)) {
         good = store_margins(sheet, model, state, per_user, static_cast<int>(orientation)) &&
-               dm_WriteNumber(kMarginsPerUser, context->devmode, context->settings, per_user);
+               dm_WriteNumber(kMarginsPerUser, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), per_user);
     }
     if (!good) {
         // Nothing is applied half-way without a word: the sheet stays on this page.

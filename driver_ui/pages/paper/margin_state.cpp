@@ -226,8 +226,8 @@ void MarginRangeWarning(MsgContext* context, WORD func_id, LONG minimum, LONG ma
     const int unit = sheet != nullptr && GetSheetUnit(sheet) == 1 ? MARGIN_UNIT_INCH : MARGIN_UNIT_MM;
     WCHAR low[kLimitChars] = {}, high[kLimitChars] = {};
     WCHAR name[RULE_TEXT_CHARS] = {};
-    const RuleContext rules{MsgCtxGetModel(context), context != nullptr ? context->devmode : nullptr,
-                            context != nullptr ? context->settings : nullptr};
+    const RuleContext rules{MsgCtxGetModel(context), context != nullptr ? MsgCtxGetDevmode(context) : nullptr,
+                            context != nullptr ? MsgCtxGetSettingsBlock(context) : nullptr};
     const DWORD units[2] = {0, 0};
     WCHAR* text = nullptr;
     if (!MarginLimitTexts(resources, func_id, unit, minimum, maximum, low, high, kLimitChars) ||

@@ -54,13 +54,8 @@ WORD check_zoom_conflicts(MsgContext* context, const CtrlInfo* ctrl, SheetState*
 
 INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(PaperTabInit, 1, &handler, slot);
-    OverrideSlotHandler(LayoutTabSetActive, 2, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kPaperTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kPaperTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, PaperTabInit}, {SLOT_SET_ACTIVE, LayoutTabSetActive}});
 }
 
 LONG_PTR PaperTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -169,11 +169,7 @@ int FillPlacementSummary(MsgContext* context, const CtrlInfo* ctrl, const ListDe
 
 INT_PTR PlacementDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    return CallPageHandler(window, message, wparam, lparam, kPlacementDialog, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkDialog(window, message, wparam, lparam, kPlacementDialog, WINDOW_SUB_DIALOG);
 }
 
 LONG_PTR PlacementPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM lparam, const CtrlInfo*, void*)

@@ -156,12 +156,8 @@ LONG_PTR stamp_dialog_init(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 INT_PTR stamp_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int dialog_id)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(stamp_dialog_init, 1, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, dialog_id, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, dialog_id, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, stamp_dialog_init}});
 }
 
 // The name of the stored stamp whose name is the record's but for case, or none.

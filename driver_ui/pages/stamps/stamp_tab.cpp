@@ -112,16 +112,12 @@ void after_stamp_dialog(MsgContext* context, const CtrlInfo* ctrl)
 
 INT_PTR StampTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(StampTabInit, 1, &handler, slot);
-    OverrideSlotHandler(StampTabSetActive, 2, &handler, slot);
-    OverrideSlotHandler(StampTabKillActive, 3, &handler, slot);
-    OverrideSlotHandler(StampTabReset, 4, &handler, slot);
-    OverrideSlotHandler(StampTabApply, 5, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kStampTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kStampTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, StampTabInit},
+                             {SLOT_SET_ACTIVE, StampTabSetActive},
+                             {SLOT_KILL_ACTIVE, StampTabKillActive},
+                             {SLOT_RESET, StampTabReset},
+                             {SLOT_APPLY, StampTabApply}});
 }
 
 LONG_PTR StampTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)
@@ -220,11 +216,11 @@ LONG_PTR StampListHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                          reinterpret_cast<LPARAM>(GetDlgItem(page, kEditTextStampButton)));
         } else if (is_enabled(page, kEditBitmapStampButton)) {
             if (const CtrlInfo* button = FindCtrlInfo(page, kStampTab, kEditBitmapStampButton)) {
-                context->ctrl = button;
+                MsgCtxSetCtrl(context, button);
                 BitmapStampButtonHandler(context, WM_COMMAND, MAKEWPARAM(kEditBitmapStampButton, BN_CLICKED),
                                          reinterpret_cast<LPARAM>(GetDlgItem(page, kEditBitmapStampButton)), button,
                                          button->descriptor);
-                context->ctrl = ctrl;
+                MsgCtxSetCtrl(context, ctrl);
             }
         }
         return 0;

@@ -64,16 +64,11 @@ bool in(const int (&ids)[3], int id)
 template <int DialogId>
 INT_PTR wizard_page_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_NESTED_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(WizardPageInit, 1, &handler, slot);
-    OverrideSlotHandler(WizardPageActivate, 2, &handler, slot);
-    OverrideSlotHandler(WizardStaticColor, 29, &handler, slot);
-    if (DialogId == kWizardPage3)
-        OverrideSlotHandler(WizardFinish, 8, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, DialogId, WINDOW_NESTED_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, DialogId, WINDOW_NESTED_PAGE,
+                            {{SLOT_INIT_DIALOG, WizardPageInit},
+                             {SLOT_SET_ACTIVE, WizardPageActivate},
+                             {SLOT_CTL_COLOR_STATIC, WizardStaticColor},
+                             {SLOT_WIZARD_FINISH, DialogId == kWizardPage3 ? WizardFinish : nullptr}});
 }
 
 }  // namespace

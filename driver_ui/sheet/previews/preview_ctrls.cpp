@@ -220,7 +220,7 @@ LONG_PTR PreviewItemHandler(MsgContext* context, UINT message, WPARAM wparam, LP
 {
     if (context == nullptr || ctrl == nullptr)
         return 0;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     const int id = ctrl->ctrl_id;
     HINSTANCE module = GetResourceInstance();
     SheetRecord* record = GetPageData(page);

@@ -102,7 +102,7 @@ bool part_rect(MsgContext* context, DddContext* model, WORD func_id, RECT* rect)
 bool manual_feed_text(MsgContext* context, WCHAR* out)
 {
     OptionList* list = nullptr;
-    if (GetOptionList(context->window, GetResourceInstance(), context->model, FUNC_PAPER_SOURCE, nullptr,
+    if (GetOptionList(MsgCtxGetWindow(context), GetResourceInstance(), MsgCtxGetModel(context), FUNC_PAPER_SOURCE, nullptr,
                       &list) != 0)
         return false;
     const ULONG_PTR source = kManualFeedSource;
@@ -110,7 +110,7 @@ bool manual_feed_text(MsgContext* context, WCHAR* out)
     const WCHAR* name = index >= 0 ? OptionList_GetName(list, index) : nullptr;
     if (name != nullptr)
         CopyTipText(out, kPartTipChars, name);
-    ReleaseOptionList(context->window, FUNC_PAPER_SOURCE);
+    ReleaseOptionList(MsgCtxGetWindow(context), FUNC_PAPER_SOURCE);
     return name != nullptr;
 }
 
@@ -174,7 +174,7 @@ int GetPartTipMode(MsgContext* context, DddContext* model, WORD part_id, LONG fi
     if (ddd_GetSettingValueRecord(DDD_FULL, &model->primary, &model->base, FUNC_SOURCE_CLASSES, &part_id, nullptr,
                                   &tray, nullptr) != DDD_OK)
         return 0;
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     DWORD flags[3] = {};
     const bool by_direction = state != nullptr && GetSheetModelFlags(state, flags) &&
                               (flags[0] & kFeedByDirectionFlag) != 0;
@@ -280,10 +280,10 @@ LONG_PTR PrinterPictureItemHandler(MsgContext* context, UINT message, WPARAM wpa
     if (context == nullptr || ctrl == nullptr)
         return 0;
     if (message == WM_INITDIALOG) {
-        if (CreateToolTips(context->window))
-            RegisterToolTips(context->window);
+        if (CreateToolTips(MsgCtxGetWindow(context)))
+            RegisterToolTips(MsgCtxGetWindow(context));
     } else if (IsShowMessage(message, lparam)) {
-        UpdatePreviewToolTips(context, context->window);
+        UpdatePreviewToolTips(context, MsgCtxGetWindow(context));
     }
     return 0;
 }

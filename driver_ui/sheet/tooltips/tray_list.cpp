@@ -81,7 +81,7 @@ void DrawTrayEntry(MsgContext* context, const CtrlInfo* ctrl, const DRAWITEMSTRU
 {
     if (context == nullptr || ctrl == nullptr || item == nullptr)
         return;
-    HWND page = context->window;
+    HWND page = MsgCtxGetWindow(context);
     HWND list = GetDlgItem(page, ctrl->ctrl_id);
     bool ok = false;
     const std::u16string text = entry_text(list, mode, item->itemID, &ok);
@@ -114,13 +114,13 @@ int DrawLinkedSettings(MsgContext* context, const WORD linked[3], const DRAWITEM
     if (context == nullptr || linked == nullptr || item == nullptr)
         return 0;
     LONG first = 0;
-    if (!dm_ReadNumber(linked[0], context->devmode, context->settings, &first))
+    if (!dm_ReadNumber(linked[0], MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &first))
         return 0;
     HDC dc = item->hDC;
     const bool with_feed = first != kWithoutFeed;
     if (with_feed) {
         LONG feed = 0;
-        if (dm_ReadNumber(linked[1], context->devmode, context->settings, &feed)) {
+        if (dm_ReadNumber(linked[1], MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &feed)) {
             const int icon_id = feed == kFeedIconValue ? kFeedIconOne : kFeedIconOther;
             if (HICON icon = LoadIconW(GetResourceInstance(), MAKEINTRESOURCEW(icon_id))) {
                 DrawIconForLayout(dc, second_edge, item->rcItem.top, icon);
@@ -148,13 +148,13 @@ int DrawLinkedSettings(MsgContext* context, const WORD linked[3], const DRAWITEM
 int DrawTrayNote(MsgContext* context, const CtrlInfo* ctrl, LONG option, const DRAWITEMSTRUCT* item, int y,
                  int third_edge, int width)
 {
-    if (context == nullptr || ctrl == nullptr || item == nullptr || context->model == nullptr ||
-        !ddd_IsModelClass34(&context->model->primary))
+    if (context == nullptr || ctrl == nullptr || item == nullptr || MsgCtxGetModel(context) == nullptr ||
+        !ddd_IsModelClass34(&MsgCtxGetModel(context)->primary))
         return 0;
     WORD note = 0;
     if (option == kAutoSource) {
         LONG auto_media = 0;
-        const bool readable = dm_ReadNumber(FUNC_AUTO_MEDIA_TYPE, context->devmode, context->settings, &auto_media);
+        const bool readable = dm_ReadNumber(FUNC_AUTO_MEDIA_TYPE, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), &auto_media);
         if (ctrl->ctrl_id != kNoAutoNoteCtrl && (ctrl->ctrl_id != kAutoNoteIfNotCtrl || (readable && auto_media != kAutoNoteHidden)))
             note = FUNC_AUTO_MEDIA_TYPE;
     } else if (option == kManualSource || option == kManualSourceToo) {
