@@ -54,8 +54,8 @@ int pages_row(const LayoutPreviewState& s)
     if (s.pagesPerSheet == 1)
         return 0;
     for (const PagesRow& r : kPagesRows)
-        if (r.pages == s.pagesPerSheet && s.item264 >= r.first_order && s.item264 < r.first_order + r.orders)
-            return r.first_row + 2 * (s.item264 - r.first_order) + (s.item1337 != 0 ? 1 : 0);
+        if (r.pages == s.pagesPerSheet && s.pageOrder >= r.first_order && s.pageOrder < r.first_order + r.orders)
+            return r.first_row + 2 * (s.pageOrder - r.first_order) + (s.pageBorders != 0 ? 1 : 0);
     return -1;
 }
 
@@ -76,7 +76,7 @@ int pages_bitmap(int row, int column)
 int LayoutBitmap(const LayoutPreviewState& s)
 {
     const int landscape = s.orientation != 1 ? 1 : 0;
-    const int bound = (s.item437 == 2 && !landscape) || (s.item437 == 1 && landscape) || s.item437 == 3 ? 1 : 0;
+    const int bound = (s.bindingEdge == 2 && !landscape) || (s.bindingEdge == 1 && landscape) || s.bindingEdge == 3 ? 1 : 0;
     const int column = 2 * landscape + bound;
     switch (s.layoutKind) {
     case kPagesPerSheet:
@@ -84,12 +84,12 @@ int LayoutBitmap(const LayoutPreviewState& s)
     case kPoster:
         for (const PosterRow& r : kPosterRows)
             if (r.size == s.posterSize)
-                return kPosterBase + kColumns * (r.row + (s.item1285 != 0 ? 1 : 0)) + column;
+                return kPosterBase + kColumns * (r.row + (s.posterOverlap != 0 ? 1 : 0)) + column;
         return 0;
     case kBooklet: {
-        if (s.item322 > 1)
+        if (s.bookletKind > 1)
             return 0;
-        const int row = 4 * s.item322 + (s.item446 != 0 ? 2 : 0) + (s.item1328 != 0 ? 1 : 0);
+        const int row = 4 * s.bookletKind + (s.bookletAllowed != 0 ? 2 : 0) + (s.booklet != 0 ? 1 : 0);
         return kBookletBase + kColumns * row + column;
     }
     default:
@@ -129,12 +129,12 @@ WORD LayoutPreviewLoader(HINSTANCE module, HWND page, int ctrl_id, BitmapLayer**
 LONG_PTR LayoutPreviewItemHandler(MsgContext* context, UINT message, WPARAM wparam, LPARAM lparam,
                                   const CtrlInfo* ctrl, void* descriptor)
 {
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     if (state != nullptr && ctrl != nullptr && state->model != nullptr) {
         const bool pictures = ddd_IsModelClass34(&state->model->primary) != 0;
         if (message == WM_INITDIALOG) {
             // The preview lies over the placeholder; models without pictures frame it.
-            CreateStaticOverlay(context->window, ctrl->ctrl_id, kLayoutPlaceholderCtrl, nullptr, nullptr,
+            CreateStaticOverlay(MsgCtxGetWindow(context), ctrl->ctrl_id, kLayoutPlaceholderCtrl, nullptr, nullptr,
                                 pictures ? 0 : kClientEdge);
             CreateAreaTips(context);
         } else if (!pictures && IsShowMessage(message, lparam)) {

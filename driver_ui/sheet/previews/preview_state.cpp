@@ -1,6 +1,7 @@
 // Reading the settings of the previews through the sheet's rules.
 #include "driver_ui/sheet/previews/preview_state.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "driver_core/base/setting_access.h"
@@ -49,20 +50,141 @@ LONG number_of(const Cell& cell)
     return n;
 }
 
-// One field: read by `reader` when it applies, left at its default when it does not.
-template <typename Field>
-int field(int (*reader)(void*, HWND, WORD, void*), void* devmode, HWND page, WORD func_id, Field* out)
+bool read_ok(int answer)
+{
+    return answer == PREVIEW_READ || answer == PREVIEW_KEPT;
+}
+
+// How a field of the layout preview is read.
+enum class FieldRead {
+    RULES,       // when the sheet's rules let the setting apply
+    DIRECT,      // from the page's copy without asking the rules
+    TEXT,        // a text of the page's copy, through the rules: its pointer is kept
+    BOOKLET,     // the alternate booklet setting on models with flag 45, else the booklet setting
+    ON_OFF_GROUP,  // the first of the group's settings that is on
+};
+
+struct PreviewField {
+    FieldRead read;
+    WORD func_id;
+    std::size_t offset;  // of the field in LayoutPreviewState
+    std::size_t size;
+};
+
+#define PREVIEW_FIELD(how, id, field) \
+    {FieldRead::how, id, offsetof(LayoutPreviewState, field), sizeof(LayoutPreviewState::field)}
+
+// The fields of the layout preview in the order they are read.
+const PreviewField kLayoutPreviewFields[] = {
+    PREVIEW_FIELD(RULES, FUNC_LAYOUT_MIRROR, layoutMirror),
+    PREVIEW_FIELD(RULES, FUNC_DM_ORIENTATION, orientation),
+    PREVIEW_FIELD(RULES, FUNC_DM_COLLATE, collate),
+    PREVIEW_FIELD(RULES, FUNC_DM_DUPLEX, duplex),
+    PREVIEW_FIELD(DIRECT, FUNC_COLOR_MODE, colourMode),
+    PREVIEW_FIELD(RULES, FUNC_SLIP_SHEETS, slipSheets),
+    PREVIEW_FIELD(RULES, FUNC_PAGES_PER_SHEET, pagesPerSheet),
+    PREVIEW_FIELD(RULES, FUNC_PAGE_ORDER, pageOrder),
+    PREVIEW_FIELD(RULES, FUNC_PAGE_BORDERS, pageBorders),
+    PREVIEW_FIELD(DIRECT, FUNC_SPECIAL_LAYOUT, layoutKind),
+    PREVIEW_FIELD(DIRECT, FUNC_POSTER_SIZE, posterSize),
+    PREVIEW_FIELD(RULES, FUNC_POSTER_OVERLAP, posterOverlap),
+    PREVIEW_FIELD(TEXT, FUNC_STAMP_NAME, stampName),
+    PREVIEW_FIELD(RULES, FUNC_STAPLE, staple),
+    PREVIEW_FIELD(RULES, FUNC_PUNCH, punch),
+    PREVIEW_FIELD(RULES, FUNC_DM_PAPER_SIZE, paperSize),
+    PREVIEW_FIELD(RULES, FUNC_BOOKLET_KIND, bookletKind),
+    PREVIEW_FIELD(RULES, FUNC_BOOKLET_ALLOWED, bookletAllowed),
+    PREVIEW_FIELD(RULES, FUNC_BINDING_EDGE, bindingEdge),
+    PREVIEW_FIELD(RULES, FUNC_OUTPUT_OFFSET, outputOffset),
+    PREVIEW_FIELD(DIRECT, FUNC_PUNCH_EDGE, punchEdge),
+    PREVIEW_FIELD(BOOKLET, FUNC_BOOKLET, booklet),
+    PREVIEW_FIELD(RULES, FUNC_COVER_SHEET, coverSheet),
+    PREVIEW_FIELD(RULES, FUNC_COVER_PRINTING, coverPrinting),
+    PREVIEW_FIELD(RULES, FUNC_FRONT_COVER, frontCover),
+    PREVIEW_FIELD(RULES, FUNC_SEPARATOR_PAGES, separatorPages),
+    PREVIEW_FIELD(RULES, FUNC_BACK_COVER, backCover),
+    PREVIEW_FIELD(RULES, FUNC_INSERT_SHEETS, insertSheets),
+    PREVIEW_FIELD(RULES, FUNC_STORAGE_CONFLICT_A, storageConflict),
+    PREVIEW_FIELD(RULES, FUNC_SORT_MODE, sortMode),
+    PREVIEW_FIELD(RULES, FUNC_FOLD, fold),
+    PREVIEW_FIELD(RULES, FUNC_FOLD_SECOND, foldSecond),
+    PREVIEW_FIELD(RULES, FUNC_FOLD_THIRD, foldThird),
+    PREVIEW_FIELD(ON_OFF_GROUP, FUNC_ON_OFF_GROUP_FIRST, firstOnOffValue),
+};
+#undef PREVIEW_FIELD
+
+// A number read into a field at the field's width.
+void store_number(LayoutPreviewState* s, const PreviewField& f, LONG n)
+{
+    BYTE* at = reinterpret_cast<BYTE*>(s) + f.offset;
+    switch (f.size) {
+    case sizeof(BYTE): {
+        const BYTE v = static_cast<BYTE>(n);
+        std::memcpy(at, &v, sizeof v);
+        break;
+    }
+    case sizeof(WORD): {
+        const WORD v = static_cast<WORD>(n);
+        std::memcpy(at, &v, sizeof v);
+        break;
+    }
+    default: std::memcpy(at, &n, sizeof n); break;
+    }
+}
+
+// One number: read by `reader` when it applies, left at its default when it does not.
+int read_number(int (*reader)(void*, HWND, WORD, void*), void* devmode, HWND page, WORD func_id, LONG* out)
 {
     Cell cell;
     const int answer = reader(devmode, page, func_id, &cell);
     if (answer == PREVIEW_READ)
-        *out = static_cast<Field>(number_of(cell));
+        *out = number_of(cell);
     return answer;
 }
 
-bool read_ok(int answer)
+// Reads one field of the table into the state: the answer of its last read.
+int read_field(const PreviewField& f, void* devmode, HWND page, LayoutPreviewState* s)
 {
-    return answer == PREVIEW_READ || answer == PREVIEW_KEPT;
+    switch (f.read) {
+    case FieldRead::TEXT: {
+        Cell text;
+        const int got = ReadPreviewSetting(devmode, page, f.func_id, &text);
+        if (got == PREVIEW_READ)
+            std::memcpy(reinterpret_cast<BYTE*>(s) + f.offset, &text.bits, f.size);
+        return got;
+    }
+    case FieldRead::BOOKLET: {
+        DWORD flags[3] = {};
+        if (GetSheetModelFlags(GetPageSheetState(page), flags) && ddd_TestModelFlag(flags, kAlternateBookletFlag)) {
+            LONG alternate = 0;
+            const int got = read_number(ReadPreviewSetting, devmode, page, FUNC_BOOKLET_ALTERNATE, &alternate);
+            if (read_ok(got))
+                store_number(s, f, alternate == kAlternateBookletOn ? 1 : 0);
+            return got;
+        }
+        break;
+    }
+    case FieldRead::ON_OFF_GROUP: {
+        int got = PREVIEW_READ;
+        for (WORD id = FUNC_ON_OFF_GROUP_FIRST; id <= FUNC_ON_OFF_GROUP_LAST; ++id) {
+            LONG on = 0;
+            got = read_number(ReadPreviewSetting, devmode, page, id, &on);
+            if (!read_ok(got) || on != 0) {
+                if (read_ok(got))
+                    store_number(s, f, on);
+                break;
+            }
+        }
+        return got;
+    }
+    default: break;
+    }
+    LONG n = 0;
+    const int got = read_number(f.read == FieldRead::DIRECT ? ReadPreviewSettingDirect : ReadPreviewSetting, devmode,
+                                page, f.func_id, &n);
+    if (got == PREVIEW_READ)
+        store_number(s, f, n);
+    return got;
 }
 
 }  // namespace
@@ -76,7 +198,7 @@ LayoutPreviewState DefaultLayoutPreviewState()
     s.pagesPerSheet = 1;
     s.posterSize = 0x202;
     s.paperSize = 9;
-    s.item458 = 2;
+    s.coverPrinting = 2;
     return s;
 }
 
@@ -109,72 +231,16 @@ int ReadLayoutPreviewState(void* devmode, HWND page, LayoutPreviewState* out)
     if (out == nullptr || devmode == nullptr || GetPageSheetState(page) == nullptr)
         return PREVIEW_BAD_ARGUMENT;
     LayoutPreviewState s = DefaultLayoutPreviewState();
-    const auto rules = ReadPreviewSetting;
-    const auto direct = ReadPreviewSettingDirect;
+    // The first field that neither reads nor keeps its default stops all.
     int answer = PREVIEW_READ;
-    // Each step reads one field; the first that neither reads nor keeps its default stops all.
-    auto step = [&](int got) {
-        if (read_ok(answer) && !read_ok(got))
+    for (const PreviewField& f : kLayoutPreviewFields) {
+        const int got = read_field(f, devmode, page, &s);
+        if (!read_ok(got)) {
             answer = got;
-        return read_ok(answer);
-    };
-    LONG collate = 0;
-    if (step(field(rules, devmode, page, FUNC_LAYOUT_MIRROR, &s.item294)) &&
-        step(field(rules, devmode, page, FUNC_DM_ORIENTATION, &s.orientation)) &&
-        step(field(rules, devmode, page, FUNC_DM_COLLATE, &collate)) &&
-        step(field(rules, devmode, page, FUNC_DM_DUPLEX, &s.duplex)) &&
-        step(field(direct, devmode, page, FUNC_COLOR_MODE, &s.colourMode)) &&
-        step(field(rules, devmode, page, FUNC_SLIP_SHEETS, &s.item1313)) &&
-        step(field(rules, devmode, page, FUNC_PAGES_PER_SHEET, &s.pagesPerSheet)) &&
-        step(field(rules, devmode, page, FUNC_PAGE_ORDER, &s.item264)) &&
-        step(field(rules, devmode, page, FUNC_PAGE_BORDERS, &s.item1337)) &&
-        step(field(direct, devmode, page, FUNC_SPECIAL_LAYOUT, &s.layoutKind)) &&
-        step(field(direct, devmode, page, FUNC_POSTER_SIZE, &s.posterSize)) &&
-        step(field(rules, devmode, page, FUNC_POSTER_OVERLAP, &s.item1285))) {
-        Cell text;
-        const int got = ReadPreviewSetting(devmode, page, FUNC_STAMP_NAME, &text);
-        if (got == PREVIEW_READ)
-            std::memcpy(&s.item297, &text.bits, sizeof s.item297);
-        step(got);
-    }
-    if (read_ok(answer) && step(field(rules, devmode, page, FUNC_STAPLE, &s.item320)) &&
-        step(field(rules, devmode, page, FUNC_PUNCH, &s.item341)) &&
-        step(field(rules, devmode, page, FUNC_DM_PAPER_SIZE, &s.paperSize)) &&
-        step(field(rules, devmode, page, FUNC_BOOKLET_KIND, &s.item322)) &&
-        step(field(rules, devmode, page, FUNC_BOOKLET_ALLOWED, &s.item446)) &&
-        step(field(rules, devmode, page, FUNC_BINDING_EDGE, &s.item437)) &&
-        step(field(rules, devmode, page, FUNC_OUTPUT_OFFSET, &s.item441)) &&
-        step(field(direct, devmode, page, FUNC_PUNCH_EDGE, &s.item445))) {
-        SheetState* state = GetPageSheetState(page);
-        DWORD flags[3] = {};
-        if (GetSheetModelFlags(state, flags) && ddd_TestModelFlag(flags, kAlternateBookletFlag)) {
-            LONG alternate = 0;
-            if (step(field(rules, devmode, page, FUNC_BOOKLET_ALTERNATE, &alternate)))
-                s.item1328 = alternate == kAlternateBookletOn ? 1 : 0;
-        } else {
-            step(field(rules, devmode, page, FUNC_BOOKLET, &s.item1328));
+            break;
         }
     }
-    if (read_ok(answer) && step(field(rules, devmode, page, FUNC_COVER_SHEET, &s.item332)) &&
-        step(field(rules, devmode, page, FUNC_COVER_PRINTING, &s.item458)) &&
-        step(field(rules, devmode, page, FUNC_FRONT_COVER, &s.item404)) &&
-        step(field(rules, devmode, page, FUNC_SEPARATOR_PAGES, &s.item1340)) &&
-        step(field(rules, devmode, page, FUNC_BACK_COVER, &s.item405)) &&
-        step(field(rules, devmode, page, FUNC_INSERT_SHEETS, &s.item406)) &&
-        step(field(rules, devmode, page, FUNC_STORAGE_CONFLICT_A, &s.item339)) &&
-        step(field(rules, devmode, page, FUNC_SORT_MODE, &s.item1330)) &&
-        step(field(rules, devmode, page, FUNC_FOLD, &s.item448)) &&
-        step(field(rules, devmode, page, FUNC_FOLD_SECOND, &s.item449)) &&
-        step(field(rules, devmode, page, FUNC_FOLD_THIRD, &s.item450))) {
-        for (WORD id = FUNC_ON_OFF_GROUP_FIRST; id <= FUNC_ON_OFF_GROUP_LAST && s.firstSet129x == 0; ++id) {
-            LONG on = 0;
-            if (!step(field(rules, devmode, page, id, &on)))
-                break;
-            if (on != 0)
-                s.firstSet129x = on;
-        }
-    }
-    s.collate = collate == 1 ? 1 : 0;
+    s.collate = s.collate == 1 ? 1 : 0;
     const bool landscape = s.orientation != 1;
     const bool square_turn = s.pagesPerSheet == 1 || s.pagesPerSheet == 4 || s.pagesPerSheet == 16;
     s.sheetOrientation = (landscape && square_turn) || (!landscape && !square_turn) ? 2 : 1;

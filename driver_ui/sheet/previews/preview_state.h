@@ -12,41 +12,41 @@ constexpr int PREVIEW_UNREADABLE = 4;
 
 // The settings of the layout preview, each with its default when it does not apply.
 struct LayoutPreviewState {
-    SHORT item294;
-    SHORT orientation;       // 7
+    SHORT layoutMirror;      // FUNC_LAYOUT_MIRROR
+    SHORT orientation;       // FUNC_DM_ORIENTATION
     SHORT sheetOrientation;  // 2: the sheet lies the other way than the pages (computed)
-    LONG collate;            // 18 == 1
-    SHORT duplex;            // 16
-    SHORT colourMode;        // 270
-    LONG item1313;
-    WORD pagesPerSheet;      // 295
-    WORD item264;            // page order
-    LONG item1337;           // page borders
-    WORD layoutKind;         // 321: 0 pages per sheet, 1 poster, 2 booklet
-    WORD posterSize;         // 296
-    LONG item1285;
-    const WCHAR* item297;    // the stamp name inside the page's copy, or null
-    SHORT item320;
-    SHORT item341;
-    SHORT paperSize;         // 8
-    WORD item322;
-    BYTE item446;
-    BYTE item437;
-    BYTE item441;
-    BYTE item445;
-    LONG item1328;           // 465 == 2 on models with flag 45, else 1328
-    BYTE item332;
-    BYTE item458;
-    SHORT item404;
-    LONG item1340;
-    SHORT item405;
-    SHORT item406;
-    BYTE item339;
-    LONG item1330;
-    BYTE item448;
-    BYTE item449;
-    BYTE item450;
-    LONG firstSet129x;       // the first of 1296 to 1301 that is on, else 0
+    LONG collate;            // FUNC_DM_COLLATE == 1
+    SHORT duplex;            // FUNC_DM_DUPLEX
+    SHORT colourMode;        // FUNC_COLOR_MODE
+    LONG slipSheets;         // FUNC_SLIP_SHEETS
+    WORD pagesPerSheet;      // FUNC_PAGES_PER_SHEET
+    WORD pageOrder;          // FUNC_PAGE_ORDER
+    LONG pageBorders;        // FUNC_PAGE_BORDERS
+    WORD layoutKind;         // FUNC_SPECIAL_LAYOUT: 0 pages per sheet, 1 poster, 2 booklet
+    WORD posterSize;         // FUNC_POSTER_SIZE
+    LONG posterOverlap;      // FUNC_POSTER_OVERLAP
+    const WCHAR* stampName;  // FUNC_STAMP_NAME inside the page's copy, or null
+    SHORT staple;            // FUNC_STAPLE
+    SHORT punch;             // FUNC_PUNCH
+    SHORT paperSize;         // FUNC_DM_PAPER_SIZE
+    WORD bookletKind;        // FUNC_BOOKLET_KIND
+    BYTE bookletAllowed;     // FUNC_BOOKLET_ALLOWED
+    BYTE bindingEdge;        // FUNC_BINDING_EDGE
+    BYTE outputOffset;       // FUNC_OUTPUT_OFFSET
+    BYTE punchEdge;          // FUNC_PUNCH_EDGE
+    LONG booklet;            // FUNC_BOOKLET_ALTERNATE == 2 on models with flag 45, else FUNC_BOOKLET
+    BYTE coverSheet;         // FUNC_COVER_SHEET
+    BYTE coverPrinting;      // FUNC_COVER_PRINTING
+    SHORT frontCover;        // FUNC_FRONT_COVER
+    LONG separatorPages;     // FUNC_SEPARATOR_PAGES
+    SHORT backCover;         // FUNC_BACK_COVER
+    SHORT insertSheets;      // FUNC_INSERT_SHEETS
+    BYTE storageConflict;    // FUNC_STORAGE_CONFLICT_A
+    LONG sortMode;           // FUNC_SORT_MODE
+    BYTE fold;               // FUNC_FOLD
+    BYTE foldSecond;         // FUNC_FOLD_SECOND
+    BYTE foldThird;          // FUNC_FOLD_THIRD
+    LONG firstOnOffValue;    // the first of FUNC_ON_OFF_GROUP_FIRST to _LAST that is on, else 0
 };
 
 // The state with every field at its default.
@@ -58,6 +58,6 @@ LayoutPreviewState DefaultLayoutPreviewState();
 int ReadPreviewSetting(void* devmode, HWND page, WORD func_id, void* cell);
 // The setting read from the page's copy without asking the rules.
 int ReadPreviewSettingDirect(void* devmode, HWND page, WORD func_id, void* cell);
-// Every field in order; reading stops at the first answer other than PREVIEW_READ and
+// Every field in the order of the table of fields; reading stops at the first answer other than PREVIEW_READ and
 // PREVIEW_KEPT, which is returned (PREVIEW_READ otherwise).
 int ReadLayoutPreviewState(void* devmode, HWND page, LayoutPreviewState* out);

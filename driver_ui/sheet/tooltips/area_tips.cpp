@@ -109,49 +109,49 @@ int ComposeAreaTipTexts(HWND dialog, void* devmode, PreviewTipTexts* record)
         switch (j) {
         case 0:
             lines.setting(FUNC_DM_ORIENTATION, s.orientation);
-            if (s.item437 != 0)
-                lines.setting(FUNC_BINDING_EDGE, s.item437);
+            if (s.bindingEdge != 0)
+                lines.setting(FUNC_BINDING_EDGE, s.bindingEdge);
             break;
         case 1:
             if (!ddd_IsModelClass2(&model->primary, devmode))
                 lines.setting(FUNC_DM_COLLATE, s.collate);
             break;
         case 2:
-            if (s.item1313 != 0)
-                lines.setting(FUNC_SLIP_SHEETS, s.item1313);
+            if (s.slipSheets != 0)
+                lines.setting(FUNC_SLIP_SHEETS, s.slipSheets);
             if (!cover_sheets) {
-                if (s.item332 != 0)
-                    lines.setting(FUNC_COVER_SHEET, s.item332);
+                if (s.coverSheet != 0)
+                    lines.setting(FUNC_COVER_SHEET, s.coverSheet);
             } else {
-                if (s.item404 == 1)
-                    lines.setting(FUNC_FRONT_COVER, s.item404);
-                if (s.item405 == 1)
-                    lines.setting(FUNC_BACK_COVER, s.item405);
-                if (s.item406 == 1)
-                    lines.setting(FUNC_INSERT_SHEETS, s.item406);
+                if (s.frontCover == 1)
+                    lines.setting(FUNC_FRONT_COVER, s.frontCover);
+                if (s.backCover == 1)
+                    lines.setting(FUNC_BACK_COVER, s.backCover);
+                if (s.insertSheets == 1)
+                    lines.setting(FUNC_INSERT_SHEETS, s.insertSheets);
             }
-            if (s.item458 == 1)
-                lines.setting(FUNC_COVER_PRINTING, s.item458);
+            if (s.coverPrinting == 1)
+                lines.setting(FUNC_COVER_PRINTING, s.coverPrinting);
             break;
         case 3:
-            if (s.item297 != nullptr && s.item297[0] != 0)
-                lines.add(resource_text(kStampLabel) + resource_text(kValueSeparator) + s.item297);
-            if (s.firstSet129x != 0)
+            if (s.stampName != nullptr && s.stampName[0] != 0)
+                lines.add(resource_text(kStampLabel) + resource_text(kValueSeparator) + s.stampName);
+            if (s.firstOnOffValue != 0)
                 lines.add(resource_text(kPrintItemsLabel) + resource_text(kValueSeparator) + resource_text(kOnText));
-            if (s.item339 == 1)
-                lines.setting(FUNC_STORAGE_CONFLICT_A, s.item339);
+            if (s.storageConflict == 1)
+                lines.setting(FUNC_STORAGE_CONFLICT_A, s.storageConflict);
             break;
         case 4:
-            if (s.item320 == kStapleKindA || s.item320 == kStapleKindB)
-                lines.setting(FUNC_STAPLE, s.item320);
-            if (s.item341 == kPunchKind)
-                lines.setting(FUNC_PUNCH, s.item341);
-            if (s.item1330 != 0)
-                lines.setting(FUNC_SORT_MODE, s.item1330);
+            if (s.staple == kStapleKindA || s.staple == kStapleKindB)
+                lines.setting(FUNC_STAPLE, s.staple);
+            if (s.punch == kPunchKind)
+                lines.setting(FUNC_PUNCH, s.punch);
+            if (s.sortMode != 0)
+                lines.setting(FUNC_SORT_MODE, s.sortMode);
             break;
         default:
-            if (s.item448 != 0)
-                lines.setting(FUNC_FOLD, s.item448);
+            if (s.fold != 0)
+                lines.setting(FUNC_FOLD, s.fold);
             break;
         }
         if (lines.failed)
@@ -171,7 +171,7 @@ RECT AreaTipSquare(const RECT& control, int j)
 
 int CreateAreaTips(MsgContext* context)
 {
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     if (state == nullptr)
         return 0;
     PreviewTipTexts* texts = GetPreviewTipTexts(state);
@@ -181,36 +181,36 @@ int CreateAreaTips(MsgContext* context)
             return 0;
         SetPreviewTipTexts(state, texts);
     }
-    HWND tips = GetSheetWindow(state, context->window_type);
+    HWND tips = GetSheetWindow(state, MsgCtxGetWindowType(context));
     if (tips == nullptr) {
-        tips = CreateTipWindow(context->window, kTipWidth);
-        SetSheetWindow(state, context->window_type, tips);
+        tips = CreateTipWindow(MsgCtxGetWindow(context), kTipWidth);
+        SetSheetWindow(state, MsgCtxGetWindowType(context), tips);
     }
     if (tips == nullptr)
         return 0;
     int all = 1;
     for (int j = 0; j < kAreaTipCount; ++j)
-        all &= AddToolTip(context->window, tips, kFirstAreaTool + j, TTF_SUBCLASS, texts->entries[j].text) ? 1 : 0;
+        all &= AddToolTip(MsgCtxGetWindow(context), tips, kFirstAreaTool + j, TTF_SUBCLASS, texts->entries[j].text) ? 1 : 0;
     return all;
 }
 
 int UpdateAreaTips(MsgContext* context, int ctrl_id)
 {
-    SheetState* state = context != nullptr ? GetPageSheetState(context->window) : nullptr;
+    SheetState* state = context != nullptr ? GetPageSheetState(MsgCtxGetWindow(context)) : nullptr;
     PreviewTipTexts* texts = state != nullptr ? GetPreviewTipTexts(state) : nullptr;
-    HWND tips = state != nullptr ? GetSheetWindow(state, context->window_type) : nullptr;
-    if (texts == nullptr || tips == nullptr || context->devmode == nullptr)
+    HWND tips = state != nullptr ? GetSheetWindow(state, MsgCtxGetWindowType(context)) : nullptr;
+    if (texts == nullptr || tips == nullptr || MsgCtxGetDevmode(context) == nullptr)
         return 0;
-    if (!ComposeAreaTipTexts(context->window, context->devmode, texts))
+    if (!ComposeAreaTipTexts(MsgCtxGetWindow(context), MsgCtxGetDevmode(context), texts))
         return 0;
     RECT control{};
-    if (!GetCtrlRectInDialog(context->window, ctrl_id, &control))
+    if (!GetCtrlRectInDialog(MsgCtxGetWindow(context), ctrl_id, &control))
         return 0;
     int all = 1;
     for (int j = 0; j < kAreaTipCount; ++j) {
         const RECT square = texts->entries[j].shown ? AreaTipSquare(control, j) : RECT{};
-        all &= SetToolRect(context->window, tips, kFirstAreaTool + j, TTF_SUBCLASS, &square) ? 1 : 0;
-        all &= UpdateToolTipText(context->window, tips, kFirstAreaTool + j, TTF_SUBCLASS, texts->entries[j].text)
+        all &= SetToolRect(MsgCtxGetWindow(context), tips, kFirstAreaTool + j, TTF_SUBCLASS, &square) ? 1 : 0;
+        all &= UpdateToolTipText(MsgCtxGetWindow(context), tips, kFirstAreaTool + j, TTF_SUBCLASS, texts->entries[j].text)
                    ? 1
                    : 0;
     }

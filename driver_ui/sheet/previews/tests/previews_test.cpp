@@ -80,21 +80,21 @@ TEST(LayoutPictures, PagesPostersAndBookletsNameTheirRowAndColumn)
         LayoutPreviewState s = DefaultLayoutPreviewState();
         s.layoutKind = c.kind;
         s.pagesPerSheet = c.pages;
-        s.item264 = c.order;
-        s.item1337 = c.borders;
+        s.pageOrder = c.order;
+        s.pageBorders = c.borders;
         s.orientation = c.orientation;
-        s.item437 = c.binding;
+        s.bindingEdge = c.binding;
         s.posterSize = c.poster;
-        s.item1285 = c.overlap;
-        s.item322 = c.booklet;
+        s.posterOverlap = c.overlap;
+        s.bookletKind = c.booklet;
         EXPECT_EQ(LayoutBitmap(s), c.bitmap) << c.what;
     }
     // The booklet's cover and its alternate form choose rows 2 and 1 of the kind.
     LayoutPreviewState s = DefaultLayoutPreviewState();
     s.layoutKind = kBooklet;
-    s.item446 = 1;
+    s.bookletAllowed = 1;
     EXPECT_EQ(LayoutBitmap(s), 5614 + 4 * 2);
-    s.item1328 = 1;
+    s.booklet = 1;
     EXPECT_EQ(LayoutBitmap(s), 5614 + 4 * 3);
 }
 
