@@ -11,6 +11,7 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/common/resource_texts.h"
+#include "driver_ui/device_info/device_info.h"
 #include "driver_ui/sheet/sheet_model.h"
 #include "driver_ui/sheet/sheet_record.h"
 #include "driver_ui/sheet/sheet_services.h"
@@ -24,9 +25,6 @@
 namespace {
 
 constexpr WORD FUNC_STATUS_MONITOR_LINK = 5199;  // bit
-constexpr WORD FUNC_SNMP_COMMUNITY = 8212;
-constexpr WORD FUNC_DEVICE_ADDRESS = 8213;
-constexpr WORD FUNC_SNMP_VERSION = 8214;
 constexpr DWORD kNoStatusMonitorFlag = 0xFFFF0000 + 50;
 constexpr WORD kDataFileNumber = 20;
 constexpr WORD kAmbrelFileNumber = 8;

@@ -8,6 +8,7 @@
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/settings/units.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/common/event_setting_ids.h"
 #include "driver_ui/common/host_window.h"
 #include "driver_ui/common/setting_warnings.h"
 #include "driver_ui/sheet/page_presentation.h"
@@ -19,7 +20,6 @@
 namespace {
 
 // The printer-wide settings of a printer-properties sheet stay as stored while this is set.
-constexpr WORD FUNC_KEEP_PRINTER_SETTINGS = 439;
 
 // The bits of a sheet's kind flags.
 constexpr WORD kDocumentSheet = 0x1;
@@ -36,7 +36,7 @@ bool takes_user_settings(HWND window, const SheetRecord* record)
 {
     const SheetState* state = record->state;
     if (state->kind_flags & kDeviceSheet)
-        return dm_GetValueOfType(record->current.devmode, record->current.settings, FUNC_KEEP_PRINTER_SETTINGS,
+        return dm_GetValueOfType(record->current.devmode, record->current.settings, FUNC_DOCPROP_PER_USER,
                                  VALUE_BYTE) == 0;
     HWND sheet = record->sheet_window != nullptr ? record->sheet_window : GetParent(window);
     return ClassifyHostWindow(sheet, state->printer_name, state->kind_flags) == HOST_UNMATCHED;

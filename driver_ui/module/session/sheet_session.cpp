@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_core/docmon/docmon.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/printer_data/fax_tempfiles.h"
@@ -18,6 +19,7 @@
 #include "driver_core/stored_settings/dm_printer_default.h"
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
+#include "driver_ui/common/event_setting_ids.h"
 #include "driver_ui/common/favorite_state.h"
 #include "driver_ui/common/font_faces.h"
 #include "driver_ui/common/setting_warnings.h"
@@ -37,9 +39,6 @@
 namespace {
 
 constexpr WORD kMergeFromCaller = 2;
-constexpr WORD FUNC_DOC_MONITOR = 8201;
-constexpr WORD FUNC_DOC_PROP_FILE = 374;
-constexpr WORD FUNC_DOC_PROP_PER_USER = 439;  // byte: 1 the extension is kept per user
 constexpr WORD kModelKeyNameInfo = 30;
 constexpr int kCustomSlots = 20;
 constexpr WORD kDefaultSlotWidth = 2100;
@@ -106,7 +105,7 @@ int doc_monitor_wanted(DddContext* context)
     WORD type = 0;
     LONG length = 0;
     ULONG_PTR value = 0;
-    if (!GetSettingDefault(context, FUNC_DOC_MONITOR, &type, &length, &value) || type != 1)
+    if (!GetSettingDefault(context, FUNC_DOCMON_SUPPORT, &type, &length, &value) || type != 1)
         return 0;
     return docmon_IsAvailable() && static_cast<DWORD>(value) != 0 ? 1 : 0;
 }
@@ -116,17 +115,17 @@ int doc_monitor_wanted(DddContext* context)
 void read_back_extension(HANDLE printer, SessionParts& parts)
 {
     BYTE* extension = parts.devmode.data() + kDevmodeAreaSize;
-    const int place = dm_NumberOf(FUNC_DOC_PROP_PER_USER, parts.devmode.data(), nullptr) == 1 ? DOCPROP_USER_KEY
+    const int place = dm_NumberOf(FUNC_DOCPROP_PER_USER, parts.devmode.data(), nullptr) == 1 ? DOCPROP_USER_KEY
                                                                                               : DOCPROP_PRINTER_DATA;
     fax_DeleteTempFiles(parts.context, nullptr, nullptr);
-    std::u16string path = dm_TextOf(FUNC_DOC_PROP_FILE, parts.devmode.data(), nullptr);
+    std::u16string path = dm_TextOf(FUNC_DOCPROP_FILE, parts.devmode.data(), nullptr);
     if (!path.empty()) {
         // A path this driver did not make came with the caller's DEVMODE: it is not read.
         if (IsOwnDocPropFile(path.c_str()) &&
             LoadDocPropData(nullptr, parts.context, path.c_str(), DOCPROP_FILE, nullptr, extension, &parts.extra,
                             &parts.extra_size))
             return;
-        dm_WriteText(FUNC_DOC_PROP_FILE, parts.devmode.data(), nullptr, u"");
+        dm_WriteText(FUNC_DOCPROP_FILE, parts.devmode.data(), nullptr, u"");
     }
     if (LoadDocPropData(printer, parts.context, nullptr, place, nullptr, extension, &parts.extra, &parts.extra_size))
         return;

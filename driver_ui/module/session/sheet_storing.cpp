@@ -18,6 +18,7 @@
 #include "driver_core/stored_settings/pd_docprop.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/common/event_setting_ids.h"
 #include "driver_ui/common/host_window.h"
 #include "driver_ui/module/document_properties.h"
 #include "driver_ui/module/stored_data.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr WORD FUNC_DOC_PROP_FILE = 374;
-constexpr WORD FUNC_DOC_PROP_PER_USER = 439;
 
 // The user's record is kept as the first or the second group, by where the sheet's data go.
 constexpr int kUserGroupOfDocument = USI_SAVE_GROUP_A;
@@ -188,21 +187,21 @@ LONG StoreDocumentSettings(SheetRecord* record, DOCUMENTPROPERTYHEADER* header)
     WORD host = ClassifyHostWindow(record->sheet_window, name.c_str(), state->kind_flags);
     WCHAR path[MAX_PATH + 1] = {};
     if (host == HOST_NOT_PREFERENCES) {
-        const std::u16string kept = dm_TextOf(FUNC_DOC_PROP_FILE, devmode, nullptr);
+        const std::u16string kept = dm_TextOf(FUNC_DOCPROP_FILE, devmode, nullptr);
         if (!kept.empty() && IsOwnDocPropFile(kept.c_str()) && kept.size() <= MAX_PATH)
             std::memcpy(path, kept.c_str(), (kept.size() + 1) * sizeof(WCHAR));
-        else if (!MakeDocPropFile(path) || !dm_WriteText(FUNC_DOC_PROP_FILE, devmode, nullptr, path))
+        else if (!MakeDocPropFile(path) || !dm_WriteText(FUNC_DOCPROP_FILE, devmode, nullptr, path))
             path[0] = 0;
         // Without a file of its own the application's extension is kept per user.
         if (path[0] == 0) {
-            dm_WriteText(FUNC_DOC_PROP_FILE, devmode, nullptr, u"");
+            dm_WriteText(FUNC_DOCPROP_FILE, devmode, nullptr, u"");
             host = HOST_DRIVER_TITLE;
         }
     }
     const bool to_file = host == HOST_NOT_PREFERENCES;
     const int data_mode = to_file ? DOCPROP_FILE : host == HOST_UNMATCHED ? DOCPROP_PRINTER_DATA : DOCPROP_USER_KEY;
     const int user_mode = host == HOST_UNMATCHED ? kUserGroupOfPrinter : kUserGroupOfDocument;
-    dm_WriteNumber(FUNC_DOC_PROP_PER_USER, devmode, nullptr, host == HOST_UNMATCHED ? 0 : 1);
+    dm_WriteNumber(FUNC_DOCPROP_PER_USER, devmode, nullptr, host == HOST_UNMATCHED ? 0 : 1);
 
     PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;

@@ -5,6 +5,7 @@
 
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/model/setting_ids.h"
 #include "driver_ui/common/path_services.h"
 #include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/shared/page_handlers.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kFaxTab = 52;
-constexpr WORD FUNC_JOB_TYPE = 334;
 constexpr LONG kStoredOnPrinter = 5;
 constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 261;
