@@ -62,7 +62,7 @@ fuzz:
 # expression over program names), and the tree links one program at a time. Not part of
 # `make test` or CI.
 TSAN_TARGETS ?= driver_core_base_test driver_core_docmon_test driver_core_settings_test \
-                driver_core_user_store_test driver_ui_device_info_test driver_ui_pages_test \
+                driver_core_user_store_test driver_ui_device_info_test driver_ui_common_test \
                 driver_ui_printing_test driver_ui_property_pages_test dorvkziu_spooler_calls_test \
                 language_monitor_tests language_monitor_device_status_tests language_monitor_job_tests \
                 language_monitor_network_tests language_monitor_poller_tests language_monitor_road_tests \

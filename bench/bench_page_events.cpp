@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_pairs.h"
-#include "driver_ui/shell/testing/escape_peer.h"
+#include "driver_ui/module/testing/escape_peer.h"
 #include "platform/gdi/printer/doc_event.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/gdi/testing/recorder.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver_ui/pages/bmp_loader.h"
-#include "driver_ui/pages/dib_format.h"
+#include "driver_ui/common/bmp_loader.h"
+#include "driver_ui/common/dib_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/win32/message_box.h"
 

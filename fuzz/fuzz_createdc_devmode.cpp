@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "driver_ui/shell/doc_event_record.h"
-#include "driver_ui/shell/job_settings.h"
+#include "driver_ui/module/doc_event_record.h"
+#include "driver_ui/module/job_settings.h"
 #include "fuzz/fuzz_driver_printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

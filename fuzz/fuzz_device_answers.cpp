@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "driver_ui/shell/device_info/device_info.h"
-#include "driver_ui/shell/device_info/device_options.h"
-#include "driver_ui/shell/device_info/device_sources.h"
-#include "driver_ui/shell/device_info/tray_config.h"
+#include "driver_ui/device_info/device_info.h"
+#include "driver_ui/device_info/device_options.h"
+#include "driver_ui/device_info/device_sources.h"
+#include "driver_ui/device_info/tray_config.h"
 #include "fuzz/fuzz_model.h"
 #include "outside/device_access/device_access_testing.h"
 #include "platform/spooler/port_requests.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "driver_ui/shell/doc_event_record.h"
-#include "driver_ui/shell/doc_events.h"
-#include "driver_ui/shell/job_settings.h"
+#include "driver_ui/module/doc_event_record.h"
+#include "driver_ui/module/doc_events.h"
+#include "driver_ui/module/job_settings.h"
 #include "fuzz/fuzz_driver_printer.h"
 #include "platform/gdi/printer/doc_event.h"
 

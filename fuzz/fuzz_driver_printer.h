@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver_core/base/runtime_locks.h"
-#include "driver_ui/shell/doc_event_record.h"
+#include "driver_ui/module/doc_event_record.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"

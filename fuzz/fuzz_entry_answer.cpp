@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver_ui/shell/entry_texts.h"
+#include "driver_ui/module/entry_texts.h"
 #include "settings_items/item_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,4 +1,4 @@
 package_add_fuzzer(NAME fuzz_favorites_export SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_favorites_export.cpp
-                   LIBS driver_ui_shell)
+                   LIBS driver_ui_module)
 target_compile_definitions(fuzz_favorites_export PRIVATE FUZZ_MODEL_DIR="${CMAKE_BINARY_DIR}/bin")
 add_dependencies(fuzz_favorites_export model_data resource_module)

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/sheet/edit_engine.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/global_memory.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver_ui/shell/bitmaps/bitmap_toolkit.h"
+#include "driver_ui/sheet/bitmaps/bitmap_toolkit.h"
 #include "platform/gdi/gdi_inspect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

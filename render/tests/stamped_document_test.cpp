@@ -12,7 +12,7 @@
 
 #include "driver_core/base/private_escape.h"
 #include "driver_core/rules/setting_ids.h"
-#include "driver_ui/pages/testing/bmp_writer.h"
+#include "driver_ui/common/testing/bmp_writer.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/win32/mul_div.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_ui/pages/bmp_loader.h"
-#include "driver_ui/pages/dib_format.h"
-#include "driver_ui/pages/testing/bmp_writer.h"
+#include "driver_ui/common/bmp_loader.h"
+#include "driver_ui/common/dib_format.h"
+#include "driver_ui/common/testing/bmp_writer.h"
 #include "platform/win32/state_dir.h"
 
 using bmp_testing::BmpSpec;

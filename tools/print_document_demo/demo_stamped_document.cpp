@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/pages/testing/bmp_writer.h"
-#include "platform/gdi/draw/draw.h"
-#include "platform/gdi/draw/text.h"
-#include "settings_items/item_types.h"
+#include "driver_ui/common/testing/bmp_writer.h"
 #include "outside/printer_sim/page_png.h"
 #include "outside/printer_sim/printer_sim.h"
 #include "outside/printer_sim/sim_ports.h"
+#include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/spooler/driver_calls.h"
 #include "platform/spooler/drivers_forms.h"
@@ -29,11 +28,12 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
-#include "platform/win32/system_info.h"
 #include "platform/win32/state_dir.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 #include "render/testing/road_preferences.h"
 #include "render/testing/road_printer.h"
+#include "settings_items/item_types.h"
 #include "tools/print_document_demo/demo_steps.h"
 
 namespace {

@@ -9,26 +9,25 @@
 #include "driver_core/model/dme_config.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/common/host_window.h"
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/bitmaps/bitmap_toolkit.h"
-#include "driver_ui/shell/host_window.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/bitmaps/bitmap_toolkit.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/gdi/draw/draw.h"
+#include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/printer/printing.h"
-#include "platform/gdi/draw/text.h"
-#include "platform/win32/mul_div.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/mul_div.h"
 
 const WCHAR kLogoPaletteProperty[] = u"PROP_LOGOBMP_PALHNDL";
 
 namespace {
 
 constexpr int kAboutDialog = 8;
-constexpr int kInitSlot = 1, kNewPaletteSlot = 17, kPaletteChangedSlot = 18, kPaintSlot = 19, kDestroySlot = 21;
 constexpr WORD kInfoProductName = 31, kInfoCopyright = 32, kInfoTitle = 38, kInfoLogo = 1;
 constexpr UINT kOwnerNoteString = 493, kDriverNoteString = 491, kVersionFormatString = 490;
 constexpr UINT kVersionLabelString = 1815, kRightsString = 2020, kLanguageString = 5146;
@@ -237,16 +236,12 @@ INT_PTR AboutDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
     }
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(AboutDialogInit, kInitSlot, &handler, slot);
-    OverrideSlotHandler(AboutPaint, kPaintSlot, &handler, slot);
-    OverrideSlotHandler(AboutDestroy, kDestroySlot, &handler, slot);
-    OverrideSlotHandler(AboutPaletteHandler, kNewPaletteSlot, &handler, slot);
-    OverrideSlotHandler(AboutPaletteHandler, kPaletteChangedSlot, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kAboutDialog, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kAboutDialog, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, AboutDialogInit},
+                             {SLOT_PAINT, AboutPaint},
+                             {SLOT_DESTROY, AboutDestroy},
+                             {SLOT_QUERY_NEW_PALETTE, AboutPaletteHandler},
+                             {SLOT_PALETTE_CHANGED, AboutPaletteHandler}});
 }
 
 LONG_PTR AboutDialogInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -4,19 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
-#include "driver_core/base/runtime_module.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/property_sheet.h"
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kAdvancedTab = 13;
 constexpr int kFontDialog = 4;
-constexpr int kInitSlot = 1;
 constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 128;
 constexpr int kPlaceholderIndex = kFeatureCount - 1;
@@ -86,12 +85,8 @@ INT_PTR AdvancedTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 INT_PTR FontDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(FontDialogInit, kInitSlot, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kFontDialog, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kFontDialog, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, FontDialogInit}});
 }
 
 LONG_PTR FontDialogInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

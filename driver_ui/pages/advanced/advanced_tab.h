@@ -3,10 +3,10 @@
 #pragma once
 
 #include "driver_core/settings/setting_ids.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 // The settings the handlers read and write.
 // FUNC_DM_SCALE (11, dmScale) and FUNC_SCALE_ON (1324) come with the settings core's ids.

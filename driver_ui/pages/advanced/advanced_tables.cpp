@@ -1,11 +1,11 @@
 // The control tables of the advanced tab, the font dialog and the about dialog.
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 const WORD kFeatureIds[kFeatureCount] = {
     457,  1332, 1324, 1333, 440,  1321, 1331, 1336, 1341, 1350, 1344, 1357, 1371, 1854,

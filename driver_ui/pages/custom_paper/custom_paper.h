@@ -4,8 +4,8 @@
 #pragma once
 
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_tables.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_tables.h"
 #include "platform/win32/module.h"
 
 struct DddContext;

@@ -11,20 +11,20 @@
 #include "driver_core/settings/units.h"
 #include "driver_core/stored_settings/pd_settings_block.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/margin_checks.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/common/resource_texts.h"
+#include "driver_ui/common/size_text.h"
+#include "driver_ui/common/value_text.h"
 #include "driver_ui/pages/custom_paper/custom_paper.h"
-#include "driver_ui/pages/size_text.h"
 #include "driver_ui/pages/user_size/size_messages.h"
 #include "driver_ui/pages/user_size/unit_labels.h"
-#include "driver_ui/pages/value_text.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/margin_checks.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/page_margins.h"
-#include "driver_ui/shell/sheet/sheet_record.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/page_margins.h"
+#include "driver_ui/sheet/sheet_record.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/spooler/winspool.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/list_controls.h"
@@ -426,15 +426,11 @@ void press_defaults(HWND dialog, CustomPaperSlot* slots)
 
 INT_PTR CustomPaperDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(CustomPaperCommand, 0, &handler, slot);
-    OverrideSlotHandler(CustomPaperInit, 1, &handler, slot);
-    OverrideSlotHandler(CustomPaperScroll, 9, &handler, slot);
-    OverrideSlotHandler(CustomPaperDestroy, 21, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kCustomPaperTab, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kCustomPaperTab, WINDOW_SUB_DIALOG,
+                            {{SLOT_COMMAND, CustomPaperCommand},
+                             {SLOT_INIT_DIALOG, CustomPaperInit},
+                             {SLOT_VSCROLL, CustomPaperScroll},
+                             {SLOT_DESTROY, CustomPaperDestroy}});
 }
 
 LONG_PTR CustomPaperInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

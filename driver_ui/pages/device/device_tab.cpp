@@ -3,9 +3,9 @@
 #include "driver_core/model/dme_config.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_states.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_states.h"
 
 // Both variants are the framework's page; the font substitution button is a row of their
 // tables, so nothing of the template is hidden.

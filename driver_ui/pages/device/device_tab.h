@@ -6,10 +6,10 @@
 // and the font substitution table (23).
 #pragma once
 
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 // The controls the handlers name.
 constexpr int kOwnerSendCheck = 3484;    // FuncID 5203

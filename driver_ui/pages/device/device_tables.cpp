@@ -1,12 +1,12 @@
 // The control tables of the device tab, its variant and the job-owner dialog, and the
 // sub-dialogs their buttons open.
 #include "driver_core/model/setting_ids.h"
+#include "driver_ui/common/number_rules.h"
 #include "driver_ui/pages/custom_paper/custom_paper.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include "driver_core/base/runtime_locale.h"
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/ui.h"
 #include "settings_items/item_types.h"
 
@@ -171,7 +171,7 @@ int fit_short_kind_text(MsgContext* context, const CtrlInfo* ctrl, LONG max_byte
     // cut stays as it is.
     if (list == nullptr || ValueAsLong(kind_link->value, kind_link->value_type) == saved)
         return SHORT_TEXT_KEPT;
-    dm_WriteNumber(kind_link->func_id, context->devmode, context->settings, saved);
+    dm_WriteNumber(kind_link->func_id, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), saved);
     const WORD changed[] = {kind_link->func_id, 0};
     RefreshPage(context, changed);
     return SHORT_TEXT_KIND_BACK;
@@ -283,7 +283,7 @@ void SyncSecondaryCode(MsgContext* context, WORD func_id)
     }
     // Without an account there is no password either.
     const WCHAR* empty = u"";
-    dm_SetValueChecked(partner, context->devmode, context->settings, sizeof(WCHAR), VALUE_WTEXT, &empty);
+    dm_SetValueChecked(partner, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), sizeof(WCHAR), VALUE_WTEXT, &empty);
     if (const CtrlInfo* password = FindCtrlInfo(page, MsgCtxGetTab(context), kAccountPasswordEdit))
         RefreshCtrl(context, password);
     SetDlgItemTextW(page, kAccountPasswordEdit, u"");

@@ -2,9 +2,9 @@
 // options set by hand or read from the printer, what each tray holds, and the printer's address.
 #pragma once
 
-#include "driver_ui/shell/device_info/device_info.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_tables.h"
+#include "driver_ui/device_info/device_info.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 // The controls the handlers name.
 constexpr int kOptionSelector = 1046;

@@ -1,9 +1,9 @@
 // The control table of the device options tab.
 #include "driver_ui/pages/device_options/device_options.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 namespace {
 

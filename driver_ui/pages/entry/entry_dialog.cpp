@@ -1,7 +1,7 @@
 // The print-time entry dialog (template 3550): two modes of entries typed when a document
 // starts. Each entry is checked and stored as it is left and again at OK; the secret entries
 // are always masked, reach the edit decoded only, and every plain copy of them is wiped.
-#include "driver_ui/pages/entry_dialog.h"
+#include "driver_ui/pages/entry/entry_dialog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,12 +12,12 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/model_flags.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/model_options.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/entry/entry_fields.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/model_options.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/global_memory.h"
 

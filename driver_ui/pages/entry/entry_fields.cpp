@@ -1,8 +1,8 @@
 // The entry dialog's table of entries and its help pairs.
 #include "driver_ui/pages/entry/entry_fields.h"
 
-#include "driver_ui/pages/entry_dialog.h"
-#include "driver_ui/shell/number_rules.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/pages/entry/entry_dialog.h"
 
 namespace {
 

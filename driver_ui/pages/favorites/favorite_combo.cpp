@@ -6,11 +6,11 @@
 
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/common/ansi_texts.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/tooltips/tip_tools.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/tooltips/tip_tools.h"
 #include "platform/ui/list_controls.h"
 
 using namespace favorites_detail;

@@ -1,8 +1,8 @@
 // The names and comments the user gives favourites: their characters and lengths, and the
 // boxes of a text that is refused.
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/resource_texts.h"
 #include "platform/win32/wide_string.h"
 
 using namespace favorites_detail;

@@ -2,7 +2,7 @@
 // layout tab's favourites rows open and draw with.
 #include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/favorites/file/favorite_file.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/sheet/control_kinds.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // settings core and the sheet's FavoriteState.
 #pragma once
 
-#include "driver_ui/pages/favorite_state.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/common/favorite_state.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_context.h"
 
 // The controls.
 constexpr int kFavoriteCombo = 1013;

@@ -5,22 +5,22 @@
 
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/base/runtime_module.h"
+#include "driver_core/model/setting_ids.h"
+#include "driver_ui/common/path_services.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/path_services.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/msg_dispatch.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/global_memory.h"
-#include "platform/win32/module.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
 #include "platform/win32/registry.h"
 
 namespace {
 
 constexpr int kFaxTab = 52;
-constexpr WORD FUNC_JOB_TYPE = 334;
 constexpr LONG kStoredOnPrinter = 5;
 constexpr int kMessageCaption = 265;
 constexpr int kNameChars = 261;

@@ -2,8 +2,8 @@
 // phone book of the outside phone-book library.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 constexpr WORD FUNC_PHONE_BOOK_ON = 4125;
 constexpr int kPhoneBookButton = 6010;

@@ -1,6 +1,6 @@
 // The control tables of the fax tab's two templates: 517, and 6011 without the speed group.
 #include "driver_ui/pages/fax/fax_tab.h"
-#include "driver_ui/shell/buttons/button_actions.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
 
 namespace {
 

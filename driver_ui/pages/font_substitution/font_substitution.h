@@ -3,8 +3,8 @@
 #pragma once
 
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_tables.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 struct FontNameList;
 

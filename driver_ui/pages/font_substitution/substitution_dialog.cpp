@@ -4,10 +4,10 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/spooler/winspool.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/ui.h"
@@ -128,13 +128,8 @@ LONG_PTR FontSubstitutionDestroy(HWND window, UINT, WPARAM, LPARAM, int, SlotArg
 
 INT_PTR FontSubstitutionDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(FontSubstitutionInit, 1, &handler, slot);
-    OverrideSlotHandler(FontSubstitutionDestroy, 21, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kFontSubstitutionTab, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kFontSubstitutionTab, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, FontSubstitutionInit}, {SLOT_DESTROY, FontSubstitutionDestroy}});
 }
 
 LONG_PTR FontSubstitutionInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -5,8 +5,8 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/printer_data/pd_blob.h"
 #include "driver_core/printer_data/pd_fonts_forms.h"
+#include "driver_ui/common/font_faces.h"
 #include "driver_ui/pages/font_substitution/font_substitution.h"
-#include "driver_ui/shell/font_faces.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/wide_string.h"
 

@@ -5,21 +5,21 @@
 
 #include "driver_core/base/runtime_messages.h"
 #include "driver_core/model/ddd_context.h"
+#include "driver_ui/common/shell_targets.h"
+#include "driver_ui/device_info/device_info.h"
+#include "driver_ui/device_info/status_monitor.h"
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/device_info/device_info.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/sheet_windows.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
-#include "driver_ui/shell/shell_targets.h"
-#include "driver_ui/shell/status_monitor.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/sheet_windows.h"
+#include "driver_ui/sheet/slot_handlers.h"
+#include "driver_ui/sheet/tooltips/part_tips.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -60,13 +60,8 @@ bool is_local_port(const WCHAR* port)
 
 INT_PTR LayoutTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(LayoutTabInit, 1, &handler, slot);
-    OverrideSlotHandler(LayoutTabSetActive, 2, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kLayoutTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kLayoutTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, LayoutTabInit}, {SLOT_SET_ACTIVE, LayoutTabSetActive}});
 }
 
 LONG_PTR LayoutTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

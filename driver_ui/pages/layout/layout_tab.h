@@ -3,10 +3,10 @@
 // defaults, the summaries of the paper and output settings, and the pictures' procedures.
 #pragma once
 
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 // The controls the handlers name.
 constexpr int kSummaryText = 3854;
@@ -36,6 +36,14 @@ LONG_PTR LayoutTabSetActive(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // sub-dialog.
 INT_PTR PaperDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR OutputDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The tab's control tables (one per variant) and those of its paper (53) and output (54)
+// dialogs.
+extern const CtrlTable kLayoutTable;
+extern const CtrlTable kLayoutTableVariant2;
+extern const CtrlTable kLayoutTableVariant3;
+extern const CtrlTable kPaperDialogTable;
+extern const CtrlTable kOutputDialogTable;
 
 // ---- Item handlers -------------------------------------------------------------------------------
 

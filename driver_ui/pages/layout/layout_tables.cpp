@@ -1,19 +1,20 @@
 // The control tables of the layout tab's three variants and of its paper and output dialogs.
 #include <iterator>
 
+#include "driver_ui/common/page_setting_ids.h"
 #include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
-#include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/wizard/wizard_pages.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/framework_dialogs.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 namespace {
 

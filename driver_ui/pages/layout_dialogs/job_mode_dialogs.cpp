@@ -11,21 +11,21 @@
 #include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/common/ansi_texts.h"
+#include "driver_ui/common/model_options.h"
+#include "driver_ui/common/name_texts.h"
+#include "driver_ui/common/number_rules.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/ansi_texts.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/model_options.h"
-#include "driver_ui/shell/name_texts.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -200,12 +200,8 @@ void box_number_message(MsgContext* context, LONG limit)
 template <int DialogId>
 INT_PTR JobModeDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(JobModeDialogInit, 1, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, DialogId, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, DialogId, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, JobModeDialogInit}});
 }
 template INT_PTR JobModeDialogProc<kLockedJobDialog>(HWND, UINT, WPARAM, LPARAM);
 template INT_PTR JobModeDialogProc<kNamedJobDialog>(HWND, UINT, WPARAM, LPARAM);

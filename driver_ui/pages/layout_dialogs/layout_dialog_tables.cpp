@@ -2,10 +2,10 @@
 // button 3833.
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/shared/paper_options_handlers.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "driver_core/docmon/setting_ids.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/edit_desc.h"
 
 // ---- Dialog procedures ----------------------------------------------------------------------------
 

@@ -6,11 +6,11 @@
 #include "driver_core/model/setting_ids.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/sheet_windows.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/sheet_windows.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/ui.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // in the margin store when the nested sheet is applied.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/edit_desc.h"
 
 struct DddContext;
 

@@ -6,24 +6,24 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/pages/margin_sides.h"
+#include "driver_ui/common/host_window.h"
+#include "driver_ui/common/margin_checks.h"
+#include "driver_ui/common/margin_sides.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/paper/margin_editor.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/user_size/unit_labels.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/host_window.h"
-#include "driver_ui/shell/margin_checks.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/page_margins.h"
-#include "driver_ui/shell/sheet/page_rules.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_record.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/page_margins.h"
+#include "driver_ui/sheet/page_rules.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_record.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/scroll_controls.h"
 #include "platform/ui/ui.h"
@@ -272,15 +272,11 @@ LONG_PTR MarginDefaultsHandler(MsgContext* context, UINT message, WPARAM wparam,
 
 INT_PTR MarginPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
     // A sheet that ends without an apply or a reset still gives the state back.
     if (message == WM_DESTROY)
         FreeMarginEditState(window);
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_NESTED_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(MarginApply, 5, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kMarginPage, WINDOW_NESTED_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kMarginPage, WINDOW_NESTED_PAGE,
+                            {{SLOT_APPLY, MarginApply}});
 }
 
 namespace {
@@ -330,7 +326,7 @@ LONG_PTR MarginApply(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
         good = mrg_ResetMargins(sheet->printer, model, per_user, state->seed_base) == 1;
     if (good && margins_kept(context)) {
         good = store_margins(sheet, model, state, per_user, static_cast<int>(orientation)) &&
-               dm_WriteNumber(kMarginsPerUser, context->devmode, context->settings, per_user);
+               dm_WriteNumber(kMarginsPerUser, MsgCtxGetDevmode(context), MsgCtxGetSettingsBlock(context), per_user);
     }
     if (!good) {
         // Nothing is applied half-way without a word: the sheet stays on this page.

@@ -9,21 +9,21 @@
 #include "driver_core/model/ddd_types.h"
 #include "driver_core/model/setting_ids.h"
 #include "driver_core/rules/rule_texts.h"
+#include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/pages/margin_sides.h"
+#include "driver_ui/common/margin_checks.h"
+#include "driver_ui/common/margin_sides.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/paper/margin_editor.h"
-#include "driver_ui/shell/margin_checks.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_core/settings/dm_option_list.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/edit_engine.h"
-#include "driver_ui/shell/sheet/page_margins.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/edit_engine.h"
+#include "driver_ui/sheet/page_margins.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/global_memory.h"
 
@@ -226,8 +226,8 @@ void MarginRangeWarning(MsgContext* context, WORD func_id, LONG minimum, LONG ma
     const int unit = sheet != nullptr && GetSheetUnit(sheet) == 1 ? MARGIN_UNIT_INCH : MARGIN_UNIT_MM;
     WCHAR low[kLimitChars] = {}, high[kLimitChars] = {};
     WCHAR name[RULE_TEXT_CHARS] = {};
-    const RuleContext rules{MsgCtxGetModel(context), context != nullptr ? context->devmode : nullptr,
-                            context != nullptr ? context->settings : nullptr};
+    const RuleContext rules{MsgCtxGetModel(context), context != nullptr ? MsgCtxGetDevmode(context) : nullptr,
+                            context != nullptr ? MsgCtxGetSettingsBlock(context) : nullptr};
     const DWORD units[2] = {0, 0};
     WCHAR* text = nullptr;
     if (!MarginLimitTexts(resources, func_id, unit, minimum, maximum, low, high, kLimitChars) ||

@@ -9,15 +9,15 @@
 #include "driver_ui/pages/layout/layout_tab.h"
 #include "driver_ui/pages/paper/paper_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/option_states.h"
-#include "driver_ui/shell/sheet/paper_summary.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/sheet_windows.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
-#include "driver_ui/shell/tooltips/part_tips.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/option_states.h"
+#include "driver_ui/sheet/paper_summary.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/sheet_windows.h"
+#include "driver_ui/sheet/slot_handlers.h"
+#include "driver_ui/sheet/tooltips/part_tips.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -54,13 +54,8 @@ WORD check_zoom_conflicts(MsgContext* context, const CtrlInfo* ctrl, SheetState*
 
 INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(PaperTabInit, 1, &handler, slot);
-    OverrideSlotHandler(LayoutTabSetActive, 2, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kPaperTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kPaperTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, PaperTabInit}, {SLOT_SET_ACTIVE, LayoutTabSetActive}});
 }
 
 LONG_PTR PaperTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)

@@ -4,8 +4,8 @@
 // button.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 // The controls the handlers name.
 constexpr int kZoomEdit = 1010;
@@ -18,6 +18,13 @@ constexpr int kPositionSheetButton = 1354;
 // The tab's procedure: the framework's page with tooltips made at initialisation and the layout
 // tab's activation.
 INT_PTR PaperTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The tab's control table and those of its nested sheet's pages (14 position, 29 length, 28
+// margins) and of its layout-options dialog (16).
+extern const CtrlTable kPaperTable;
+extern const CtrlTable kOffsetPageTable;
+extern const CtrlTable kLengthPageTable;
+extern const CtrlTable kMarginPageTable;
+extern const CtrlTable kPaperOptionsTable;
 LONG_PTR PaperTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args);
 
 // Edit 1010 of the zoom. On activation and refresh ZoomValueSync runs first (its failure ends

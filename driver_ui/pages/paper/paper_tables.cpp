@@ -1,16 +1,16 @@
 // The control tables of the paper tab, of its nested sheet's pages and of its layout-options
 // dialog.
-#include "driver_ui/pages/page_setting_ids.h"
+#include "driver_ui/common/page_setting_ids.h"
 #include "driver_ui/pages/paper/margin_editor.h"
 #include "driver_ui/pages/paper/paper_tab.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/user_size/unit_labels.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 namespace {
 

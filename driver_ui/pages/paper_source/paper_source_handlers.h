@@ -5,7 +5,7 @@
 // whose user-defined size opens the size dialog at once.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/sheet/control_kinds.h"
 
 // Button 1003: on a refresh that changed the staple to a booklet (9 or 10) or, failing that,
 // the hole punch to 5, WM_COMMAND 1003 is posted so that its dialog opens at once; a click

@@ -5,11 +5,12 @@
 
 #include "driver_core/base/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/pages/page_setting_ids.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
+#include "driver_ui/common/page_setting_ids.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "platform/win32/byte_order.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ WORD load_table_picture(HINSTANCE module, HWND page, int ctrl_id, const OptionPi
         return PICTURE_FAILED;
     // The link's value as a signed 16-bit number, whatever its stored width.
     const auto* value = static_cast<const BYTE*>(LinkGetValuePtr(link));
-    const SHORT key = static_cast<SHORT>(value[0] | (value[1] << 8));
+    const SHORT key = static_cast<SHORT>(load16(value));
     const SheetRecord* record = GetPageData(page);
     LONG orientation = 0;
     if (record != nullptr)

@@ -3,7 +3,7 @@
 // module's pictures, and the model's own picture from the model data.
 #pragma once
 
-#include "driver_ui/shell/bitmaps/bitmap_toolkit.h"
+#include "driver_ui/sheet/bitmaps/bitmap_toolkit.h"
 
 // A value of the setting and its pictures: one for portrait and one for landscape pages (the
 // same id twice when the orientation does not matter).

@@ -10,19 +10,19 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/host_window.h"
+#include "driver_ui/common/name_texts.h"
+#include "driver_ui/common/path_services.h"
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/host_window.h"
-#include "driver_ui/shell/name_texts.h"
-#include "driver_ui/shell/path_services.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_record.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_record.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/wide_string.h"
@@ -169,11 +169,7 @@ int FillPlacementSummary(MsgContext* context, const CtrlInfo* ctrl, const ListDe
 
 INT_PTR PlacementDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    return CallPageHandler(window, message, wparam, lparam, kPlacementDialog, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkDialog(window, message, wparam, lparam, kPlacementDialog, WINDOW_SUB_DIALOG);
 }
 
 LONG_PTR PlacementPageHandler(MsgContext* context, UINT message, WPARAM, LPARAM lparam, const CtrlInfo*, void*)

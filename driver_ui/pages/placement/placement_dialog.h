@@ -5,9 +5,9 @@
 #pragma once
 
 #include "driver_core/rules/setting_ids.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 constexpr int kPlacementDialog = 25;
 constexpr int kPlacementTemplate = 536;

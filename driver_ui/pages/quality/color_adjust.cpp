@@ -4,7 +4,7 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_ui/pages/quality/quality_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
+#include "driver_ui/sheet/ctrl_states.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/ui.h"

@@ -1,12 +1,12 @@
 // The colour-level page of the colour sheet: its edits follow the colour set, and its swatch
 // area paints how far each row's level reaches.
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/pages/color_levels.h"
+#include "driver_ui/common/color_levels.h"
 #include "driver_ui/pages/quality/quality_tab.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_record.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_record.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/paint.h"

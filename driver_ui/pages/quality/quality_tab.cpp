@@ -4,11 +4,11 @@
 
 #include "driver_core/base/runtime_messages.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_windows.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_windows.h"
+#include "driver_ui/sheet/slot_handlers.h"
 
 namespace {
 

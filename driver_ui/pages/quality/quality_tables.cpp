@@ -1,10 +1,10 @@
 // The control tables of the quality tab's two variants and of the pages of its colour sheet.
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/quality/quality_tab.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 namespace {
 

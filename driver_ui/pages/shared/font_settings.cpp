@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/shell/font_faces.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
+#include "driver_ui/common/font_faces.h"
+#include "driver_ui/sheet/sheet_model.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/sheet_services.h"
 
 // The two groups of settings that view a LOGFONT: group 1 the text stamp's (face 305), group 2
 // the item placement's (face 358).

@@ -3,9 +3,9 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/msg_context.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/sheet/msg_context.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_devmode.h"
 #include "driver_core/settings/dm_settings.h"
-#include "driver_ui/shell/model_options.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/common/model_options.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/ui.h"
 #include "settings_items/item_types.h"
 

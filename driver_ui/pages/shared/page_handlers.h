@@ -5,7 +5,7 @@
 #pragma once
 
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/sheet/control_kinds.h"
 
 struct DddContext;
 

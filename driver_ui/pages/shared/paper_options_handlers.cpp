@@ -5,11 +5,11 @@
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_option_list.h"
-#include "driver_ui/pages/feed_note.h"
+#include "driver_ui/common/feed_note.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
 #include "platform/ui/ui.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the paper.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/sheet/control_kinds.h"
 
 // The model information item that lists the papers of the paper options dialog.
 constexpr WORD kAllowedPapersInfo = 34;

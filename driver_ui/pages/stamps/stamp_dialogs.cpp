@@ -8,19 +8,19 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
-#include "platform/ui/ui.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/ui.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/wide_string.h"
 
@@ -156,12 +156,8 @@ LONG_PTR stamp_dialog_init(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 INT_PTR stamp_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int dialog_id)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_SUB_DIALOG, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(stamp_dialog_init, 1, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, dialog_id, WINDOW_SUB_DIALOG, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, dialog_id, WINDOW_SUB_DIALOG,
+                            {{SLOT_INIT_DIALOG, stamp_dialog_init}});
 }
 
 // The name of the stored stamp whose name is the record's but for case, or none.

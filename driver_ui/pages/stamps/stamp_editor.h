@@ -13,8 +13,8 @@
 #include "driver_core/rules/setting_ids.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/sheet_tables.h"
 
 struct DddContext;
 

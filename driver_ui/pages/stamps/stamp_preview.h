@@ -4,8 +4,8 @@
 #pragma once
 
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/pages/stamp_palette.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/common/stamp_palette.h"
+#include "driver_ui/sheet/control_kinds.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/memory/memory.h"
 

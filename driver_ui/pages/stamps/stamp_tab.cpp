@@ -6,19 +6,19 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/font_faces.h"
+#include "driver_ui/common/resource_texts.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
-#include "driver_ui/shell/font_faces.h"
-#include "driver_ui/shell/resource_texts.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/ui/ui.h"
-#include "driver_core/settings/dm_settings.h"
 
 namespace {
 
@@ -112,16 +112,12 @@ void after_stamp_dialog(MsgContext* context, const CtrlInfo* ctrl)
 
 INT_PTR StampTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_MAIN_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(StampTabInit, 1, &handler, slot);
-    OverrideSlotHandler(StampTabSetActive, 2, &handler, slot);
-    OverrideSlotHandler(StampTabKillActive, 3, &handler, slot);
-    OverrideSlotHandler(StampTabReset, 4, &handler, slot);
-    OverrideSlotHandler(StampTabApply, 5, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, kStampTab, WINDOW_MAIN_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, kStampTab, WINDOW_MAIN_PAGE,
+                            {{SLOT_INIT_DIALOG, StampTabInit},
+                             {SLOT_SET_ACTIVE, StampTabSetActive},
+                             {SLOT_KILL_ACTIVE, StampTabKillActive},
+                             {SLOT_RESET, StampTabReset},
+                             {SLOT_APPLY, StampTabApply}});
 }
 
 LONG_PTR StampTabInit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int tab_id, SlotArgs* args)
@@ -220,11 +216,11 @@ LONG_PTR StampListHandler(MsgContext* context, UINT message, WPARAM wparam, LPAR
                          reinterpret_cast<LPARAM>(GetDlgItem(page, kEditTextStampButton)));
         } else if (is_enabled(page, kEditBitmapStampButton)) {
             if (const CtrlInfo* button = FindCtrlInfo(page, kStampTab, kEditBitmapStampButton)) {
-                context->ctrl = button;
+                MsgCtxSetCtrl(context, button);
                 BitmapStampButtonHandler(context, WM_COMMAND, MAKEWPARAM(kEditBitmapStampButton, BN_CLICKED),
                                          reinterpret_cast<LPARAM>(GetDlgItem(page, kEditBitmapStampButton)), button,
                                          button->descriptor);
-                context->ctrl = ctrl;
+                MsgCtxSetCtrl(context, ctrl);
             }
         }
         return 0;

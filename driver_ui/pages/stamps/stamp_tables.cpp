@@ -1,15 +1,15 @@
 // The control tables of the stamp tab and of its text and bitmap stamp dialogs.
 #include <iterator>
 
+#include "driver_ui/common/number_rules.h"
 #include "driver_ui/pages/placement/placement_dialog.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/pages/stamps/stamp_preview.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/number_rules.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/edit_desc.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/msg_dispatch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The two warnings of a length below the width.
 #include "driver_ui/pages/user_size/size_messages.h"
 
-#include "driver_ui/shell/resource_texts.h"
+#include "driver_ui/common/resource_texts.h"
 
 namespace {
 

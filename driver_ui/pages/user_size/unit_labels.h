@@ -3,7 +3,7 @@
 // unit (SheetState, 0 millimetres, 1 inches) is shared by every page and dialog of the sheet.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
+#include "driver_ui/sheet/control_kinds.h"
 
 // The unit names and the suffix of a range label.
 constexpr UINT kUnitNameMillimetres = 460;

@@ -3,8 +3,8 @@
 // and an OK that the rules and the conflict policy of the paper size must accept.
 #pragma once
 
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/edit_desc.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/edit_desc.h"
 
 // The controls.
 constexpr int kUserWidthEdit = 3791;

@@ -7,11 +7,11 @@
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/rules/rule_engine.h"
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/sheet/conflict_policy.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
-#include "driver_ui/shell/sheet/sheet_record.h"
-#include "driver_ui/shell/sheet/slot_handlers.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/conflict_policy.h"
+#include "driver_ui/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/sheet_record.h"
+#include "driver_ui/sheet/slot_handlers.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/gdi.h"
@@ -64,16 +64,11 @@ bool in(const int (&ids)[3], int id)
 template <int DialogId>
 INT_PTR wizard_page_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    SlotHandler handler = nullptr;
-    int slot = -1;
-    if (!LookupMsgHandler(message, wparam, lparam, WINDOW_NESTED_PAGE, &handler, &slot))
-        return 0;
-    OverrideSlotHandler(WizardPageInit, 1, &handler, slot);
-    OverrideSlotHandler(WizardPageActivate, 2, &handler, slot);
-    OverrideSlotHandler(WizardStaticColor, 29, &handler, slot);
-    if (DialogId == kWizardPage3)
-        OverrideSlotHandler(WizardFinish, 8, &handler, slot);
-    return CallPageHandler(window, message, wparam, lparam, DialogId, WINDOW_NESTED_PAGE, handler);
+    return RunFrameworkPage(window, message, wparam, lparam, DialogId, WINDOW_NESTED_PAGE,
+                            {{SLOT_INIT_DIALOG, WizardPageInit},
+                             {SLOT_SET_ACTIVE, WizardPageActivate},
+                             {SLOT_CTL_COLOR_STATIC, WizardStaticColor},
+                             {SLOT_WIZARD_FINISH, DialogId == kWizardPage3 ? WizardFinish : nullptr}});
 }
 
 }  // namespace

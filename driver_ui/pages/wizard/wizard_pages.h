@@ -3,14 +3,21 @@
 // with a step indicator of three pictures and their texts over them, the current one bold.
 #pragma once
 
-#include "driver_ui/pages/page_setting_ids.h"
-#include "driver_ui/shell/sheet/control_kinds.h"
-#include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/common/page_setting_ids.h"
+#include "driver_ui/sheet/control_kinds.h"
+#include "driver_ui/sheet/msg_context.h"
 
 // The pages' procedures.
 INT_PTR WizardPage1Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);  // 56
 INT_PTR WizardPage2Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);  // 57
 INT_PTR WizardPage3Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);  // 58
+
+// The pages' control tables, and the pages in their order.
+extern const CtrlTable kWizardPage1Table;
+extern const CtrlTable kWizardPage2Table;
+extern const CtrlTable kWizardPage3Table;
+constexpr int kWizardPageCount = 3;
+extern const PageInfoHead kWizardPages[kWizardPageCount];
 
 constexpr int kWizardPage1 = 56, kWizardPage1Template = 3942;
 constexpr int kWizardPage2 = 57, kWizardPage2Template = 3943;

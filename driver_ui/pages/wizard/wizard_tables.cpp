@@ -2,11 +2,10 @@
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "driver_ui/pages/shared/page_handlers.h"
 #include "driver_ui/pages/wizard/wizard_pages.h"
-#include "driver_ui/shell/bitmaps/bitmap_ctrl.h"
-#include "driver_ui/shell/buttons/button_actions.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/list_engine.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/bitmaps/bitmap_ctrl.h"
+#include "driver_ui/sheet/buttons/button_actions.h"
+#include "driver_ui/sheet/list_engine.h"
+#include "driver_ui/sheet/previews/previews.h"
 
 namespace {
 

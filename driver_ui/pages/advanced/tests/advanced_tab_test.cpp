@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/testing/owner_drawn.h"
 #include "driver_ui/pages/advanced/advanced_tab.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/pages/testing/owner_drawn.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/tests/wrapped_lines.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "driver_ui/module/tab_lists.h"
+#include "driver_ui/module/tab_records.h"
 #include "driver_ui/pages/device/device_tab.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/tab_lists.h"
-#include "driver_ui/shell/sheet/tab_records.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/sheet_framework.h"
 
 namespace device_test {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_ui/device_info/tests/device_fixture.h"
+#include "driver_ui/module/tab_lists.h"
 #include "driver_ui/pages/device/tests/device_fixture.h"
 #include "driver_ui/pages/device_options/device_options.h"
-#include "driver_ui/shell/device_info/tests/device_fixture.h"
-#include "driver_ui/shell/sheet/tab_lists.h"
 #include "platform/spooler/port_requests.h"
 #include "platform/spooler/printer_store.h"
 #include "settings_items/item_types.h"

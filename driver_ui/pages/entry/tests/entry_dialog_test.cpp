@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/module/testing/obscured_text.h"
+#include "driver_ui/module/tests/services_fixture.h"
+#include "driver_ui/pages/entry/entry_dialog.h"
 #include "driver_ui/pages/entry/entry_fields.h"
-#include "driver_ui/pages/entry_dialog.h"
-#include "driver_ui/shell/testing/obscured_text.h"
-#include "driver_ui/shell/tests/services_fixture.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/ui/help.h"
 #include "platform/ui/ui.h"

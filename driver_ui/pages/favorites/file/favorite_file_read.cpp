@@ -14,11 +14,11 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/stored_settings/fav_presets.h"
 #include "driver_core/user_store/usr_store.h"
+#include "driver_ui/common/value_formats.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
 #include "driver_ui/pages/favorites/file/favorite_file.h"
 #include "driver_ui/pages/favorites/file/favorite_file_parts.h"
 #include "platform/win32/profile.h"
-#include "driver_ui/shell/value_formats.h"
 #include "platform/win32/wide_string.h"
 #include "settings_items/item_engine.h"
 

@@ -11,6 +11,7 @@
 #include "driver_core/model/ddd_reader.h"
 #include "driver_core/model/setting_ids.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_core/stored_settings/fav_presets.h"
 #include "driver_core/user_store/usr_store.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
@@ -27,7 +28,6 @@ using namespace favorite_file_detail;
 
 namespace {
 
-constexpr WORD FUNC_STAMP_NAME = 297;
 constexpr int kItemDone = 0;
 constexpr int kMarginNameChars = 256;
 

@@ -11,7 +11,7 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/pages/favorite_state.h"
+#include "driver_ui/common/favorite_state.h"
 #include "driver_ui/pages/favorites/favorites.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "platform/ui/common_controls.h"

@@ -9,7 +9,7 @@
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/user_store/usr_store.h"
-#include "driver_ui/pages/favorite_state.h"
+#include "driver_ui/common/favorite_state.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
 #include "platform/win32/resource.h"
 
@@ -17,7 +17,6 @@ using namespace settings_tree_detail;
 
 namespace {
 
-constexpr WORD FUNC_PAPER_SIZE = 8;
 
 // The margin settings in the order the nodes show them, with their place in the rectangle the
 // store gives (top, bottom, right, left).
@@ -87,7 +86,7 @@ int BuildMarginRows(const TreeBuild* build, const TreeRow* row, HTREEITEM parent
         key = nullptr;
     WORD count = 0, status = 0;
     DddRecord* setting = nullptr;
-    if (ddd_GetSettingRecord(build->model, FUNC_PAPER_SIZE, nullptr, &count, nullptr, &setting, &status))
+    if (ddd_GetSettingRecord(build->model, FUNC_DM_PAPER_SIZE, nullptr, &count, nullptr, &setting, &status))
         ddd_FreeRecord(setting);
     bool any = false;
     for (WORD position = 1; position <= count; ++position) {
@@ -95,7 +94,7 @@ int BuildMarginRows(const TreeBuild* build, const TreeRow* row, HTREEITEM parent
         const void* value = nullptr;
         const WCHAR* name = nullptr;
         WORD type = 0;
-        if (!ddd_GetOptionItem(build->model, FUNC_PAPER_SIZE, position, &option, &status) ||
+        if (!ddd_GetOptionItem(build->model, FUNC_DM_PAPER_SIZE, position, &option, &status) ||
             !ddd_GetOptionItemInfo(option, &value, &name, &type, nullptr)) {
             ddd_FreeValueRecord(option);
             break;  // the rows end at an option that cannot be read

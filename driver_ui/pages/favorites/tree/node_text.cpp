@@ -7,6 +7,8 @@
 
 #include "driver_core/base/runtime_module.h"
 #include "driver_core/base/runtime_version.h"
+#include "driver_core/base/setting_ids.h"
+#include "driver_core/job_header/setting_ids.h"
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/model/dme_config.h"
 #include "driver_core/settings/dm_default_pass.h"
@@ -14,16 +16,18 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_paper.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_core/settings/setting_ids.h"
 #include "driver_core/settings/sheet_state.h"
 #include "driver_core/settings/units.h"
+#include "driver_ui/common/display_units.h"
+#include "driver_ui/common/name_texts.h"
+#include "driver_ui/common/value_formats.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/display_units.h"
-#include "driver_ui/shell/name_texts.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
-#include "driver_ui/shell/value_formats.h"
+#include "driver_ui/sheet/setting_ids.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_model.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/wide_string.h"
@@ -38,13 +42,6 @@ constexpr WCHAR kSeparator[] = u" : ";
 // A job code is shown as this many asterisks when one is set, whatever its length.
 constexpr WCHAR kHiddenCode[] = u"****";
 
-constexpr WORD FUNC_PAPER_SIZE = 8;
-constexpr WORD FUNC_DM_SCALE = 11;  // dmScale, while FUNC_SCALE_ON holds
-constexpr WORD FUNC_ICM_INTENT = 23;
-constexpr WORD FUNC_OUTPUT_SIZE = 262;
-constexpr WORD FUNC_STAMP_POSITION = 303;
-constexpr WORD FUNC_STAMP_REPEAT = 1288;
-constexpr WORD FUNC_SCALE_ON = 1324;
 constexpr WORD FUNC_BOX_CODE = 436;
 constexpr WORD FUNC_BOX_CODE_STORED = 1858;
 constexpr WORD FUNC_PASS_CODE = 5130;
@@ -54,17 +51,14 @@ constexpr WORD FUNC_OUTPUT_PROFILE_FILE = 1833;
 constexpr WORD FUNC_OWN_INPUT_PROFILE = 1303;
 constexpr WORD FUNC_OWN_OUTPUT_PROFILE = 1304;
 constexpr WORD FUNC_PRINTER_OUTPUT_PROFILE = 1305;
-constexpr WORD FUNC_INSERT_PAGES = 1834;
-constexpr WORD FUNC_INSERT_PAGES_LAST = 1853;
 constexpr WORD FUNC_NAME_ONLY = 1854;
-constexpr WORD FUNC_FIXED_POINT = 385;
 // The model keeps the job codes obscured in their stored twins.
 constexpr DWORD kFlagObscuredCodes = 0xFFFF0000u + 30;
 constexpr UINT kNoProfileText = 79;
 constexpr UINT kPrinterProfileText = 80;
 
 // Settings whose values read as numbers whatever their list; and those shown as lengths.
-constexpr WORD kNumberSettings[] = {306, 359, FUNC_FIXED_POINT};
+constexpr WORD kNumberSettings[] = {306, 359, FUNC_FIXED_RANGE_TENTHS};
 constexpr WORD kLengthSettings[] = {268, 269, 324, 460, 461};
 
 template <std::size_t N>
@@ -141,7 +135,7 @@ void append_number(const TreeBuild* build, WORD func_id, const Value& v, WCHAR* 
             append(out, length);
         return;
     }
-    if (func_id == FUNC_FIXED_POINT) {
+    if (func_id == FUNC_FIXED_RANGE_TENTHS) {
         FormatFixedPoint(&text, 1, TRUE, FIXED_POINT, value);
     } else {
         LONG shown = value;
@@ -199,7 +193,7 @@ bool paper_node(const TreeBuild* build, const TreeRow* row, WCHAR* out, bool* di
         return false;
     *differs = differs_from_default(build->model, row->func_id, v);
     begin_node(out, *differs, name);
-    if (row->func_id == FUNC_PAPER_SIZE && dme_HasFormList(build->model)) {
+    if (row->func_id == FUNC_DM_PAPER_SIZE && dme_HasFormList(build->model)) {
         WORD paper = static_cast<WORD>(ValueAsLong(&v.cell, v.type));
         WCHAR form[64] = {};
         if (dme_FindForm(build->model, DME_FORM_PAPER, &paper, DME_FORM_NAME, form) == 1)
@@ -265,9 +259,9 @@ bool page_list_node(const TreeBuild* build, const TreeRow* row, WCHAR* out, bool
     WCHAR name[kTreeNodeChars];
     if (!read_value(build, row->func_id, &v) || !node_name(build, row->func_id, row->text_id, name, kTreeNodeChars))
         return false;
-    WORD ids[FUNC_INSERT_PAGES_LAST - FUNC_INSERT_PAGES + 1];
+    WORD ids[FUNC_PAGE_LIST_LAST - FUNC_PAGE_LIST_FIRST + 1];
     for (WORD i = 0; i < sizeof ids / sizeof ids[0]; ++i)
-        ids[i] = static_cast<WORD>(FUNC_INSERT_PAGES + i);
+        ids[i] = static_cast<WORD>(FUNC_PAGE_LIST_FIRST + i);
     WCHAR list[kTreeNodeChars] = {};
     if (!FormatSettingList(list, kTreeNodeChars, build->devmode, build->settings, ids,
                            static_cast<int>(sizeof ids / sizeof ids[0])))
@@ -306,10 +300,10 @@ bool SettingNodeText(const TreeBuild* build, const TreeRow* row, WCHAR* out, boo
     out[0] = 0;
     *differs = false;
     switch (row->func_id) {
-    case FUNC_PAPER_SIZE:
-    case FUNC_OUTPUT_SIZE:
+    case FUNC_DM_PAPER_SIZE:
+    case FUNC_OUTPUT_PAPER:
         return paper_node(build, row, out, differs);
-    case FUNC_ICM_INTENT: {
+    case FUNC_DM_ICM_INTENT: {
         WORD version = 0;
         return IsWin98OrNT5Plus(&version) == 1 && FormatSettingNode(build, row->func_id, row->text_id, out, differs);
     }
@@ -323,7 +317,7 @@ bool SettingNodeText(const TreeBuild* build, const TreeRow* row, WCHAR* out, boo
     case FUNC_INPUT_PROFILE_FILE:
     case FUNC_OUTPUT_PROFILE_FILE:
         return profile_node(build, row, out, differs);
-    case FUNC_INSERT_PAGES:
+    case FUNC_PAGE_LIST_FIRST:
         return page_list_node(build, row, out, differs);
     case FUNC_NAME_ONLY:
         return setting_name(build->model, row->func_id, false, out, kTreeNodeChars);

@@ -6,7 +6,7 @@
 // row's own value), and one heading holds the margins the favourite keeps per paper.
 #pragma once
 
-#include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/sheet/msg_context.h"
 #include "platform/ui/tree_view.h"
 #include "platform/win32/types.h"
 

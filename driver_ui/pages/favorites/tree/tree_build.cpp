@@ -6,11 +6,11 @@
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_settings.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/common/display_units.h"
 #include "driver_ui/pages/favorites/favorite_parts.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
+#include "driver_ui/sheet/sheet_model.h"
 #include "platform/win32/resource.h"
-#include "driver_ui/shell/display_units.h"
-#include "driver_ui/shell/sheet/sheet_model.h"
 
 using namespace settings_tree_detail;
 

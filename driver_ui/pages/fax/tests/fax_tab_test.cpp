@@ -11,14 +11,14 @@
 
 #include "driver_ui/pages/fax/fax_tab.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
 #include "outside/phonebook/phonebook.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"
-#include "platform/win32/state_dir.h"
 #include "platform/win32/module.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
 #include "platform/win32/wide_string.h"
 

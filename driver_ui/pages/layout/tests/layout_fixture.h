@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "driver_core/base/runtime_module.h"
+#include "driver_ui/module/tab_records.h"
 #include "driver_ui/pages/layout/layout_tab.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/setting_change.h"
-#include "driver_ui/shell/sheet/tab_records.h"
-#include "driver_ui/shell/sheet/tests/sheet_fixture.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/setting_change.h"
+#include "driver_ui/sheet/tests/sheet_fixture.h"
 #include "outside/resource_module/icons/option_pictures.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/ui.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "driver_core/model/setting_ids.h"
+#include "driver_ui/common/page_setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "platform/ui/ui_script.h"

@@ -11,8 +11,8 @@
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/layout_dialogs/layout_dialogs.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/message_box.h"
 

@@ -8,9 +8,9 @@
 
 #include "driver_core/model/setting_ids.h"
 #include "driver_core/settings/sheet_state.h"
-#include "driver_ui/pages/margin_sides.h"
+#include "driver_ui/common/margin_checks.h"
+#include "driver_ui/common/margin_sides.h"
 #include "driver_ui/pages/paper/tests/paper_fixture.h"
-#include "driver_ui/shell/margin_checks.h"
 #include "platform/ui/scroll_controls.h"
 
 namespace {

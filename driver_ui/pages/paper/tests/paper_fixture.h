@@ -12,8 +12,8 @@
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper/margin_editor.h"
 #include "driver_ui/pages/paper/paper_tab.h"
-#include "driver_ui/shell/sheet/ctrl_states.h"
-#include "driver_ui/shell/sheet/msg_dispatch.h"
+#include "driver_ui/sheet/ctrl_states.h"
+#include "driver_ui/sheet/msg_dispatch.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/message_box.h"
 

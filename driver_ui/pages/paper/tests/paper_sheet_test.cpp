@@ -8,9 +8,9 @@
 
 #include "driver_core/model/setting_ids.h"
 #include "driver_core/settings/sheet_state.h"
+#include "driver_ui/common/margin_checks.h"
+#include "driver_ui/module/sheet_pages.h"
 #include "driver_ui/pages/paper/tests/paper_fixture.h"
-#include "driver_ui/shell/margin_checks.h"
-#include "driver_ui/shell/sheet/sheet_pages.h"
 #include "platform/ui/ui_script.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "driver_core/model/setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/paper_source/paper_source_handlers.h"
-#include "driver_ui/shell/sheet/msg_context.h"
+#include "driver_ui/sheet/msg_context.h"
 #include "platform/ui/ui_script.h"
 
 namespace {

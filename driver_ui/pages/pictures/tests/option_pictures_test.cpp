@@ -2,8 +2,8 @@
 // and the providers that load the picture of the current value for a page's control.
 #include <gtest/gtest.h>
 
+#include "driver_ui/common/page_setting_ids.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
-#include "driver_ui/pages/page_setting_ids.h"
 #include "driver_ui/pages/pictures/option_pictures.h"
 #include "platform/gdi/draw/draw.h"
 #include "platform/gdi/memory/memory.h"

@@ -14,9 +14,9 @@
 #include <cstring>
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/quality/quality_tab.h"
-#include "driver_ui/shell/previews/previews.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/setting_states.h"
+#include "driver_ui/sheet/previews/previews.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui_script.h"

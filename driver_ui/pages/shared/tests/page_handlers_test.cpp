@@ -8,12 +8,12 @@
 
 #include "driver_core/model/ddd_context.h"
 #include "driver_core/settings/dm_option_list.h"
+#include "driver_ui/common/model_options.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/shared/page_handlers.h"
-#include "driver_ui/shell/model_options.h"
-#include "driver_ui/shell/sheet/setting_states.h"
-#include "driver_ui/shell/sheet/sheet_framework.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/setting_states.h"
+#include "driver_ui/sheet/sheet_framework.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/ui_script.h"
 
 namespace {

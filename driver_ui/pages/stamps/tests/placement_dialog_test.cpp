@@ -9,13 +9,13 @@
 
 #include "driver_core/settings/dm_option_list.h"
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/font_faces.h"
+#include "driver_ui/common/testing/owner_drawn.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/placement/placement_dialog.h"
 #include "driver_ui/pages/shared/font_settings.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
-#include "driver_ui/pages/testing/owner_drawn.h"
-#include "driver_ui/shell/font_faces.h"
-#include "driver_ui/shell/sheet/setting_states.h"
+#include "driver_ui/sheet/setting_states.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/registry.h"
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "driver_core/settings/dm_settings.h"
+#include "driver_ui/common/font_faces.h"
+#include "driver_ui/common/stamp_palette.h"
+#include "driver_ui/common/testing/bmp_writer.h"
 #include "driver_ui/pages/layout/tests/layout_fixture.h"
 #include "driver_ui/pages/shared/font_settings.h"
-#include "driver_ui/pages/stamp_palette.h"
 #include "driver_ui/pages/stamps/stamp_editor.h"
 #include "driver_ui/pages/stamps/stamp_preview.h"
-#include "driver_ui/pages/testing/bmp_writer.h"
-#include "driver_ui/shell/font_faces.h"
 #include "platform/gdi/draw/text.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/draw_png.h"

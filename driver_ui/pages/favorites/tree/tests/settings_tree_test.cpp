@@ -10,7 +10,7 @@
 
 #include "driver_ui/pages/favorites/tests/favorites_fixture.h"
 #include "driver_ui/pages/favorites/tree/settings_tree.h"
-#include "driver_ui/shell/sheet/sheet_services.h"
+#include "driver_ui/sheet/sheet_services.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui_script.h"
 #include "platform/win32/wide_string.h"
