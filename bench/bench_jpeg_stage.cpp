@@ -1,9 +1,10 @@
 // The JPEG coder of the image compression stage (img_JpegCode into the image queue's kind of
 // temporary file and back over the image) against cjpeg on the same pixels as a PPM file, with the same settings
-// (quality 83, the fast integer transform, baseline): the best time of several runs of each,
-// and the coded sizes.
+// (quality 83, the fast integer transform, baseline), and against libjpeg itself called in
+// this process on the same rows with the same settings, so that our coder's own cost shows
+// apart from a program's start: the best time of several runs of each, and the coded bytes.
 //
-// usage: bench_jpeg_stage [--side ours|peer]   (one side only: its best time and size)
+// usage: bench_jpeg_stage [--side ours|peer|library]   (one side only: its best time and size)
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_jpeg_library.h"
 #include "bench/bench_pairs.h"
 #include "driver_core/base/runtime_locks.h"
 #include "platform/win32/state_dir.h"
@@ -92,6 +95,22 @@ struct Bench {
         return true;
     }
 
+    // libjpeg straight from the pixels into memory, as our coder sets it up.
+    bool library(Best* best, int runs)
+    {
+        for (int i = 0; i < runs; ++i) {
+            const double start = now_ms();
+            const std::size_t bytes = bench_jpeg_library_code(image.data(), kWidth, kHeight, kJpegQuality);
+            const double ms = now_ms() - start;
+            if (bytes == 0)
+                return false;
+            if (i == 0 || ms < best->ms)
+                best->ms = ms;
+            best->bytes = static_cast<double>(bytes);
+        }
+        return true;
+    }
+
     bool peer(Best* best, int runs)
     {
         const std::string out = dir + "/photo.jpg";
@@ -132,27 +151,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_jpeg_stage: cannot set up the image\n");
         return 1;
     }
-    Best ours, peer;
+    Best ours, peer, library;
     bool ok = true;
-    // The two sides alternate in rounds, so that a busy moment weighs on both.
+    // The sides alternate in rounds, so that a busy moment weighs on each.
     for (int round = 0; round < runs && ok; ++round) {
-        Best o, p;
-        if (side != "peer")
+        Best o, p, l;
+        if (side.empty() || side == "ours")
             ok = ok && bench.ours(&o, 1);
-        if (side != "ours")
+        if (side.empty() || side == "peer")
             ok = ok && bench.peer(&p, 1);
+        if (side.empty() || side == "library")
+            ok = ok && bench.library(&l, 1);
         if (round == 0 || o.ms < ours.ms)
             ours.ms = o.ms;
         if (round == 0 || p.ms < peer.ms)
             peer.ms = p.ms;
+        if (round == 0 || l.ms < library.ms)
+            library.ms = l.ms;
         ours.bytes = o.bytes;
         peer.bytes = p.bytes;
+        library.bytes = l.bytes;
     }
     bench.tear_down();
     if (!ok)
         return 1;
-    std::printf("image %u x %u triplets, %d runs each: ours %.1f ms %.0f bytes, cjpeg %.1f ms %.0f bytes\n", kWidth,
-                kHeight, runs, ours.ms, ours.bytes, peer.ms, peer.bytes);
+    std::printf("image %u x %u triplets, %d runs each: ours %.1f ms %.0f bytes, cjpeg %.1f ms %.0f bytes, "
+                "libjpeg in this process %.1f ms %.0f bytes\n",
+                kWidth, kHeight, runs, ours.ms, ours.bytes, peer.ms, peer.bytes, library.ms, library.bytes);
     if (!side.empty())
         return 0;
     const std::string program = argv[0];
@@ -160,5 +185,9 @@ int main(int argc, char** argv)
                       program + " --side peer"});
     bench_print_pair({"render.jpeg.size", "KiB", ours.bytes / 1024, peer.bytes / 1024, "<=1.1", program + " --side ours",
                       program + " --side peer"});
+    bench_print_pair({"render.jpeg.library.time", "ms", ours.ms, library.ms, "<=1.1", program + " --side ours",
+                      program + " --side library"});
+    bench_print_pair({"render.jpeg.library.size", "bytes", ours.bytes, library.bytes, "<=1.0", program + " --side ours",
+                      program + " --side library"});
     return 0;
 }

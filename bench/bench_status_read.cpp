@@ -1,8 +1,10 @@
 // The status read of one printer through dorvkxa5 (as an outside caller loads it) against
-// snmpbulkwalk of the same subtrees on the same agent: wall time, and the requests and bytes the
-// agent receives, counted by a relay in front of it. The agent serves the demo's printer in use.
+// snmpbulkwalk of the same subtrees on the same agent, and against the same walks made by
+// Net-SNMP's library in this process (no program start on either side): wall time, and the
+// requests and bytes the agent receives and sends, counted by a relay in front of it. The agent
+// serves the demo's printer in use.
 //
-// usage: bench_status_read [--side ours|peer]   (one side only: its figures, no pair lines)
+// usage: bench_status_read [--side ours|peer|library]   (one side only: its figures, no pair lines)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_job_snmp.h"
 #include "bench/bench_pairs.h"
 #include "status_query/psw_api.h"
 #include "snmp/testing/counting_relay.h"
@@ -159,6 +162,18 @@ bool peer_read(const std::string& address)
     return true;
 }
 
+// The library's side: the same walks, one after the other, by Net-SNMP's library.
+bool library_read(const std::string& address)
+{
+    for (const char* subtree : kSubtrees) {
+        if (bench_snmp_bulk_walk(address.c_str(), 161, subtree, kTimeoutMs) <= 0) {
+            std::fprintf(stderr, "the library's walk of %s failed\n", subtree);
+            return false;
+        }
+    }
+    return true;
+}
+
 struct Side {
     std::vector<double> ms, packets, bytes;
 };
@@ -212,34 +227,46 @@ int main(int argc, char** argv)
     if (!ours_reader.open(address)) return 1;
 
     const int repetitions = bench_repetitions(11);
-    Side ours, peer;
-    // One warm-up of each, then the two sides alternately.
-    if (!ours_reader.read() || !peer_read(address)) return 1;
+    Side ours, peer, library;
+    const bool all = side.empty();
+    // One warm-up of each, then the sides in turn.
+    if (!ours_reader.read() || !peer_read(address) || !library_read(address)) return 1;
     for (int k = 0; k < repetitions; ++k) {
-        if (side != "peer" && !measure(relay, &ours, [&] { return ours_reader.read(); })) return 1;
-        if (side != "ours" && !measure(relay, &peer, [&] { return peer_read(address); })) return 1;
+        if ((all || side == "ours") && !measure(relay, &ours, [&] { return ours_reader.read(); })) return 1;
+        if ((all || side == "peer") && !measure(relay, &peer, [&] { return peer_read(address); })) return 1;
+        if ((all || side == "library") && !measure(relay, &library, [&] { return library_read(address); })) return 1;
     }
-    if (side != "peer") show("status read", ours);
-    if (side != "ours") {
+    if (all || side == "ours") show("status read", ours);
+    if (all || side == "peer") {
         show("snmpbulkwalk", peer);
         for (const char* subtree : kSubtrees) std::printf("  %s\n", joined(peer_command(address, subtree)).c_str());
     }
-    if (!side.empty()) return 0;
+    if (all || side == "library") show("Net-SNMP's library, the same walks", library);
+    if (!all) return 0;
 
     const std::string self = argv[0];
-    BenchPair pair;
-    pair.ours_command = bench_shell_quote(self) + " --side ours";
-    pair.peer_command = bench_shell_quote(self) + " --side peer";
-    pair.goal = "<=1.0";
-    pair.name = "status.read.time";
-    pair.unit = "ms";
-    pair.ours = bench_median(ours.ms);
-    pair.peer = bench_median(peer.ms);
-    bench_print_pair(pair);
-    pair.name = "status.read.packets";
-    pair.unit = "packets";
-    pair.ours = bench_median(ours.packets);
-    pair.peer = bench_median(peer.packets);
-    bench_print_pair(pair);
+    struct Pairing {
+        const char* prefix;
+        const Side& peer;
+        const char* side;
+    } pairings[] = {{"status.read", peer, "peer"}, {"status.read.library", library, "library"}};
+    for (const Pairing& with : pairings) {
+        BenchPair pair;
+        pair.ours_command = bench_shell_quote(self) + " --side ours";
+        pair.peer_command = bench_shell_quote(self) + " --side " + with.side;
+        pair.goal = "<=1.0";
+        const struct {
+            const char* name;
+            const char* unit;
+            const std::vector<double> Side::*samples;
+        } figures[] = {{".time", "ms", &Side::ms}, {".packets", "packets", &Side::packets}, {".bytes", "bytes", &Side::bytes}};
+        for (const auto& figure : figures) {
+            pair.name = std::string(with.prefix) + figure.name;
+            pair.unit = figure.unit;
+            pair.ours = bench_median(ours.*figure.samples);
+            pair.peer = bench_median(with.peer.*figure.samples);
+            bench_print_pair(pair);
+        }
+    }
     return 0;
 }

@@ -2,8 +2,8 @@
 // four pages at 600 dpi from GDI to printer data (a process that prints the document on our
 // printer and ends when its spool job is whole) against Ghostscript rasterising the same
 // document written as PostScript (`gs -sDEVICE=ppmraw -r600`), both on one core; pages a second
-// of each, the peak memory of our process against a limit of 64 MB, and the printer data of the
-// text page against a limit of 1 MB. The PostScript is cairo's drawing of the document's
+// of each by the wall clock and by processor time, the peak memory of our process against a
+// limit of 64 MB, and the printer data of the text page against a limit of 1 MB. The PostScript is cairo's drawing of the document's
 // reference pictures, the same coordinates the GDI calls use.
 #include <cairo-ps.h>
 #include <cairo.h>
@@ -124,6 +124,7 @@ bool write_postscript(const std::string& path)
 
 struct Run {
     double seconds = -1;  // negative: it failed
+    double cpu_seconds = 0;  // user and system time, which a busy machine does not stretch
     double peak_mb = 0;
 };
 
@@ -151,6 +152,8 @@ Run run_process(const std::vector<std::string>& words, bool quiet)
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return run;
     run.seconds = bench_now_seconds() - start;
+    run.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peak_mb = usage.ru_maxrss / 1024.0;
     return run;
 }
@@ -229,7 +232,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<double> our_rates, peer_rates, our_peaks, peer_peaks;
+    std::vector<double> our_rates, peer_rates, our_peaks, peer_peaks, our_cpu, peer_cpu;
     const int repetitions = bench_repetitions(7);
     // The first run of each side warms the caches; it is not counted.
     for (int k = 0; k <= repetitions && status == 0; ++k) {
@@ -254,17 +257,20 @@ int main(int argc, char** argv)
             continue;
         our_rates.push_back(render_testing::kRoadPages / o.seconds);
         our_peaks.push_back(o.peak_mb);
+        our_cpu.push_back(o.cpu_seconds);
         if (with_peer) {
             peer_rates.push_back(render_testing::kRoadPages / p.seconds);
             peer_peaks.push_back(p.peak_mb);
+            peer_cpu.push_back(p.cpu_seconds);
         }
     }
 
     if (status == 0) {
-        std::printf("%d pages at 600 dpi, one core: ours %.2f pages/s (peak %.1f MB), gs ppmraw %.2f pages/s "
-                    "(peak %.1f MB); the text page's printer data %ld bytes\n",
-                    render_testing::kRoadPages, bench_median(our_rates), bench_median(our_peaks),
-                    bench_median(peer_rates), bench_median(peer_peaks), text_bytes);
+        std::printf("%d pages at 600 dpi, one core: ours %.2f pages/s (peak %.1f MB, %.3f s of processor time), "
+                    "gs ppmraw %.2f pages/s (peak %.1f MB, %.3f s of processor time); the text page's printer data "
+                    "%ld bytes\n",
+                    render_testing::kRoadPages, bench_median(our_rates), bench_median(our_peaks), bench_median(our_cpu),
+                    bench_median(peer_rates), bench_median(peer_peaks), bench_median(peer_cpu), text_bytes);
         const std::string our_command = bench_shell_quote(self);
         if (with_peer) {
             BenchPair pair;
@@ -272,6 +278,22 @@ int main(int argc, char** argv)
             pair.unit = "pages/s";
             pair.ours = bench_median(our_rates);
             pair.peer = bench_median(peer_rates);
+            char goal[16];
+            std::snprintf(goal, sizeof goal, ">=%.2f", kGoalOfPeerPace);
+            pair.goal = goal;
+            pair.ours_command = our_command;
+            pair.peer_command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r600 -dNumRenderingThreads=1 "
+                                "-o /dev/null road.ps";
+            bench_print_pair(pair);
+        }
+        if (with_peer) {
+            // The same pace by processor time: on a machine other work keeps busy, the wall
+            // clock of both sides stretches by whatever else ran on their core.
+            BenchPair pair;
+            pair.name = "print_road.vs_raster_peer.processor";
+            pair.unit = "pages/s";
+            pair.ours = render_testing::kRoadPages / bench_median(our_cpu);
+            pair.peer = render_testing::kRoadPages / bench_median(peer_cpu);
             char goal[16];
             std::snprintf(goal, sizeof goal, ">=%.2f", kGoalOfPeerPace);
             pair.goal = goal;

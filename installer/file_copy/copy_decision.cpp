@@ -10,6 +10,7 @@
 #include "installer/file_copy/expanded_copy.h"
 #include "installer/file_copy/file_paths.h"
 #include "platform/setup/version_info.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/file_io.h"
 
 namespace {
@@ -68,8 +69,8 @@ bool inst_VersionString(LONG platform_class, std::string_view path, std::string&
         if (GetFileVersionInfoA(copy.c_str(), handle, size, info.data()) &&
             VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
             const auto* translation = static_cast<const BYTE*>(value);
-            const unsigned language = translation[0] | (translation[1] << 8);
-            const unsigned code_page = translation[2] | (translation[3] << 8);
+            const unsigned language = load16(translation);
+            const unsigned code_page = load16(translation + 2);
             char query[64];
             std::snprintf(query, sizeof query, "\\StringFileInfo\\%04X%04X\\FileVersion", language, code_page);
             if (VerQueryValueA(info.data(), query, &value, &length) && length > 0) {

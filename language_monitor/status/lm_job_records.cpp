@@ -6,6 +6,7 @@
 #include "language_monitor/port/lm_text.h"
 #include "language_monitor/status/lm_job_records.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/sync.h"
@@ -22,14 +23,12 @@ constexpr DWORD kJobReadRetryMs = 120;
 
 void put_u32(BYTE* data, LONG size, DWORD offset, DWORD value)
 {
-    if (size >= static_cast<LONG>(offset + 4)) std::memcpy(data + offset, &value, 4);
+    if (size >= static_cast<LONG>(offset + 4)) store32(data + offset, value);
 }
 
 DWORD get_u32(const BYTE* data, LONG size, DWORD offset)
 {
-    DWORD value = 0;
-    if (size >= static_cast<LONG>(offset + 4)) std::memcpy(&value, data + offset, 4);
-    return value;
+    return size >= static_cast<LONG>(offset + 4) ? load32(data + offset) : 0;
 }
 
 // A copy of a job-routed value with another job id and no pages; the result of the call.

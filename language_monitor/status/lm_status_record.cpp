@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "language_monitor/status/lm_device_id.h"
+#include "platform/win32/byte_order.h"
 
 namespace {
 
@@ -74,19 +75,9 @@ int DecodeStatusRecord(const char* field, std::size_t available, BYTE record[LM_
     return 1;
 }
 
-DWORD LmRecordDword(const BYTE* record, DWORD offset)
-{
-    DWORD v;
-    std::memcpy(&v, record + offset, sizeof v);
-    return v;
-}
+DWORD LmRecordDword(const BYTE* record, DWORD offset) { return load32(record + offset); }
 
-WORD LmRecordWord(const BYTE* record, DWORD offset)
-{
-    WORD v;
-    std::memcpy(&v, record + offset, sizeof v);
-    return v;
-}
+WORD LmRecordWord(const BYTE* record, DWORD offset) { return load16(record + offset); }
 
 const char* LmDeviceIdValue(const char* id, std::size_t length, const char* const* keys, std::size_t keyCount,
                             std::size_t* valueLength)

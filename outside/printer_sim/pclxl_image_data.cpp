@@ -7,6 +7,7 @@
 
 #include "outside/printer_sim/pclxl_format.h"
 #include "outside/printer_sim/pclxl_jpeg.h"
+#include "platform/win32/byte_order.h"
 
 namespace printer_sim::pclxl {
 namespace {
@@ -84,7 +85,7 @@ bool decode_delta_rows(const ImageBlock& block, const std::uint8_t* data, std::s
     std::size_t at = 0;
     for (std::uint32_t line = 0; line < block.height; ++line) {
         if (size - at < 2) return false;
-        const std::size_t count = block.high_byte_first ? (data[at] << 8 | data[at + 1]) : (data[at] | data[at + 1] << 8);
+        const std::size_t count = block.high_byte_first ? (data[at] << 8 | data[at + 1]) : load16(data + at);
         at += 2;
         if (size - at < count) return false;
         const std::size_t end = at + count;

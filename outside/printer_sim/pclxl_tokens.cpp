@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "outside/printer_sim/pclxl_format.h"
+#include "platform/win32/byte_order.h"
 
 namespace printer_sim::pclxl {
 namespace {
@@ -16,11 +17,10 @@ bool is_whitespace(std::uint8_t byte)
     return byte == 0x00 || (byte >= 0x09 && byte <= 0x0d) || byte == 0x20;
 }
 
+// A number of 1, 2 or 4 bytes, low byte first.
 std::uint32_t load_le(const std::uint8_t* bytes, std::size_t count)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i > 0; --i) value = (value << 8) | bytes[i - 1];
-    return value;
+    return count == 4 ? load32(bytes) : count == 2 ? load16(bytes) : bytes[0];
 }
 
 double element(const std::uint8_t* bytes, std::uint8_t type)

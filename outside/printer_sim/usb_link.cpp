@@ -1,5 +1,6 @@
 // Framing of the USB-style link.
 #include "outside/printer_sim/usb_link.h"
+#include "platform/win32/byte_order.h"
 
 #include <sys/socket.h>
 
@@ -39,17 +40,15 @@ constexpr std::uint32_t kLargestPayload = 16 * 1024 * 1024;
 
 std::string u32_le(std::uint32_t value)
 {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-    return out;
+    BYTE bytes[4];
+    store32(bytes, value);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 std::uint32_t read_u32_le(const std::string& bytes, std::size_t offset)
 {
     if (bytes.size() < offset + 4) return 0;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
-    return value;
+    return load32(reinterpret_cast<const BYTE*>(bytes.data() + offset));
 }
 
 bool send_frame(int socket, char kind, const std::string& payload)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win32/file_swap.h"
 #include "platform/win32/state_dir.h"
 
 namespace status_manager {
@@ -100,7 +101,7 @@ bool write_file_atomically(const std::string& path, const std::string& bytes)
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (win32::swap_into_place(temporary, path) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/gdi/gdi_objects.h"
+#include "platform/win32/byte_order.h"
 
 namespace gdi {
 namespace {
@@ -115,7 +116,7 @@ std::vector<COLORREF> dib_colour_table(const DibLayout& layout, UINT usage, HDC 
     for (DWORD i = 0; i < layout.colour_count; ++i) {
         const BYTE* entry = layout.colours + i * step;
         if (usage == DIB_PAL_COLORS) {
-            const WORD index = static_cast<WORD>(entry[0] | (entry[1] << 8));
+            const WORD index = load16(entry);
             if (index < palette.size())
                 colours[i] = RGB(palette[index].peRed, palette[index].peGreen, palette[index].peBlue);
         } else {
@@ -132,9 +133,9 @@ COLORREF dib_pixel(const DibLayout& layout, const std::vector<COLORREF>& colours
     case 1: value = (row[x / 8] >> (7 - x % 8)) & 1; break;
     case 4: value = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF; break;
     case 8: value = row[x]; break;
-    case 16: value = static_cast<DWORD>(row[2 * x] | (row[2 * x + 1] << 8)); break;
-    case 24: value = static_cast<DWORD>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16)); break;
-    default: std::memcpy(&value, row + 4 * x, 4); break;
+    case 16: value = load16(row + 2 * x); break;
+    case 24: value = load16(row + 3 * x) | static_cast<DWORD>(row[3 * x + 2]) << 16; break;
+    default: value = load32(row + 4 * x); break;
     }
     if (layout.bits <= 8)
         return value < colours.size() ? colours[value] : 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/setup/version_block.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/icon_resource.h"
 #include "platform/win32/wide_string.h"
 
@@ -304,16 +305,13 @@ bool read_named_file(const std::u16string& name, const std::string& base_dir, co
 bool bitmap_file_dib(const std::vector<BYTE>& file, std::vector<BYTE>& out, std::string& error)
 {
     constexpr std::size_t kFileHead = 14;
-    auto u32 = [&](std::size_t at) {
-        return static_cast<DWORD>(file[at]) | static_cast<DWORD>(file[at + 1]) << 8 |
-               static_cast<DWORD>(file[at + 2]) << 16 | static_cast<DWORD>(file[at + 3]) << 24;
-    };
+    auto u32 = [&](std::size_t at) { return load32(file.data() + at); };
     if (file.size() < kFileHead + 40 || file[0] != 'B' || file[1] != 'M') {
         error = "not a bitmap file";
         return false;
     }
     const DWORD bits_at = u32(10), header = u32(kFileHead);
-    const WORD bit_count = static_cast<WORD>(file[kFileHead + 14] | file[kFileHead + 15] << 8);
+    const WORD bit_count = load16(file.data() + kFileHead + 14);
     const DWORD compression = u32(kFileHead + 16), used = u32(kFileHead + 32);
     std::size_t colours = used;
     if (colours == 0 && bit_count <= 8)

@@ -1,5 +1,6 @@
 // Building and walking version blocks; every length is checked against its parent's.
 #include "platform/setup/version_block.h"
+#include "platform/win32/byte_order.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +70,6 @@ void version_numbers(const std::string& text, WORD numbers[4])
     }
 }
 
-WORD word_at(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-
 bool ascii_equal_nocase(char16_t a, char b)
 {
     auto fold = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
@@ -98,15 +94,15 @@ bool read_node(const BYTE* block, std::size_t start, std::size_t limit, Node& n)
     if (start + kNodeHeader > limit)
         return false;
     n.start = start;
-    n.length = word_at(block + start);
-    n.value_length = word_at(block + start + 2);
-    n.type = word_at(block + start + 4);
+    n.length = load16(block + start);
+    n.value_length = load16(block + start + 2);
+    n.type = load16(block + start + 4);
     if (n.length < kNodeHeader + 2 || start + n.length > limit)
         return false;
     const std::size_t end = start + n.length;
     std::size_t at = start + kNodeHeader;
     n.key = at;
-    while (at + 2 <= end && word_at(block + at) != 0)
+    while (at + 2 <= end && load16(block + at) != 0)
         at += 2;
     if (at + 2 > end)
         return false;  // a key without its terminator
@@ -127,7 +123,7 @@ bool key_is(const BYTE* block, const Node& n, std::string_view key)
     if (n.key_chars != key.size())
         return false;
     for (std::size_t i = 0; i < key.size(); ++i)
-        if (!ascii_equal_nocase(static_cast<char16_t>(word_at(block + n.key + 2 * i)), key[i]))
+        if (!ascii_equal_nocase(static_cast<char16_t>(load16(block + n.key + 2 * i)), key[i]))
             return false;
     return true;
 }

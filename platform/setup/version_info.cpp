@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/ansi_text.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/resource_table.h"
@@ -104,7 +105,7 @@ bool read_block(LPCSTR file_name, std::vector<BYTE>& block)
     }
     CloseHandle(file);
     if (found && block.size() >= 2) {
-        const std::size_t length = block[0] | (block[1] << 8);
+        const std::size_t length = load16(block.data());
         VersionValue root;
         found = length >= 6 && length <= block.size() && version_block_find(block.data(), length, "", root);
         block.resize(found ? length : 0);
@@ -171,7 +172,7 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* lengt
         return FALSE;
     }
     const auto* bytes = static_cast<const BYTE*>(block);
-    const std::size_t block_length = bytes[0] | (bytes[1] << 8);
+    const std::size_t block_length = load16(bytes);
     VersionValue value;
     if (!version_block_find(bytes, block_length, sub_block, value) || (value.bytes == 0 && !value.text)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -192,7 +193,7 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* lengt
     }
     std::u16string text;
     for (std::size_t i = 0; i + 2 <= value.bytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(bytes[value.offset + i] | (bytes[value.offset + i + 1] << 8));
+        const char16_t c = static_cast<char16_t>(load16(bytes + value.offset + i));
         if (c == 0)
             break;
         text.push_back(c);

@@ -39,8 +39,31 @@ void state_lock_give(int fd)
     ::close(fd);
 }
 
+namespace {
+
+// True when the file at `path` holds exactly `content`.
+bool holds(const std::string& path, const std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string bytes(content.size() + 1, '\0');
+    std::size_t done = 0;
+    for (ssize_t n; done < bytes.size() && (n = ::read(fd, bytes.data() + done, bytes.size() - done)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done == content.size() && bytes.compare(0, done, content) == 0;
+}
+
+}  // namespace
+
 bool state_file_replace(const std::string& path, const std::string& content)
 {
+    // A job's road saves the same records many times over; each replacement costs a
+    // write-out of the file, so an unchanged file is left as it is.
+    if (holds(path, content)) return true;
     const std::string temporary = path + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

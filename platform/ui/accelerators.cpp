@@ -7,6 +7,7 @@
 
 #include "platform/ui/menus.h"
 #include "platform/ui/window_table.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/last_error.h"
 
 using namespace ui_internal;
@@ -52,8 +53,7 @@ extern "C" HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
     for (std::size_t at = 0; at + kResourceEntrySize <= size; at += kResourceEntrySize) {
         const BYTE flags = bytes[at];
         table->entries.push_back(ACCEL{static_cast<BYTE>(flags & ~kLastEntry),
-                                       static_cast<WORD>(bytes[at + 2] | bytes[at + 3] << 8),
-                                       static_cast<WORD>(bytes[at + 4] | bytes[at + 5] << 8)});
+                                       load16(bytes + at + 2), load16(bytes + at + 4)});
         if (flags & kLastEntry)
             break;
     }

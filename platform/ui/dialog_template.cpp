@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/win32/byte_order.h"
+
 namespace ui {
 namespace {
 
@@ -32,7 +34,7 @@ struct Reader {
             return false;
         out.resize(count);
         for (WORD i = 0; i < count; ++i)
-            out[i] = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+            out[i] = static_cast<char16_t>(load16(at + 2 * i));
         at += 2u * count;
         left -= 2u * count;
         return true;

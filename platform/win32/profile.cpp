@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/byte_order.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
@@ -42,8 +43,7 @@ std::u16string decode(const std::string& bytes, Encoding& encoding)
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
         encoding = Encoding::utf16;
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+            text.push_back(static_cast<char16_t>(load16(reinterpret_cast<const BYTE*>(bytes.data() + i))));
         return text;
     }
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/byte_order.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/state_dir.h"
 #include "platform/win32/system_info.h"
@@ -118,9 +119,7 @@ public:
     {
         if (bytes_.size() - at_ < 4)
             return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+        v = load32(reinterpret_cast<const BYTE*>(bytes_.data() + at_));
         at_ += 4;
         return true;
     }
@@ -131,8 +130,7 @@ public:
             return false;
         t.resize(n);
         for (std::uint32_t i = 0; i < n; ++i)
-            t[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes_[at_ + 2 * i]) |
-                                         (static_cast<unsigned char>(bytes_[at_ + 2 * i + 1]) << 8));
+            t[i] = static_cast<char16_t>(load16(reinterpret_cast<const BYTE*>(bytes_.data() + at_ + 2 * i)));
         at_ += 2 * static_cast<std::size_t>(n);
         return true;
     }

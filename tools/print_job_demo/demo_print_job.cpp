@@ -2,6 +2,7 @@
 // simulated printer of our model, and shows the PJL the printer received around the job, the
 // device id it reports, what the monitor answers to value requests and the status values it
 // published to the status manager. The network printer's SNMP side is a loopback agent.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/byte_order.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/module.h"
 #include "platform/win32/registry.h"
@@ -46,12 +48,8 @@ void show_published(const char* printer)
             std::printf("    %-20s", name);
             if (std::strcmp(name, "PrinterDisplay") == 0 && needed >= 4) {
                 // A display code, then the panel text in wide characters.
-                std::u16string text;
-                for (DWORD at = 4; at + 1 < needed && at + 1 < sizeof value; at += 2) {
-                    const char16_t c = static_cast<char16_t>(value[at] | (value[at + 1] << 8));
-                    if (c == 0) break;
-                    text += c;
-                }
+                const std::u16string text =
+                    load_wide_text(value + 4, std::min<std::size_t>(needed, sizeof value) - 4);
                 std::printf("\"%s\"\n", win32::wide_to_utf8(text).c_str());
             } else if (std::strncmp(name, "PrinterM", 8) == 0) {
                 std::printf("\"%.*s\"\n", static_cast<int>(needed), reinterpret_cast<char*>(value));

@@ -159,7 +159,7 @@ TEST_F(DddContextOnModel, LocaleRulesReplaceSomeDefaults)
     EXPECT_EQ(default_of(8), 1);
     EXPECT_EQ(default_of(327), 3);
     FakeLocale::letter = 2;
-    EXPECT_EQ(default_of(327), 1);
+    EXPECT_EQ(default_of(327), 8);  // A3, the finishing paper of A4 pages
 
     EXPECT_EQ(default_of(1804), 0);
     FakeLocale::language_known = 1;

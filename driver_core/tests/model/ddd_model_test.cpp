@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "driver_core/tests/model/ddd_test_support.h"
 
@@ -460,6 +461,45 @@ TEST_F(DddModelData, SettingsReachTheirOptionsAndTargets)
     EXPECT_EQ(ddd_ExtractValue(a.width ? paper_size.r : nullptr, &name, &value, &type, &length), DDD_OK);
     EXPECT_EQ(type, 0);
     std::free(name);
+}
+
+// Setting 327 is the paper a booklet or a fold is finished on and 328 its orientation: the
+// layout summary looks up 327's value among the papers and prints both names.
+TEST_F(DddModelData, TheFinishingPaperIsAPaperAndItsOrientationAnOrientation)
+{
+    struct Case {
+        WORD func_id;
+        std::vector<SHORT> values;
+        bool papers;  // each option names a paper record with its size
+    } cases[] = {{327, {9, 1, 5, 8}, true}, {328, {1, 2}, false}};
+    for (const Case& c : cases) {
+        Record setting;
+        ASSERT_EQ(ddd_GetRecordById(DDD_FULL, &model->primary, &model->base, 4, c.func_id, 0, &setting.r), DDD_OK)
+            << c.func_id;
+        std::vector<SHORT> values;
+        for (WORD child = 1; child < 16; ++child) {
+            Record option, target;
+            WORD kind = 0;
+            if (ddd_GetRecordById(DDD_FULL, &model->primary, &model->base, 4, c.func_id, child, &option.r) != DDD_OK)
+                break;
+            WCHAR* name = nullptr;
+            void* value = nullptr;
+            WORD type = 0;
+            DWORD length = 0;
+            ASSERT_EQ(ddd_ExtractValue(option.r, &name, &value, &type, &length), DDD_OK);
+            values.push_back(*static_cast<SHORT*>(value));
+            std::free(name);
+            std::free(value);
+            if (!c.papers) continue;
+            ASSERT_EQ(ddd_GetItemTarget(DDD_FULL, &model->primary, &model->base, option.r, &target.r, &kind), DDD_OK)
+                << c.func_id << " option " << child;
+            EXPECT_EQ(kind, 10);
+            DddPair size{};
+            EXPECT_EQ(ddd_GetPaperSize(target.r, &size), DDD_OK);
+            EXPECT_GT(size.width, 0);
+        }
+        EXPECT_EQ(values, c.values) << c.func_id;
+    }
 }
 
 TEST_F(DddModelData, IconsAreCopiedOut)

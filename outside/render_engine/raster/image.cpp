@@ -67,25 +67,28 @@ bool draw_image_mark(Sheet& sheet, Canvas& canvas, const cairo_matrix_t& axis, c
         return false;
     auto dot = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
     const Box wanted{dot(std::floor(left)), dot(std::floor(top)), dot(std::ceil(right)) + 1, dot(std::ceil(bottom)) + 1};
-    const Box box = canvas_cover_clip(canvas, wanted);
+    // Without a clip the mark covers its whole box, so no coverage is drawn, read or cleared:
+    // for a photo that is tens of megabytes written and given back each time.
+    const bool whole = !canvas.clipped;
+    const Box box = whole ? box_intersect(wanted, canvas_clip_box(canvas)) : canvas_cover_clip(canvas, wanted);
     if (box.empty())
         return true;
-    const unsigned char* cover = canvas_cover_data(canvas);
+    const unsigned char* cover = whole ? nullptr : canvas_cover_data(canvas);
     const int cover_stride = canvas_cover_stride(canvas);
 
     for (int y = box.y0; y < box.y1; ++y) {
-        const unsigned char* cover_row = cover + static_cast<std::size_t>(y) * cover_stride;
+        const unsigned char* cover_row = whole ? nullptr : cover + static_cast<std::size_t>(y) * cover_stride;
         bool painted = false;
         const double dy = y + 0.5, row_u = to_source.xy * dy, row_v = to_source.yy * dy;
         int first = box.x0, last = box.x1;
-        while (first < last && !cover_row[first])
+        while (!whole && first < last && !cover_row[first])
             ++first;
-        while (last > first && !cover_row[last - 1])
+        while (!whole && last > first && !cover_row[last - 1])
             --last;
         if (first < last)
             sheet_widen(sheet, y, first, last);
         for (int x = first; x < last; ++x) {
-            if (!cover_row[x])
+            if (!whole && !cover_row[x])
                 continue;
             // cairo_matrix_transform_point's sums, in its order, without a call a dot.
             const double dx = x + 0.5;
@@ -123,7 +126,8 @@ bool draw_image_mark(Sheet& sheet, Canvas& canvas, const cairo_matrix_t& axis, c
         if (painted && mark.image_rows)
             sheet.image_rows[y] = 1;
     }
-    canvas_clear(canvas, box);
+    if (!whole)
+        canvas_clear(canvas, box);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/ddi/ddi.h"
+#include "platform/win32/byte_order.h"
 
 namespace gdi {
 
@@ -49,13 +50,9 @@ inline ULONG get_pixel(const BYTE* row, LONG x, ULONG bits)
     case 1: return (row[x / 8] >> (7 - x % 8)) & 1u;
     case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xFu;
     case 8: return row[x];
-    case 16: return static_cast<ULONG>(row[2 * x] | (row[2 * x + 1] << 8));
-    case 24: return static_cast<ULONG>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
-    default: {
-        ULONG value = 0;
-        std::memcpy(&value, row + 4 * x, 4);
-        return value;
-    }
+    case 16: return load16(row + 2 * x);
+    case 24: return load16(row + 3 * x) | static_cast<ULONG>(row[3 * x + 2]) << 16;
+    default: return load32(row + 4 * x);
     }
 }
 

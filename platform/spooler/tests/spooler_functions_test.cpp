@@ -1,4 +1,6 @@
 // Printers, ports and jobs through the spooler functions: two-call sizes, saved state, Xcv.
+#include <sys/stat.h>
+
 #include <map>
 #include <vector>
 
@@ -133,6 +135,30 @@ TEST_F(SpoolerFunctions, SetPrinterIsSavedAndSeenAfterReload)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->comment, u"Second floor\tby the window");
     EXPECT_EQ(saved->port, u"USB001");
+}
+
+// A job's road saves the same records again and again: a save that changes nothing must not
+// rewrite the file (each rewrite costs a write-out), and one that changes something must.
+TEST_F(SpoolerFunctions, ASaveThatChangesNothingLeavesTheFileAsItIs)
+{
+    const std::string path = dir_ + "/spooler.txt";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    std::optional<PrinterRecord> printer = store_find_printer(u"Colour Laser");
+    ASSERT_TRUE(printer);
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t{0});
+    ASSERT_TRUE(store_put_printer(*printer));
+    EXPECT_EQ(inode(), before);
+
+    printer->comment = u"Second floor";
+    ASSERT_TRUE(store_put_printer(*printer));
+    EXPECT_NE(inode(), before);
+    store_reload();
+    ASSERT_TRUE(store_find_printer(u"Colour Laser"));
+    EXPECT_EQ(store_find_printer(u"Colour Laser")->comment, u"Second floor");
 }
 
 TEST_F(SpoolerFunctions, EnumPortsListsMonitorNames)

@@ -283,10 +283,12 @@ TEST_F(PaperDialogs, TheOutputSummaryNamesThePaperForFinishingAndMarksTheLongerO
         paper["id"] = FUNC_FINISHING_PAPER;
         orientation["id"] = FUNC_FINISHING_ORIENTATION;
         mark["id"] = FUNC_MARK_LARGER_PAPER;
-        for (json& setting : settings)
+        for (json& setting : settings) {
             if (setting["id"] == FUNC_FINISHING_PAPER)
                 setting = paper;
-        settings.push_back(orientation);
+            if (setting["id"] == FUNC_FINISHING_ORIENTATION)
+                setting = orientation;
+        }
         settings.push_back(mark);
     });
     set_current(FUNC_OPTION_FINISHER, 3);
