@@ -23,7 +23,10 @@ InstallResult inst_PlaceDataFileInVersionFolder(LONG platform_class, std::string
     // Class 0 keeps no subfolder: its answer is the folder itself.
     if (subfolder == inst_VersionSubfolder(PLATFORM_CLASS_WIN40, target_folder) || !inst_FolderExists(subfolder))
         return INSTALL_OK;
-    CopyQuery query{std::string(source_folder), std::string(target_folder), std::string(data_file)};
+    CopyQuery query;
+    query.source_folder = source_folder;
+    query.target_folder = target_folder;
+    query.file = data_file;
     bool copy = false;
     if (!inst_DecideCopy(platform_class, query, copy))
         return INSTALL_FAIL_COPY_DECISION;

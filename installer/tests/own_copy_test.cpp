@@ -1,6 +1,7 @@
 // The pieces of the own-copying flows that stand alone: the dependent-file list, the data
 // file's copy in the version subfolder with the ".bka" a ".kpd" replaces, and the model INFs
 // Plug-and-Play preparation holds open.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,9 +170,11 @@ TEST_F(HeldInfs, HeldFilesCannotBeOpenedMeanwhile)
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     // Read-only: the hold does not change the file's attributes on disk.
     EXPECT_EQ(GetFileAttributesA("c:\\Medium\\Driver\\hbb64.inf") & FILE_ATTRIBUTE_READONLY, 0u);
-    for (HANDLE h : handles)
-        if (h != INVALID_HANDLE_VALUE)
+    for (HANDLE h : handles) {
+        if (h != INVALID_HANDLE_VALUE) {
             EXPECT_TRUE(CloseHandle(h));
+        }
+    }
     reader = CreateFileA("c:\\Medium\\Driver\\hbb64.inf", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);

@@ -20,9 +20,9 @@ TEST(PrintUiEntry, ReadsTheInstallLineInEitherForm)
     struct Case {
         std::vector<std::string> arguments;
         bool accepted;
-        const char* environment;
-        unsigned version;
-        bool keep;
+        const char* environment = "";
+        unsigned version = 0;
+        bool keep = false;
     } cases[] = {
         {{"printui.dll,PrintUIEntry", "/ia", "/K", "/f", "c:\\a b\\x.inf", "/h", "Windows NT x86", "/v", "2", "/m",
           "QX M"},

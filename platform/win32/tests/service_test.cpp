@@ -12,6 +12,18 @@
 
 namespace {
 
+// A service of a name, display name, state and dependencies, the rest as described by default.
+win32::ServiceDescription described(const char* name, const char* display = "", DWORD state = SERVICE_RUNNING,
+                                    std::vector<std::string> depends_on = {})
+{
+    win32::ServiceDescription d;
+    d.name = name;
+    d.display_name = display;
+    d.state = state;
+    d.depends_on = std::move(depends_on);
+    return d;
+}
+
 int hook_runs = 0;
 void count_hook_run() { ++hook_runs; }
 
@@ -41,12 +53,12 @@ protected:
     // "Spooler" with two dependants: "Fax" running (itself needed by "FaxHelper") and "Idle" stopped.
     void describe_spooler_family(DWORD spooler_stop_ms = 0)
     {
-        win32::ServiceDescription spooler{"Spooler", "Print Spooler"};
+        win32::ServiceDescription spooler = described("Spooler", "Print Spooler");
         spooler.wait_hint = 2000;
         spooler.stop_pending_ms = spooler_stop_ms;
-        win32::ServiceDescription fax{"Fax", "Fax Service", SERVICE_RUNNING, {"Spooler"}};
-        win32::ServiceDescription idle{"Idle", "", SERVICE_STOPPED, {"Spooler"}};
-        win32::ServiceDescription helper{"FaxHelper", "Fax Helper", SERVICE_RUNNING, {"Fax"}};
+        win32::ServiceDescription fax = described("Fax", "Fax Service", SERVICE_RUNNING, {"Spooler"});
+        win32::ServiceDescription idle = described("Idle", "", SERVICE_STOPPED, {"Spooler"});
+        win32::ServiceDescription helper = described("FaxHelper", "Fax Helper", SERVICE_RUNNING, {"Fax"});
         ASSERT_TRUE(win32::describe_services({spooler, fax, idle, helper}));
     }
     SC_HANDLE open(const char* name, DWORD access = SERVICE_ALL_ACCESS)
@@ -59,11 +71,12 @@ protected:
     // The dependants as listed, asked size first.
     std::vector<std::string> dependants(SC_HANDLE service, DWORD state, std::vector<DWORD>* states = nullptr)
     {
-        DWORD needed = 0, returned = 99;
-        EXPECT_FALSE(EnumDependentServicesA(service, state, nullptr, 0, &needed, &returned));
+        DWORD needed = 99, returned = 99;
         std::vector<std::string> names;
-        if (needed == 0) {
-            EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        if (EnumDependentServicesA(service, state, nullptr, 0, &needed, &returned)) {
+            // None: the empty buffer holds them all.
+            EXPECT_EQ(needed, 0u);
+            EXPECT_EQ(returned, 0u);
             return names;
         }
         EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
@@ -157,10 +170,10 @@ TEST_F(ServiceManager, StopStaysPendingForItsTimeOnTheTestClock)
 
 TEST_F(ServiceManager, RefusalsCountDownOrHoldForever)
 {
-    win32::ServiceDescription once{"Once"};
+    win32::ServiceDescription once = described("Once");
     once.stop_refusals = 1;
     once.start_refusals = 2;
-    win32::ServiceDescription never{"Never"};
+    win32::ServiceDescription never = described("Never");
     never.stop_refusals = -1;
     ASSERT_TRUE(win32::describe_services({once, never}));
     SERVICE_STATUS s{};
@@ -185,10 +198,10 @@ TEST_F(ServiceManager, RefusalsCountDownOrHoldForever)
 
 TEST_F(ServiceManager, StartNeedsItsDependenciesRunningAndRunsTheHook)
 {
-    win32::ServiceDescription spooler{"Spooler", "Print Spooler", SERVICE_STOPPED};
+    win32::ServiceDescription spooler = described("Spooler", "Print Spooler", SERVICE_STOPPED);
     spooler.start_pending_ms = 3000;
     spooler.wait_hint = 1500;
-    win32::ServiceDescription fax{"Fax", "", SERVICE_STOPPED, {"Spooler"}};
+    win32::ServiceDescription fax = described("Fax", "", SERVICE_STOPPED, {"Spooler"});
     ASSERT_TRUE(win32::describe_services({spooler, fax}));
     win32::set_service_start_hook("Spooler", &count_hook_run);
 
@@ -262,11 +275,11 @@ TEST_F(ServiceManager, RequestsAreLoggedWithTheirTickAndKeptInTheState)
 
 TEST_F(ServiceManager, DescriptionsThatCannotBeKeptAreRefused)
 {
-    win32::ServiceDescription bad_name{"Tab\tName"};
-    win32::ServiceDescription unknown_dependency{"Fax", "", SERVICE_RUNNING, {"Nowhere"}};
-    win32::ServiceDescription pending_state{"Odd", "", SERVICE_STOP_PENDING};
+    win32::ServiceDescription bad_name = described("Tab\tName");
+    win32::ServiceDescription unknown_dependency = described("Fax", "", SERVICE_RUNNING, {"Nowhere"});
+    win32::ServiceDescription pending_state = described("Odd", "", SERVICE_STOP_PENDING);
     for (const auto& table : std::vector<std::vector<win32::ServiceDescription>>{
-             {bad_name}, {unknown_dependency}, {pending_state}, {{"Twice"}, {"TWICE"}}, {{""}}}) {
+             {bad_name}, {unknown_dependency}, {pending_state}, {described("Twice"), described("TWICE")}, {described("")}}) {
         EXPECT_FALSE(win32::describe_services(table));
     }
     EXPECT_EQ(win32::service_state("Spooler"), SERVICE_RUNNING);  // nothing changed
