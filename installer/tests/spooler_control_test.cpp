@@ -13,18 +13,6 @@
 
 namespace {
 
-// A service of a name, display name, state and dependencies, the rest as described by default.
-win32::ServiceDescription described(const char* name, const char* display = "", DWORD state = SERVICE_RUNNING,
-                                    std::vector<std::string> depends_on = {})
-{
-    win32::ServiceDescription d;
-    d.name = name;
-    d.display_name = display;
-    d.state = state;
-    d.depends_on = std::move(depends_on);
-    return d;
-}
-
 constexpr ULONGLONG kStart = 50000;
 
 struct Request {
@@ -63,15 +51,15 @@ protected:
     // (stopped) depending on it.
     void describe(DWORD net_stop_ms = 7000, LONG spooler_start_refusals = 0)
     {
-        win32::ServiceDescription spooler = described("Spooler");
+        win32::ServiceDescription spooler = win32::described_service("Spooler");
         spooler.wait_hint = 300;
         spooler.stop_pending_ms = 500;
         spooler.start_refusals = spooler_start_refusals;
-        win32::ServiceDescription fax = described("Fax", "", SERVICE_RUNNING, {"Spooler"});
-        win32::ServiceDescription net = described("Net", "", SERVICE_RUNNING, {"Spooler"});
+        win32::ServiceDescription fax = win32::described_service("Fax", "", SERVICE_RUNNING, {"Spooler"});
+        win32::ServiceDescription net = win32::described_service("Net", "", SERVICE_RUNNING, {"Spooler"});
         net.wait_hint = 8000;
         net.stop_pending_ms = net_stop_ms;
-        win32::ServiceDescription idle = described("Idle", "", SERVICE_STOPPED, {"Spooler"});
+        win32::ServiceDescription idle = win32::described_service("Idle", "", SERVICE_STOPPED, {"Spooler"});
         ASSERT_TRUE(win32::describe_services({spooler, fax, net, idle}));
     }
     // The taken and refused requests since the test began.
@@ -135,9 +123,9 @@ TEST_F(SpoolerControl, AStopMustEndWithinThirtySecondsOfItsControl)
         win32::test_clock_set_auto_advance(true);
         describe(c.net_stop_ms);
         if (c.net_refusals != 0) {
-            win32::ServiceDescription spooler = described("Spooler");
-            win32::ServiceDescription fax = described("Fax", "", SERVICE_RUNNING, {"Spooler"});
-            win32::ServiceDescription net = described("Net", "", SERVICE_RUNNING, {"Spooler"});
+            win32::ServiceDescription spooler = win32::described_service("Spooler");
+            win32::ServiceDescription fax = win32::described_service("Fax", "", SERVICE_RUNNING, {"Spooler"});
+            win32::ServiceDescription net = win32::described_service("Net", "", SERVICE_RUNNING, {"Spooler"});
             net.stop_refusals = c.net_refusals;
             ASSERT_TRUE(win32::describe_services({spooler, fax, net}));
         }
@@ -203,10 +191,10 @@ TEST_F(SpoolerControl, AStartMayStayPendingJustUnderThirtySeconds)
     // A hint of 617 puts a query 29999 after the start request (1000 + 47 * 617).
     for (auto [start_ms, started] : {std::pair{29999u, true}, std::pair{30000u, false}}) {
         SCOPED_TRACE(start_ms);
-        win32::ServiceDescription spooler = described("Spooler");
+        win32::ServiceDescription spooler = win32::described_service("Spooler");
         spooler.wait_hint = 617;
         spooler.start_pending_ms = start_ms;
-        win32::ServiceDescription net = described("Net", "", SERVICE_RUNNING, {"Spooler"});
+        win32::ServiceDescription net = win32::described_service("Net", "", SERVICE_RUNNING, {"Spooler"});
         ASSERT_TRUE(win32::describe_services({spooler, net}));
         EXPECT_EQ(inst_RestartSpooler(), started);
         EXPECT_EQ(win32::service_state("Net"), started ? SERVICE_RUNNING : SERVICE_STOPPED);
@@ -231,7 +219,7 @@ TEST_F(SpoolerControl, AFailedFlowStartsTheKeptListAndKeepsItsFailure)
 
 TEST_F(SpoolerControl, WithoutASpoolerServiceNothingIsStopped)
 {
-    ASSERT_TRUE(win32::describe_services({described("Other")}));
+    ASSERT_TRUE(win32::describe_services({win32::described_service("Other")}));
     KeptServices kept;
     EXPECT_FALSE(inst_StopSpoolerKeep(kept));
     EXPECT_TRUE(kept.names.empty());

@@ -501,6 +501,17 @@ BOOL CloseServiceHandle(SC_HANDLE handle)
 
 namespace win32 {
 
+ServiceDescription described_service(std::string name, std::string display_name, DWORD state,
+                                     std::vector<std::string> depends_on)
+{
+    ServiceDescription d;
+    d.name = std::move(name);
+    d.display_name = std::move(display_name);
+    d.state = state;
+    d.depends_on = std::move(depends_on);
+    return d;
+}
+
 bool describe_services(const std::vector<ServiceDescription>& services)
 {
     Table table;

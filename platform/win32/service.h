@@ -119,6 +119,10 @@ struct ServiceDescription {
     LONG start_refusals = 0;              // starts refused before one is taken; -1: all
 };
 
+// A description of a name, display name, state and dependencies, the rest left at its default.
+ServiceDescription described_service(std::string name, std::string display_name = {}, DWORD state = SERVICE_RUNNING,
+                                     std::vector<std::string> depends_on = {});
+
 // Replaces the machine's services. Without a description the machine has "Spooler" alone,
 // running. False (nothing changed) for an empty, repeated or unstorable name (holding a tab,
 // a comma or a line break) or an unknown dependency.

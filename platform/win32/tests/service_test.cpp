@@ -12,18 +12,6 @@
 
 namespace {
 
-// A service of a name, display name, state and dependencies, the rest as described by default.
-win32::ServiceDescription described(const char* name, const char* display = "", DWORD state = SERVICE_RUNNING,
-                                    std::vector<std::string> depends_on = {})
-{
-    win32::ServiceDescription d;
-    d.name = name;
-    d.display_name = display;
-    d.state = state;
-    d.depends_on = std::move(depends_on);
-    return d;
-}
-
 int hook_runs = 0;
 void count_hook_run() { ++hook_runs; }
 
@@ -53,12 +41,12 @@ protected:
     // "Spooler" with two dependants: "Fax" running (itself needed by "FaxHelper") and "Idle" stopped.
     void describe_spooler_family(DWORD spooler_stop_ms = 0)
     {
-        win32::ServiceDescription spooler = described("Spooler", "Print Spooler");
+        win32::ServiceDescription spooler = win32::described_service("Spooler", "Print Spooler");
         spooler.wait_hint = 2000;
         spooler.stop_pending_ms = spooler_stop_ms;
-        win32::ServiceDescription fax = described("Fax", "Fax Service", SERVICE_RUNNING, {"Spooler"});
-        win32::ServiceDescription idle = described("Idle", "", SERVICE_STOPPED, {"Spooler"});
-        win32::ServiceDescription helper = described("FaxHelper", "Fax Helper", SERVICE_RUNNING, {"Fax"});
+        win32::ServiceDescription fax = win32::described_service("Fax", "Fax Service", SERVICE_RUNNING, {"Spooler"});
+        win32::ServiceDescription idle = win32::described_service("Idle", "", SERVICE_STOPPED, {"Spooler"});
+        win32::ServiceDescription helper = win32::described_service("FaxHelper", "Fax Helper", SERVICE_RUNNING, {"Fax"});
         ASSERT_TRUE(win32::describe_services({spooler, fax, idle, helper}));
     }
     SC_HANDLE open(const char* name, DWORD access = SERVICE_ALL_ACCESS)
@@ -170,10 +158,10 @@ TEST_F(ServiceManager, StopStaysPendingForItsTimeOnTheTestClock)
 
 TEST_F(ServiceManager, RefusalsCountDownOrHoldForever)
 {
-    win32::ServiceDescription once = described("Once");
+    win32::ServiceDescription once = win32::described_service("Once");
     once.stop_refusals = 1;
     once.start_refusals = 2;
-    win32::ServiceDescription never = described("Never");
+    win32::ServiceDescription never = win32::described_service("Never");
     never.stop_refusals = -1;
     ASSERT_TRUE(win32::describe_services({once, never}));
     SERVICE_STATUS s{};
@@ -198,10 +186,10 @@ TEST_F(ServiceManager, RefusalsCountDownOrHoldForever)
 
 TEST_F(ServiceManager, StartNeedsItsDependenciesRunningAndRunsTheHook)
 {
-    win32::ServiceDescription spooler = described("Spooler", "Print Spooler", SERVICE_STOPPED);
+    win32::ServiceDescription spooler = win32::described_service("Spooler", "Print Spooler", SERVICE_STOPPED);
     spooler.start_pending_ms = 3000;
     spooler.wait_hint = 1500;
-    win32::ServiceDescription fax = described("Fax", "", SERVICE_STOPPED, {"Spooler"});
+    win32::ServiceDescription fax = win32::described_service("Fax", "", SERVICE_STOPPED, {"Spooler"});
     ASSERT_TRUE(win32::describe_services({spooler, fax}));
     win32::set_service_start_hook("Spooler", &count_hook_run);
 
@@ -275,11 +263,11 @@ TEST_F(ServiceManager, RequestsAreLoggedWithTheirTickAndKeptInTheState)
 
 TEST_F(ServiceManager, DescriptionsThatCannotBeKeptAreRefused)
 {
-    win32::ServiceDescription bad_name = described("Tab\tName");
-    win32::ServiceDescription unknown_dependency = described("Fax", "", SERVICE_RUNNING, {"Nowhere"});
-    win32::ServiceDescription pending_state = described("Odd", "", SERVICE_STOP_PENDING);
+    win32::ServiceDescription bad_name = win32::described_service("Tab\tName");
+    win32::ServiceDescription unknown_dependency = win32::described_service("Fax", "", SERVICE_RUNNING, {"Nowhere"});
+    win32::ServiceDescription pending_state = win32::described_service("Odd", "", SERVICE_STOP_PENDING);
     for (const auto& table : std::vector<std::vector<win32::ServiceDescription>>{
-             {bad_name}, {unknown_dependency}, {pending_state}, {described("Twice"), described("TWICE")}, {described("")}}) {
+             {bad_name}, {unknown_dependency}, {pending_state}, {win32::described_service("Twice"), win32::described_service("TWICE")}, {win32::described_service("")}}) {
         EXPECT_FALSE(win32::describe_services(table));
     }
     EXPECT_EQ(win32::service_state("Spooler"), SERVICE_RUNNING);  // nothing changed
