@@ -1,6 +1,6 @@
 // The pieces of the own-copying flows that stand alone: the dependent-file list, the data
-// file's copy in the version subfolder with the ".bka" a ".kpd" replaces, and the model INFs
-// Plug-and-Play preparation holds open.
+// file's copy in the version subfolder with the ".bka" a ".kpd" replaces, the model INFs
+// Plug-and-Play preparation holds open, the INF placements and the redirection switch.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,13 +8,16 @@
 #include "installer/base/os_code.h"
 #include "installer/own_copy/data_file.h"
 #include "installer/own_copy/dependent_files.h"
+#include "installer/own_copy/inf_placement.h"
 #include "installer/own_copy/pnp_inf_files.h"
+#include "installer/own_copy/redirection.h"
 #include "installer/target_printer.h"
 #include "installer/tests/copy_fixture.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/system_info.h"
 
 namespace {
 
@@ -228,4 +231,59 @@ TEST_F(HeldInfs, FreeingTheHeldFilesPutsTheSourcePathBack)
         set_source_path("e:\\");
     }
     EXPECT_EQ(source_path(), "e:\\");
+}
+
+using InfPlacement = CopyFixture;
+
+TEST_F(InfPlacement, Windows40FindsTheInfsInOtherUnderTheManufacturersName)
+{
+    put("c:\\Medium\\model.inf", "[Version]\r\nSignature=\"$CHICAGO$\"\r\n");
+    put("c:\\Medium\\usbprint.inf", "[Version]\r\nClass=USB\r\n");
+    ASSERT_FALSE(exists("c:\\Windows\\INF\\OTHER"));
+    EXPECT_EQ(inst_PlaceInfInOther(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "QUARN"), INSTALL_OK);
+    EXPECT_EQ(inst_PlaceUsbPrintInf(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "QUARN"), INSTALL_OK);
+    EXPECT_EQ(bytes_of("c:\\Windows\\INF\\OTHER\\QUARNmodel.inf"), bytes_of("c:\\Medium\\model.inf"));
+    EXPECT_EQ(bytes_of("c:\\Windows\\INF\\OTHER\\QUARNusbprint.inf"), bytes_of("c:\\Medium\\usbprint.inf"));
+    // Class 2 keeps the INF in "INF" under its own name.
+    EXPECT_EQ(inst_PlaceInfFile(PLATFORM_CLASS_NT_X86_V2, "c:\\Medium\\model.inf", InfFolder::inf, "model.inf"),
+              INSTALL_OK);
+    EXPECT_EQ(bytes_of("c:\\Windows\\INF\\model.inf"), bytes_of("c:\\Medium\\model.inf"));
+}
+
+TEST_F(InfPlacement, EachFailureHasItsCode)
+{
+    put("c:\\Medium\\model.inf", "[Version]\r\n");
+    // A manufacturer name that is no plain file name would place the file elsewhere.
+    EXPECT_EQ(inst_PlaceInfInOther(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "..\\..\\"), INSTALL_FAIL_COPY);
+    EXPECT_EQ(inst_PlaceInfInOther(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "c:"), INSTALL_FAIL_COPY);
+    EXPECT_FALSE(exists("c:\\model.inf"));
+    EXPECT_FALSE(exists("c:\\Windows\\INF"));  // refused before anything was made
+    // A file where "INF" should be: "INF\OTHER" cannot be made.
+    put("c:\\Windows\\INF", "not a folder");
+    EXPECT_EQ(inst_PlaceInfInOther(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "QUARN"), INSTALL_FAIL_INF_OTHER);
+    std::filesystem::remove(native("c:\\Windows\\INF"));
+    // No "usbprint.inf" beside the INF.
+    EXPECT_EQ(inst_PlaceUsbPrintInf(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "QUARN"), INSTALL_FAIL_COPY);
+    win32::set_folder_path(CSIDL_WINDOWS, u"");
+    EXPECT_EQ(inst_PlaceInfInOther(PLATFORM_CLASS_WIN40, "c:\\Medium\\model.inf", "QUARN"), INSTALL_FAIL_WINDOWS_FOLDER);
+    win32::set_folder_path(CSIDL_WINDOWS, u"c:\\Windows");
+}
+
+using Redirection = CopyFixture;
+
+TEST_F(Redirection, TheSwitchComesFromTheSystemsKernel32)
+{
+    win32::wow64_redirection_take();
+    RedirectionSwitch redirection;
+    ASSERT_EQ(inst_BindRedirectionSwitch(redirection), INSTALL_OK);
+    inst_RedirectionOff(redirection);
+    inst_RedirectionOn(redirection);
+    inst_FreeRedirectionSwitch(redirection);
+    inst_RedirectionOff(redirection);  // freed: switches nothing
+    EXPECT_EQ(win32::wow64_redirection_take(), (std::vector<bool>{false, true}));
+
+    win32::set_folder_path(CSIDL_SYSTEM, u"");
+    EXPECT_EQ(inst_BindRedirectionSwitch(redirection), INSTALL_FAIL_KERNEL32);
+    EXPECT_EQ(redirection.enable, nullptr);
+    win32::set_folder_path(CSIDL_SYSTEM, u"c:\\Windows\\System32");
 }
