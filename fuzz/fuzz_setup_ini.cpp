@@ -2,6 +2,8 @@
 // GetPrinterNumber on several running systems, with a device for each section the ini has and
 // a queue of every PDL on each. Every text the installer keeps or hands out ends within its
 // 260-byte field, a second GetInstallNumber gives the same lists, and counts stay in range.
+// The same bytes as the four per-language model tables give the INF paths Plug-and-Play
+// preparation holds: each one non-empty and within its field.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "installer/own_copy/pnp_inf_files.h"
+#include "installer/setup_model/setup_ini.h"
 #include "installer/target_printer.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/win32/profile.h"
@@ -65,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FuzzInput input(data, size, 2);
     const std::string& ini = setup_ini_file();
     fuzz_write_file(ini, input.bytes);
+    const std::string folder = ini.substr(0, ini.size() - std::strlen("setup.ini"));
+    for (const char* table : kSetupModelTables)
+        fuzz_write_file(folder + table, input.bytes);
     win32::VersionSettings system;
     win32::parse_version_text(kSystems[input.choice % std::size(kSystems)], system);
     win32::set_version(system);
@@ -111,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (name[guard] != 0x7E)
                 __builtin_trap();
     }
+    for (const std::string& path :
+         inst_CollectModelInfPaths(installer.Model().ini_path, installer.Model().ini_folder, installer.Model().models))
+        if (path.empty() || path.size() >= kInstallTextWidth)
+            __builtin_trap();
     for (const char* pdl : {"HB", "PCL", "FAX", ""}) {
         const int queues = installer.GetPrinterNumber(nullptr, pdl);
         if (queues < -1 || queues > 3 * static_cast<int>(installer.Model().models.size()))

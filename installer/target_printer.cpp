@@ -32,18 +32,23 @@ CTargetPrinter::CTargetPrinter()
 
 CTargetPrinter::~CTargetPrinter()
 {
-    if (saved_source_path_) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kWindowsSetupKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                            nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            RegSetValueExA(key, kSourcePathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_source_path_->c_str()),
-                           static_cast<DWORD>(saved_source_path_->size() + 1));
-            RegCloseKey(key);
-        }
-    }
     FreeINFFile();
     if (inf_handles_ != nullptr)
         GlobalFree(inf_handles_);
+}
+
+void CTargetPrinter::RestoreSourcePath()
+{
+    if (!saved_source_path_)
+        return;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kWindowsSetupKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExA(key, kSourcePathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_source_path_->c_str()),
+                       static_cast<DWORD>(saved_source_path_->size() + 1));
+        RegCloseKey(key);
+    }
+    saved_source_path_.reset();
 }
 
 int CTargetPrinter::InitializePrinterInfo(RecordSequence** devices, RecordSequence** printers, const char* setup_ini,
@@ -98,6 +103,9 @@ int CTargetPrinter::GetExistPrinterNumber(const char* setup_ini, const char* pdl
 
 int CTargetPrinter::FreeINFFile()
 {
+    // The setup source path goes back with the held files, so a setup program that ends
+    // without unloading the library leaves the system's own path.
+    RestoreSourcePath();
     if (inf_handles_ == nullptr)
         return 1;
     auto* handles = static_cast<HANDLE*>(GlobalLock(inf_handles_));

@@ -36,8 +36,8 @@ public:
     // Those of them whose installed driver file is older than the version the ini ships, or
     // -1 when one is not (or the versions cannot be compared).
     int GetExistPrinterNumber(const char* setup_ini, const char* pdl_key);
-    // Closes the held INF files: 1, or 0 at the first that fails to close (those closed stay
-    // closed, the rest stay held).
+    // Writes a saved "SourcePath" back, then closes the held INF files: 1, or 0 at the first
+    // that fails to close (those closed stay closed, the rest stay held).
     int FreeINFFile();
 
     // An INF file the driver flows keep open until FreeINFFile; false when it cannot be held.
@@ -50,6 +50,9 @@ public:
     const SetupModel& Model() const { return model_; }
 
 private:
+    // Writes the saved "SourcePath" back once and forgets it.
+    void RestoreSourcePath();
+
     SetupModel model_;
     LONG os_code_ = OS_CODE_UNKNOWN;
     LONG saved_platform_class_ = PLATFORM_CLASS_UNSUPPORTED;  // while a flow installs for another class
