@@ -1,8 +1,13 @@
 // Logical palettes, selected into and realised on a device context.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
+
+namespace gdi {
+extern std::atomic<std::size_t> g_palettes_created;
+}  // namespace gdi
 
 using namespace gdi;
 
@@ -16,6 +21,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette)
     }
     auto object = std::make_unique<Palette>();
     object->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    ++g_palettes_created;
     return static_cast<HPALETTE>(add(std::move(object)));
 }
 

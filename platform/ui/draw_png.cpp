@@ -144,7 +144,11 @@ void draw_plain_look(PictureTarget& t)
     cairo_save(cr);
     struct Restore {
         cairo_t* cr;
-        ~Restore() { cairo_restore(cr); }
+        ~Restore()
+        {
+            cairo_restore(cr);
+            set_text_underline(false);
+        }
     } restore{cr};
     select_font(cr, w->font);
     if (kind == u"TOOLTIPS_CLASS32") {
