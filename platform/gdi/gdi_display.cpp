@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<bool> g_palette_display{false};
 std::atomic<bool> g_recording{false};
+std::atomic<std::size_t> g_palettes_created{0};
 
 struct BlitRecord {
     std::mutex lock;
@@ -25,7 +26,10 @@ BlitRecord& blit_record()
 
 }  // namespace
 
-std::atomic<std::size_t> g_palettes_created{0};
+void note_palette_created()
+{
+    ++g_palettes_created;
+}
 
 void set_palette_display(bool palette)
 {

@@ -55,6 +55,8 @@ struct Icon : Object {
 
 // The display as a test set it: 8 bits a pixel with a palette, or true colour (the default).
 bool palette_display();
+// Counts a palette CreatePalette made, for gdi::palettes_created.
+void note_palette_created();
 // Notes a blit from a bitmap decoded from a resource, while a test records them.
 void note_resource_blit(DWORD resource, LONG x, LONG y, LONG width, LONG height, DWORD rop, bool into_monochrome);
 

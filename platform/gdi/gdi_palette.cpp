@@ -1,13 +1,8 @@
 // Logical palettes, selected into and realised on a device context.
 #include <algorithm>
-#include <atomic>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
-
-namespace gdi {
-extern std::atomic<std::size_t> g_palettes_created;
-}  // namespace gdi
 
 using namespace gdi;
 
@@ -21,7 +16,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette)
     }
     auto object = std::make_unique<Palette>();
     object->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
-    ++g_palettes_created;
+    note_palette_created();
     return static_cast<HPALETTE>(add(std::move(object)));
 }
 

@@ -580,20 +580,21 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
 
 // A left, centred or right static text breaks its lines between words, as a label of two lines
 // or a long version text needs; one that asks not to wrap keeps its line and is cut.
-TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
+TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotToOrEndInAnEllipsis)
 {
     HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     const std::string dir = win32::create_temporary_directory("ui_wrap");
     const std::string png = dir + "/wrap.png";
     POINT origin{};
-    RECT wrapping{}, kept{};
+    RECT wrapping{}, kept{}, dotted{};
     {
         ui::Script user;
         user.expect_dialog(125)
             .run([&](HWND dialog) {
                 wrapping = place_in(dialog, GetDlgItem(dialog, 1254));
                 kept = place_in(dialog, GetDlgItem(dialog, 1255));
+                dotted = place_in(dialog, GetDlgItem(dialog, 1256));
                 origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
@@ -606,6 +607,10 @@ TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
     EXPECT_GT(dark_pixels(png, origin, lower_half(wrapping)), 0) << "the words that do not fit go to a second line";
     EXPECT_EQ(dark_pixels(png, origin, lower_half(kept)), 0);
     EXPECT_GT(dark_pixels(png, origin, kept), 0) << "its one line is drawn";
+    // With an end ellipsis: one line too, its end given up for three dots.
+    EXPECT_EQ(dark_pixels(png, origin, lower_half(dotted)), 0);
+    EXPECT_GT(dark_pixels(png, origin, dotted), 0);
+    EXPECT_LT(dark_pixels(png, origin, dotted), dark_pixels(png, origin, kept)) << "dots in place of letters";
     FreeLibrary(module);
     win32::remove_directory_tree(dir);
 }
