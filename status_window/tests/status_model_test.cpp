@@ -11,6 +11,7 @@
 #include "status_window/tests/host_fixture.h"
 #include "platform/gdi/gdi_inspect.h"
 #include "platform/ui/draw_png.h"
+#include "platform/ui/ui_script.h"
 
 namespace {
 
@@ -368,6 +369,37 @@ TEST_F(StatusModel, OnAPaletteDisplayOnePaletteServesEveryWindow)
     exports_.destroy(second);
     drain();
     close_manager_(provider);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusModel, TheUsersGuideWarningShowsItsIconAndEndsWithOk)
+{
+    publish_watched();
+    ASSERT_EQ(create(), 0);
+    using DialogProc = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+    auto procedure = win32::proc_as<DialogProc>(GetProcAddress(exports_.module, "UGNotInstWarDlgProc"));
+    ASSERT_NE(procedure, nullptr);
+    std::u16string message;
+    bool icon = false;
+    ui::Script user;
+    user.expect_dialog(520)
+        .run([&](HWND dialog) {
+            WCHAR text[200] = {};
+            GetDlgItemTextW(dialog, 521, text, 200);
+            message = text;
+            icon = SendDlgItemMessageW(dialog, 522, kGetIcon, 0, 0) != 0;
+            return std::string();
+        })
+        .ok();
+    // The host shows it with the window's context as its parameter.
+    const LPARAM context = GetWindowLongPtrW(window_, GWLP_USERDATA);
+    EXPECT_EQ(DialogBoxParamW(exports_.module, MAKEINTRESOURCEW(520), window_, procedure, context), IDOK);
+    EXPECT_TRUE(user.faults().empty());
+    EXPECT_EQ(message, u"The User's Guide is not installed.\rTo use this function, Please install the User's Guide. ");
+    EXPECT_TRUE(icon);
 }
 
 }  // namespace
