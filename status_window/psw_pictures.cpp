@@ -126,7 +126,10 @@ bool load_dib(WORD id, Dib* out)
         return false;
     out->colours = header.biBitCount <= 8 ? (header.biClrUsed != 0 ? header.biClrUsed : 1u << header.biBitCount) : 0;
     const std::size_t table_end = header.biSize + static_cast<std::size_t>(out->colours) * sizeof(RGBQUAD);
-    if (table_end > size)
+    const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const std::size_t stride = (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    if (table_end > size || header.biCompression != BI_RGB ||
+        stride * static_cast<std::size_t>(height) > size - table_end)
         return false;
     out->header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
     out->bits = bytes + table_end;
