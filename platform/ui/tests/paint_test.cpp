@@ -531,7 +531,12 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     const std::string png = dir + "/fonts.png";
     HGDIOBJ dialog_font = nullptr;
     POINT origin{};
-    RECT combo{}, list{}, plain{}, given{};
+    LOGFONTW lined{};
+    lined.lfHeight = -11;
+    lined.lfUnderline = TRUE;
+    std::memcpy(lined.lfFaceName, u"MS Shell Dlg", sizeof u"MS Shell Dlg");
+    HFONT underlined = CreateFontIndirectW(&lined);
+    RECT combo{}, list{}, plain{}, given{}, underlined_at{};
     g_fonts_seen = {};
     {
         ui::Script user;
@@ -549,6 +554,8 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
                 list = place_in(dialog, l);
                 plain = place_in(dialog, GetDlgItem(dialog, 1252));
                 given = place_in(dialog, GetDlgItem(dialog, 1253));
+                SendDlgItemMessageW(dialog, 1257, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), FALSE);
+                underlined_at = place_in(dialog, GetDlgItem(dialog, 1257));
                 origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
@@ -573,6 +580,15 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     const int thin = dark_pixels(png, origin, plain), bold = dark_pixels(png, origin, given);
     EXPECT_GT(thin, 0);
     EXPECT_GT(bold, 3 * thin) << "the label given a 24-pixel bold font is drawn in it";
+    // The widest row of dark pixels: an underline runs under the whole text.
+    const auto widest_row = [&](RECT r) {
+        int widest = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            widest = std::max(widest, dark_pixels(png, origin, RECT{r.left, y, r.right, y + 1}));
+        return widest;
+    };
+    EXPECT_GT(widest_row(underlined_at), 2 * widest_row(plain)) << "the label given an underlined font";
+    DeleteObject(underlined);
     DeleteObject(title);
     FreeLibrary(module);
     win32::remove_directory_tree(dir);
