@@ -594,6 +594,42 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     win32::remove_directory_tree(dir);
 }
 
+// A dialog that answers WM_CTLCOLORDLG with the brush its parameter names.
+INT_PTR face_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    if (message == WM_CTLCOLORDLG)
+        return GetWindowLongPtrW(dialog, DWLP_USER);
+    return ok_proc(dialog, message, wparam, lparam);
+}
+
+TEST(FacesOfDialogs, ADialogShowsTheFaceItsColourMessageGives)
+{
+    HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::string dir = win32::create_temporary_directory("ui_face");
+    const std::string png = dir + "/face.png";
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    POINT origin{};
+    {
+        ui::Script user;
+        user.expect_dialog(125)
+            .run([&](HWND dialog) {
+                origin = ui_test::client_in_picture(dialog);
+                return std::string();
+            })
+            .png(png)
+            .ok();
+        DialogBoxParamW(module, MAKEINTRESOURCEW(125), nullptr, face_proc, reinterpret_cast<LPARAM>(red));
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    DeleteObject(red);
+    EXPECT_EQ(ui_test::png_pixel(png, origin.x + 2, origin.y + 2), 0xFF0000) << "the face, where no control lies";
+    FreeLibrary(module);
+    win32::remove_directory_tree(dir);
+}
+
 // A left, centred or right static text breaks its lines between words, as a label of two lines
 // or a long version text needs; one that asks not to wrap keeps its line and is cut.
 TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotToOrEndInAnEllipsis)
