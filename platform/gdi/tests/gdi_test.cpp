@@ -235,7 +235,7 @@ TEST_F(Gdi, APaletteDisplayMapsDibColoursThroughTheRealisedPalette)
     HPALETTE palette = CreatePalette(log);
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(gdi::palettes_created(), made + 1);
-    const Dib dib = info_dib(2, 1, 8, {{0, 0, 250, 0}, {240, 10, 10, 0}}, {0, 1, 0, 0});
+    const Dib dib = info_dib(2, 1, 8, {{0, 0, 250, 0}, {240, 10, 10, 0}}, {0, 1, 0, 0}, 2);
     struct Case {
         const char* what;
         bool palette_display;
