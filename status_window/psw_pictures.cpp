@@ -92,15 +92,16 @@ TrayState tray_state(BYTE state)
     return {kTextOk, 0};
 }
 
-// The palette all windows of the library draw their bitmaps with on a palette display.
+// The palette all windows of the library draw their bitmaps with on a palette display. It lives
+// in the library's own storage: a host may unload the library.
 struct SharedPalette {
     std::mutex lock;
     HPALETTE palette = nullptr;
 };
+SharedPalette g_shared_palette;
 SharedPalette& shared_palette()
 {
-    static auto* shared = new SharedPalette;
-    return *shared;
+    return g_shared_palette;
 }
 
 // A bitmap resource as CreateDIBitmap takes it.
