@@ -1,5 +1,7 @@
-// Arbitrary bytes as the status manager's "Port", "SpoolerQueue", "PrinterQueue" and
-// "PrinterName": the status window reads them at opening and again on each change message.
+// Arbitrary bytes as the status manager's "Port", "SpoolerQueue", "PrinterQueue", "PrinterName",
+// "ErrNoPaper2", "PrinterBinConfig", "TonerRemain", "ErrSupplies", "ErrHWError" and
+// "CurrentStatus": the status window reads them at opening and again on each change message,
+// shows their texts and paints its picture and gauges from them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,19 +15,21 @@
 
 namespace {
 
-std::vector<BYTE> g_port, g_spooler_queue, g_printer_queue, g_printer_name;
+// The values fed, in the order the input is cut into them.
+constexpr const char16_t* kFedValues[] = {u"Port", u"SpoolerQueue", u"PrinterQueue", u"PrinterName",
+                                          u"ErrNoPaper2", u"PrinterBinConfig", u"TonerRemain", u"ErrSupplies",
+                                          u"ErrHWError", u"CurrentStatus"};
+constexpr std::size_t kFed = sizeof kFedValues / sizeof kFedValues[0];
+// Their change messages, and the picture and toner messages after them.
+constexpr UINT kMessages[] = {1025, 1027, 1030, 1034, 1047, 1031, 1038, 1043, 1050, 1035};
+std::vector<BYTE> g_values[kFed];
 
 const std::vector<BYTE>* value_of(LPCWSTR name)
 {
     const std::u16string n = name;
-    if (n == u"Port")
-        return &g_port;
-    if (n == u"SpoolerQueue")
-        return &g_spooler_queue;
-    if (n == u"PrinterQueue")
-        return &g_printer_queue;
-    if (n == u"PrinterName")
-        return &g_printer_name;
+    for (std::size_t i = 0; i < kFed; ++i)
+        if (n == kFedValues[i])
+            return &g_values[i];
     return nullptr;
 }
 
@@ -83,26 +87,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    // The input is cut in four by its first three bytes.
-    if (size < 3)
+    // The input is cut in ten by its first nine bytes.
+    constexpr std::size_t kCuts = kFed - 1;
+    if (size < kCuts)
         return 0;
-    const std::size_t rest = size - 3;
-    std::size_t a = data[0] * rest / 255, b = data[1] * rest / 255, c = data[2] * rest / 255;
-    std::size_t cuts[3] = {a, b, c};
-    std::sort(cuts, cuts + 3);
-    const uint8_t* body = data + 3;
-    g_port.assign(body, body + cuts[0]);
-    g_spooler_queue.assign(body + cuts[0], body + cuts[1]);
-    g_printer_queue.assign(body + cuts[1], body + cuts[2]);
-    g_printer_name.assign(body + cuts[2], body + rest);
+    const std::size_t rest = size - kCuts;
+    std::size_t cuts[kCuts + 1];
+    for (std::size_t i = 0; i < kCuts; ++i)
+        cuts[i] = data[i] * rest / 255;
+    cuts[kCuts] = rest;
+    std::sort(cuts, cuts + kCuts);
+    const uint8_t* body = data + kCuts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < kFed; ++i) {
+        g_values[i].assign(body + from, body + cuts[i]);
+        from = cuts[i];
+    }
 
     HWND window = nullptr, second = nullptr;
     HACCEL keys = nullptr;
     int unused = 0;
     InitializeStatusWindowEx("Colour Laser", 0, 1, &window, &second, &keys, &unused);
     if (window != nullptr) {
-        for (UINT message : {1025u, 1027u, 1030u, 1034u})
+        for (UINT message : kMessages)
             SendMessageW(window, message, 0, 0);
+        // The picture and the gauges, painted from what was read.
+        if (StatusWindowContext* context = ContextOf(window)) {
+            InvalidateRect(context->picture, nullptr, TRUE);
+            SendMessageW(context->picture, WM_PAINT, 0, 0);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bitmap = CreateBitmap(62, 20, 1, 32, nullptr);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            for (UINT gauge = 203; gauge <= 206; ++gauge) {
+                DRAWITEMSTRUCT item{};
+                item.CtlType = ODT_BUTTON;
+                item.CtlID = gauge;
+                item.hDC = dc;
+                item.rcItem = RECT{0, 0, 62, 20};
+                SendMessageW(context->status_page, WM_DRAWITEM, gauge, reinterpret_cast<LPARAM>(&item));
+            }
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
         DestroyStatusWindow(window);
     }
     MSG msg;

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "outside/status_manager/status_manager.h"
+#include "platform/gdi/draw/draw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/memory/memory.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
+#include "status_window/psw_status_table.h"
 
 // ---- Ids of the resources and controls the code names ----------------------------------------
 
@@ -18,6 +21,7 @@ constexpr UINT kStringTabStatus = 1002;
 constexpr UINT kStringTabConsumables = 1003;
 constexpr WORD kAcceleratorTable = 111;
 constexpr WORD kIconWindow = 20001;
+constexpr WORD kBitmapLogo = 10011;
 constexpr WORD kIconGuideWarning = 20002;
 constexpr WORD kStateIcons[4] = {20007, 20008, 20009, 20010};
 
@@ -154,7 +158,15 @@ struct StatusWindowContext {
     HANDLE stop_event = nullptr, settings_thread = nullptr;
     std::atomic<DWORD> suppression{0};
     HWND guide_warning = nullptr;
+    HFONT bold_font = nullptr;
     std::atomic<DWORD> sound_setting{0};
+    // The beep threads: at most one single and one repeated beep, taken over by one starter at
+    // a time; the teardown waits for the starters still running, then for both.
+    std::mutex beep_lock;
+    HANDLE single_beep = nullptr, repeated_beep = nullptr;
+    std::atomic<bool> beep_repeat{false};
+    std::atomic<bool> beeps_closing{false};
+    std::atomic<int> beep_starters{0};
 };
 
 // ---- Operations across the files -----------------------------------------------------------
@@ -177,6 +189,7 @@ void SavePrinterSettings(StatusWindowContext* context);
 void ReadPosition(StatusWindowContext* context);
 void SavePosition(StatusWindowContext* context);
 void ReadSoundSetting(StatusWindowContext* context);
+void ReadPopUpConditions(StatusWindowContext* context);
 void MovePrinterSettings(StatusWindowContext* context, const WCHAR* old_printer);
 bool StartSettingUpdateThread(StatusWindowContext* context);
 void StopSettingUpdateThread(StatusWindowContext* context);
@@ -209,6 +222,29 @@ void SetJobCounts(StatusWindowContext* context);
 void UpdateWatchState(StatusWindowContext* context);
 int CountQueueJobs(const BYTE* bytes, std::size_t size, const WCHAR* user, int* own);
 
+// psw_status_model.cpp: the state row, its texts and the toner rows.
+const PSWStatusRow* CurrentStatusRow(const StatusWindowContext* context);
+bool StatusIsError(const StatusWindowContext* context);
+WORD LookUpStatusRow(StatusWindowContext* context);
+void FormatErrorCode(DWORD error, WCHAR* out);
+void ShowStatusTexts(StatusWindowContext* context);
+void ShowTonerStates(StatusWindowContext* context);
+void ComputeColourOutFlag(StatusWindowContext* context);
+
+// psw_popup.cpp: the pop-up rules and the beeps.
+void ApplyPopUpRules(StatusWindowContext* context);
+void StartBeep(StatusWindowContext* context, int kind);
+void StopBeeps(StatusWindowContext* context);
+
+// psw_pictures.cpp: bitmaps with the library's shared palette, the printer picture, the gauges
+// and the paper source.
+void DrawBitmap(HDC dc, WORD id, int x, int y);
+void DrawTransparentBitmap(HDC dc, WORD id, int x, int y);
+void ReleaseSharedPalette();
+void PaintPrinterPicture(StatusWindowContext* context, HDC dc);
+void DrawTonerGauge(StatusWindowContext* context, const DRAWITEMSTRUCT* item);
+void ShowPaperSource(StatusWindowContext* context);
+
 // psw_pages.cpp
 bool CreatePages(StatusWindowContext* context);
 void LayOutWindow(StatusWindowContext* context);
@@ -239,6 +275,8 @@ PSW_EXPORT int InitializeStatusWindowEx(LPCSTR printer, ULONG_PTR reserved, ULON
 PSW_EXPORT int DisplayStatusWindow(HWND window, ULONG_PTR request);
 PSW_EXPORT int CloseStatusWindow(HWND window, ULONG_PTR forced);
 PSW_EXPORT int DestroyStatusWindow(HWND window);
+PSW_EXPORT int GetPSWStatusTable(HMODULE* module_out, const PSWStatusRow** table_out, int* count_out,
+                                 int* fourth_out);
 
 // The context of the main window or of one of its pages.
 StatusWindowContext* ContextOf(HWND window);

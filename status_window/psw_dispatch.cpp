@@ -38,10 +38,59 @@ void take_new_printer_name(StatusWindowContext* context)
     MovePrinterSettings(context, old_name);
 }
 
+// Codes whose picture depends on the supplies, and those of the paper.
+bool supplies_code(WORD code)
+{
+    return code == 9 || code == 10 || code == 13 || code == 27 || code == 28;
+}
+
+bool paper_code(WORD code)
+{
+    return code == 14 || code == 15 || code == 19;
+}
+
+constexpr WORD kCodePrinting = 24;
+constexpr DWORD kWord4SecondConnection = 0x8;
+
+void layout_when_visible(StatusWindowContext* context)
+{
+    if (IsWindowVisible(context->main))
+        UpdateLayoutKind(context, 0);
+}
+
+// "CurrentStatus": the new state, its texts and picture, and what a change of state sets off.
+void take_current_status(StatusWindowContext* context)
+{
+    const DWORD old_word4 = ItemDword(context, kItemCurrentStatus, 3 * sizeof(DWORD));
+    const WORD old_code = context->status_code;
+    ReadStatusItem(context, kItemCurrentStatus);
+    LookUpStatusRow(context);
+    const DWORD word4 = ItemDword(context, kItemCurrentStatus, 3 * sizeof(DWORD));
+    if (((old_word4 ^ word4) & kWord4SecondConnection) && !monitor_polls(context)) {
+        if (context->refresh_pending)
+            return;
+        RequestStatusRefresh(context, 2);
+    }
+    UpdateJobCounts(context, 1035);
+    const WORD code = context->status_code;
+    const bool changed = code != old_code;
+    if (changed) {
+        ShowStatusTexts(context);
+        if (code == 19 || old_code == 19 || code == 14 || code == 15 || old_code == 14 || old_code == 15)
+            ShowPaperSource(context);
+    }
+    repaint_picture(context);
+    if (changed) {
+        StartBeep(context, 2);
+        ApplyPopUpRules(context);
+    }
+}
+
 }  // namespace
 
 LRESULT DispatchStatusMessage(StatusWindowContext* context, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    const WORD code = context->status_code;
     switch (message) {
     case 1025:  // Port
         ReadStatusItem(context, kItemPort);
@@ -60,6 +109,8 @@ LRESULT DispatchStatusMessage(StatusWindowContext* context, UINT message, WPARAM
     case 1027:  // SpoolerQueue
     case 1030:  // PrinterQueue
         if (UpdateJobCounts(context, message)) {
+            StartBeep(context, 1);
+            ApplyPopUpRules(context);
             if (context->jobs.all_total == 0)
                 context->user_closed = 0;
             else if (context->jobs.own_total == 0)
@@ -75,8 +126,12 @@ LRESULT DispatchStatusMessage(StatusWindowContext* context, UINT message, WPARAM
         ShowJobName(context);
         return 0;
     case 1031:  // PrinterBinConfig
+        ReadStatusItem(context, kItemPrinterBinConfig);
+        ShowPaperSource(context);
+        repaint_picture(context);
+        return 0;
     case 1032:  // PrinterOptConfig
-        ReadStatusItem(context, message == 1031 ? kItemPrinterBinConfig : kItemPrinterOptConfig);
+        ReadStatusItem(context, kItemPrinterOptConfig);
         repaint_picture(context);
         return 0;
     case PSWM_ITEM_USER_AUTHORITY:
@@ -87,17 +142,57 @@ LRESULT DispatchStatusMessage(StatusWindowContext* context, UINT message, WPARAM
     case 1034:  // PrinterName
         take_new_printer_name(context);
         return 0;
+    case 1035:
+        take_current_status(context);
+        return 0;
+    case 1038:  // TonerRemain
+        ReadStatusItem(context, kItemTonerRemain);
+        ComputeColourOutFlag(context);
+        ShowTonerStates(context);
+        if (code == kCodePrinting)
+            ShowStatusTexts(context);
+        layout_when_visible(context);
+        return 0;
     case 1041: ReadStatusItem(context, kItemErrCoverOpen); repaint_picture(context); return 0;
     case 1042: ReadStatusItem(context, kItemErrPaperJam); repaint_picture(context); return 0;
-    case 1035: ReadStatusItem(context, kItemCurrentStatus); UpdateJobCounts(context, message); return 0;
-    case 1038: ReadStatusItem(context, kItemTonerRemain); return 0;
-    case 1043: ReadStatusItem(context, kItemErrSupplies); return 0;
-    case 1044: ReadStatusItem(context, kItemErrPeriodicChange); return 0;
-    case 1050: ReadStatusItem(context, kItemErrHWError); return 0;
-    case 1051: ReadStatusItem(context, kItemErrHWErrorDetail); return 0;
-    case 1059: ReadStatusItem(context, kItemPrinterExtConfig); return 0;
-    case 1046:
-    case 1047:
+    case 1043:  // ErrSupplies
+        ReadStatusItem(context, kItemErrSupplies);
+        ComputeColourOutFlag(context);
+        ShowTonerStates(context);
+        if (supplies_code(code)) {
+            ShowStatusTexts(context);
+            repaint_picture(context);
+        } else if (code == kCodePrinting) {
+            ShowStatusTexts(context);
+        }
+        layout_when_visible(context);
+        return 0;
+    case 1044:  // ErrPeriodicChange
+        ReadStatusItem(context, kItemErrPeriodicChange);
+        if (supplies_code(code)) {
+            ShowStatusTexts(context);
+            repaint_picture(context);
+        }
+        return 0;
+    case 1046:  // CurrentFeeder
+        if (paper_code(code)) {
+            ShowPaperSource(context);
+            repaint_picture(context);
+        }
+        return 0;
+    case 1047:  // ErrNoPaper2
+        if (paper_code(code)) {
+            ShowStatusTexts(context);
+            ShowPaperSource(context);
+            repaint_picture(context);
+        }
+        return 0;
+    case 1050:
+    case 1051:
+    case 1059:
+        ReadStatusItem(context, message == 1050 ? kItemErrHWError : message == 1051 ? kItemErrHWErrorDetail
+                                                                                  : kItemPrinterExtConfig);
+        ShowStatusTexts(context);
         return 0;
     case PSWM_REFRESH_DONE:
         FinishStatusRefresh(context);
@@ -111,3 +206,4 @@ LRESULT DispatchStatusMessage(StatusWindowContext* context, UINT message, WPARAM
         return DefWindowProcW(context->main, message, wparam, lparam);
     }
 }
+

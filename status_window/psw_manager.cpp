@@ -185,6 +185,7 @@ int OpenStatusManager(StatusWindowContext* context)
     RegisterItemNotifications(context, kNotificationGroup);
     ReadStatusItem(context, kItemPrinterName);
     ReadStatusItem(context, kItemCurrentStatus);
+    LookUpStatusRow(context);
     ReadStatusItem(context, kItemPort);
     UpdateWatchState(context);
     for (int index : {int{kItemSendingJobInfo}, int{kItemPrintingJobInfo}})
@@ -196,11 +197,14 @@ int OpenStatusManager(StatusWindowContext* context)
     ReadStatusItem(context, kItemPrinterQueue);
     ReadStatusItem(context, kItemSpoolerQueue);
     SetJobCounts(context);
-    for (int index : {kItemCompulsivePolling, kItemLMStatus, kItemErrSupplies, kItemTonerRemain, kItemErrPeriodicChange,
-                      kItemPrinterBinConfig, kItemPrinterOptConfig, kItemUserAuthority, kItemErrHWError,
-                      kItemErrHWErrorDetail, kItemErrCoverOpen, kItemDualLM, kItemSpoolerStatus,
+    for (int index : {kItemCompulsivePolling, kItemLMStatus, kItemErrSupplies, kItemTonerRemain})
+        ReadStatusItem(context, index);
+    ComputeColourOutFlag(context);
+    for (int index : {kItemErrPeriodicChange, kItemPrinterBinConfig, kItemPrinterOptConfig, kItemUserAuthority,
+                      kItemErrHWError, kItemErrHWErrorDetail, kItemErrCoverOpen, kItemDualLM, kItemSpoolerStatus,
                       kItemPrinterExtConfig})
         ReadStatusItem(context, index);
+    ApplyPopUpRules(context);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // The window's content: the base dialog with its tabs, the pages and the button bar, the logo
 // strip and the picture window, their layout and which of them each tab shows.
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "status_window/psw_context.h"
 #include "platform/gdi/draw/draw.h"
@@ -15,6 +17,9 @@ static const int kTonerArea[] = {122, 203, 204, 205, 206, 207, 208, 209, 210,
 constexpr int kTabStatus = 0;
 constexpr int kTabConsumables = 1;
 constexpr int kTabMinWidth = 120;
+constexpr LONG kBoldWeight = 700;
+constexpr int kControlWarningText = 131;
+constexpr COLORREF kWarningInk = RGB(255, 0, 0);
 
 bool error_layout(const StatusWindowContext* context)
 {
@@ -56,6 +61,40 @@ INT_PTR page_common(HWND dialog, UINT message, LPARAM lparam, StatusWindowContex
     }
 }
 
+// The window's bold copy of the default GUI font, made once.
+HFONT bold_font(StatusWindowContext* context)
+{
+    if (context->bold_font == nullptr) {
+        LOGFONTW font{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        font.lfWeight = kBoldWeight;
+        context->bold_font = CreateFontIndirectW(&font);
+    }
+    return context->bold_font;
+}
+
+void make_bold(StatusWindowContext* context, HWND dialog, std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font(context)), FALSE);
+}
+
+void clear_icons(HWND dialog, std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        SendDlgItemMessageW(dialog, id, STM_SETICON, 0, 0);
+}
+
+// WM_DRAWITEM of a gauge (203 to 206).
+bool draw_gauge(StatusWindowContext* context, LPARAM lparam)
+{
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+    if (context == nullptr || item == nullptr || item->CtlID < 203 || item->CtlID > 206)
+        return false;
+    DrawTonerGauge(context, item);
+    return true;
+}
+
 }  // namespace
 
 PSW_EXPORT INT_PTR BaseDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
@@ -94,10 +133,16 @@ PSW_EXPORT INT_PTR StsDlgProc01(HWND dialog, UINT message, WPARAM wparam, LPARAM
     const INT_PTR common = page_common(dialog, message, lparam, &context);
     if (message == WM_INITDIALOG) {
         context->status_page = dialog;
+        make_bold(context, dialog, {121, 122});
+        clear_icons(dialog, {430, 431, 432, 433});
+        ShowStatusTexts(context);
+        ShowTonerStates(context);
         ReadStatusItem(context, kItemPrintingJobInfo);
         ShowJobName(context);
         return TRUE;
     }
+    if (message == WM_DRAWITEM && draw_gauge(context, lparam))
+        return TRUE;
     if ((message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) && context != nullptr)
         PostMessageW(context->main, WM_COMMAND, kControlRefresh, 0);
     return common;
@@ -117,19 +162,56 @@ INT_PTR plain_page(HWND dialog, UINT message, LPARAM lparam, HWND StatusWindowCo
 
 }  // namespace
 
-PSW_EXPORT INT_PTR StsDlgProc02(HWND dialog, UINT message, WPARAM, LPARAM lparam)
+PSW_EXPORT INT_PTR StsDlgProc02(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    return plain_page(dialog, message, lparam, &StatusWindowContext::warning_page);
+    const INT_PTR common = plain_page(dialog, message, lparam, &StatusWindowContext::warning_page);
+    StatusWindowContext* context = reinterpret_cast<StatusWindowContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (message == WM_INITDIALOG && context != nullptr)
+        make_bold(context, dialog, {kControlWarningText});
+    if (message == WM_CTLCOLORSTATIC) {
+        // The consumables warning is red.
+        auto dc = reinterpret_cast<HDC>(wparam);
+        const bool warning = GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == kControlWarningText;
+        SetTextColor(dc, warning ? kWarningInk : RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+    }
+    return common;
 }
 
 PSW_EXPORT INT_PTR StsDlgProc04(HWND dialog, UINT message, WPARAM, LPARAM lparam)
 {
-    return plain_page(dialog, message, lparam, &StatusWindowContext::recovery_page);
+    const INT_PTR common = plain_page(dialog, message, lparam, &StatusWindowContext::recovery_page);
+    if (message == WM_INITDIALOG) {
+        auto* context = reinterpret_cast<StatusWindowContext*>(lparam);
+        make_bold(context, dialog, {121});
+        ShowStatusTexts(context);
+    }
+    return common;
 }
 
 PSW_EXPORT INT_PTR CsmDlgProc01(HWND dialog, UINT message, WPARAM, LPARAM lparam)
 {
-    return plain_page(dialog, message, lparam, &StatusWindowContext::consumables_page);
+    const INT_PTR common = plain_page(dialog, message, lparam, &StatusWindowContext::consumables_page);
+    StatusWindowContext* context = reinterpret_cast<StatusWindowContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (context == nullptr)
+        return common;
+    switch (message) {
+    case WM_INITDIALOG:
+        make_bold(context, dialog, {121, 125});
+        clear_icons(dialog, {410, 430, 431, 432, 433});
+        ShowPaperSource(context);
+        ShowTonerStates(context);
+        return common;
+    case WM_DRAWITEM:
+        return draw_gauge(context, lparam) ? TRUE : common;
+    case WM_SYSCOLORCHANGE:
+    case WM_DISPLAYCHANGE:
+        ShowTonerStates(context);
+        ShowPaperSource(context);
+        return common;
+    default:
+        return common;
+    }
 }
 
 PSW_EXPORT INT_PTR BtnDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
@@ -188,6 +270,13 @@ PSW_EXPORT LRESULT LogoBmpWndProc(HWND window, UINT message, WPARAM wparam, LPAR
     if (message == WM_CREATE)
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams));
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        DrawBitmap(dc, kBitmapLogo, 0, 0);
+        EndPaint(window, &paint);
+        return 0;
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -196,6 +285,15 @@ PSW_EXPORT LRESULT StsBmpWndProc(HWND window, UINT message, WPARAM wparam, LPARA
     if (message == WM_CREATE)
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams));
+    if (message == WM_PAINT) {
+        auto* context = reinterpret_cast<StatusWindowContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (context != nullptr)
+            PaintPrinterPicture(context, dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -219,6 +317,8 @@ bool CreatePages(StatusWindowContext* context)
                                     context->main, nullptr, instance, context);
     context->picture = CreateWindowExW(0, context->picture_class, u"StsBmp", WS_CHILD | WS_DISABLED, 0, 0, 0, 0,
                                        context->main, nullptr, instance, context);
+    // The consumables warning follows the toner states the last page showed.
+    ShowStatusTexts(context);
     return true;
 }
 
@@ -305,9 +405,14 @@ void UpdateLayoutKind(StatusWindowContext* context, int reason)
 {
     if (reason == 4)
         return;  // asked while hidden
-    // The status model's category of the current row: 0 error, else normal (from the status
-    // table of the status model; until it reads one, the row is normal).
-    const bool error = false;
+    // A dirty sensor of an attention row still shows the error layout.
+    bool error = CurrentStatusRow(context)->category == kCategoryError;
+    if (context->status_code == 29) {
+        ReadStatusItem(context, kItemErrHWError);
+        WCHAR code[32];
+        FormatErrorCode(ItemDword(context, kItemErrHWError), code);
+        error = error || std::u16string_view(code) == u"092-910";
+    }
     const int kind = context->watch_state == 2 ? (error ? 6 : 5) : (error ? 3 : 0);
     if (kind != context->layout_kind) {
         context->layout_kind = kind;

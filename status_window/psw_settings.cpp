@@ -140,6 +140,20 @@ void ReadPrinterSettings(StatusWindowContext* context)
     context->popup_condition_ex = context->settings.popup_condition_ex.load();
 }
 
+void ReadPopUpConditions(StatusWindowContext* context)
+{
+    HKEY key = nullptr;
+    DWORD own = 1, others = 8;
+    const std::u16string path = printer_settings_path(context->printer);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        read_dword(key, u"PopUpCondition", &own);
+        read_dword(key, u"PopUpConditionEx", &others);
+        RegCloseKey(key);
+    }
+    context->popup_condition = own;
+    context->popup_condition_ex = others;
+}
+
 void SavePrinterSettings(StatusWindowContext* context)
 {
     HKEY key = create_settings_key(context->printer);

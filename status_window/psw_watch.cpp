@@ -104,6 +104,7 @@ void UpdateWatchState(StatusWindowContext* context)
     context->watch_state = 0;
     for (int index : {kItemPort, kItemPrinterExtStatus, kItemDualLM, kItemCurrentStatus})
         ReadStatusItem(context, index);
+    LookUpStatusRow(context);
     const DWORD ext = ItemDword(context, kItemPrinterExtStatus);
     const DWORD word4 = ItemDword(context, kItemCurrentStatus, 3 * sizeof(DWORD));
     const bool dual = (ItemDword(context, kItemDualLM) & 1) != 0;

@@ -48,6 +48,9 @@ void TearDownWindow(StatusWindowContext* context)
             DestroyIcon(icon);
             icon = nullptr;
         }
+    ReleaseSharedPalette();
+    if (context->bold_font != nullptr)
+        DeleteObject(context->bold_font);
     HICON small_icon = reinterpret_cast<HICON>(SendMessageW(context->main, WM_SETICON, ICON_SMALL, 0));
     HICON big_icon = reinterpret_cast<HICON>(SendMessageW(context->main, WM_SETICON, ICON_BIG, 0));
     if (small_icon != nullptr)
@@ -62,6 +65,7 @@ void TearDownWindow(StatusWindowContext* context)
     if (context->accelerators != nullptr)
         DestroyAcceleratorTable(context->accelerators);
     FreeStatusItems(context);
+    StopBeeps(context);
     delete context;
 }
 
@@ -237,6 +241,7 @@ PSW_EXPORT LRESULT MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM 
         OpenHelp(context);
         return 0;
     case WM_DISPLAYCHANGE:
+        ReleaseSharedPalette();
         LoadWindowIcons(context);
         LayOutWindow(context);
         for (HWND w : {context->status_page, context->consumables_page})

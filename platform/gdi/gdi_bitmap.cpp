@@ -2,6 +2,8 @@
 #include "platform/gdi/dib_layout.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource_table.h"
 
 using namespace gdi;
 
@@ -13,6 +15,39 @@ constexpr LONG kMaxPixels = 1 << 24;  // a larger bitmap is refused as out of me
 bool read_format(const void* header, DibLayout* f)
 {
     return header && dib_read_layout(header, f) && f->compression == BI_RGB;
+}
+
+// On a palette display, a DC with a palette of its own realised shows each colour as the
+// nearest entry of that palette.
+void map_to_realised_palette(HDC dc, std::vector<COLORREF>& colours)
+{
+    if (!palette_display() || dc == nullptr)
+        return;
+    void* selected = nullptr;
+    bool realized = false;
+    with<Dc>(dc, Kind::Dc, [&](Dc& d) {
+        selected = d.palette;
+        realized = d.realized;
+    });
+    std::vector<PALETTEENTRY> entries;
+    with<Palette>(selected, Kind::Palette, [&](Palette& p) {
+        if (!p.stock)
+            entries = p.entries;
+    });
+    if (!realized || entries.empty())
+        return;
+    for (COLORREF& c : colours) {
+        long best = -1;
+        for (const PALETTEENTRY& e : entries) {
+            const long dr = long{GetRValue(c)} - e.peRed, dg = long{GetGValue(c)} - e.peGreen,
+                       db = long{GetBValue(c)} - e.peBlue;
+            const long distance = dr * dr + dg * dg + db * db;
+            if (best < 0 || distance < best) {
+                best = distance;
+                c = RGB(e.peRed, e.peGreen, e.peBlue);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -42,6 +77,10 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
             return nullptr;
         }
         std::vector<COLORREF> colours = dib_colour_table(source, usage, dc);
+        map_to_realised_palette(dc, colours);
+        DWORD type = 0, name = 0;
+        if (win32::resource_at(info, &type, &name) && type == win32::kResourceTypeBitmap)
+            bitmap->resource = name;
         const size_t stride = source.stride;
         LONG rows = source.height < shape.height ? source.height : shape.height;
         LONG columns = source.width < shape.width ? source.width : shape.width;

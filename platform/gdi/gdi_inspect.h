@@ -29,6 +29,23 @@ struct PrinterSurfaceView {
     ULONG hooks = 0;
 };
 bool view_printer_surface(HDC dc, PrinterSurfaceView* out);
+// The display a test wants: `palette` true makes it 8 bits a pixel with a palette (RC_PALETTE in
+// GetDeviceCaps' RASTERCAPS; a DC's realised palette then maps the colours of the device bitmaps
+// CreateDIBitmap makes for it), false true colour as at the start.
+void set_palette_display(bool palette);
+// How many palettes CreatePalette has made in the process so far.
+std::size_t palettes_created();
+// Blits onto memory DCs from bitmaps that CreateDIBitmap decoded from a module's bitmap
+// resource: which resource, where (the destination's logical coordinates), the raster operation
+// and whether the destination is monochrome (a mask being made). Recorded while switched on.
+struct ResourceBlit {
+    DWORD resource = 0;
+    LONG x = 0, y = 0, width = 0, height = 0;
+    DWORD rop = 0;
+    bool into_monochrome = false;
+};
+void record_resource_blits(bool on);
+std::vector<ResourceBlit> resource_blits_take();
 // Live objects of every kind (DCs, bitmaps, palettes, icons), stock objects not counted.
 std::size_t live_objects();
 

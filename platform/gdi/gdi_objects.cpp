@@ -141,8 +141,9 @@ HGDIOBJ GetStockObject(int which)
 {
     if (which == DEFAULT_PALETTE)
         return default_palette();
-    // Dialogs' default GUI font is the one stock font of this GDI.
-    return which == SYSTEM_FONT || which == DEFAULT_GUI_FONT ? stock_font() : stock_drawing_object(which);
+    if (which == DEFAULT_GUI_FONT)
+        return stock_gui_font();
+    return which == SYSTEM_FONT ? stock_font() : stock_drawing_object(which);
 }
 
 DWORD GetObjectType(HGDIOBJ object)

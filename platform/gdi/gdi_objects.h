@@ -33,6 +33,7 @@ struct Bitmap : Object {
     std::unique_ptr<BitmapBits> bits;
     bool section = false;          // made by CreateDIBSection
     void* selected_in = nullptr;   // the memory DC it is selected into
+    DWORD resource = 0;            // the bitmap resource it was decoded from, for the blit record
 };
 
 // A logical palette of an application, or an engine palette of a driver (mode not 0), whose
@@ -51,6 +52,13 @@ struct Icon : Object {
     std::vector<COLORREF> pixels;
     std::vector<BYTE> mask;
 };
+
+// The display as a test set it: 8 bits a pixel with a palette, or true colour (the default).
+bool palette_display();
+// Counts a palette CreatePalette made, for gdi::palettes_created.
+void note_palette_created();
+// Notes a blit from a bitmap decoded from a resource, while a test records them.
+void note_resource_blit(DWORD resource, LONG x, LONG y, LONG width, LONG height, DWORD rop, bool into_monochrome);
 
 // A copy of an icon's size, pixels and mask; false for a handle that is no icon.
 bool copy_icon(void* handle, Icon* out);

@@ -16,6 +16,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette)
     }
     auto object = std::make_unique<Palette>();
     object->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    note_palette_created();
     return static_cast<HPALETTE>(add(std::move(object)));
 }
 

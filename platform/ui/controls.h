@@ -47,6 +47,7 @@ constexpr DWORD SS_CENTERIMAGE = 0x0200;
 constexpr DWORD SS_RIGHTJUST = 0x0400;
 constexpr DWORD SS_REALSIZEIMAGE = 0x0800;
 constexpr DWORD SS_SUNKEN = 0x1000;
+constexpr DWORD SS_ENDELLIPSIS = 0x4000;  // a text too wide for one line ends in "..."
 
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;

@@ -145,9 +145,16 @@ void draw_static(cairo_t* cr, const Window& w, Box box, const StaticLook* look)
         const Align align = type == SS_CENTER ? Align::centre : type == SS_RIGHT ? Align::right : Align::left;
         if (look != nullptr && look->fill)
             fill_rect(cr, x, y, width, height, look->back);
+        const std::string text = shown_text(w.text, !(w.style & SS_NOPREFIX));
+        if (w.style & SS_ENDELLIPSIS) {
+            // One line, its end given up for the dots when it is too wide.
+            draw_text(cr, with_end_ellipsis(cr, text.substr(0, text.find_first_of("\r\n")), width), x, y, width,
+                      std::min(height, line_height()), align, ink);
+            return;
+        }
         // Left, centred and right texts break between words; the others keep their lines.
         const bool wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
-        draw_lines(cr, shown_text(w.text, !(w.style & SS_NOPREFIX)), x, y, width, height, align, ink, wrap);
+        draw_lines(cr, text, x, y, width, height, align, ink, wrap);
         return;
     }
     }

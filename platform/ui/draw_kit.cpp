@@ -31,6 +31,15 @@ bool has_word(const std::string& face, std::initializer_list<const char*> words)
 
 }  // namespace
 
+namespace {
+thread_local bool t_underline = false;
+}  // namespace
+
+void set_text_underline(bool underline)
+{
+    t_underline = underline;
+}
+
 void select_font(cairo_t* cr, HFONT font)
 {
     LOGFONTW lf{};
@@ -45,6 +54,7 @@ void select_font(cairo_t* cr, HFONT font)
                                    !has_word(face, {"sans"})
                              ? "DejaVu Serif"
                              : kFontFace;
+    t_underline = lf.lfUnderline != 0;
     cairo_select_font_face(cr, family, lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            lf.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     // A negative height is the characters' own, a positive one their cell's.
@@ -106,7 +116,31 @@ void draw_text(cairo_t* cr, const std::string& text, double x, double y, double 
     set_colour(cr, colour);
     cairo_move_to(cr, std::floor(tx), std::floor(ty));
     cairo_show_text(cr, text.c_str());
+    if (t_underline) {
+        cairo_rectangle(cr, std::floor(tx), std::floor(ty) + 1, extents.x_advance, 1);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
+}
+
+std::string with_end_ellipsis(cairo_t* cr, const std::string& line, double width)
+{
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, line.c_str(), &e);
+    if (e.x_advance <= width)
+        return line;
+    // Whole UTF-8 characters are taken off the end until the cut line and its dots fit.
+    std::string cut = line;
+    while (!cut.empty()) {
+        do
+            cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        const std::string shown = cut + "...";
+        cairo_text_extents(cr, shown.c_str(), &e);
+        if (e.x_advance <= width)
+            return shown;
+    }
+    return "...";
 }
 
 namespace {
@@ -138,12 +172,13 @@ void draw_lines(cairo_t* cr, const std::string& text, double x, double y, double
     std::size_t start = 0;
     double top = y;
     while (start <= text.size() && top < y + h) {
-        std::size_t end = text.find('\n', start);
+        // A line ends at "\r\n", "\n" or a "\r" of its own, as a static text breaks it.
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = text.size();
-        std::string piece = text.substr(start, end - start);
-        if (!piece.empty() && piece.back() == '\r')
-            piece.pop_back();
+        const std::string piece = text.substr(start, end - start);
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
         for (const std::string& part : wrap ? wrapped(cr, piece, w) : std::vector<std::string>{piece}) {
             if (top >= y + h)
                 break;

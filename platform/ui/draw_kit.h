@@ -54,6 +54,12 @@ void fonts_used();
 // Makes the font (a GDI font, its LOGFONT) the one cairo draws text with: DejaVu Sans, Serif
 // or Sans Mono by the face's kind, at its height, weight and slant. A null font leaves it.
 void select_font(cairo_t* cr, HFONT font);
+// Whether draw_text underlines what it draws (the font's lfUnderline); select_font sets it and
+// the caller that selected a font puts it back.
+void set_text_underline(bool underline);
+// The line cut so that it and a trailing "..." fit `width` pixels as draw_text draws it; the
+// line itself when it fits.
+std::string with_end_ellipsis(cairo_t* cr, const std::string& line, double width);
 
 // The width of a line of text as draw_text draws it, in pixels.
 double text_width(const std::string& text);

@@ -127,6 +127,24 @@ bool ask_static_look(HWND window, StaticLook* look)
     return true;
 }
 
+// The face a dialog's own procedure gives it through WM_CTLCOLORDLG (its background brush on
+// Windows): false when it leaves the default. The caller must not hold the window table's lock.
+bool ask_dialog_face(HWND dialog, Colour* face)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr)
+        return false;
+    const LRESULT brush =
+        SendMessageW(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog));
+    DeleteDC(dc);
+    LOGBRUSH info{};
+    if (brush == 0 || GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof(info), &info) != sizeof(info) ||
+        info.lbStyle == BS_NULL)
+        return false;
+    *face = colour_of(info.lbColor);
+    return true;
+}
+
 }  // namespace
 
 namespace ui_internal {
@@ -144,7 +162,11 @@ void draw_plain_look(PictureTarget& t)
     cairo_save(cr);
     struct Restore {
         cairo_t* cr;
-        ~Restore() { cairo_restore(cr); }
+        ~Restore()
+        {
+            cairo_restore(cr);
+            set_text_underline(false);
+        }
     } restore{cr};
     select_font(cr, w->font);
     if (kind == u"TOOLTIPS_CLASS32") {
@@ -236,9 +258,14 @@ bool draw_png(HWND window, const std::string& path)
         cairo_save(cr);
         clip_to(cr, piece.clip);
         if (piece.framed) {
-            std::lock_guard<std::recursive_mutex> guard(table_lock());
-            if (const Window* w = find_window(piece.window))
-                draw_frame(cr, *w, piece.frame);
+            {
+                std::lock_guard<std::recursive_mutex> guard(table_lock());
+                if (const Window* w = find_window(piece.window))
+                    draw_frame(cr, *w, piece.frame);
+            }
+            Colour face{};
+            if (upper_class(piece.window) == WC_DIALOG && ask_dialog_face(piece.window, &face))
+                fill_rect(cr, piece.client.x, piece.client.y, piece.client.width, piece.client.height, face);
         }
         PictureTarget target{piece.window, surface, cr, piece.client, piece.clip};
         push_picture_target(&target);

@@ -13,6 +13,7 @@
 //   menus.h            accelerator tables and the recorded system menu
 //   common_dialogs.h   the open, save and colour dialogs, answered by the scripted user
 //   shell.h            ShellExecuteW: programs started, everything recorded
+//   sound.h            MessageBeep, recorded with its tick
 //   help.h             WM_HELP and WM_CONTEXTMENU, WinHelpW and HtmlHelpW (recorded)
 //   common_controls.h  the notification header, the tab control and the tooltip window
 //   property_sheet.h   property pages and sheets, tabbed or as wizards
@@ -38,5 +39,6 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/scroll_controls.h"
+#include "platform/ui/sound.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"

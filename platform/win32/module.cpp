@@ -537,4 +537,31 @@ bool module_resources(HMODULE module, const BYTE** bytes, std::size_t* size)
     return true;
 }
 
+bool resource_at(const void* address, DWORD* type, DWORD* name)
+{
+    Loader& l = loader();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    std::vector<HMODULE> modules = l.modules;
+    modules.push_back(&l.program);
+    const auto* at = static_cast<const BYTE*>(address);
+    for (HMODULE module : modules) {
+        const BYTE* bytes = nullptr;
+        std::size_t size = 0;
+        ResourceTable table;
+        if (!module_resources(module, &bytes, &size) || at < bytes || at >= bytes + size ||
+            !resource_table_parse(bytes, size, table))
+            continue;
+        for (DWORD i = 0; i < table.count; ++i) {
+            const ResourceTableEntry& e = table.entries[i];
+            if (at >= bytes + e.offset && at < bytes + e.offset + e.size) {
+                *type = e.type;
+                *name = e.name;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace win32

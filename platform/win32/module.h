@@ -82,5 +82,8 @@ void register_builtin_module(const char* file_name, const BuiltinExport* exports
 // the module has none. A code module carries them as the exported data symbols
 // "win32_module_resources" and "win32_module_resources_size" (written by rescomp).
 bool module_resources(HMODULE module, const BYTE** bytes, std::size_t* size);
+// The type and name of the resource of a loaded module whose data holds the address; false
+// for an address in no resource (what a drawing record names a picture by).
+bool resource_at(const void* address, DWORD* type, DWORD* name);
 
 }  // namespace win32

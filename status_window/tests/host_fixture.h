@@ -48,6 +48,27 @@ struct StatusWindowExports {
     }
 };
 
+// The first descendant with the id.
+inline HWND find_control(HWND top, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (GetDlgCtrlID(w) == s->id) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A fresh machine with the printer "Colour Laser" on USB001 and its driver.
 class HostFixture : public ::testing::Test {
 protected:
@@ -106,11 +127,31 @@ protected:
         ASSERT_EQ(update_(provider_, name, static_cast<const BYTE*>(data), size), SM_OK);
     }
     void publish_dword(const char16_t* name, DWORD value) { publish(name, &value, sizeof value); }
+    // A queue value: a count, then 580-byte entries with the job's owner at 512.
+    void publish_queue(const char16_t* name, const std::vector<std::u16string>& owners)
+    {
+        std::vector<BYTE> bytes(4 + owners.size() * 580, 0);
+        const DWORD count = static_cast<DWORD>(owners.size());
+        std::memcpy(bytes.data(), &count, 4);
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            std::memcpy(bytes.data() + 4 + i * 580 + 512, owners[i].c_str(), owners[i].size() * 2);
+        publish(name, bytes.data(), static_cast<DWORD>(bytes.size()));
+    }
     // "CurrentStatus": six words, numbered 1 to 6.
     void publish_status(DWORD word4)
     {
         DWORD words[6] = {0, 0, 0, word4, 0, 0};
         publish(u"CurrentStatus", words, sizeof words);
+    }
+
+    // Watched through the second connection of the monitor (status word 4 bit 0x8 and DualLM)
+    // and allowed to be seen by the user.
+    void publish_watched()
+    {
+        publish_dword(u"UserAuthority", 1);
+        publish_dword(u"DualLM", 1);
+        publish_dword(u"PrinterExtStatus", 0);
+        publish_status(0x8);
     }
 
     int create(const char* printer = "Colour Laser")

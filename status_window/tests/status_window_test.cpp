@@ -17,6 +17,7 @@
 
 namespace {
 
+using psw_test::find_control;
 using psw_test::HostFixture;
 
 constexpr char16_t kUserMonitorKey[] = u"Software\\QUARN_P2\\Status Monitor";
@@ -38,27 +39,6 @@ bool polling_mutex_free()
     return free;
 }
 
-// The first descendant with the id.
-HWND find_control(HWND top, int id)
-{
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (GetDlgCtrlID(w) == s->id) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 struct Requests {
     std::mutex lock;
     std::vector<std::u16string> seen;
@@ -75,18 +55,7 @@ LONG record_request(void* context, LPCWSTR, LPCWSTR value_name, const BYTE* data
     return 0;
 }
 
-class StatusWindow : public HostFixture {
-protected:
-    // Watched through the second connection of the monitor (status word 4 bit 0x8 and DualLM)
-    // and allowed to be seen by the user.
-    void publish_watched()
-    {
-        publish_dword(u"UserAuthority", 1);
-        publish_dword(u"DualLM", 1);
-        publish_dword(u"PrinterExtStatus", 0);
-        publish_status(0x8);
-    }
-};
+class StatusWindow : public HostFixture {};
 
 TEST_F(StatusWindow, TheQueryFormAndTheResultsOfCreation)
 {

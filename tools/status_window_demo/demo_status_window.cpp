@@ -1,10 +1,13 @@
 // demo_50_status_window: loads K604ZZZ as a status-monitor host does, publishes our printer's
-// state as its language monitor would, opens the window on the user's request and draws it,
-// the Status tab and the Consumables tab, into build/<kind>/demo.
+// state as its language monitor would, opens the window on the user's request and draws it into
+// build/<kind>/demo: the Status tab ready to print (code 31), the Status tab in its error layout
+// for a paper jam at the rear door (code 12, error 077-900: the printer picture and the
+// recovery text) and the Consumables tab (toner gauges and the paper source).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "outside/status_manager/status_manager.h"
@@ -90,6 +93,15 @@ int main()
     update(provider, u"PrinterExtStatus", reinterpret_cast<const BYTE*>(&none), 4);
     update(provider, u"LMStatus", reinterpret_cast<const BYTE*>(&one), 4);
     update(provider, u"CurrentStatus", reinterpret_cast<const BYTE*>(words), sizeof words);
+    // Toner levels (yellow, magenta, cyan, black), black low, the multipurpose tray with paper.
+    const BYTE levels[4] = {60, 40, 80, 15}, supplies[4] = {0, 0, 0, 3};
+    update(provider, u"TonerRemain", levels, sizeof levels);
+    update(provider, u"ErrSupplies", supplies, sizeof supplies);
+    BYTE trays[4 + 12] = {1};
+    const WORD tray = 2001;
+    std::memcpy(trays + 4, &tray, sizeof tray);
+    trays[4 + 6] = 60;
+    update(provider, u"PrinterBinConfig", trays, sizeof trays);
 
     HWND window = nullptr, second = nullptr;
     HACCEL keys = nullptr;
@@ -99,8 +111,16 @@ int main()
     display(window, 1);
     pump();
     const std::string status_png = dir + "/status_window.png";
+    const std::string error_png = dir + "/status_window_error.png";
     const std::string consumables_png = dir + "/status_window_consumables.png";
     bool drawn = ui::draw_png(window, status_png);
+    // A paper jam at the rear door: code 12 with the printer's error 077-900.
+    const DWORD jam_words[6] = {0, 0, 0x10000, 0x8, 0, 0}, jam = 0x80, error = 77u << 16 | 900u;
+    update(provider, u"ErrPaperJam", reinterpret_cast<const BYTE*>(&jam), 4);
+    update(provider, u"ErrHWError", reinterpret_cast<const BYTE*>(&error), 4);
+    update(provider, u"CurrentStatus", reinterpret_cast<const BYTE*>(jam_words), sizeof jam_words);
+    pump();
+    drawn = ui::draw_png(window, error_png) && drawn;
     // The user picks the Consumables tab.
     HWND tab = nullptr;
     EnumChildWindows(
@@ -126,6 +146,7 @@ int main()
     win32::remove_directory_tree(state);
     if (!drawn || tab == nullptr)
         return fail("the window could not be drawn");
-    std::printf("status window of \"%s\": %s, %s\n", kPrinter, status_png.c_str(), consumables_png.c_str());
+    std::printf("status window of \"%s\": %s (ready, code 31), %s (paper jam, code 12), %s\n", kPrinter,
+                status_png.c_str(), error_png.c_str(), consumables_png.c_str());
     return 0;
 }

@@ -4,14 +4,18 @@
 // the larger one is transparent, as list entries show only that much): a page with the margin
 // or edge it stands for, the layout of pages, a booklet, the way a sheet is fed, or a mark.
 //
-//     make_icons <folder>     writes <folder>/<id>.ico for every icon of the table, then
-//                             <folder>/icons.made, the ids a line, which the build waits for
+//     make_icons <folder>     writes <folder>/<id>.ico for every icon of the table and
+//                             <folder>/<id>.bmp for every picture of the status window
+//                             (status_pictures.h), then <folder>/icons.made, the ids a
+//                             line, which the build waits for
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "status_pictures.h"
 
 namespace {
 
@@ -371,9 +375,22 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The status window's pictures, as bitmap files.
+    const std::vector<status_pictures::StatusPicture> pictures = status_pictures::all();
+    for (const status_pictures::StatusPicture& p : pictures) {
+        const std::vector<unsigned char> bytes = status_pictures::bitmap_file(p);
+        const std::string path = std::string(argv[1]) + "/" + std::to_string(p.id) + ".bmp";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
     const std::string made = std::string(argv[1]) + "/icons.made";
     std::ofstream list(made, std::ios::trunc);
     for (const IconDraft& d : kIcons) list << d.id << "\n";
+    for (const status_pictures::StatusPicture& p : pictures) list << p.id << ".bmp\n";
     if (!list) {
         std::fprintf(stderr, "make_icons: cannot write %s\n", made.c_str());
         return 1;

@@ -156,6 +156,8 @@ DWORD drawing_object_type(const Object& object);
 int drawing_object_info(const Object& object, int size, void* out);
 // The stock font (SYSTEM_FONT) and the LOGFONT of a font handle; false for another handle.
 void* stock_font();
+// DEFAULT_GUI_FONT: the dialogs' font, "MS Shell Dlg" at 8 points.
+void* stock_gui_font();
 bool font_of(void* handle, LOGFONTW* out);
 // Whether a DC has the pen, brush or font selected, now or in a saved state (such an object is
 // not deleted).

@@ -103,6 +103,22 @@ void* stock_font()
     return handle;
 }
 
+void* stock_gui_font()
+{
+    static std::once_flag made;
+    static void* handle = nullptr;
+    std::call_once(made, [] {
+        auto font = std::make_unique<Font>();
+        font->logfont.lfHeight = -11;  // 8 points at 96 dots an inch
+        font->logfont.lfWeight = FW_NORMAL;
+        const char16_t name[] = u"MS Shell Dlg";
+        std::memcpy(font->logfont.lfFaceName, name, sizeof name);
+        font->stock = true;
+        handle = add(std::move(font));
+    });
+    return handle;
+}
+
 bool font_of(void* handle, LOGFONTW* out)
 {
     return with<Font>(handle, Kind::Font, [&](Font& f) { *out = f.logfont; });
@@ -456,7 +472,19 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
         TextMeasure m;
         if (!measure_in(*d, line, &font, &m))
             return 0;
-        widths.push_back(sum(m.advances));
+        LONG width = sum(m.advances);
+        // Characters go from the end until what is left and its dots fit.
+        while ((format & DT_END_ELLIPSIS) && width > rect->right - rect->left && !line.empty()) {
+            const std::size_t keep = line.size() > 3 && line.compare(line.size() - 3, 3, u"...") == 0 ? line.size() - 4
+                                                                                                       : line.size() - 1;
+            line = line.substr(0, keep) + u"...";
+            if (!measure_in(*d, line, &font, &m))
+                return 0;
+            width = sum(m.advances);
+            if (keep == 0)
+                break;
+        }
+        widths.push_back(width);
         line_height = m.ascent + m.descent;
     }
     const LONG height = line_height * static_cast<LONG>(lines.size());

@@ -17,7 +17,7 @@ using cairo_t = _cairo;
 
 constexpr DWORD OBJ_FONT = 6;
 constexpr int SYSTEM_FONT = 13;
-constexpr int DEFAULT_GUI_FONT = 17;  // the same font as SYSTEM_FONT here
+constexpr int DEFAULT_GUI_FONT = 17;
 
 // Text alignment (SetTextAlign): the reference point of TextOutW.
 constexpr UINT TA_NOUPDATECP = 0;
@@ -45,6 +45,7 @@ constexpr UINT DT_EXPANDTABS = 0x0040;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;  // a line wider than the rectangle ends in "..."
 
 // ExtTextOutW options.
 constexpr UINT ETO_OPAQUE = 0x0002;
@@ -87,7 +88,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int stop_count, const INT* stops, int origin);
 // Lines of text (split at line ends unless DT_SINGLELINE; no word breaks) placed in the
 // rectangle by the format, each drawn as TextOutW draws it; DT_CALCRECT only measures, setting
-// the rectangle's right and bottom edges. The text's height, 0 on failure. A count of -1
+// the rectangle's right and bottom edges; DT_END_ELLIPSIS ends a line too wide for the
+// rectangle in "...". The text's height, 0 on failure. A count of -1
 // takes the text up to its terminator.
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 }

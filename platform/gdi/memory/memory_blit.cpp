@@ -91,12 +91,19 @@ BOOL memory_blit(Dc& dc, int x, int y, int width, int height, HDC source, int x_
         return TRUE;
     Source src;
     src.background = memory_colour(*from, from->drawing->background);
+    DWORD resource = 0;
     with<Bitmap>(from->bitmap, Kind::Bitmap, [&](Bitmap& b) {
+        resource = b.resource;
         src.width = b.width;
         src.height = b.height;
         src.mono = bitmap_depth(b) == 1;
         src.pixels = bitmap_pixels(b);
     });
+    if (resource != 0) {
+        bool into_monochrome = false;
+        with<Bitmap>(dc.bitmap, Kind::Bitmap, [&](Bitmap& b) { into_monochrome = bitmap_depth(b) == 1; });
+        note_resource_blit(resource, x, y, width, height, rop, into_monochrome);
+    }
     const POINT at = device_point(*dc.drawing, POINT{x, y});
     const POINT origin = device_point(*from->drawing, POINT{x_src, y_src});
     blit_pixels(dc, at, width, height, src, origin, width_src, height_src, rop3, cut_to_source);

@@ -1,6 +1,7 @@
 // GetDeviceCaps: a printer DC answers from the GDIINFO and DEVINFO its driver reported, the
 // display from fixed values.
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/printer/printer_device.h"
 #include "platform/gdi/printer/printing.h"
 #include "platform/win32/last_error.h"
@@ -64,11 +65,20 @@ int printer_caps(const GDIINFO& caps, const DEVINFO& info, int index)
     }
 }
 
+// A display blits and stretches bitmaps and DIBs; a palette display also maps through palettes.
+constexpr int kDisplayRasterCaps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+constexpr int kPaletteDisplayBitsPerPixel = 8;
+constexpr int kPaletteDisplayEntries = 256;
+
 int display_caps(int index)
 {
+    const bool palette = palette_display();
     switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case BITSPIXEL: return kDisplayBitsPerPixel;
+    case BITSPIXEL: return palette ? kPaletteDisplayBitsPerPixel : kDisplayBitsPerPixel;
+    case RASTERCAPS: return kDisplayRasterCaps | (palette ? RC_PALETTE : 0);
+    case SIZEPALETTE: return palette ? kPaletteDisplayEntries : 0;
+    case NUMCOLORS: return palette ? 20 : 0;
     case PLANES: return 1;
     case LOGPIXELSX:
     case LOGPIXELSY: return kDisplayPixelsPerInch;

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_inspect.h"
+#include "platform/gdi/printer/printing.h"
 #include "platform/win32/last_error.h"
 
 namespace {
@@ -218,6 +219,48 @@ TEST_F(Gdi, PalettesAreSelectedRealisedAndKeptWhileInUse)
     EXPECT_EQ(CreatePalette(log), nullptr);
     EXPECT_EQ(SelectPalette(dc, nullptr, FALSE), nullptr);
     EXPECT_EQ(RealizePalette(nullptr), GDI_ERROR);
+}
+
+TEST_F(Gdi, APaletteDisplayMapsDibColoursThroughTheRealisedPalette)
+{
+    EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0) << "true colour by default";
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+    auto* log = reinterpret_cast<LOGPALETTE*>(storage.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = 2;
+    log->palPalEntry[0] = {200, 0, 0, 0};
+    log->palPalEntry[1] = {0, 0, 200, 0};
+    const std::size_t made = gdi::palettes_created();
+    HPALETTE palette = CreatePalette(log);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(gdi::palettes_created(), made + 1);
+    const Dib dib = info_dib(2, 1, 8, {{0, 0, 250, 0}, {240, 10, 10, 0}}, {0, 1, 0, 0}, 2);
+    struct Case {
+        const char* what;
+        bool palette_display;
+        bool realise;
+        std::vector<COLORREF> shown;
+    } cases[] = {
+        {"true colour: the DIB's own colours", false, true, {RGB(250, 0, 0), RGB(10, 10, 240)}},
+        {"palette display, not realised: its own colours", true, false, {RGB(250, 0, 0), RGB(10, 10, 240)}},
+        {"palette display, realised: the nearest entries", true, true, {RGB(200, 0, 0), RGB(0, 0, 200)}},
+    };
+    for (const Case& c : cases) {
+        gdi::set_palette_display(c.palette_display);
+        EXPECT_EQ((GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0, c.palette_display) << c.what;
+        HGDIOBJ old = SelectPalette(dc, palette, TRUE);
+        if (c.realise)
+            RealizePalette(dc);
+        HBITMAP bitmap = make(dc, dib);
+        ASSERT_NE(bitmap, nullptr) << c.what;
+        EXPECT_EQ(pixels(bitmap), c.shown) << c.what;
+        DeleteObject(bitmap);
+        SelectPalette(dc, static_cast<HPALETTE>(old), TRUE);
+    }
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+    gdi::set_palette_display(false);
+    EXPECT_TRUE(DeleteObject(palette));
 }
 
 TEST_F(Gdi, IconsKeepTheirOwnCopyOfImageAndMask)

@@ -531,7 +531,12 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     const std::string png = dir + "/fonts.png";
     HGDIOBJ dialog_font = nullptr;
     POINT origin{};
-    RECT combo{}, list{}, plain{}, given{};
+    LOGFONTW lined{};
+    lined.lfHeight = -11;
+    lined.lfUnderline = TRUE;
+    std::memcpy(lined.lfFaceName, u"MS Shell Dlg", sizeof u"MS Shell Dlg");
+    HFONT underlined = CreateFontIndirectW(&lined);
+    RECT combo{}, list{}, plain{}, given{}, underlined_at{};
     g_fonts_seen = {};
     {
         ui::Script user;
@@ -549,6 +554,8 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
                 list = place_in(dialog, l);
                 plain = place_in(dialog, GetDlgItem(dialog, 1252));
                 given = place_in(dialog, GetDlgItem(dialog, 1253));
+                SendDlgItemMessageW(dialog, 1257, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), FALSE);
+                underlined_at = place_in(dialog, GetDlgItem(dialog, 1257));
                 origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
@@ -573,27 +580,73 @@ TEST(FontsInADialog, ControlsDrawInTheFontTheirDialogOrWmSetFontGaveAndOwnersDra
     const int thin = dark_pixels(png, origin, plain), bold = dark_pixels(png, origin, given);
     EXPECT_GT(thin, 0);
     EXPECT_GT(bold, 3 * thin) << "the label given a 24-pixel bold font is drawn in it";
+    // The widest row of dark pixels: an underline runs under the whole text.
+    const auto widest_row = [&](RECT r) {
+        int widest = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            widest = std::max(widest, dark_pixels(png, origin, RECT{r.left, y, r.right, y + 1}));
+        return widest;
+    };
+    EXPECT_GT(widest_row(underlined_at), 2 * widest_row(plain)) << "the label given an underlined font";
+    DeleteObject(underlined);
     DeleteObject(title);
+    FreeLibrary(module);
+    win32::remove_directory_tree(dir);
+}
+
+// A dialog that answers WM_CTLCOLORDLG with the brush its parameter names.
+INT_PTR face_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    if (message == WM_CTLCOLORDLG)
+        return GetWindowLongPtrW(dialog, DWLP_USER);
+    return ok_proc(dialog, message, wparam, lparam);
+}
+
+TEST(FacesOfDialogs, ADialogShowsTheFaceItsColourMessageGives)
+{
+    HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::string dir = win32::create_temporary_directory("ui_face");
+    const std::string png = dir + "/face.png";
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    POINT origin{};
+    {
+        ui::Script user;
+        user.expect_dialog(125)
+            .run([&](HWND dialog) {
+                origin = ui_test::client_in_picture(dialog);
+                return std::string();
+            })
+            .png(png)
+            .ok();
+        DialogBoxParamW(module, MAKEINTRESOURCEW(125), nullptr, face_proc, reinterpret_cast<LPARAM>(red));
+        EXPECT_THAT(user.faults(), IsEmpty());
+    }
+    DeleteObject(red);
+    EXPECT_EQ(ui_test::png_pixel(png, origin.x + 2, origin.y + 2), 0xFF0000) << "the face, where no control lies";
     FreeLibrary(module);
     win32::remove_directory_tree(dir);
 }
 
 // A left, centred or right static text breaks its lines between words, as a label of two lines
 // or a long version text needs; one that asks not to wrap keeps its line and is cut.
-TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
+TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotToOrEndInAnEllipsis)
 {
     HMODULE module = LoadLibraryExW(win32::windows_path(TEST_DIALOGS_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     const std::string dir = win32::create_temporary_directory("ui_wrap");
     const std::string png = dir + "/wrap.png";
     POINT origin{};
-    RECT wrapping{}, kept{};
+    RECT wrapping{}, kept{}, dotted{};
     {
         ui::Script user;
         user.expect_dialog(125)
             .run([&](HWND dialog) {
                 wrapping = place_in(dialog, GetDlgItem(dialog, 1254));
                 kept = place_in(dialog, GetDlgItem(dialog, 1255));
+                dotted = place_in(dialog, GetDlgItem(dialog, 1256));
                 origin = ui_test::client_in_picture(dialog);
                 return std::string();
             })
@@ -606,6 +659,10 @@ TEST(FontsInADialog, StaticTextsBreakBetweenWordsUnlessTheyAskNotTo)
     EXPECT_GT(dark_pixels(png, origin, lower_half(wrapping)), 0) << "the words that do not fit go to a second line";
     EXPECT_EQ(dark_pixels(png, origin, lower_half(kept)), 0);
     EXPECT_GT(dark_pixels(png, origin, kept), 0) << "its one line is drawn";
+    // With an end ellipsis: one line too, its end given up for three dots.
+    EXPECT_EQ(dark_pixels(png, origin, lower_half(dotted)), 0);
+    EXPECT_GT(dark_pixels(png, origin, dotted), 0);
+    EXPECT_LT(dark_pixels(png, origin, dotted), dark_pixels(png, origin, kept)) << "dots in place of letters";
     FreeLibrary(module);
     win32::remove_directory_tree(dir);
 }

@@ -165,6 +165,34 @@ TEST_F(Text, DrawTextMeasuresAsTextOutDrawsAndPlacesItsLines)
     EXPECT_EQ(clip.right, 1000) << "no clip is left behind: the surface's width";
 }
 
+TEST_F(Text, AnEndEllipsisCutsOnlyALineTooWideForTheRectangle)
+{
+    SIZE dots{}, whole{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"A...", 4, &dots));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"ABBBB", 5, &whole));
+    ASSERT_LT(dots.cx, whole.cx);
+    struct Case {
+        const char* what;
+        LONG width;
+        UINT format;
+        LONG right;
+    } cases[] = {
+        {"too wide: cut to what fits with its dots", dots.cx, DT_END_ELLIPSIS, dots.cx},
+        {"too wide without the flag: measured whole", dots.cx, 0, whole.cx},
+        {"wide enough: kept whole", whole.cx, DT_END_ELLIPSIS, whole.cx},
+    };
+    for (const Case& c : cases) {
+        RECT rect{0, 0, c.width, 0};
+        DrawTextW(dc_, u"ABBBB", -1, &rect, DT_CALCRECT | DT_SINGLELINE | c.format);
+        EXPECT_EQ(rect.right, c.right) << c.what;
+    }
+    SetBkMode(dc_, TRANSPARENT);
+    RECT box{0, 0, dots.cx, 100};
+    ASSERT_GT(DrawTextW(dc_, u"ABBBB", -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS), 0);
+    const auto records = drawn();
+    ASSERT_EQ(records.size(), 1u);
+}
+
 TEST_F(Text, TabbedTextStartsEachPieceAtTheNextTabStop)
 {
     SetTextColor(dc_, RGB(0x10, 0x20, 0x30));
