@@ -236,7 +236,9 @@ DWORD find_package_driver(const char* inf_path, const spooler::DriverEnvironment
         candidates.push_back(inf_path);
     else
         candidates = setup_StagedInfs();
+    // The first INF that installs the driver; else the first reason one that has it cannot.
     DWORD error = inf_path != nullptr && inf_path[0] != 0 ? ERROR_FILE_NOT_FOUND : ERROR_UNKNOWN_PRINTER_DRIVER;
+    bool driver_seen = false;
     for (const std::string& candidate : candidates) {
         SetupInf inf;
         if (!setup_ReadInfFile(candidate, inf))
@@ -246,13 +248,14 @@ DWORD find_package_driver(const char* inf_path, const spooler::DriverEnvironment
         found.source_folder = setup_StagedInfSource(candidate);
         if (found.source_folder.empty())
             found.source_folder = folder_part(candidate);
-        error = PackageReader(inf, environment).read(driver, found);
-        if (error == ERROR_SUCCESS) {
+        const DWORD read = PackageReader(inf, environment).read(driver, found);
+        if (read == ERROR_SUCCESS) {
             out = std::move(found);
-            return error;
+            return read;
         }
-        if (error != ERROR_UNKNOWN_PRINTER_DRIVER)
-            return error;
+        if (!driver_seen)
+            error = read;
+        driver_seen = driver_seen || read != ERROR_UNKNOWN_PRINTER_DRIVER;
     }
     return error;
 }

@@ -274,6 +274,11 @@ TEST_F(DriverPackage, AnInfWithoutTheDriverOrWithAnUnsafeNameInstallsNothing)
         EXPECT_EQ(bytes_of(std::string(kX64Drivers) + "\\drv.dll"), "<missing>") << bad;
         EXPECT_EQ(bytes_of("c:\\Windows\\System32\\mon.dll"), "<missing>") << bad;
     }
+    EXPECT_EQ(InstallPrinterDriverFromPackageA(nullptr, nullptr, "QX Printer", nullptr, 0), invalid)
+        << "the first staged INF that has the driver says why it cannot install";
+    stage(inf("drv.dll\r\nui.dll\r\n"));
+    EXPECT_EQ(InstallPrinterDriverFromPackageA(nullptr, nullptr, "QX Printer", nullptr, 0), S_OK)
+        << "a later staged INF that installs it";
     EXPECT_EQ(InstallPrinterDriverFromPackageA(nullptr, nullptr, "Other", nullptr, 0), unknown);
     EXPECT_EQ(InstallPrinterDriverFromPackageA(nullptr, nullptr, "QX Printer", "Windows ARM", 0),
               static_cast<HRESULT>(0x80070000u | ERROR_INVALID_ENVIRONMENT));
