@@ -39,12 +39,6 @@ bool listed(const LONG (&codes)[N], LONG code)
     return false;
 }
 
-bool colour_class(LONG platform_class)
-{
-    return platform_class == PLATFORM_CLASS_WIN40 || platform_class == PLATFORM_CLASS_NT_X86 ||
-           platform_class == PLATFORM_CLASS_X64;
-}
-
 // Both package functions of the spooler, bound for as long as it lives.
 struct PackageFunctions {
     CDll library;
@@ -203,7 +197,7 @@ InstallResult inst_PendingRenameCheck()
 
 bool inst_InstallColourProfile(LONG platform_class, const std::string& profile)
 {
-    if (!colour_class(platform_class) || profile.empty())
+    if (!inst_ClassHasColourProfiles(platform_class) || profile.empty())
         return true;
     char folder[kInstallTextWidth] = {};
     DWORD size = sizeof folder;
@@ -215,7 +209,7 @@ bool inst_InstallColourProfile(LONG platform_class, const std::string& profile)
 
 bool inst_AssociateColourProfile(LONG platform_class, const std::string& profile, const std::string& printer)
 {
-    if (!colour_class(platform_class) || profile.empty())
+    if (!inst_ClassHasColourProfiles(platform_class) || profile.empty())
         return true;
     const CDllCms cms;
     return cms.AssociateColorProfileWithDevice(profile.c_str(), printer.c_str()) != FALSE;

@@ -32,12 +32,6 @@ struct TargetFolders {
     std::string system;
 };
 
-bool colour_class(LONG platform_class)
-{
-    return platform_class == PLATFORM_CLASS_WIN40 || platform_class == PLATFORM_CLASS_NT_X86 ||
-           platform_class == PLATFORM_CLASS_X64;
-}
-
 bool same_nocase(const std::string& a, const std::string& b)
 {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -68,7 +62,7 @@ bool folders_for(const InfState& state, int type, TargetFolders& folders)
     if (type != INF_TARGET_OWN)
         return true;
     folders.system = state.system_directory;
-    if (colour_class(state.platform_class)) {
+    if (inst_ClassHasColourProfiles(state.platform_class)) {
         folders.colour = state.os_code == kOsCodeWindows95 ? inst_JoinPath(folders.driver, "Color") : cms_colour_directory();
         if (folders.colour.empty())
             return false;
@@ -94,18 +88,9 @@ std::vector<std::string> copy_items(const std::string& inf_path, const std::stri
     std::vector<char> value(size);
     const DWORD length = GetPrivateProfileStringA(install.c_str(), kCopyFilesKey, "\x01", value.data(), size, inf_path.c_str());
     present = !(length == 1 && value[0] == '\x01');
-    std::vector<std::string> items;
     if (!present)
-        return items;
-    const std::string text = inst_CleanInfValue(std::string_view(value.data(), length));
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', at);
-        items.push_back(inst_CleanInfValue(std::string_view(text).substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
-        if (comma == std::string::npos)
-            return items;
-        at = comma + 1;
-    }
+        return {};
+    return inst_CleanedItems(inst_CleanInfValue(std::string_view(value.data(), length)));
 }
 
 long destination_id(const std::string& inf_path, const std::string& section)
@@ -189,7 +174,7 @@ bool inst_FileLists(InfState& state, const std::string& inf_path, const std::str
 bool inst_ColourProfile(InfState& state, const std::string& inf_path, const std::string& driver, std::string& profile)
 {
     profile.clear();
-    if (!colour_class(state.platform_class))
+    if (!inst_ClassHasColourProfiles(state.platform_class))
         return true;
     const std::string install = inst_InstallSection(state, inf_path, driver);
     if (install.empty())

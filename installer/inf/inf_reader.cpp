@@ -89,20 +89,6 @@ std::vector<std::string> key_names(const std::string& inf_path, const char* sect
     return names_of(list.data(), length);
 }
 
-// Items of a comma list, each cleaned.
-std::vector<std::string> cleaned_items(const std::string& value)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t comma = value.find(',', at);
-        out.push_back(inst_CleanInfValue(std::string_view(value).substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
-        if (comma == std::string::npos)
-            return out;
-        at = comma + 1;
-    }
-}
-
 }  // namespace
 
 std::string inst_CleanInfValue(std::string_view value)
@@ -156,6 +142,25 @@ std::string inst_SubstituteInfString(const std::string& inf_path, const std::str
     return std::string(found, length);
 }
 
+std::vector<std::string> inst_CleanedItems(std::string_view value)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', at);
+        out.push_back(inst_CleanInfValue(value.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+        if (comma == std::string_view::npos)
+            return out;
+        at = comma + 1;
+    }
+}
+
+bool inst_ClassHasColourProfiles(LONG platform_class)
+{
+    return platform_class == PLATFORM_CLASS_WIN40 || platform_class == PLATFORM_CLASS_NT_X86 ||
+           platform_class == PLATFORM_CLASS_X64;
+}
+
 bool inst_PlainInfName(std::string_view name)
 {
     return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
@@ -172,7 +177,7 @@ std::string inst_ModelsSection(InfState& state, const std::string& inf_path)
     const DWORD length = GetPrivateProfileStringA(kManufacturerSection, first.c_str(), "", raw, sizeof raw, inf_path.c_str());
     if (length == 0)
         return {};
-    const std::vector<std::string> items = cleaned_items(std::string(raw, length));
+    const std::vector<std::string> items = inst_CleanedItems(std::string(raw, length));
     state.models_section = items.front();
     state.models_sections.assign(1, items.front());
     for (std::size_t i = 1; i < items.size(); ++i)
@@ -221,7 +226,7 @@ bool inst_DriverDescription(InfState& state, const std::string& inf_path, const 
     if (!monitor.empty() && monitor.front() == '%')
         monitor = inst_SubstituteInfString(inf_path, monitor);
     std::vector<std::string> parts;
-    for (const std::string& item : cleaned_items(monitor))
+    for (const std::string& item : inst_CleanedItems(monitor))
         if (!item.empty() || !parts.empty())
             parts.push_back(item);
     if (!parts.empty())

@@ -68,6 +68,10 @@ std::string inst_InfValue(const std::string& inf_path, const std::string& sectio
 std::string inst_SubstituteInfString(const std::string& inf_path, const std::string& value);
 // A name that stays within the folder it is joined to.
 bool inst_PlainInfName(std::string_view name);
+// The items of a comma list, each cleaned.
+std::vector<std::string> inst_CleanedItems(std::string_view value);
+// Whether the class installs and associates colour profiles (classes 0, 3 and 6).
+bool inst_ClassHasColourProfiles(LONG platform_class);
 
 // The models section chosen for the running system, after reading [Manufacturer] into the
 // state's list; empty when [Manufacturer] names none, "NULL" when none fits.

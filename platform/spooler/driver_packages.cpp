@@ -52,7 +52,7 @@ HRESULT from_win32(DWORD error)
 
 bool same(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && (a.empty() || strncasecmp(a.data(), b.data(), a.size()) == 0);
 }
 
 const EnvironmentDecoration& decoration_of(const spooler::DriverEnvironment& environment)

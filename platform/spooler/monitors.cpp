@@ -170,29 +170,31 @@ std::vector<MonitorRegistration> registered_monitors()
 
 }  // namespace spooler
 
+namespace {
+
+// Only level 2 is taken, and a record must be given.
+bool add_record_usable(DWORD level, LPBYTE record)
+{
+    if (level != 2 || record == nullptr) {
+        SetLastError(level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 extern "C" BOOL AddMonitorW(LPWSTR, DWORD Level, LPBYTE pMonitors)
 {
-    if (Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
+    if (!add_record_usable(Level, pMonitors))
         return FALSE;
-    }
-    if (pMonitors == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     return spooler::add_monitor(*reinterpret_cast<const MONITOR_INFO_2W*>(pMonitors));
 }
 
 extern "C" BOOL AddMonitorA(LPSTR, DWORD Level, LPBYTE pMonitors)
 {
-    if (Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
+    if (!add_record_usable(Level, pMonitors))
         return FALSE;
-    }
-    if (pMonitors == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     const auto* info = reinterpret_cast<const MONITOR_INFO_2A*>(pMonitors);
     const win32::WideArgument name(info->pName), environment(info->pEnvironment), file(info->pDLLName);
     if (!name.ok() || !environment.ok() || !file.ok()) {

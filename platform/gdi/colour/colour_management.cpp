@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/setup/file_queue.h"
 #include "platform/spooler/driver_environments.h"
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/file_io.h"
@@ -29,11 +30,6 @@ std::string file_name_of(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool plain(const std::string& name)
-{
-    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 bool served(LPCSTR machine)
@@ -165,7 +161,7 @@ extern "C" BOOL InstallColorProfileA(LPCSTR machine, LPCSTR profile)
 {
     if (!served(machine))
         return FALSE;
-    if (profile == nullptr || !plain(file_name_of(profile))) {
+    if (profile == nullptr || !setup_PlainFileName(file_name_of(profile))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -194,7 +190,7 @@ extern "C" BOOL UninstallColorProfileA(LPCSTR machine, LPCSTR profile, BOOL remo
     if (!served(machine))
         return FALSE;
     const std::string name = profile != nullptr ? file_name_of(profile) : std::string();
-    if (!plain(name) || !listed(gdi::installed_colour_profiles(), name)) {
+    if (!setup_PlainFileName(name) || !listed(gdi::installed_colour_profiles(), name)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
