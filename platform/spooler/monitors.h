@@ -36,7 +36,7 @@ extern "C" {
 // registered fails with ERROR_PRINT_MONITOR_ALREADY_INSTALLED.
 BOOL AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
 BOOL AddMonitorA(LPSTR pName, DWORD Level, LPBYTE pMonitors);
-// Levels 1 and 2, in registration order, with the two-call size protocol.
+// Levels 1 and 2, in name order, with the two-call size protocol.
 BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL EnumMonitorsA(LPSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 }
