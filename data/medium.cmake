@@ -36,13 +36,15 @@ add_custom_command(OUTPUT ${MEDIUM_DRIVER_DIR}/dorvkz.inf
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${MEDIUM_DRIVER_DIR}
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/medium_driver/x64/dorvkz.inf ${MEDIUM_DRIVER_DIR}/dorvkz.inf
                    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/medium_driver/x64/dorvkz.inf VERBATIM)
+# A module's medium name comes from its target, so each copy is marked done beside the medium.
+set(MEDIUM_STAMP_DIR ${CMAKE_BINARY_DIR}/medium_stamps)
 foreach(module IN LISTS MEDIUM_DRIVER_MODULES)
-  add_custom_command(OUTPUT ${MEDIUM_DRIVER_DIR}/${module}.stamp
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${MEDIUM_DRIVER_DIR}
+  add_custom_command(OUTPUT ${MEDIUM_STAMP_DIR}/${module}.copied
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${MEDIUM_DRIVER_DIR} ${MEDIUM_STAMP_DIR}
                      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${MEDIUM_DRIVER_DIR}/$<TARGET_FILE_BASE_NAME:${module}>.dll
-                     COMMAND ${CMAKE_COMMAND} -E touch ${MEDIUM_DRIVER_DIR}/${module}.stamp
+                     COMMAND ${CMAKE_COMMAND} -E touch ${MEDIUM_STAMP_DIR}/${module}.copied
                      DEPENDS ${module} VERBATIM)
-  list(APPEND MEDIUM_DRIVER_OUTPUTS ${MEDIUM_DRIVER_DIR}/${module}.stamp)
+  list(APPEND MEDIUM_DRIVER_OUTPUTS ${MEDIUM_STAMP_DIR}/${module}.copied)
 endforeach()
 foreach(file IN LISTS MEDIUM_DRIVER_DATA)
   add_custom_command(OUTPUT ${MEDIUM_DRIVER_DIR}/${file}
