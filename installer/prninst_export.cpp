@@ -46,6 +46,12 @@ int GetExistPrinterNumber(const char* setup_ini, char* pdl_key)
     return theTargetPrinter.GetExistPrinterNumber(setup_ini, pdl_key);
 }
 
+// Called once the queues to create are known: their drivers go into the spooler.
+LONG InstallPrinterDriver(void)
+{
+    return theTargetPrinter.InstallPrinterDriver();
+}
+
 // Called last: the INF files held since CopyDriverFile_PnP are closed.
 int FreeINFFile(void)
 {

@@ -28,6 +28,9 @@ CTargetPrinter::CTargetPrinter()
 {
     os_code_ = inst_OsCodeOf(inst_ReadSystemVersion());
     model_.platform_class = inst_PlatformClassOf(os_code_);
+    flow_.inf.os_code = os_code_;
+    flow_.inf.platform_class = model_.platform_class;
+    flow_.inf.saved_platform_class = model_.platform_class;
 }
 
 CTargetPrinter::~CTargetPrinter()
@@ -124,6 +127,11 @@ int CTargetPrinter::FreeINFFile()
     inf_handles_ = nullptr;
     inf_handle_count_ = 0;
     return 1;
+}
+
+InstallResult CTargetPrinter::InstallPrinterDriver()
+{
+    return inst_InstallPrinterDriver(model_, flow_);
 }
 
 bool CTargetPrinter::HoldINFHandle(HANDLE handle)

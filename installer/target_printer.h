@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer/base/os_code.h"
+#include "installer/driver_install/driver_flows.h"
 #include "installer/setup_model/setup_model.h"
 #include "platform/win32/global_memory.h"
 
@@ -39,6 +40,9 @@ public:
     // Writes a saved "SourcePath" back, then closes the held INF files: 1, or 0 at the first
     // that fails to close (those closed stay closed, the rest stay held).
     int FreeINFFile();
+    // Installs the drivers of the install records GetInstallNumber built, and the additional
+    // drivers of shared queues: an InstallResult.
+    InstallResult InstallPrinterDriver();
 
     // An INF file the driver flows keep open until FreeINFFile; false when it cannot be held.
     bool HoldINFHandle(HANDLE handle);
@@ -48,6 +52,7 @@ public:
     LONG OsCode() const { return os_code_; }
     LONG PlatformClass() const { return model_.platform_class; }
     const SetupModel& Model() const { return model_; }
+    DriverFlowState& Flow() { return flow_; }
 
 private:
     // Writes the saved "SourcePath" back once and forgets it.
@@ -55,7 +60,7 @@ private:
 
     SetupModel model_;
     LONG os_code_ = OS_CODE_UNKNOWN;
-    LONG saved_platform_class_ = PLATFORM_CLASS_UNSUPPORTED;  // while a flow installs for another class
+    DriverFlowState flow_;  // directories, the saved class and the staged INF of the driver flows
     std::optional<std::string> saved_source_path_;
     HGLOBAL inf_handles_ = nullptr;  // HANDLE values; INVALID_HANDLE_VALUE for a closed one
     DWORD inf_handle_count_ = 0;

@@ -13,8 +13,16 @@
 #include <string>
 
 #include "installer/tests/install_fixture.h"
+#include "platform/spooler/drivers_forms.h"
+#include "platform/spooler/monitors.h"
+#include "platform/win32/file_io.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/module.h"
+#include "platform/win32/pending_moves.h"
 #include "platform/win32/process.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -65,9 +73,83 @@ TEST_F(Medium, TheSetupProgramAcceptsOurQueueWithTheInfOfItsDriver)
               "GetInstallNumber = 1\n"
               "GetCreatePrinterName(0) = 1 \"QUARN QX-M470\"\n"
               "  queue \"QUARN QX-M470\" from d:\\Driver\\x64\\dorvkz.inf\n"
+              "InstallPrinterDriver = 0x00000000\n"
               "GetPrinterNumber(HB) = 0\n"
               "GetExistPrinterNumber(HB) = 0\n"
               "FreeINFFile = 1\n");
+}
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+
+constexpr const char16_t* kDriverFolder = u"c:\\Windows\\System32\\Spool\\Drivers\\x64\\3\\";
+constexpr const char* kOurMonitor = "Status Monitor Language Monitor for QUARN QX-M470";
+
+TEST_F(Medium, TheSetupProgramInstallsOurDriverFromTheMedium)
+{
+    const SetupRun run = this->run("");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("InstallPrinterDriver = 0x00000000\n"), std::string::npos) << run.output;
+    win32::set_state_directory(state_);  // what the setup program stored, read afresh
+    const std::optional<spooler::DriverRecord> driver = spooler::store_find_driver(u"QUARN QX-M470", u"Windows x64");
+    ASSERT_TRUE(driver.has_value());
+    EXPECT_EQ(driver->version, 3u);
+    EXPECT_EQ(driver->driver_path, std::u16string(kDriverFolder) + u"dorvkzim.dll");
+    EXPECT_EQ(driver->data_file, std::u16string(kDriverFolder) + u"DVC5200.DDD");
+    EXPECT_EQ(driver->config_file, std::u16string(kDriverFolder) + u"dorvkziu.dll");
+    EXPECT_EQ(driver->monitor_name, win32::utf8_to_wide(kOurMonitor));
+    EXPECT_EQ(driver->dependent_files.size(), 12u);
+    for (const std::u16string& file : driver->dependent_files) {
+        EXPECT_EQ(file.rfind(kDriverFolder, 0), 0u) << win32::wide_to_utf8(file);
+        EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << win32::wide_to_utf8(file);
+    }
+    // The compressed module expanded, the others as built.
+    const std::string bin = std::getenv("PACKAGE_BIN_DIR");
+    const std::string installed = state_ + "/drives/c/Windows/System32/Spool/Drivers/x64/3/";
+    EXPECT_TRUE(file_bytes(installed + "dorvkzim.dll") == file_bytes(bin + "/dorvkzim.so"));
+    EXPECT_TRUE(file_bytes(installed + "dorvkziu.dll") == file_bytes(bin + "/dorvkziu.so"));
+    EXPECT_EQ(file_bytes(state_ + "/drives/c/Windows/System32/Spool/Drivers/x64/dorvkziu.dll"), "<missing>");
+    // A copied module finds the platform libraries by its run path.
+    HMODULE module = LoadLibraryW(driver->config_file.c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(GetProcAddress(module, "DrvConvertDevMode"), nullptr);
+    FreeLibrary(module);
+    // The language monitor registered, its file in the system folder.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("System\\CurrentControlSet\\Control\\Print\\Monitors\\" + std::string(kOurMonitor)).c_str(),
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    char monitor_file[260] = {};
+    DWORD size = sizeof monitor_file - 1;
+    EXPECT_EQ(RegQueryValueExA(key, "Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(monitor_file), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_STREQ(monitor_file, "dorvkzil.dll");
+    EXPECT_TRUE(file_bytes(state_ + "/drives/c/Windows/System32/dorvkzil.dll") == file_bytes(bin + "/dorvkzil.so"));
+    // The colour profile in the colour folder, as in the driver folder.
+    const std::string profile = file_bytes(bin + "/DVC52VLX.ICC");
+    EXPECT_TRUE(file_bytes(state_ + "/drives/c/Windows/System32/Spool/Drivers/Color/DVC52VLX.ICC") == profile);
+    EXPECT_TRUE(file_bytes(installed + "DVC52VLX.ICC") == profile);
+    EXPECT_TRUE(win32::pending_moves().empty());
+}
+
+TEST_F(Medium, ADriverFileInUseIsReplacedAtTheRestart)
+{
+    write_file("c/Windows/System32/Spool/Drivers/x64/3/dorvkziu.dll", "an older module");
+    HANDLE held = CreateFileW((std::u16string(kDriverFolder) + u"dorvkziu.dll").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const SetupRun run = this->run("");
+    CloseHandle(held);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("InstallPrinterDriver = 0x10000000\n"), std::string::npos) << run.output;
+    const std::string installed = state_ + "/drives/c/Windows/System32/Spool/Drivers/x64/3/dorvkziu.dll";
+    EXPECT_EQ(file_bytes(installed), "an older module");
+    win32::set_state_directory(state_);
+    EXPECT_EQ(win32::perform_restart_moves(), 0);
+    EXPECT_TRUE(file_bytes(installed) == file_bytes(std::string(std::getenv("PACKAGE_BIN_DIR")) + "/dorvkziu.so"));
 }
 
 TEST_F(Medium, TheQueuesOfTheMachineAndItsSystemReachTheSetupProgram)
@@ -82,8 +164,9 @@ TEST_F(Medium, TheQueuesOfTheMachineAndItsSystemReachTheSetupProgram)
 
     // A 32-bit system runs the program natively: drivers of the "x863" keys, which the medium lacks.
     run = this->run("", std::string(win32::kWindowsVersionVariable) + "='6.2.9200 system=32'");
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_NE(run.output.find("queue \"QUARN QX-M470\" from (no INF named)\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("InstallPrinterDriver = 0x80000100  (failed)\n"), std::string::npos) << run.output;
 }
 
 TEST_F(Medium, ASetupIniWithoutItsPrinterListFailsTheRun)

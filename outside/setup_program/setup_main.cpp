@@ -24,11 +24,12 @@ using GetCreatePrinterNameFunction = int (*)(int, char*);
 using GetPrinterNumberFunction = int (*)(const char*, const char*);
 using GetExistPrinterNumberFunction = int (*)(const char*, char*);
 using FreeINFFileFunction = int (*)();
+using InstallPrinterDriverFunction = LONG (*)();
 
 // The exports this program knows, in the order the installer wants them called.
 static const char* const kCallOrder[] = {
-    "InitializePrinterInfo", "SetSetupMode", "GetInstallNumber", "GetCreatePrinterName", "GetPrinterNumber", "GetExistPrinterNumber",
-    "FreeINFFile",
+    "InitializePrinterInfo", "SetSetupMode", "GetInstallNumber", "GetCreatePrinterName", "InstallPrinterDriver",
+    "GetPrinterNumber", "GetExistPrinterNumber", "FreeINFFile",
 };
 
 // The setup-ini key suffix of the drivers this program installs on the system it runs on.
@@ -151,6 +152,14 @@ private:
                     const std::string inf = inf_path_of(answers_, queue);
                     std::printf("  queue \"%s\" from %s\n", queue, inf.empty() ? "(no INF named)" : inf.c_str());
                 }
+        } else if (name == "InstallPrinterDriver") {
+            if (auto f = bind<InstallPrinterDriverFunction>("InstallPrinterDriver")) {
+                // Warning bits (a restart needed, an additional driver missing) are no failure.
+                const LONG result = f();
+                char text[16];
+                std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
+                report(std::string("InstallPrinterDriver = ") + text, result >= 0);
+            }
         } else if (name == "GetPrinterNumber") {
             if (auto f = bind<GetPrinterNumberFunction>("GetPrinterNumber")) {
                 const int count = f(answers_.setup_ini.c_str(), answers_.printer_number_pdl.c_str());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,21 +33,23 @@ INT g_next = kFirstHandle;
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 // The stream libmspack reads or writes: a file handle and what went through it. Its SZDD
-// decoder writes a byte at a time, so writes are gathered and go out 64 KiB at once.
+// decoder writes a byte at a time, so writes are gathered in a fixed buffer (a copy per call,
+// nothing grown) and go out 64 KiB at once.
 struct Stream {
     HANDLE file;
     long long written = 0;
     bool failed = false;
-    std::vector<BYTE> pending;
+    std::unique_ptr<BYTE[]> pending;
+    std::size_t used = 0;
 };
 
 bool flush(Stream& s)
 {
     DWORD put = 0;
-    if (!s.pending.empty() &&
-        (!WriteFile(s.file, s.pending.data(), static_cast<DWORD>(s.pending.size()), &put, nullptr) || put != s.pending.size()))
+    if (s.used != 0 &&
+        (!WriteFile(s.file, s.pending.get(), static_cast<DWORD>(s.used), &put, nullptr) || put != s.used))
         s.failed = true;
-    s.pending.clear();
+    s.used = 0;
     return !s.failed;
 }
 
@@ -71,9 +74,16 @@ int stream_write(mspack_file* file, void* buffer, int bytes)
     if (bytes < 0 || s->failed)
         return -1;
     const auto* from = static_cast<const BYTE*>(buffer);
-    s->pending.insert(s->pending.end(), from, from + bytes);
-    if (s->pending.size() >= kWriteBuffer && !flush(*s))
-        return -1;
+    for (int left = bytes; left > 0;) {
+        const std::size_t room = kWriteBuffer - s->used;
+        const std::size_t part = static_cast<std::size_t>(left) < room ? static_cast<std::size_t>(left) : room;
+        std::memcpy(s->pending.get() + s->used, from, part);
+        s->used += part;
+        from += part;
+        left -= static_cast<int>(part);
+        if (s->used == kWriteBuffer && !flush(*s))
+            return -1;
+    }
     s->written += bytes;
     return bytes;
 }
@@ -144,7 +154,7 @@ LONG expand_compressed(HANDLE source, HANDLE target)
         decompressor->close(decompressor, header);  // an empty file: its header says all
         result = 0;
     } else {
-        out.pending.reserve(kWriteBuffer);
+        out.pending = std::make_unique<BYTE[]>(kWriteBuffer);
         const int error = decompressor->extract(decompressor, header, reinterpret_cast<const char*>(&out));
         flush(out);
         const off_t length = header->length;

@@ -80,7 +80,14 @@ constexpr DWORD FORM_BUILTIN = 1;
 constexpr DWORD FORM_PRINTER = 2;
 
 extern "C" {
+// Levels 2 and 3. The environment (null: the running system's) must be known
+// (ERROR_INVALID_ENVIRONMENT) and accept the version (3 on "Windows x64", 2 or 3 on
+// "Windows NT x86", 0 on "Windows 4.0"; ERROR_INVALID_PARAMETER). Each file named bare and
+// found in the environment's driver folder is copied into its version subfolder ("\3", "\2",
+// none) and named by its full path there; a file in use there is replaced at the restart.
+// Other names stay as given. The driver gets its key in the environment's registry tree.
 BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
+BOOL AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo);
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                        LPDWORD pcbNeeded);
 // Levels 1 to 3 over the wide call, texts in the ANSI code page.
@@ -121,7 +128,12 @@ struct FormRecord {
 
 // Changes are saved at once; each is false, with the records as they were and the last
 // error saying why (ERROR_DISK_FULL, ERROR_ACCESS_DENIED), when the file cannot be written.
-std::optional<DriverRecord> store_find_driver(const std::u16string& name);  // case-blind
+// A driver by its name (case-blind): the running system's environment's, else the first of
+// another environment.
+std::optional<DriverRecord> store_find_driver(const std::u16string& name);
+std::optional<DriverRecord> store_find_driver(const std::u16string& name, const std::u16string& environment);
+std::vector<DriverRecord> store_drivers();
+// Replaces the driver of the same name and environment, or adds it.
 bool store_put_driver(const DriverRecord& driver);
 // The built-in forms followed by those added, in order.
 std::vector<FormRecord> store_forms();

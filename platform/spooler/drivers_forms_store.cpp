@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/spooler/driver_environments.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/state_file.h"
 #include "platform/spooler/state_text.h"
@@ -204,11 +205,28 @@ std::vector<FormRecord> builtin_list()
 
 std::optional<DriverRecord> store_find_driver(const std::u16string& name)
 {
+    if (std::optional<DriverRecord> native = store_find_driver(name, current_environment().name))
+        return native;
     std::unique_lock<std::mutex> lock;
     for (const DriverRecord& d : loaded_store(lock).drivers)
         if (same_name(d.name, name))
             return d;
     return std::nullopt;
+}
+
+std::optional<DriverRecord> store_find_driver(const std::u16string& name, const std::u16string& environment)
+{
+    std::unique_lock<std::mutex> lock;
+    for (const DriverRecord& d : loaded_store(lock).drivers)
+        if (same_name(d.name, name) && same_name(d.environment, environment))
+            return d;
+    return std::nullopt;
+}
+
+std::vector<DriverRecord> store_drivers()
+{
+    std::unique_lock<std::mutex> lock;
+    return loaded_store(lock).drivers;
 }
 
 bool store_put_driver(const DriverRecord& driver)
@@ -217,7 +235,7 @@ bool store_put_driver(const DriverRecord& driver)
     Store& s = loaded_store(lock);
     return change_saved(s, s.drivers, [&] {
         for (DriverRecord& d : s.drivers) {
-            if (same_name(d.name, driver.name)) {
+            if (same_name(d.name, driver.name) && same_name(d.environment, driver.environment)) {
                 d = driver;
                 return;
             }

@@ -239,7 +239,8 @@ extern "C" DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR 
     bool inside = false;
     for (const std::u16string& line : p.lines) {
         if (section_of(line, current)) {
-            inside = section != nullptr && same(current, section);
+            // The asked name is trimmed like the file's, so " " finds "[ ]".
+            inside = section != nullptr && same(current, trim(section));
             if (section == nullptr)
                 names.push_back(current);
             continue;
@@ -274,7 +275,7 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD si
     bool inside = false;
     for (const std::u16string& line : p.lines) {
         if (section_of(line, current)) {
-            inside = same(current, section);
+            inside = same(current, trim(section));
             continue;
         }
         const std::u16string t = trim(line);

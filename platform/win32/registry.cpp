@@ -233,6 +233,12 @@ Store& store()
     return *s;
 }
 
+// Keys every Windows machine has from its installation on, which programs open without
+// creating them.
+static const char16_t* const kMachineKeys[] = {
+    u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+};
+
 std::unique_ptr<Node> empty_root()
 {
     auto root = std::make_unique<Node>();
@@ -240,6 +246,21 @@ std::unique_ptr<Node> empty_root()
         auto hive = std::make_unique<Node>();
         hive->name = h.name;
         root->children.emplace(hive->name, std::move(hive));
+    }
+    for (const char16_t* path : kMachineKeys) {
+        Node* node = root->children.find(u"HKEY_LOCAL_MACHINE")->second.get();
+        std::u16string_view rest = path;
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find(u'\\');
+            const std::u16string part(rest.substr(0, slash));
+            rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+            auto& child = node->children[part];
+            if (!child) {
+                child = std::make_unique<Node>();
+                child->name = part;
+            }
+            node = child.get();
+        }
     }
     return root;
 }
