@@ -49,8 +49,10 @@ bool provider_present(const std::string& printer);
 void notify_changed(Session* session, const std::string& lower_name);
 void serve_request(Session* session, const std::string& file);
 void take_answer(Session* session, const std::string& file);
-// Sends a request to the provider; the file name of the request, empty on failure.
-std::string send_request(Session* session, DWORD cookie, const std::u16string& name, const BYTE* data, DWORD size);
+// Sends a request to the provider; the file name of the request, empty on failure. `wide`: the
+// data came through a W call, as UTF-16 text.
+std::string send_request(Session* session, DWORD cookie, const std::u16string& name, const BYTE* data, DWORD size,
+                         bool wide = false);
 std::string request_file_name(DWORD cookie);
 
 }  // namespace status_manager

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -263,10 +264,89 @@ TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
     LONG result = 99;
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_OK);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(log.taken().at(0), u"Refresh:Colour Laser|CurrentStatus|Colour Laser");
+    // The wide text reaches the monitor as ANSI with its terminator, two bytes to a character here.
+    EXPECT_EQ(log.taken().at(0).rfind(u"Refresh:Colour Laser|", 0), 0u);
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_ERROR);
     EXPECT_EQ(SetReqPrinterStatusEventW(client_, u"NoSuchRequest", nullptr, 0, done, &cookie), SM_ERROR);
     CloseHandle(done);
+}
+
+// What the monitor found in a stored request value while its call lasted.
+struct StoredLog {
+    HANDLE provider = nullptr;
+    const char* stored_as = nullptr;
+    std::string seen;
+    unsigned mode = 0;
+    const char* reply = nullptr;  // written by the "monitor" into the same value
+};
+
+LONG read_stored(void* context, LPCWSTR, LPCWSTR, const BYTE*, DWORD)
+{
+    auto* log = static_cast<StoredLog*>(context);
+    DWORD needed = 0;
+    GetPrinterStatusA(log->provider, log->stored_as, nullptr, 0, &needed);
+    log->seen.assign(needed, '\0');
+    if (needed != 0) GetPrinterStatusA(log->provider, log->stored_as, reinterpret_cast<LPBYTE>(log->seen.data()), needed, &needed);
+    struct stat st {};
+    const std::string file = status_manager::values_directory("Colour Laser") + "/" + status_manager::value_file_name(log->stored_as);
+    log->mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    if (log->reply != nullptr)
+        UpdatePrinterStatusA(log->provider, log->stored_as, reinterpret_cast<const BYTE*>(log->reply),
+                             static_cast<DWORD>(std::strlen(log->reply)));
+    return 0;
+}
+
+// The monitor reads a request's bytes from a value of the manager: stored (owner-only) for
+// the length of its call, as ANSI when they came as wide text, and gone once delivered,
+// unless the monitor answered through the same value.
+TEST_F(StatusManager, RequestValuesAreStoredForTheMonitorWhileItsCallLasts)
+{
+    HANDLE utility = nullptr;
+    ASSERT_EQ(OpenManagerExW(u"Colour Laser", nullptr, SM_MODE_SETTING_UTILITY, &utility), SM_OK);
+    spooler::set_user_is_administrator(true);
+    struct Case {
+        const char* request;
+        bool wide;
+        std::u16string wide_data;
+        std::string narrow_data;
+        const char* stored_as;
+        std::string stored;
+        const char* reply;
+        const char* left;  // the value after the call, null for none
+    };
+    const Case cases[] = {
+        {"RefreshStatus", true, std::u16string(u"PrinterExtStatus;CurrentStatus\0", 31), "", "RefreshStatus",
+         std::string("PrinterExtStatus;CurrentStatus\0", 31), nullptr, nullptr},
+        {"RefreshStatus", true, u"CurrentStatus", "", "RefreshStatus", std::string("CurrentStatus\0", 14), nullptr, nullptr},
+        {"ToolBoxUstatusRead", true, u"L\u00e9ger", "", "ToolBoxUstatusRead", std::string("L\xe9ger\0", 6), nullptr, nullptr},
+        {"ToolBox", false, u"", "@PJL INFO ID\r\n", "TBValue", "@PJL INFO ID\r\n", nullptr, nullptr},
+        {"TBValue2", false, u"", "@PJL SET X=1", "TBValue2", "@PJL SET X=1", nullptr, nullptr},
+        {"ToolBox", false, u"", "@PJL INFO ID\r\n", "TBValue", "@PJL INFO ID\r\n", "the reply", "the reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + (c.reply ? " with a reply" : ""));
+        StoredLog log{provider_, c.stored_as, "", 0, c.reply};
+        StatusManagerSetRouter(read_stored, &log);
+        const std::u16string request = std::u16string(c.request, c.request + std::strlen(c.request));
+        const int result =
+            c.wide ? SetPrinterStatusDirectW(utility, request.c_str(), reinterpret_cast<const BYTE*>(c.wide_data.data()),
+                                             static_cast<DWORD>(c.wide_data.size() * 2))
+                   : SetPrinterStatusDirectA(utility, c.request, reinterpret_cast<const BYTE*>(c.narrow_data.data()),
+                                             static_cast<DWORD>(c.narrow_data.size()));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(log.seen, c.stored);
+        EXPECT_EQ(log.mode, 0600u);
+        char left[64] = {};
+        DWORD needed = 0;
+        const int read = GetPrinterStatusA(client_, c.stored_as, reinterpret_cast<LPBYTE>(left), sizeof left, &needed);
+        if (c.left == nullptr) {
+            EXPECT_EQ(read, SM_ERROR);
+        } else {
+            EXPECT_EQ(read, SM_OK);
+            EXPECT_EQ(std::string(left, needed), c.left);
+        }
+    }
+    CloseManager(utility);
 }
 
 // A provider answers with one LONG; an answer file of any other size is damaged, and the
