@@ -208,11 +208,23 @@ std::string send_request(Session* session, DWORD cookie, const std::u16string& n
     return file;
 }
 
+bool router_installed()
+{
+    std::lock_guard<std::mutex> guard(router().lock);
+    return router().route != nullptr;
+}
+
 void serve_request(Session* session, const std::string& file)
 {
+    // The spooler service answers every request; a provider without a router leaves them to it.
+    if (!router_installed() && spooler_present(session->printer)) return;
     const std::string path = requests_directory(session->printer) + "/" + file;
-    std::optional<std::string> bytes = read_file(path);
-    ::unlink(path.c_str());
+    // Two sessions may watch the requests (the monitor's and the service's): the one that
+    // claims the file serves it.
+    const std::string claimed = requests_directory(session->printer) + "/." + file + ".claimed";
+    if (::rename(path.c_str(), claimed.c_str()) != 0) return;
+    std::optional<std::string> bytes = read_file(claimed);
+    ::unlink(claimed.c_str());
     if (!bytes) return;
     const DWORD name_size = read_u32(*bytes, 0);
     const DWORD flags = read_u32(*bytes, 4);

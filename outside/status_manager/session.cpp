@@ -75,15 +75,35 @@ Session* session_of(HANDLE manager)
     return sessions().count(session) != 0 ? session : nullptr;
 }
 
-bool provider_present(const std::string& printer)
+namespace {
+
+bool lock_held(const std::string& printer, const char* file)
 {
     const std::string dir = printer_directory(printer);
-    const int fd = ::open((dir + "/provider.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open((dir + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     ::close(fd);
     return !free;
 }
+
+// Takes the printer's lock file for this session; -1 when another holds it.
+int take_lock(const std::string& printer, const char* file)
+{
+    const int fd = ::open((printer_directory(printer) + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+bool provider_present(const std::string& printer)
+{
+    return lock_held(printer, "provider.lock") || lock_held(printer, "spooler.lock");
+}
+
+bool spooler_present(const std::string& printer) { return lock_held(printer, "spooler.lock"); }
 
 }  // namespace status_manager
 
@@ -104,19 +124,19 @@ STATUS_MANAGER_EXPORT int OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD mode, H
         delete session;
         return SM_ERROR;
     }
-    if (mode == SM_MODE_PROVIDER) {
-        session->provider_lock = ::open((printer_directory(session->printer) + "/provider.lock").c_str(),
-                                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (session->provider_lock < 0 || ::flock(session->provider_lock, LOCK_EX | LOCK_NB) != 0) {
-            if (session->provider_lock >= 0) ::close(session->provider_lock);
+    if (mode == SM_MODE_PROVIDER || mode == SM_MODE_SPOOLER) {
+        const int lock = take_lock(session->printer, mode == SM_MODE_PROVIDER ? "provider.lock" : "spooler.lock");
+        if (lock < 0) {
             delete session;
             return SM_BUSY;
         }
+        (mode == SM_MODE_PROVIDER ? session->provider_lock : session->spooler_lock) = lock;
     }
     session->inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (session->inotify < 0 || ::pipe2(session->wake, O_CLOEXEC) != 0) {
         if (session->inotify >= 0) ::close(session->inotify);
         if (session->provider_lock >= 0) ::close(session->provider_lock);
+        if (session->spooler_lock >= 0) ::close(session->spooler_lock);
         delete session;
         return SM_ERROR;
     }
@@ -124,7 +144,8 @@ STATUS_MANAGER_EXPORT int OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD mode, H
     constexpr uint32_t kArrivals = IN_MOVED_TO | IN_CLOSE_WRITE;
     watch.values = ::inotify_add_watch(session->inotify, values.c_str(), kArrivals);
     watch.answers = ::inotify_add_watch(session->inotify, answers.c_str(), IN_MOVED_TO);
-    if (mode == SM_MODE_PROVIDER) watch.requests = ::inotify_add_watch(session->inotify, requests.c_str(), IN_MOVED_TO);
+    if (mode == SM_MODE_PROVIDER || mode == SM_MODE_SPOOLER)
+        watch.requests = ::inotify_add_watch(session->inotify, requests.c_str(), IN_MOVED_TO);
     {
         std::lock_guard<std::mutex> guard(sessions_lock());
         sessions().insert(session);
@@ -156,6 +177,7 @@ STATUS_MANAGER_EXPORT int CloseManager(HANDLE manager)
     ::close(session->wake[0]);
     ::close(session->wake[1]);
     if (session->provider_lock >= 0) ::close(session->provider_lock);
+    if (session->spooler_lock >= 0) ::close(session->spooler_lock);
     delete session;
     return SM_OK;
 }

@@ -37,14 +37,19 @@ struct Session {
     std::map<DWORD, Notification> notifications;
     std::map<DWORD, Request> requests;
     int provider_lock = -1;  // held while a provider has the printer open
+    int spooler_lock = -1;   // held while the spooler service serves the printer
     int inotify = -1;
     int wake[2] = {-1, -1};
     std::thread watcher;
 };
 
 Session* session_of(HANDLE manager);
-// Whether some process has the printer open as provider.
+// Whether some process has the printer open as provider, or the spooler service serves it.
 bool provider_present(const std::string& printer);
+// Whether the spooler service serves the printer (it then answers every request).
+bool spooler_present(const std::string& printer);
+// Whether this process has a router for requests.
+bool router_installed();
 // Called by the watcher for a changed value and for a new request or answer file.
 void notify_changed(Session* session, const std::string& lower_name);
 void serve_request(Session* session, const std::string& file);
