@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "outside/status_manager/own_values.h"
 #include "outside/status_manager/session.h"
 #include "outside/status_manager/value_store.h"
 #include "platform/spooler/winspool.h"
@@ -208,6 +209,17 @@ std::string send_request(Session* session, DWORD cookie, const std::u16string& n
     return file;
 }
 
+// A "Wake Up" the monitor took stands ("CompulsivePolling") until polling is stopped or
+// suspended.
+void mark_wake_up(Session* session, const std::u16string& request)
+{
+    const std::string marker = printer_directory(session->printer) + "/" + kWakeUpMarker;
+    if (lstrcmpiW(request.c_str(), u"Wake Up") == 0)
+        write_file_atomically(marker, "1");
+    else if (lstrcmpiW(request.c_str(), u"Stop Polling") == 0 || lstrcmpiW(request.c_str(), u"Suspend") == 0)
+        ::unlink(marker.c_str());
+}
+
 bool router_installed()
 {
     std::lock_guard<std::mutex> guard(router().lock);
@@ -248,6 +260,7 @@ void serve_request(Session* session, const std::string& file)
         if (route != nullptr && !value_name.empty())
             answer = route(context, session->printer_wide.c_str(), value_name.c_str(),
                            reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+        if (answer == 0) mark_wake_up(session, request);
     }
     write_file_atomically(answers_directory(session->printer) + "/" + file, u32_bytes(static_cast<DWORD>(answer)));
 }

@@ -38,6 +38,7 @@ struct Session {
     std::map<DWORD, Request> requests;
     int provider_lock = -1;  // held while a provider has the printer open
     int spooler_lock = -1;   // held while the spooler service serves the printer
+    std::map<std::string, std::string> own_values;  // the manager's own values as last notified
     int inotify = -1;
     int wake[2] = {-1, -1};
     std::thread watcher;
