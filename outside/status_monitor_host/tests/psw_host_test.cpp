@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,29 @@
 extern char** environ;
 
 namespace {
+
+// Refresh requests as the monitor would see them: how many came, and the most at once.
+struct RefreshLog {
+    std::mutex lock;
+    int calls = 0;
+    int running = 0;
+    int most_at_once = 0;
+};
+
+LONG slow_refresh(void* context, LPCWSTR, LPCWSTR value_name, const BYTE*, DWORD)
+{
+    auto* log = static_cast<RefreshLog*>(context);
+    if (std::u16string(value_name).rfind(u"Refresh:", 0) != 0) return -19;
+    {
+        std::lock_guard<std::mutex> guard(log->lock);
+        ++log->calls;
+        log->most_at_once = std::max(log->most_at_once, ++log->running);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::lock_guard<std::mutex> guard(log->lock);
+    --log->running;
+    return 0;
+}
 
 class PswHost : public ::testing::Test {
 protected:
@@ -42,6 +69,13 @@ protected:
     }
     void TearDown() override
     {
+        release_manager();
+        if (other_pid_ > 0) {
+            kill(other_pid_, SIGKILL);
+            waitpid(other_pid_, nullptr, 0);
+        }
+        for (int fd : {other_to_, other_from_})
+            if (fd >= 0) close(fd);
         if (to_ >= 0) close(to_);
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
@@ -50,6 +84,35 @@ protected:
         if (from_ >= 0) close(from_);
         win32::set_state_directory("");
         win32::remove_directory_tree(dir_);
+    }
+
+    // The status manager as the language monitor binds it, publishing that the printer is
+    // watched: the monitor's second connection serves it (status word 4 bit 0x8 with
+    // "DualLM"), and it polls by itself ("LMStatus"), so no window asks on its own.
+    void publish_watched()
+    {
+        manager_ = LoadLibraryW(u"QOTRAZ.DLL");
+        ASSERT_NE(manager_, nullptr);
+        auto open = win32::proc_as<decltype(&OpenManagerExW)>(GetProcAddress(manager_, "OpenManagerExW"));
+        auto update = win32::proc_as<decltype(&UpdatePrinterStatusW)>(GetProcAddress(manager_, "UpdatePrinterStatusW"));
+        close_manager_ = win32::proc_as<decltype(&CloseManager)>(GetProcAddress(manager_, "CloseManager"));
+        set_router_ = win32::proc_as<decltype(&StatusManagerSetRouter)>(GetProcAddress(manager_, "StatusManagerSetRouter"));
+        ASSERT_TRUE(open && update && close_manager_ && set_router_);
+        ASSERT_EQ(open(u"Colour Laser", u"\\.\wjlmon", SM_MODE_PROVIDER, &provider_), SM_OK);
+        const DWORD one = 1, none = 0;
+        const DWORD status[6] = {0, 0, 0, 0x8, 0, 0};
+        ASSERT_EQ(update(provider_, u"DualLM", reinterpret_cast<const BYTE*>(&one), 4), SM_OK);
+        ASSERT_EQ(update(provider_, u"LMStatus", reinterpret_cast<const BYTE*>(&one), 4), SM_OK);
+        ASSERT_EQ(update(provider_, u"PrinterExtStatus", reinterpret_cast<const BYTE*>(&none), 4), SM_OK);
+        ASSERT_EQ(update(provider_, u"CurrentStatus", reinterpret_cast<const BYTE*>(status), sizeof status), SM_OK);
+    }
+    void release_manager()
+    {
+        if (manager_ == nullptr) return;
+        set_router_(nullptr, nullptr);
+        close_manager_(provider_);
+        FreeLibrary(manager_);
+        manager_ = nullptr;
     }
 
     void start(std::vector<std::string> printers)
@@ -116,28 +179,20 @@ protected:
     pid_t pid_ = -1;
     int to_ = -1;
     int from_ = -1;
+    HMODULE manager_ = nullptr;
+    decltype(&CloseManager) close_manager_ = nullptr;
+    decltype(&StatusManagerSetRouter) set_router_ = nullptr;
+    HANDLE provider_ = nullptr;
+    pid_t other_pid_ = -1;  // a second host, swapped in to be talked to
+    int other_to_ = -1;
+    int other_from_ = -1;
 };
 
 }  // namespace
 
 TEST_F(PswHost, ObeysItsLinesForEachWindowAndEndsWithItsInput)
 {
-    // The printer is watched: the monitor's second connection serves it (status word 4 bit
-    // 0x8 with "DualLM"), as the monitor publishes it.
-    HMODULE manager = LoadLibraryW(u"QOTRAZ.DLL");
-    ASSERT_NE(manager, nullptr);
-    auto open = win32::proc_as<decltype(&OpenManagerExW)>(GetProcAddress(manager, "OpenManagerExW"));
-    auto update = win32::proc_as<decltype(&UpdatePrinterStatusW)>(GetProcAddress(manager, "UpdatePrinterStatusW"));
-    auto close_manager = win32::proc_as<decltype(&CloseManager)>(GetProcAddress(manager, "CloseManager"));
-    ASSERT_TRUE(open && update && close_manager);
-    HANDLE provider = nullptr;
-    ASSERT_EQ(open(u"Colour Laser", u"\\.\wjlmon", SM_MODE_PROVIDER, &provider), SM_OK);
-    const DWORD one = 1, none = 0;
-    const DWORD status[6] = {0, 0, 0, 0x8, 0, 0};
-    ASSERT_EQ(update(provider, u"DualLM", reinterpret_cast<const BYTE*>(&one), 4), SM_OK);
-    ASSERT_EQ(update(provider, u"PrinterExtStatus", reinterpret_cast<const BYTE*>(&none), 4), SM_OK);
-    ASSERT_EQ(update(provider, u"CurrentStatus", reinterpret_cast<const BYTE*>(status), sizeof status), SM_OK);
-
+    publish_watched();
     start({"Colour Laser", "Back Office"});
     ASSERT_EQ(next_line(), "ready 2");
     EXPECT_EQ(ask("visible"), "visible 0");
@@ -163,8 +218,6 @@ TEST_F(PswHost, ObeysItsLinesForEachWindowAndEndsWithItsInput)
     EXPECT_EQ(ask("window 0"), "window 0");
     EXPECT_EQ(ask("frobnicate"), "error unknown frobnicate");
     EXPECT_EQ(finish(), 0);
-    close_manager(provider);
-    FreeLibrary(manager);
 }
 
 TEST_F(PswHost, EndsWhenItsLastWindowIsDestroyed)
@@ -176,4 +229,45 @@ TEST_F(PswHost, EndsWhenItsLastWindowIsDestroyed)
     waitpid(pid_, &status, 0);
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// F5 in the windows of two hosts: the polling mutex they share lets one refresh reach the
+// monitor at a time; once its answer came, the other window may ask.
+TEST_F(PswHost, F5InTwoHostsSendsOneRefreshAtATime)
+{
+    publish_watched();
+    RefreshLog log;
+    set_router_(slow_refresh, &log);
+    start({"Colour Laser"});
+    ASSERT_EQ(next_line(), "ready 1");
+    // The second host, by the same means.
+    std::swap(pid_, other_pid_);
+    std::swap(to_, other_to_);
+    std::swap(from_, other_from_);
+    start({"Colour Laser"});
+    ASSERT_EQ(next_line(), "ready 1");
+
+    EXPECT_EQ(ask("key 116"), "key 1");
+    std::swap(pid_, other_pid_);
+    std::swap(to_, other_to_);
+    std::swap(from_, other_from_);
+    EXPECT_EQ(ask("key 116"), "key 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    {
+        std::lock_guard<std::mutex> guard(log.lock);
+        EXPECT_EQ(log.calls, 1);
+    }
+    // The first answer has come: this window's F5 now reaches the monitor.
+    EXPECT_EQ(ask("key 116"), "key 1");
+    for (int waited = 0; waited < 5000; waited += 20) {
+        {
+            std::lock_guard<std::mutex> guard(log.lock);
+            if (log.calls == 2) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    std::lock_guard<std::mutex> guard(log.lock);
+    EXPECT_EQ(log.calls, 2);
+    EXPECT_EQ(log.most_at_once, 1);
 }
