@@ -150,6 +150,23 @@ bool change_saved(Store& s, Records& records, Change change)
     return false;
 }
 
+// Another process's change waits for ours: the records are read again and saved under the
+// store's lock file, so that neither change is lost.
+class FileChangeLock {
+public:
+    FileChangeLock()
+    {
+        const std::string path = state_file();
+        if (!path.empty()) fd_ = state_lock_take(path.substr(0, path.rfind('/')) + "/spooler.lock");
+    }
+    ~FileChangeLock() { state_lock_give(fd_); }
+    FileChangeLock(const FileChangeLock&) = delete;
+    FileChangeLock& operator=(const FileChangeLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 void store_reload()
@@ -176,6 +193,7 @@ std::vector<PrinterRecord> store_printers()
 
 bool store_put_printer(const PrinterRecord& printer)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     return change_saved(s, s.printers, [&] {
@@ -191,6 +209,7 @@ bool store_put_printer(const PrinterRecord& printer)
 
 bool store_delete_printer(const std::u16string& name)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     for (auto it = s.printers.begin(); it != s.printers.end(); ++it)
@@ -217,6 +236,7 @@ std::vector<PortRecord> store_ports()
 
 bool store_put_port(const PortRecord& port)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     return change_saved(s, s.ports, [&] {

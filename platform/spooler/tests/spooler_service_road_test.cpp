@@ -142,6 +142,20 @@ protected:
         EXPECT_TRUE(SetPrinterW(printer, 0, nullptr, paused ? PRINTER_CONTROL_PAUSE : PRINTER_CONTROL_RESUME));
         ClosePrinter(printer);
     }
+    std::string value(HANDLE handle, const char* name)
+    {
+        DWORD needed = 0;
+        if (manager_.get(handle, name, nullptr, 0, &needed) != SM_MORE_DATA) return std::string();
+        std::string bytes(needed, '\0');
+        manager_.get(handle, name, reinterpret_cast<LPBYTE>(bytes.data()), needed, &needed);
+        return bytes;
+    }
+    static DWORD word_at(const std::string& bytes, std::size_t at)
+    {
+        DWORD v = 0xDEADBEEF;
+        if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    }
     bool received(const std::string& bytes)
     {
         return printer_sim::received(printer_).find(bytes) != std::string::npos;
@@ -190,6 +204,18 @@ TEST_F(SpoolerService, WaitingJobsAreSentAndHandedJobsGoThroughTheService)
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_FALSE(received(second));
+    // What a status window reads of it: the queue paused with a job waiting, the job's owner.
+    open_window();
+    const std::string status = value(window_, "CurrentStatus");
+    ASSERT_EQ(status.size(), 24u);
+    EXPECT_EQ(word_at(status, 12) & 0x3u, 0x3u);
+    const std::string waiting = value(window_, "SpoolerQueue");
+    ASSERT_EQ(waiting.size(), 4u + 580u);
+    const std::optional<JobRecord> job = store_find_job(kPrinter, id);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(waiting.data() + 4 + 512)).substr(0, job->user.size()),
+              job->user);
+    EXPECT_EQ(word_at(waiting, 4 + 576), id);
     EXPECT_EQ(run_host("--job 'Colour Laser' " + std::to_string(id)), 0) << file_text(dir_ + "/run.out");
     EXPECT_NE(file_text(dir_ + "/run.out").find("job " + std::to_string(id) + ": "), std::string::npos);
     EXPECT_TRUE(received(second));
@@ -199,4 +225,7 @@ TEST_F(SpoolerService, WaitingJobsAreSentAndHandedJobsGoThroughTheService)
     set_paused(false);
     EXPECT_TRUE(wait_for([&] { return received(third); }));
     EXPECT_TRUE(queued_jobs(kPrinter).empty());
+    EXPECT_TRUE(wait_for([&] { return value(window_, "SpoolerQueue") == std::string(4, '\0'); }));
+    EXPECT_TRUE(wait_for([&] { return value(window_, "PrinterQueue") == std::string(4, '\0'); }));
+    EXPECT_EQ(word_at(value(window_, "CurrentStatus"), 12) & 0x3u, 0u);
 }
