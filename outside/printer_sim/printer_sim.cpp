@@ -49,7 +49,7 @@ static const ConditionRow kConditionTable[] = {
 // What each condition puts into the status record of the device id (numbers big-endian):
 // the status code at byte 0, the error's major and minor numbers at 4 and 6, and for the
 // conditions that have them an empty manual-feed tray (tray 2001) wanting A4 plain paper, an
-// open cover, a black toner marked low.
+// open cover (every other condition closes it), a black toner marked low.
 struct ConditionRecord {
     Condition condition;
     std::uint32_t code;
@@ -75,6 +75,7 @@ constexpr std::size_t kErrorMinorWord = 6;
 constexpr std::size_t kCoverWord = 14;
 constexpr std::size_t kBlackTonerWord = 22;
 constexpr std::size_t kWantedPaperWord = 48;
+constexpr std::uint16_t kCoverClosed = 0x00FF;
 constexpr std::uint16_t kCoverOpen = 0x00FE;          // the cover byte with its closed bit clear
 constexpr std::uint16_t kTonerMarkedLow = 0x7703;
 constexpr std::uint16_t kManualTrayWithoutPaper = 0x4000;  // class index 1 (tray 2001), no paper
@@ -99,7 +100,7 @@ std::vector<std::uint8_t> record_in_condition(std::vector<std::uint8_t> record, 
             put16(record, kManualFeedTrayWord, kManualTrayWithoutPaper);
             put16(record, kWantedPaperWord, kWantedA4Plain);
         }
-        if (row.cover_open) put16(record, kCoverWord, kCoverOpen);
+        put16(record, kCoverWord, row.cover_open ? kCoverOpen : kCoverClosed);
         if (row.black_toner_low) put16(record, kBlackTonerWord, kTonerMarkedLow);
     }
     return record;
