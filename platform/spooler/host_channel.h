@@ -120,6 +120,9 @@ struct SentJob {
 std::string host_encode_sent_jobs(const std::vector<SentJob>& jobs);
 bool host_decode_sent_jobs(const std::string& body, std::vector<SentJob>& jobs);
 
+// Whether a host of this user serves the state directory.
+bool host_serving();
+
 // Hands the jobs to the host and waits until it has sent them: not_served when no host runs
 // (or it does not serve the printer), host_failed when the exchange broke off.
 PortRoute host_send_jobs(const std::u16string& printer_name, DWORD job_id, std::vector<SentJob>& sent);

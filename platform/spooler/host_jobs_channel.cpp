@@ -49,6 +49,18 @@ bool host_decode_sent_jobs(const std::string& body, std::vector<SentJob>& jobs)
     return at == body.size();
 }
 
+bool host_serving()
+{
+    HostAddress address;
+    if (!host_address(win32::state_directory(), "spooler_host.sock", address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool serving = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0 &&
+                         host_peer_is_own_user(fd);
+    ::close(fd);
+    return serving;
+}
+
 PortRoute host_send_jobs(const std::u16string& printer_name, DWORD job_id, std::vector<SentJob>& sent)
 {
     if (printer_name.empty() || printer_name.size() > kHostMostNameChars) return PortRoute::not_served;

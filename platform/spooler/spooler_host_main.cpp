@@ -2,6 +2,8 @@
 // monitor of the printer's port, as the spooler does, and serves the requests applications
 // make of those monitors.
 //   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
+// While the service runs, the others hand their jobs to it (a file is spooled first), so that
+// no port is opened twice.
 //   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
 //   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
 //   spooler_host [--no-language-monitor] --serve                             the service, until SIGTERM or SIGINT
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +86,57 @@ void report(const spooler::SentJob& job)
         std::printf("job %u: %u bytes sent to %s\n", job.id, job.size, job.text.c_str());
     else
         std::fprintf(stderr, "spooler_host: %s\n", job.text.c_str());
+}
+
+// Spools the file as an application's job and hands it to the service that holds the port;
+// the exit code after saying what came of it.
+int hand_file_to_service(const std::u16string& printer_name, const std::u16string& document, int fd)
+{
+    std::u16string name = printer_name;
+    std::u16string doc = document;
+    std::u16string datatype = u"RAW";
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return fail("no such printer");
+    DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
+    const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (id == 0) {
+        const DWORD error = GetLastError();
+        ClosePrinter(printer);
+        SetLastError(error);
+        return fail("cannot spool the job");
+    }
+    std::vector<char> buffer(64 * 1024);
+    bool written = true;
+    for (ssize_t got; written && (got = ::read(fd, buffer.data(), buffer.size())) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            written = false;
+            break;
+        }
+        DWORD taken = 0;
+        written = WritePrinter(printer, buffer.data(), static_cast<DWORD>(got), &taken) && taken == static_cast<DWORD>(got);
+    }
+    const DWORD error = GetLastError();
+    if (!written) AbortPrinter(printer);
+    const bool ended = written && EndDocPrinter(printer);
+    ClosePrinter(printer);
+    if (!ended) {
+        SetLastError(error);
+        return fail("cannot spool the job");
+    }
+    std::vector<spooler::SentJob> sent;
+    const spooler::PortRoute handed = spooler::host_send_jobs(printer_name, id, sent);
+    if (handed != spooler::PortRoute::answered) {
+        // Spooled all the same: the service sends it when it can, as any waiting job.
+        SetLastError(spooler::RPC_S_SERVER_UNAVAILABLE);
+        return fail("the spooler service did not take the job");
+    }
+    int failures = 0;
+    for (const spooler::SentJob& job : sent) {
+        report(job);
+        failures += job.sent ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 // A job named on the command line is looked at before the port is opened, so that one still
@@ -203,6 +257,11 @@ int main(int argc, char** argv)
         return fail("cannot read the job file");
     }
     const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
+    if (spooler::host_serving()) {
+        const int handed = hand_file_to_service(win32::utf8_to_wide(argv[first]), document, fd);
+        ::close(fd);
+        return handed;
+    }
     if (const int failed = open_road(win32::utf8_to_wide(argv[first]), with_language_monitor, road)) {
         ::close(fd);
         return failed;

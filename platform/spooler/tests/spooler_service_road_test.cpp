@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -228,4 +229,12 @@ TEST_F(SpoolerService, WaitingJobsAreSentAndHandedJobsGoThroughTheService)
     EXPECT_TRUE(wait_for([&] { return value(window_, "SpoolerQueue") == std::string(4, '\0'); }));
     EXPECT_TRUE(wait_for([&] { return value(window_, "PrinterQueue") == std::string(4, '\0'); }));
     EXPECT_EQ(word_at(value(window_, "CurrentStatus"), 12) & 0x3u, 0u);
+
+    // A file sent as a new job is spooled and sent through the service's port.
+    const std::string fourth = "fourth job " + std::string(3000, 'd');
+    const std::string file = dir_ + "/fourth.prn";
+    std::ofstream(file, std::ios::binary) << fourth;
+    EXPECT_EQ(run_host("'Colour Laser' " + file + " Fourth"), 0) << file_text(dir_ + "/run.out");
+    EXPECT_NE(file_text(dir_ + "/run.out").find("bytes sent to USB001"), std::string::npos) << file_text(dir_ + "/run.out");
+    EXPECT_TRUE(received(fourth));
 }
