@@ -91,6 +91,10 @@ protected:
     // "DualLM"), and it polls by itself ("LMStatus"), so no window asks on its own.
     void publish_watched()
     {
+        // One reference held for the whole run: the manager makes its request router once and
+        // keeps it, which the leak check would count as lost were the library unloaded.
+        static const HMODULE held = LoadLibraryW(u"QOTRAZ.DLL");
+        (void)held;
         manager_ = LoadLibraryW(u"QOTRAZ.DLL");
         ASSERT_NE(manager_, nullptr);
         auto open = win32::proc_as<decltype(&OpenManagerExW)>(GetProcAddress(manager_, "OpenManagerExW"));
