@@ -1,5 +1,6 @@
 // Fuzzes the status manager's store as other processes leave it: a value file read back
-// through the plain and the wide reads, a request file handed to the provider's router, and
+// through the plain and the wide reads, a request file handed to the provider's router (its
+// bytes stored as the value the monitor reads while the router runs, and gone after), and
 // an answer file taken for a waiting request. The last two bytes choose which and the value.
 #include <unistd.h>
 
@@ -22,10 +23,19 @@ const char* const kValueNames[] = {"SendingJobInfo", "PrinterManufacturer", "Pri
 constexpr char kRequestFile[] = "fuzz-request";
 constexpr LONG kRouterAnswer = 7;
 
+// The values a request's bytes are stored in while the monitor's call lasts.
+const char* const kStoredRequestValues[] = {"RefreshStatus", "TBValue", "TBValue2", "ToolBoxUstatusRead"};
+
 struct Routed {
     bool called = false;
     DWORD size = 0;
+    int stored = 0;  // stored request values found while routing
 } routed;
+
+std::string stored_value_path(const char* printer, const char* name)
+{
+    return status_manager::values_directory(printer) + "/" + status_manager::value_file_name(name);
+}
 
 LONG route(void*, LPCWSTR printer, LPCWSTR value_name, const BYTE* data, DWORD size)
 {
@@ -34,7 +44,16 @@ LONG route(void*, LPCWSTR printer, LPCWSTR value_name, const BYTE* data, DWORD s
     volatile BYTE sum = 0;
     for (DWORD i = 0; i < size; ++i)
         sum = static_cast<BYTE>(sum + data[i]);  // the router may read every byte it is given
-    routed = {true, size};
+    routed = {true, size, 0};
+    // A stored request value holds exactly the bytes the monitor is handed.
+    const std::string printer_name = win32::wide_to_utf8(printer);
+    for (const char* name : kStoredRequestValues) {
+        const std::string path = stored_value_path(printer_name.c_str(), name);
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        ++routed.stored;
+        if (fuzz_read_file(path) != std::string(reinterpret_cast<const char*>(data), size))
+            __builtin_trap();
+    }
     return kRouterAnswer;
 }
 
@@ -99,8 +118,12 @@ void serve_request(const std::string& bytes, std::uint32_t)
     routed = {};
     status_manager::serve_request(&session, kRequestFile);
     const std::string answered = fuzz_read_file(answer);
-    if (exists(request) || answered.size() != 4 || (routed.called && routed.size + 4 > bytes.size()))
+    if (exists(request) || answered.size() != 4 || routed.stored > 1)
         __builtin_trap();
+    // Delivered request values leave the store.
+    for (const char* name : kStoredRequestValues)
+        if (exists(stored_value_path(session.printer.c_str(), name)))
+            __builtin_trap();
     LONG result = 0;
     std::memcpy(&result, answered.data(), 4);
     if (result != (routed.called ? kRouterAnswer : SM_ERROR))

@@ -611,3 +611,52 @@ TEST_F(DeviceStatus, SimulatedPrinterOverUsbDecodes)
     spooler::monitor_unload(below);
     printer_sim::stop(printer);
 }
+
+// Each condition of the simulated printer, read from its device id, decodes into the state,
+// error number and paper the status window shows for it.
+TEST_F(DeviceStatus, ConditionsOfTheSimulatedPrinterDecodeIntoTheirStates)
+{
+    printer_sim::Options options;
+    options.manufacturer = "QUARN";
+    options.model = "QX-M470";
+    printer_sim::Printer* printer = printer_sim::start(options);
+    ASSERT_NE(printer, nullptr);
+    struct Case {
+        printer_sim::Condition condition;
+        DWORD word2;  // the third "PrinterStatus" word, which the window's rows test
+        DWORD error;  // "ErrHWError": major number high, minor low
+    };
+    const Case cases[] = {
+        {printer_sim::Condition::ready, 0x1, 0},
+        {printer_sim::Condition::paper_out, 0x4000000, (24u << 16) | 963u},
+        {printer_sim::Condition::cover_open, 0x8000, 0},
+        {printer_sim::Condition::toner_low, 0x3, (93u << 16) | 426u},
+        {printer_sim::Condition::offline, 0x1000, 0},
+        {printer_sim::Condition::busy, 0x9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.condition));
+        printer_sim::set_condition(printer, c.condition);
+        fake_device().device_id = printer_sim::device_id(printer);
+        EXPECT_EQ(PollDeviceStatus(usb_), 1);
+        EXPECT_EQ(LmPrinterStatusWord(usb_, 2), c.word2);
+        EXPECT_EQ(LmStatusWord(usb_, "ErrHWError"), c.error);
+        EXPECT_EQ(LmStatusWord(usb_, "ErrCoverOpen"), c.condition == printer_sim::Condition::cover_open ? 1u : 0u);
+        const BYTE* toner = LmStatusValue(usb_, "TonerRemain");
+        ASSERT_NE(toner, nullptr);
+        EXPECT_EQ(toner[3] == 254, c.condition == printer_sim::Condition::toner_low);
+    }
+    // Paper out: the empty manual tray wants A4 (size code 9) plain (type 0) paper.
+    printer_sim::set_condition(printer, printer_sim::Condition::paper_out);
+    fake_device().device_id = printer_sim::device_id(printer);
+    EXPECT_EQ(PollDeviceStatus(usb_), 1);
+    const BYTE* no_paper = LmStatusValue(usb_, "ErrNoPaper2");
+    ASSERT_NE(no_paper, nullptr);
+    WORD tray = 0, size = 0;
+    std::memcpy(&tray, no_paper, 2);
+    std::memcpy(&size, no_paper + 2, 2);
+    EXPECT_EQ(tray, 2001);
+    EXPECT_EQ(size, 9);
+    EXPECT_EQ(no_paper[4], 0);
+    printer_sim::stop(printer);
+}

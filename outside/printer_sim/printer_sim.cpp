@@ -46,6 +46,66 @@ static const ConditionRow kConditionTable[] = {
     {Condition::slow, {10001, "Ready", true}},
 };
 
+// What each condition puts into the status record of the device id (numbers big-endian):
+// the status code at byte 0, the error's major and minor numbers at 4 and 6, and for the
+// conditions that have them an empty manual-feed tray (tray 2001) wanting A4 plain paper, an
+// open cover (every other condition closes it), a black toner marked low.
+struct ConditionRecord {
+    Condition condition;
+    std::uint32_t code;
+    std::uint16_t major;
+    std::uint16_t minor;
+    bool tray_empty;
+    bool cover_open;
+    bool black_toner_low;
+};
+
+static const ConditionRecord kConditionRecords[] = {
+    {Condition::ready, 0x1400, 0, 0, false, false, false},
+    {Condition::paper_out, 0x1002, 24, 963, true, false, false},
+    {Condition::cover_open, 0x0F00, 0, 0, false, true, false},
+    {Condition::toner_low, 0x1308, 93, 426, false, false, true},
+    {Condition::offline, 0x1100, 0, 0, false, false, false},
+    {Condition::busy, 0x1200, 0, 0, false, false, false},
+    {Condition::slow, 0x1400, 0, 0, false, false, false},
+};
+
+constexpr std::size_t kErrorMajorWord = 4;
+constexpr std::size_t kErrorMinorWord = 6;
+constexpr std::size_t kCoverWord = 14;
+constexpr std::size_t kBlackTonerWord = 22;
+constexpr std::size_t kWantedPaperWord = 48;
+constexpr std::uint16_t kCoverClosed = 0x00FF;
+constexpr std::uint16_t kCoverOpen = 0x00FE;          // the cover byte with its closed bit clear
+constexpr std::uint16_t kTonerMarkedLow = 0x7703;
+constexpr std::uint16_t kManualTrayWithoutPaper = 0x4000;  // class index 1 (tray 2001), no paper
+constexpr std::uint16_t kWantedA4Plain = 0x009C;       // the manual tray, size code 28 (A4), type 1 (plain)
+
+void put16(std::vector<std::uint8_t>& record, std::size_t at, std::uint16_t value)
+{
+    record[at] = static_cast<std::uint8_t>(value >> 8);
+    record[at + 1] = static_cast<std::uint8_t>(value & 0xff);
+}
+
+// The record with the condition's fields over it.
+std::vector<std::uint8_t> record_in_condition(std::vector<std::uint8_t> record, Condition condition)
+{
+    for (const ConditionRecord& row : kConditionRecords) {
+        if (row.condition != condition) continue;
+        put16(record, 0, static_cast<std::uint16_t>(row.code >> 16));
+        put16(record, 2, static_cast<std::uint16_t>(row.code & 0xffff));
+        put16(record, kErrorMajorWord, row.major);
+        put16(record, kErrorMinorWord, row.minor);
+        if (row.tray_empty) {
+            put16(record, kManualFeedTrayWord, kManualTrayWithoutPaper);
+            put16(record, kWantedPaperWord, kWantedA4Plain);
+        }
+        put16(record, kCoverWord, row.cover_open ? kCoverOpen : kCoverClosed);
+        if (row.black_toner_low) put16(record, kBlackTonerWord, kTonerMarkedLow);
+    }
+    return record;
+}
+
 PjlStatus status_of(Condition condition)
 {
     for (const ConditionRow& row : kConditionTable)
@@ -81,6 +141,9 @@ struct Printer {
     std::condition_variable changed;
     Condition condition = Condition::ready;
     std::vector<std::uint8_t> status_record = std::vector<std::uint8_t>(kStatusRecordBytes, 0);
+    // The record as the test set it; a condition set since then goes over it.
+    std::vector<std::uint8_t> base_record = std::vector<std::uint8_t>(kStatusRecordBytes, 0);
+    bool condition_in_record = false;
     std::string status_field;
     std::string tray_list;  // the "TRAYS:" value, empty for none
     std::string received;  // the kept part
@@ -414,10 +477,24 @@ void stop(Printer* printer)
 std::uint16_t tcp_port(const Printer* printer) { return printer->tcp_port; }
 std::uint16_t usb_port(const Printer* printer) { return printer->usb_port; }
 
+namespace {
+
+// Under the printer's lock.
+void renew_record(Printer* printer)
+{
+    printer->status_record = printer->condition_in_record ? record_in_condition(printer->base_record, printer->condition)
+                                                          : printer->base_record;
+    printer->status_field = status_field_from_record(printer->status_record);
+}
+
+}  // namespace
+
 void set_condition(Printer* printer, Condition condition)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
     printer->condition = condition;
+    printer->condition_in_record = true;
+    renew_record(printer);
 }
 
 void set_status_field(Printer* printer, const std::string& field)
@@ -429,9 +506,10 @@ void set_status_field(Printer* printer, const std::string& field)
 void set_status_record(Printer* printer, const std::vector<std::uint8_t>& record)
 {
     std::lock_guard<std::mutex> guard(printer->lock);
-    printer->status_record.assign(record.begin(), record.begin() + std::min(record.size(), kStatusRecordBytes));
-    printer->status_record.resize(kStatusRecordBytes, 0);
-    printer->status_field = status_field_from_record(printer->status_record);
+    printer->base_record.assign(record.begin(), record.begin() + std::min(record.size(), kStatusRecordBytes));
+    printer->base_record.resize(kStatusRecordBytes, 0);
+    printer->condition_in_record = false;
+    renew_record(printer);
 }
 
 void set_input_trays(Printer* printer, const InputTrays& trays)
@@ -440,9 +518,8 @@ void set_input_trays(Printer* printer, const InputTrays& trays)
     // Bits 14 and 15 the class index, bit 12 paper loaded.
     const unsigned word = ((static_cast<unsigned>(trays.manual_feed_class) & 0x3) << 14) |
                           (trays.manual_feed_class != 0 && trays.manual_feed_paper ? 0x1000u : 0u);
-    printer->status_record[kManualFeedTrayWord] = static_cast<std::uint8_t>(word >> 8);
-    printer->status_record[kManualFeedTrayWord + 1] = static_cast<std::uint8_t>(word & 0xff);
-    printer->status_field = status_field_from_record(printer->status_record);
+    put16(printer->base_record, kManualFeedTrayWord, static_cast<std::uint16_t>(word));
+    renew_record(printer);
     printer->tray_list.clear();
     for (const LoadedTray& t : trays.loaded) {
         if (!printer->tray_list.empty()) printer->tray_list += '/';

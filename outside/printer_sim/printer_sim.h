@@ -69,6 +69,11 @@ void stop(Printer* printer);
 std::uint16_t tcp_port(const Printer* printer);
 std::uint16_t usb_port(const Printer* printer);
 
+// Sets the PJL status answers and the status record of the device id: ready 0x1400; paper out
+// 0x1002 with error 024-963, the manual-feed tray (2001) empty and A4 plain paper wanted; cover
+// open 0x0F00 with the cover's bit; toner low 0x1308 with 093-426 and the black toner marked
+// low; off-line 0x1100; busy 0x1200. The fields go over the record the test set, which a
+// later set_status_record replaces whole.
 void set_condition(Printer* printer, Condition condition);
 // The "STS:" field of the device id, used as given (its length is not checked, so tests
 // can send a broken one).

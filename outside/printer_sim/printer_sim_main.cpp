@@ -3,6 +3,7 @@
 // "--pages DIR", each decoded page to DIR/page-NNN.png.
 //
 //   printer_sim [--pages DIR] [RECEIVED-FILE]
+// Lines on stdin set its condition: "ready", "paper_out", "cover_open", "toner_low", "offline", "busy".
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -67,9 +68,17 @@ int main(int argc, char** argv)
     std::printf("tcp %u usb %u\n", printer_sim::tcp_port(printer), printer_sim::usb_port(printer));
     std::fflush(stdout);
     std::string line;
+    static const struct {
+        const char* line;
+        printer_sim::Condition condition;
+    } kConditionLines[] = {
+        {"ready", printer_sim::Condition::ready},       {"paper_out", printer_sim::Condition::paper_out},
+        {"cover_open", printer_sim::Condition::cover_open}, {"toner_low", printer_sim::Condition::toner_low},
+        {"offline", printer_sim::Condition::offline},   {"busy", printer_sim::Condition::busy},
+    };
     while (std::getline(std::cin, line)) {
-        if (line == "paper_out") printer_sim::set_condition(printer, printer_sim::Condition::paper_out);
-        if (line == "ready") printer_sim::set_condition(printer, printer_sim::Condition::ready);
+        for (const auto& c : kConditionLines)
+            if (line == c.line) printer_sim::set_condition(printer, c.condition);
     }
     // A job still arriving is read to its end first.
     printer_sim::wait_idle(printer, 10000);

@@ -3,42 +3,51 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "outside/status_manager/own_values.h"
 #include "outside/status_manager/session.h"
 #include "outside/status_manager/value_store.h"
 #include "platform/spooler/winspool.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/wide_string.h"
 
 namespace status_manager {
 namespace {
 
-// Client request values and the prefix the monitor knows them by; the printer name follows.
+// Client request values, the prefix the monitor knows them by (the printer name follows),
+// and the value the monitor reads the request's bytes from, if it reads any.
 struct RequestPrefix {
     const char16_t* request;
     const char16_t* prefix;
     bool exact;  // names the monitor knows without a printer name
+    const char* stored_as;
 };
 
 static const RequestPrefix kRequestPrefixes[] = {
-    {u"RefreshStatus", u"Refresh:", false},
-    {u"ToolBoxUstatusStart_Send", u"ToolBoxUstatusStart_Send:", false},
-    {u"ToolBoxUstatusStart_MC", u"ToolBoxUstatusStart_MachineCheck:", false},
-    {u"ToolBoxUstatusStart", u"ToolBoxUstatusStart:", false},
-    {u"ToolBoxUstatusRead", u"ToolBoxUstatusRead:", false},
-    {u"ToolBoxUstatusEnd", u"ToolBoxUstatusEnd:", false},
-    {u"TBValue2", u"ToolBox2:", false},
-    {u"ToolBox", u"ToolBox:", false},
-    {u"GetPJL", u"GetPJL:", false},
-    {u"Wake Up", u"Wake Up", true},
-    {u"Stop Polling", u"Stop Polling", true},
-    {u"Suspend", u"Suspend", true},
-    {u"IsWakeup", u"IsWakeup", true},
+    {u"RefreshStatus", u"Refresh:", false, "RefreshStatus"},
+    {u"ToolBoxUstatusStart_Send", u"ToolBoxUstatusStart_Send:", false, nullptr},
+    {u"ToolBoxUstatusStart_MC", u"ToolBoxUstatusStart_MachineCheck:", false, nullptr},
+    {u"ToolBoxUstatusStart", u"ToolBoxUstatusStart:", false, nullptr},
+    {u"ToolBoxUstatusRead", u"ToolBoxUstatusRead:", false, "ToolBoxUstatusRead"},
+    {u"ToolBoxUstatusEnd", u"ToolBoxUstatusEnd:", false, nullptr},
+    {u"TBValue2", u"ToolBox2:", false, "TBValue2"},
+    {u"ToolBox", u"ToolBox:", false, "TBValue"},
+    {u"GetPJL", u"GetPJL:", false, nullptr},
+    {u"Wake Up", u"Wake Up", true, nullptr},
+    {u"Stop Polling", u"Stop Polling", true, nullptr},
+    {u"Suspend", u"Suspend", true, nullptr},
+    {u"IsWakeup", u"IsWakeup", true, nullptr},
 };
+
+// A request file: the name's size in bytes, the flags, the name (WCHARs), then the data.
+constexpr DWORD kRequestCameWide = 0x1;  // the data is UTF-16 text of a W call
+constexpr std::size_t kRequestHeader = 8;
 
 constexpr auto kDirectAnswerWait = std::chrono::seconds(30);
 
@@ -54,13 +63,66 @@ Router& router()
     return *r;
 }
 
+const RequestPrefix* request_row(const std::u16string& request)
+{
+    for (const RequestPrefix& p : kRequestPrefixes)
+        if (lstrcmpiW(request.c_str(), p.request) == 0) return &p;
+    return nullptr;
+}
+
 std::u16string monitor_name(const std::u16string& request, const std::u16string& printer)
 {
-    for (const RequestPrefix& p : kRequestPrefixes) {
-        if (lstrcmpiW(request.c_str(), p.request) == 0) return p.exact ? std::u16string(p.prefix) : p.prefix + printer;
-    }
-    return std::u16string();
+    const RequestPrefix* p = request_row(request);
+    if (p == nullptr) return std::u16string();
+    return p->exact ? std::u16string(p->prefix) : p->prefix + printer;
 }
+
+// The monitor reads request texts as ANSI: a W call's UTF-16 text is converted, up to its
+// terminator, and given one.
+std::string ansi_request_text(const std::string& wide_bytes)
+{
+    std::u16string wide(wide_bytes.size() / 2, u'\0');
+    std::memcpy(wide.data(), wide_bytes.data(), wide.size() * 2);
+    wide.resize(std::min(wide.size(), wide.find(u'\0')));
+    std::string ansi;
+    if (!wide.empty()) {
+        const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                               nullptr, nullptr);
+        if (needed > 0) {
+            ansi.assign(static_cast<std::size_t>(needed), '\0');
+            WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), needed, nullptr,
+                                nullptr);
+        }
+    }
+    ansi += '\0';
+    return ansi;
+}
+
+// The request's bytes, as the value the monitor reads them from, for as long as the monitor's
+// call lasts; a monitor that answers through the same value (ToolBox's reply in "TBValue")
+// keeps its answer.
+class StoredRequestValue {
+public:
+    StoredRequestValue(Session* session, const RequestPrefix* row, const std::string& bytes)
+    {
+        if (row == nullptr || row->stored_as == nullptr) return;
+        path_ = values_directory(session->printer) + "/" + value_file_name(row->stored_as);
+        bytes_ = bytes;
+        if (!write_file_atomically(path_, bytes_)) path_.clear();
+    }
+    ~StoredRequestValue()
+    {
+        if (path_.empty()) return;
+        std::optional<std::string> now = read_file(path_);
+        if (now && *now == bytes_) ::unlink(path_.c_str());
+    }
+    StoredRequestValue(const StoredRequestValue&) = delete;
+    StoredRequestValue& operator=(const StoredRequestValue&) = delete;
+
+private:
+    std::string path_;
+    std::string bytes_;
+};
 
 std::string u32_bytes(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
@@ -93,7 +155,7 @@ bool may_send(const Session* session, const std::u16string& name)
     return true;
 }
 
-int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size, HWND window,
+int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size, bool wide, HWND window,
                   UINT message, HANDLE event, LPDWORD cookie)
 {
     Session* session = session_of(manager);
@@ -110,7 +172,7 @@ int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, 
         request.event = event;
         session->requests[id] = request;
     }
-    if (send_request(session, id, name, data, size).empty()) {
+    if (send_request(session, id, name, data, size, wide).empty()) {
         std::lock_guard<std::mutex> guard(session->lock);
         session->requests.erase(id);
         return SM_ERROR;
@@ -119,10 +181,10 @@ int start_request(HANDLE manager, const std::u16string& name, const BYTE* data, 
     return SM_OK;
 }
 
-int direct_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size)
+int direct_request(HANDLE manager, const std::u16string& name, const BYTE* data, DWORD size, bool wide)
 {
     DWORD cookie = 0;
-    const int started = start_request(manager, name, data, size, nullptr, 0, nullptr, &cookie);
+    const int started = start_request(manager, name, data, size, wide, nullptr, 0, nullptr, &cookie);
     if (started != SM_OK) return started;
     Session* session = session_of(manager);
     std::unique_lock<std::mutex> guard(session->lock);
@@ -136,29 +198,57 @@ int direct_request(HANDLE manager, const std::u16string& name, const BYTE* data,
 
 std::string request_file_name(DWORD cookie) { return std::to_string(cookie); }
 
-std::string send_request(Session* session, DWORD cookie, const std::u16string& name, const BYTE* data, DWORD size)
+std::string send_request(Session* session, DWORD cookie, const std::u16string& name, const BYTE* data, DWORD size,
+                         bool wide)
 {
     const std::string file = session_prefix(session) + request_file_name(cookie);
     const std::string wide_name(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(WCHAR));
-    std::string bytes = u32_bytes(static_cast<DWORD>(wide_name.size())) + wide_name;
+    std::string bytes = u32_bytes(static_cast<DWORD>(wide_name.size())) + u32_bytes(wide ? kRequestCameWide : 0) + wide_name;
     if (data != nullptr) bytes.append(reinterpret_cast<const char*>(data), size);
     if (!write_file_atomically(requests_directory(session->printer) + "/" + file, bytes)) return std::string();
     return file;
 }
 
+// A "Wake Up" the monitor took stands ("CompulsivePolling") until polling is stopped or
+// suspended.
+void mark_wake_up(Session* session, const std::u16string& request)
+{
+    const std::string marker = printer_directory(session->printer) + "/" + kWakeUpMarker;
+    if (lstrcmpiW(request.c_str(), u"Wake Up") == 0)
+        write_file_atomically(marker, "1");
+    else if (lstrcmpiW(request.c_str(), u"Stop Polling") == 0 || lstrcmpiW(request.c_str(), u"Suspend") == 0)
+        ::unlink(marker.c_str());
+}
+
+bool router_installed()
+{
+    std::lock_guard<std::mutex> guard(router().lock);
+    return router().route != nullptr;
+}
+
 void serve_request(Session* session, const std::string& file)
 {
+    // The spooler service answers every request; a provider without a router leaves them to it.
+    if (!router_installed() && spooler_present(session->printer)) return;
     const std::string path = requests_directory(session->printer) + "/" + file;
-    std::optional<std::string> bytes = read_file(path);
-    ::unlink(path.c_str());
+    // Two sessions may watch the requests (the monitor's and the service's): the one that
+    // claims the file serves it.
+    const std::string claimed = requests_directory(session->printer) + "/." + file + ".claimed";
+    if (::rename(path.c_str(), claimed.c_str()) != 0) return;
+    std::optional<std::string> bytes = read_file(claimed);
+    ::unlink(claimed.c_str());
     if (!bytes) return;
     const DWORD name_size = read_u32(*bytes, 0);
+    const DWORD flags = read_u32(*bytes, 4);
     LONG answer = SM_ERROR;
-    if (name_size % 2 == 0 && bytes->size() >= 4 + static_cast<std::size_t>(name_size)) {
+    if (name_size % 2 == 0 && bytes->size() >= kRequestHeader + static_cast<std::size_t>(name_size) &&
+        (flags & ~kRequestCameWide) == 0) {
         std::u16string request(name_size / 2, u'\0');
-        std::memcpy(request.data(), bytes->data() + 4, name_size);
+        std::memcpy(request.data(), bytes->data() + kRequestHeader, name_size);
         const std::u16string value_name = monitor_name(request, session->printer_wide);
-        const std::string data = bytes->substr(4 + name_size);
+        std::string data = bytes->substr(kRequestHeader + name_size);
+        const RequestPrefix* row = request_row(request);
+        if ((flags & kRequestCameWide) != 0 && row != nullptr && row->stored_as != nullptr) data = ansi_request_text(data);
         StatusManagerRouter route = nullptr;
         void* context = nullptr;
         {
@@ -166,9 +256,11 @@ void serve_request(Session* session, const std::string& file)
             route = router().route;
             context = router().context;
         }
+        const StoredRequestValue stored(session, route != nullptr && !value_name.empty() ? row : nullptr, data);
         if (route != nullptr && !value_name.empty())
             answer = route(context, session->printer_wide.c_str(), value_name.c_str(),
                            reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+        if (answer == 0) mark_wake_up(session, request);
     }
     write_file_atomically(answers_directory(session->printer) + "/" + file, u32_bytes(static_cast<DWORD>(answer)));
 }
@@ -214,27 +306,28 @@ using namespace status_manager;
 STATUS_MANAGER_EXPORT int SetReqPrinterStatusMsgW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size,
                                                   HWND window, UINT message, LPDWORD cookie)
 {
-    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, window, message, nullptr, cookie);
+    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, true, window, message, nullptr, cookie);
 }
 
 STATUS_MANAGER_EXPORT int SetReqPrinterStatusMsgA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size,
                                                   HWND window, UINT message, LPDWORD cookie)
 {
     return name == nullptr ? SM_ERROR
-                           : start_request(manager, win32::utf8_to_wide(name), data, size, window, message, nullptr, cookie);
+                           : start_request(manager, win32::utf8_to_wide(name), data, size, false, window, message, nullptr,
+                                         cookie);
 }
 
 STATUS_MANAGER_EXPORT int SetReqPrinterStatusEventW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size,
                                                     HANDLE event, LPDWORD cookie)
 {
-    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, nullptr, 0, event, cookie);
+    return name == nullptr ? SM_ERROR : start_request(manager, name, data, size, true, nullptr, 0, event, cookie);
 }
 
 STATUS_MANAGER_EXPORT int SetReqPrinterStatusEventA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size,
                                                     HANDLE event, LPDWORD cookie)
 {
     return name == nullptr ? SM_ERROR
-                           : start_request(manager, win32::utf8_to_wide(name), data, size, nullptr, 0, event, cookie);
+                           : start_request(manager, win32::utf8_to_wide(name), data, size, false, nullptr, 0, event, cookie);
 }
 
 STATUS_MANAGER_EXPORT int ResSetPrinterStatus(HANDLE manager, DWORD cookie, LONG* result)
@@ -252,12 +345,12 @@ STATUS_MANAGER_EXPORT int ResSetPrinterStatus(HANDLE manager, DWORD cookie, LONG
 
 STATUS_MANAGER_EXPORT int SetPrinterStatusDirectW(HANDLE manager, LPCWSTR name, const BYTE* data, DWORD size)
 {
-    return name == nullptr ? SM_ERROR : direct_request(manager, name, data, size);
+    return name == nullptr ? SM_ERROR : direct_request(manager, name, data, size, true);
 }
 
 STATUS_MANAGER_EXPORT int SetPrinterStatusDirectA(HANDLE manager, LPCSTR name, const BYTE* data, DWORD size)
 {
-    return name == nullptr ? SM_ERROR : direct_request(manager, win32::utf8_to_wide(name), data, size);
+    return name == nullptr ? SM_ERROR : direct_request(manager, win32::utf8_to_wide(name), data, size, false);
 }
 
 STATUS_MANAGER_EXPORT void StatusManagerSetRouter(StatusManagerRouter route, void* context)

@@ -10,8 +10,10 @@
 #include <new>
 #include <set>
 
+#include "outside/status_manager/own_values.h"
 #include "outside/status_manager/session.h"
 #include "outside/status_manager/value_store.h"
+#include "platform/win32/state_dir.h"
 #include "platform/win32/wide_string.h"
 
 namespace status_manager {
@@ -37,7 +39,30 @@ struct Watch {
     int values = -1;
     int requests = -1;
     int answers = -1;
+    int printer = -1;  // the printer's directory: its markers
+    int jobs = -1;     // the spooler's job store
+    int state = -1;    // the state directory: the spooler's printers
 };
+
+// Notifies the own values a change of `sources` changed, but `except` (notified already).
+void notify_own(Session* session, unsigned sources, const std::string& except = std::string())
+{
+    for (const std::string& name : own_values_changed(session, sources))
+        if (name != except) notify_changed(session, name);
+}
+
+unsigned marker_source(const std::string& file)
+{
+    if (file == kProviderMarker) return SOURCE_PROVIDER;
+    if (file == kWakeUpMarker) return SOURCE_WAKE_UP;
+    return 0;
+}
+
+// Tells every session of the printer that a provider came or went.
+void mark_provider_change(const std::string& printer)
+{
+    write_file_atomically(printer_directory(printer) + "/" + kProviderMarker, std::to_string(::getpid()));
+}
 
 void watch_loop(Session* session, Watch watch)
 {
@@ -56,12 +81,21 @@ void watch_loop(Session* session, Watch watch)
             at += sizeof(inotify_event) + event->len;
             if (event->len == 0 || event->name[0] == '.') continue;
             const std::string file = event->name;
-            if (event->wd == watch.values)
-                notify_changed(session, name_from_file(file));
-            else if (event->wd == watch.requests)
+            if (event->wd == watch.values) {
+                const std::string name = name_from_file(file);
+                notify_changed(session, name);
+                if (const unsigned source = own_source_of_value(name)) notify_own(session, source, name);
+            } else if (event->wd == watch.requests) {
                 serve_request(session, file);
-            else if (event->wd == watch.answers)
+            } else if (event->wd == watch.answers) {
                 take_answer(session, file);
+            } else if (event->wd == watch.printer && marker_source(file) != 0) {
+                notify_own(session, marker_source(file));
+            } else if (event->wd == watch.jobs && file == "jobs.txt") {
+                notify_own(session, SOURCE_JOBS);
+            } else if (event->wd == watch.state && file == "spooler.txt") {
+                notify_own(session, SOURCE_PRINTERS);
+            }
         }
     }
 }
@@ -75,15 +109,35 @@ Session* session_of(HANDLE manager)
     return sessions().count(session) != 0 ? session : nullptr;
 }
 
-bool provider_present(const std::string& printer)
+namespace {
+
+bool lock_held(const std::string& printer, const char* file)
 {
     const std::string dir = printer_directory(printer);
-    const int fd = ::open((dir + "/provider.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open((dir + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     ::close(fd);
     return !free;
 }
+
+// Takes the printer's lock file for this session; -1 when another holds it.
+int take_lock(const std::string& printer, const char* file)
+{
+    const int fd = ::open((printer_directory(printer) + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+bool provider_present(const std::string& printer)
+{
+    return lock_held(printer, "provider.lock") || lock_held(printer, "spooler.lock");
+}
+
+bool spooler_present(const std::string& printer) { return lock_held(printer, "spooler.lock"); }
 
 }  // namespace status_manager
 
@@ -104,19 +158,19 @@ STATUS_MANAGER_EXPORT int OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD mode, H
         delete session;
         return SM_ERROR;
     }
-    if (mode == SM_MODE_PROVIDER) {
-        session->provider_lock = ::open((printer_directory(session->printer) + "/provider.lock").c_str(),
-                                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (session->provider_lock < 0 || ::flock(session->provider_lock, LOCK_EX | LOCK_NB) != 0) {
-            if (session->provider_lock >= 0) ::close(session->provider_lock);
+    if (mode == SM_MODE_PROVIDER || mode == SM_MODE_SPOOLER) {
+        const int lock = take_lock(session->printer, mode == SM_MODE_PROVIDER ? "provider.lock" : "spooler.lock");
+        if (lock < 0) {
             delete session;
             return SM_BUSY;
         }
+        (mode == SM_MODE_PROVIDER ? session->provider_lock : session->spooler_lock) = lock;
     }
     session->inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (session->inotify < 0 || ::pipe2(session->wake, O_CLOEXEC) != 0) {
         if (session->inotify >= 0) ::close(session->inotify);
         if (session->provider_lock >= 0) ::close(session->provider_lock);
+        if (session->spooler_lock >= 0) ::close(session->spooler_lock);
         delete session;
         return SM_ERROR;
     }
@@ -124,7 +178,17 @@ STATUS_MANAGER_EXPORT int OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD mode, H
     constexpr uint32_t kArrivals = IN_MOVED_TO | IN_CLOSE_WRITE;
     watch.values = ::inotify_add_watch(session->inotify, values.c_str(), kArrivals);
     watch.answers = ::inotify_add_watch(session->inotify, answers.c_str(), IN_MOVED_TO);
-    if (mode == SM_MODE_PROVIDER) watch.requests = ::inotify_add_watch(session->inotify, requests.c_str(), IN_MOVED_TO);
+    if (mode == SM_MODE_PROVIDER || mode == SM_MODE_SPOOLER)
+        watch.requests = ::inotify_add_watch(session->inotify, requests.c_str(), IN_MOVED_TO);
+    // The sources of the manager's own values.
+    const std::string state = win32::state_directory();
+    win32::make_directories(state + "/spool");
+    watch.printer = ::inotify_add_watch(session->inotify, printer_directory(session->printer).c_str(),
+                                        kArrivals | IN_DELETE);
+    watch.jobs = ::inotify_add_watch(session->inotify, (state + "/spool").c_str(), IN_MOVED_TO);
+    watch.state = ::inotify_add_watch(session->inotify, state.c_str(), IN_MOVED_TO);
+    own_values_changed(session, ~0u);  // what the first notifications are measured against
+    if (mode == SM_MODE_PROVIDER) mark_provider_change(session->printer);
     {
         std::lock_guard<std::mutex> guard(sessions_lock());
         sessions().insert(session);
@@ -155,7 +219,10 @@ STATUS_MANAGER_EXPORT int CloseManager(HANDLE manager)
     ::close(session->inotify);
     ::close(session->wake[0]);
     ::close(session->wake[1]);
+    const bool provider = session->provider_lock >= 0;
     if (session->provider_lock >= 0) ::close(session->provider_lock);
+    if (session->spooler_lock >= 0) ::close(session->spooler_lock);
+    if (provider) mark_provider_change(session->printer);
     delete session;
     return SM_OK;
 }

@@ -17,6 +17,9 @@ constexpr int SM_BUSY = -38;
 constexpr DWORD SM_MODE_PROVIDER = 1;       // the language monitor, client "\\.\wjlmon"
 constexpr DWORD SM_MODE_STATUS_WINDOW = 3;
 constexpr DWORD SM_MODE_SETTING_UTILITY = 8;
+// The spooler service, which holds the printer's port: the requests of clients are served by
+// the router of its process even before the language monitor has bound as provider.
+constexpr DWORD SM_MODE_SPOOLER = 0x100;
 
 #define STATUS_MANAGER_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "outside/status_manager/own_values.h"
 #include "outside/status_manager/session.h"
 #include "outside/status_manager/value_store.h"
 #include "platform/spooler/printer_store.h"
@@ -67,6 +68,7 @@ std::optional<std::string> stored_value(Session* session, const std::string& nam
 {
     const std::string lower = value_file_name(name);
     if (std::optional<std::string> own = manager_value(session, lower)) return own;
+    if (std::optional<std::string> made = own_value(session, lower)) return made;
     std::optional<std::string> value = read_file(values_directory(session->printer) + "/" + lower);
     if (!value && same(lower, "TerminateManager")) return std::string(4, '\0');
     return value;

@@ -87,12 +87,54 @@ std::string host_socket_path();
 // or it does not serve the printer's port.
 PortRoute host_port_request(const std::u16string& printer_name, PortDataCall& call);
 
-// The serving side: `answer` takes each well-formed request of a peer of this user.
+// Jobs handed to the host that holds the printer's port, which sends them itself: the
+// printer's waiting jobs, or one of them. The request's body is the record and the printer's
+// name; the answer's body a count, then a HostSentJobRecord and its text for each job.
+constexpr WORD kHostSendJobs = 2;
+struct HostSendJobsRequest {
+    DWORD job_id;  // 0: every waiting job
+    WORD printer_chars;
+    WORD reserved;
+};
+static_assert(sizeof(HostSendJobsRequest) == 8);
+struct HostSentJobRecord {
+    DWORD id;
+    DWORD sent;
+    DWORD error;
+    DWORD size;
+    DWORD text_bytes;  // UTF-8 text that follows
+};
+static_assert(sizeof(HostSentJobRecord) == 20);
+constexpr DWORD kHostMostSentJobs = 4096;
+constexpr DWORD kHostMostSentText = 1024;
+
+// What came of one job: sent (`text` the port it went to), or not (`text` why, `error` the
+// last error).
+struct SentJob {
+    DWORD id = 0;
+    bool sent = false;
+    DWORD error = 0;
+    DWORD size = 0;
+    std::string text;
+};
+std::string host_encode_sent_jobs(const std::vector<SentJob>& jobs);
+bool host_decode_sent_jobs(const std::string& body, std::vector<SentJob>& jobs);
+
+// Whether a host of this user serves the state directory.
+bool host_serving();
+
+// Hands the jobs to the host and waits until it has sent them: not_served when no host runs
+// (or it does not serve the printer), host_failed when the exchange broke off.
+PortRoute host_send_jobs(const std::u16string& printer_name, DWORD job_id, std::vector<SentJob>& sent);
+
+// The serving side: `answer` takes each well-formed request of a peer of this user, and
+// `send_jobs` (when given) each hand-off of jobs; false from it means the printer is not served.
 using HostAnswerer = std::function<HostStatus(const std::u16string& printer_name, PortDataCall& call)>;
+using HostJobSender = std::function<bool(const std::u16string& printer_name, DWORD job_id, std::vector<SentJob>& sent)>;
 struct HostServer;
 // Listens on the state directory's socket; null with ERROR_SERVICE_ALREADY_RUNNING when
 // another host serves it, or another last error when the socket cannot be made.
-HostServer* host_server_start(HostAnswerer answer);
+HostServer* host_server_start(HostAnswerer answer, HostJobSender send_jobs = nullptr);
 // Stops listening, waits for the requests in progress and removes the socket.
 void host_server_stop(HostServer* server);
 

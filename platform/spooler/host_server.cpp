@@ -34,6 +34,7 @@ struct Connection {
 
 struct HostServer {
     HostAnswerer answer;
+    HostJobSender send_jobs;
     std::string directory;
     int lock_fd = -1;
     int listen_fd = -1;
@@ -51,6 +52,35 @@ bool send_status(int fd, HostStatus status, const std::string& body = std::strin
     return host_write_all(fd, &header, sizeof header) && host_write_all(fd, body.data(), body.size());
 }
 
+// A hand-off of jobs: the host sends them before it answers.
+void serve_jobs(HostServer* server, int fd, const HostHeader& header)
+{
+    HostSendJobsRequest record{};
+    if (header.body_size < sizeof record || header.body_size > sizeof record + 2 * kHostMostNameChars) {
+        send_status(fd, HostStatus::refused);
+        return;
+    }
+    std::string body(header.body_size, '\0');
+    if (!host_read_exact(fd, body.data(), body.size())) return;
+    std::memcpy(&record, body.data(), sizeof record);
+    std::u16string printer(record.printer_chars, u'\0');
+    if (record.printer_chars == 0 || body.size() != sizeof record + 2 * printer.size()) {
+        send_status(fd, HostStatus::refused);
+        return;
+    }
+    std::memcpy(printer.data(), body.data() + sizeof record, 2 * printer.size());
+    if (printer.find(u'\0') != std::u16string::npos) {
+        send_status(fd, HostStatus::refused);
+        return;
+    }
+    std::vector<SentJob> sent;
+    if (!server->send_jobs || !server->send_jobs(printer, record.job_id, sent)) {
+        send_status(fd, HostStatus::not_served);
+        return;
+    }
+    send_status(fd, HostStatus::answered, host_encode_sent_jobs(sent));
+}
+
 // Reads, checks and answers one request.
 void serve(HostServer* server, int fd)
 {
@@ -58,6 +88,10 @@ void serve(HostServer* server, int fd)
     if (!host_peer_is_own_user(fd)) return;  // not answered at all
     HostHeader header{};
     if (!host_read_exact(fd, &header, sizeof header)) return;
+    if (header.magic == kHostMagic && header.version == kHostVersion && header.kind == kHostSendJobs) {
+        serve_jobs(server, fd, header);
+        return;
+    }
     if (header.magic != kHostMagic || header.version != kHostVersion || header.kind != kHostPortData ||
         header.body_size < sizeof(HostPortDataRequest) || header.body_size > kHostMostBody) {
         send_status(fd, HostStatus::refused);
@@ -140,11 +174,12 @@ void release(HostServer* server)
 
 }  // namespace
 
-HostServer* host_server_start(HostAnswerer answer)
+HostServer* host_server_start(HostAnswerer answer, HostJobSender send_jobs)
 {
     const std::string directory = win32::state_directory();
     auto* server = new HostServer;
     server->answer = std::move(answer);
+    server->send_jobs = std::move(send_jobs);
     server->directory = directory;
     // One host a state directory: it holds the lock file as long as it serves.
     server->lock_fd = ::open((directory + "/spooler_host.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

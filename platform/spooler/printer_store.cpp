@@ -2,6 +2,8 @@
 // change, so other processes and restarts see them.
 #include "platform/spooler/printer_store.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -22,6 +24,7 @@ struct Store {
     std::uint64_t generation = 0;  // of the state directory the records came from
     std::vector<PrinterRecord> printers;
     std::vector<PortRecord> ports;
+    mutable std::string file_seen;  // the state file as last loaded or saved here (file_identity)
 };
 
 Store& store()
@@ -38,6 +41,16 @@ std::string state_file()
     return dir.empty() ? std::string() : dir + "/spooler.txt";
 }
 
+// The file's inode, time and size: another process replaces it whole, so a change of any
+// of them is a change of the records.
+std::string file_identity(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+}
+
 void load_locked(Store& s)
 {
     s.printers.clear();
@@ -46,6 +59,7 @@ void load_locked(Store& s)
     s.generation = win32::state_directory_generation();
     const std::string path = state_file();
     if (path.empty()) return;
+    s.file_seen = file_identity(path);
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -91,7 +105,11 @@ Store& loaded_store(std::unique_lock<std::mutex>& lock)
 {
     Store& s = store();
     lock = std::unique_lock<std::mutex>(s.lock);
-    if (!s.loaded || s.generation != win32::state_directory_generation()) load_locked(s);
+    // Another process (the spooler service, an application, the setup program) may have
+    // changed the file: its records are read again, so that nothing is decided, or saved
+    // back, from an older view.
+    if (!s.loaded || s.generation != win32::state_directory_generation() || file_identity(state_file()) != s.file_seen)
+        load_locked(s);
     return s;
 }
 
@@ -115,7 +133,9 @@ bool save_locked(const Store& s)
             << escape_field(p.device_path) << '\t' << p.status << '\t' << escape_field(p.status_text) << '\t' << p.severity
             << "\tend\n";
     }
-    return state_file_replace(path, out.str());
+    if (!state_file_replace(path, out.str())) return false;
+    s.file_seen = file_identity(path);
+    return true;
 }
 
 // Keeps a change only when it could be saved: otherwise the records are as they were, so
@@ -129,6 +149,23 @@ bool change_saved(Store& s, Records& records, Change change)
     records = std::move(before);
     return false;
 }
+
+// Another process's change waits for ours: the records are read again and saved under the
+// store's lock file, so that neither change is lost.
+class FileChangeLock {
+public:
+    FileChangeLock()
+    {
+        const std::string path = state_file();
+        if (!path.empty()) fd_ = state_lock_take(path.substr(0, path.rfind('/')) + "/spooler.lock");
+    }
+    ~FileChangeLock() { state_lock_give(fd_); }
+    FileChangeLock(const FileChangeLock&) = delete;
+    FileChangeLock& operator=(const FileChangeLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -156,6 +193,7 @@ std::vector<PrinterRecord> store_printers()
 
 bool store_put_printer(const PrinterRecord& printer)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     return change_saved(s, s.printers, [&] {
@@ -171,6 +209,7 @@ bool store_put_printer(const PrinterRecord& printer)
 
 bool store_delete_printer(const std::u16string& name)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     for (auto it = s.printers.begin(); it != s.printers.end(); ++it)
@@ -197,6 +236,7 @@ std::vector<PortRecord> store_ports()
 
 bool store_put_port(const PortRecord& port)
 {
+    const FileChangeLock file_lock;
     std::unique_lock<std::mutex> lock;
     Store& s = loaded_store(lock);
     return change_saved(s, s.ports, [&] {

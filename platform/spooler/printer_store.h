@@ -1,6 +1,6 @@
 // The spooler's machine state: printers and ports, kept in memory and saved under the
 // platform state directory (jobs: job_store.h). Every function copies records in or out
-// under one lock.
+// under one lock, after reading the file again when another process has changed it.
 #pragma once
 
 #include <optional>

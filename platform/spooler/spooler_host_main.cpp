@@ -2,6 +2,8 @@
 // monitor of the printer's port, as the spooler does, and serves the requests applications
 // make of those monitors.
 //   spooler_host [--no-language-monitor] <printer> <file> [document name]   a file as a new job
+// While the service runs, the others hand their jobs to it (a file is spooled first), so that
+// no port is opened twice.
 //   spooler_host [--no-language-monitor] --job <printer> <id>                one spooled job
 //   spooler_host [--no-language-monitor] --queue <printer>                   every waiting job, in id order
 //   spooler_host [--no-language-monitor] --serve                             the service, until SIGTERM or SIGINT
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 
 #include "platform/spooler/host_channel.h"
 #include "platform/spooler/host_ports.h"
+#include "platform/spooler/host_service.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/monitor_host.h"
 #include "platform/spooler/printer_store.h"
@@ -76,38 +80,63 @@ void close_road(Road& road)
     road.stack = nullptr;
 }
 
-void report_sent(const Road& road, DWORD job_id, std::size_t bytes)
+void report(const spooler::SentJob& job)
 {
-    std::printf("job %u: %zu bytes sent to %s\n", job_id, bytes, win32::wide_to_utf8(road.port.name).c_str());
+    if (job.sent)
+        std::printf("job %u: %u bytes sent to %s\n", job.id, job.size, job.text.c_str());
+    else
+        std::fprintf(stderr, "spooler_host: %s\n", job.text.c_str());
 }
 
-// Sends the waiting job `id`; false after saying why it was not sent.
-bool send_spooled(Road& road, DWORD id)
+// Spools the file as an application's job and hands it to the service that holds the port;
+// the exit code after saying what came of it.
+int hand_file_to_service(const std::u16string& printer_name, const std::u16string& document, int fd)
 {
-    const std::optional<spooler::JobRecord> job = spooler::store_find_job(road.printer.name, id);
-    spooler::JobRun run;
-    if (!spooler::send_queued_job(*road.stack, road.printer.name, id, run)) {
+    std::u16string name = printer_name;
+    std::u16string doc = document;
+    std::u16string datatype = u"RAW";
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return fail("no such printer");
+    DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
+    const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (id == 0) {
         const DWORD error = GetLastError();
-        const std::optional<spooler::JobRecord> held = spooler::store_find_job(road.printer.name, id);
-        const std::string why = held ? win32::wide_to_utf8(held->status_text) : std::string();
-        char what[600];
-        if (held && (held->status & JOB_STATUS_BLOCKED_DEVQ) != 0) {
-            std::snprintf(what, sizeof what, "job %u is held: %s", id, why.c_str());
-        } else if (held && (held->status & JOB_STATUS_ERROR) != 0 && !why.empty()) {
-            // The status text says why, with the error's number.
-            std::fprintf(stderr, "spooler_host: job %u was not sent: %s\n", id, why.c_str());
-            return false;
-        } else if (!held && error == ERROR_PRINT_CANCELLED) {
-            std::snprintf(what, sizeof what, "job %u was deleted while it was sent", id);
-        } else {
-            std::snprintf(what, sizeof what, "job %u was not sent", id);
-        }
+        ClosePrinter(printer);
         SetLastError(error);
-        fail(what);
-        return false;
+        return fail("cannot spool the job");
     }
-    report_sent(road, id, job ? job->size : 0);
-    return true;
+    std::vector<char> buffer(64 * 1024);
+    bool written = true;
+    for (ssize_t got; written && (got = ::read(fd, buffer.data(), buffer.size())) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            written = false;
+            break;
+        }
+        DWORD taken = 0;
+        written = WritePrinter(printer, buffer.data(), static_cast<DWORD>(got), &taken) && taken == static_cast<DWORD>(got);
+    }
+    const DWORD error = GetLastError();
+    if (!written) AbortPrinter(printer);
+    const bool ended = written && EndDocPrinter(printer);
+    ClosePrinter(printer);
+    if (!ended) {
+        SetLastError(error);
+        return fail("cannot spool the job");
+    }
+    std::vector<spooler::SentJob> sent;
+    const spooler::PortRoute handed = spooler::host_send_jobs(printer_name, id, sent);
+    if (handed != spooler::PortRoute::answered) {
+        // Spooled all the same: the service sends it when it can, as any waiting job.
+        SetLastError(spooler::RPC_S_SERVER_UNAVAILABLE);
+        return fail("the spooler service did not take the job");
+    }
+    int failures = 0;
+    for (const spooler::SentJob& job : sent) {
+        report(job);
+        failures += job.sent ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 // A job named on the command line is looked at before the port is opened, so that one still
@@ -124,8 +153,8 @@ int check_job(const std::u16string& printer_name, DWORD id)
     return fail((job->status & JOB_STATUS_SPOOLING) != 0 ? "the job is still spooling" : "the job is not waiting to be sent");
 }
 
-// The service: the ports of the printers applications ask about are opened on their first
-// request and held; each request goes to the monitor of its printer's port.
+// The service: the ports of every printer are opened and held; each request goes to the
+// monitor of its printer's port, and waiting jobs are sent as they come.
 int serve(bool with_language_monitor)
 {
     // Blocked before any thread starts, so that only the wait below takes them.
@@ -135,25 +164,31 @@ int serve(bool with_language_monitor)
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     spooler::HostPorts* ports = spooler::host_ports_new(with_language_monitor);
-    spooler::HostServer* server =
-        spooler::host_server_start([ports](const std::u16string& printer, spooler::PortDataCall& call) {
+    spooler::HostService* service = nullptr;
+    spooler::HostServer* server = spooler::host_server_start(
+        [ports](const std::u16string& printer, spooler::PortDataCall& call) {
             const spooler::PortStack* stack = spooler::host_ports_open(ports, printer);
             const std::optional<spooler::PrinterRecord> record = spooler::store_find_printer(printer);
             if (stack == nullptr || !record || !spooler::served_port_call(record->port, call))
                 return spooler::HostStatus::not_served;
             return spooler::HostStatus::answered;
+        },
+        [&service](const std::u16string& printer, DWORD job_id, std::vector<spooler::SentJob>& sent) {
+            return service != nullptr && spooler::host_service_send(service, printer, job_id, sent);
         });
     if (server == nullptr) {
         spooler::host_ports_free(ports);
         return fail(GetLastError() == spooler::ERROR_SERVICE_ALREADY_RUNNING ? "another spooler host serves"
                                                                              : "cannot make the host's socket");
     }
+    service = spooler::host_service_start(ports);
     std::printf("serving %s\n", spooler::host_socket_path().c_str());
     std::fflush(stdout);
     int signal = 0;
     while (sigwait(&stop_signals, &signal) != 0) {
     }
     spooler::host_server_stop(server);
+    spooler::host_service_stop(service);
     spooler::host_ports_free(ports);
     return 0;
 }
@@ -195,10 +230,22 @@ int main(int argc, char** argv)
                 return 0;
             }
         }
-        if (const int failed = open_road(printer_name, with_language_monitor, road)) return failed;
+        // The service holds the port: the jobs go through it rather than a second opening.
+        std::vector<spooler::SentJob> sent;
+        const spooler::PortRoute handed = spooler::host_send_jobs(printer_name, one_job ? ids.front() : 0, sent);
+        if (handed == spooler::PortRoute::not_served) {
+            if (const int failed = open_road(printer_name, with_language_monitor, road)) return failed;
+            for (DWORD id : ids) sent.push_back(spooler::send_one_job(*road.stack, road.printer.name, id));
+            close_road(road);
+        } else if (handed == spooler::PortRoute::host_failed) {
+            SetLastError(spooler::RPC_S_SERVER_UNAVAILABLE);
+            return fail("the spooler service broke off");
+        }
         int failures = 0;
-        for (DWORD id : ids) failures += send_spooled(road, id) ? 0 : 1;
-        close_road(road);
+        for (const spooler::SentJob& job : sent) {
+            report(job);
+            failures += job.sent ? 0 : 1;
+        }
         return failures == 0 ? 0 : 1;
     }
 
@@ -210,6 +257,11 @@ int main(int argc, char** argv)
         return fail("cannot read the job file");
     }
     const std::u16string document = win32::utf8_to_wide(left > 2 ? argv[first + 2] : argv[first + 1]);
+    if (spooler::host_serving()) {
+        const int handed = hand_file_to_service(win32::utf8_to_wide(argv[first]), document, fd);
+        ::close(fd);
+        return handed;
+    }
     if (const int failed = open_road(win32::utf8_to_wide(argv[first]), with_language_monitor, road)) {
         ::close(fd);
         return failed;
@@ -223,6 +275,6 @@ int main(int argc, char** argv)
         SetLastError(error);
         return fail("the job failed");
     }
-    report_sent(road, run.job_id, static_cast<std::size_t>(st.st_size));
+    report(spooler::SentJob{run.job_id, true, 0, static_cast<DWORD>(st.st_size), win32::wide_to_utf8(road.port.name)});
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <cstdio>
 
 #include "platform/win32/last_error.h"
@@ -64,7 +65,8 @@ bool state_file_replace(const std::string& path, const std::string& content)
     // A job's road saves the same records many times over; each replacement costs a
     // write-out of the file, so an unchanged file is left as it is.
     if (holds(path, content)) return true;
-    const std::string temporary = path + ".new";
+    // Of its own writer, so that two processes replacing one file never write one temporary.
+    const std::string temporary = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastError(win32::state_write_error(errno));

@@ -13,8 +13,8 @@ int state_lock_take(const std::string& path);
 // Gives the lock back and closes the file; -1 is ignored.
 void state_lock_give(int fd);
 
-// Writes `content` to `path` plus ".new" and renames it over `path` (nothing when `path`
-// already holds `content`); false, with the old
+// Writes `content` to a temporary file of this thread beside `path` and renames it over
+// `path` (nothing when `path` already holds `content`); false, with the old
 // file intact, when the new one cannot be written whole: the last error is then
 // ERROR_DISK_FULL for a full disk, ERROR_ACCESS_DENIED for a read-only state directory and
 // ERROR_WRITE_FAULT otherwise.

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/win32/clock_internal.h"
@@ -212,14 +213,20 @@ WaitDeadline wait_deadline(DWORD timeout_ms)
     return deadline;
 }
 
-bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline, Waiter& waiter)
+bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline, Waiter& waiter, DWORD poll_ms)
 {
+    const auto poll = std::chrono::milliseconds(poll_ms);
     if (deadline.infinite) {
-        waiter.wake.wait(lock);
+        if (poll_ms != 0)
+            waiter.wake.wait_for(lock, poll);
+        else
+            waiter.wake.wait(lock);
         return true;
     }
     if (!deadline.virtual_time) {
-        return waiter.wake.wait_until(lock, deadline.real_deadline) != std::cv_status::timeout;
+        if (poll_ms == 0) return waiter.wake.wait_until(lock, deadline.real_deadline) != std::cv_status::timeout;
+        waiter.wake.wait_until(lock, std::min(deadline.real_deadline, std::chrono::steady_clock::now() + poll));
+        return std::chrono::steady_clock::now() < deadline.real_deadline;
     }
     TestClock& clock = test_clock();
     // A wait begun on the test clock ends when the test clock is switched off.
@@ -232,7 +239,10 @@ bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline,
     }
     ++clock.sleepers;
     wait_changed().notify_all();
-    waiter.wake.wait(lock);
+    if (poll_ms != 0)
+        waiter.wake.wait_for(lock, poll);
+    else
+        waiter.wake.wait(lock);
     --clock.sleepers;
     return clock.active && clock.tick < deadline.virtual_deadline;
 }

@@ -41,9 +41,11 @@ void wake_all();
 
 // Waits (caller holds `lock` on wait_lock()) until `ready()` or until `timeout_ms` passed,
 // on the real or the test clock; a wait for objects has linked `waiter` into their lists.
-// Returns true when ready.
+// Returns true when ready. With `poll_ms`, `ready()` is also asked again at least that often,
+// for objects that other processes change without waking us.
 template <typename Ready>
-bool wait_until_ready(std::unique_lock<std::mutex>& lock, DWORD timeout_ms, Waiter& waiter, Ready ready);
+bool wait_until_ready(std::unique_lock<std::mutex>& lock, DWORD timeout_ms, Waiter& waiter, Ready ready,
+                      DWORD poll_ms = 0);
 
 // The parts of wait_until_ready that do not depend on the condition.
 struct WaitDeadline {
@@ -54,14 +56,15 @@ struct WaitDeadline {
 };
 WaitDeadline wait_deadline(DWORD timeout_ms);
 // Called with the lock held, after `ready()` was false. Blocks once; returns false when
-// the deadline has passed.
-bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline, Waiter& waiter);
+// the deadline has passed. With `poll_ms`, it blocks at most that long (real time).
+bool wait_once(std::unique_lock<std::mutex>& lock, const WaitDeadline& deadline, Waiter& waiter, DWORD poll_ms = 0);
 // Puts the waiter into, and takes it out of, the list of all waiters.
 void add_waiter(Waiter* waiter);
 void remove_waiter(Waiter* waiter);
 
 template <typename Ready>
-bool wait_until_ready(std::unique_lock<std::mutex>& lock, DWORD timeout_ms, Waiter& waiter, Ready ready)
+bool wait_until_ready(std::unique_lock<std::mutex>& lock, DWORD timeout_ms, Waiter& waiter, Ready ready,
+                      DWORD poll_ms)
 {
     if (ready()) return true;
     if (timeout_ms == 0) return false;
@@ -69,7 +72,7 @@ bool wait_until_ready(std::unique_lock<std::mutex>& lock, DWORD timeout_ms, Wait
     add_waiter(&waiter);
     bool result = true;
     while (!ready()) {
-        if (!wait_once(lock, deadline, waiter)) {
+        if (!wait_once(lock, deadline, waiter, poll_ms)) {
             result = ready();
             break;
         }

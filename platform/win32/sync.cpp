@@ -1,10 +1,11 @@
 // Events, mutexes and semaphores over the one wait lock of the process; a change of an
-// object wakes only the threads waiting for it. A name makes an object findable by every
-// module of the process.
+// object wakes only the threads waiting for it. A named object is shared by every process of
+// the state directory: its state lives in a shared record (shared_object), read into the
+// process's object and written back around every wait and change, and waits that include
+// one look again every few milliseconds for changes other processes made.
 #include "platform/win32/sync.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/win32/clock_internal.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/security.h"
+#include "platform/win32/shared_object.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/wide_string.h"
 
@@ -19,8 +21,9 @@ namespace win32 {
 namespace {
 
 struct NamedObject : KernelObject {
-    std::u16string name;
+    std::string key;  // the shared file's path; empty for an unnamed object
     std::vector<AccessEntry> access;  // of the descriptor it was made with; kept, never enforced
+    SharedHold hold;  // the shared state; no file when the state directory could not take one
 };
 
 // The creator's descriptor's entries go with a new object (an opened one keeps its own).
@@ -41,31 +44,27 @@ struct Mutex : NamedObject {
     bool abandoned = false;  // the last acquire took it from a thread that had ended
 };
 
-// A thread of this process that has ended no longer has its task entry.
-bool thread_ended(DWORD thread)
-{
-    const std::string task = "/proc/self/task/" + std::to_string(thread);
-    return ::access(task.c_str(), F_OK) != 0;
-}
-
 struct Semaphore : NamedObject {
     LONG count = 0;
     LONG maximum = 0;
 };
 
 // Names of live objects; an entry holds no reference and goes with its object.
-std::map<std::u16string, NamedObject*>& names()
+std::map<std::string, NamedObject*>& names()
 {
-    static auto* table = new std::map<std::u16string, NamedObject*>;
+    static auto* table = new std::map<std::string, NamedObject*>;
     return *table;
 }
 
 void forget_name(NamedObject* object)
 {
-    if (object->name.empty()) return;
-    std::lock_guard<std::mutex> lock(detail::wait_lock());
-    auto found = names().find(object->name);
-    if (found != names().end() && found->second == object) names().erase(found);
+    if (object->key.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(detail::wait_lock());
+        auto found = names().find(object->key);
+        if (found != names().end() && found->second == object) names().erase(found);
+    }
+    shared_object_close(object->hold);
 }
 
 bool event_signaled(KernelObject* object, DWORD) { return static_cast<Event*>(object)->set; }
@@ -84,7 +83,7 @@ void event_destroy(KernelObject* object)
 bool mutex_signaled(KernelObject* object, DWORD thread)
 {
     auto* mutex = static_cast<Mutex*>(object);
-    return mutex->recursion == 0 || mutex->owner == thread || thread_ended(mutex->owner);
+    return mutex->recursion == 0 || mutex->owner == thread || !thread_running(mutex->owner);
 }
 void mutex_acquire(KernelObject* object, DWORD thread)
 {
@@ -121,14 +120,135 @@ const KernelObjectOps kEventOps = {"event", event_signaled, event_acquire, event
 const KernelObjectOps kMutexOps = {"mutex", mutex_signaled, mutex_acquire, mutex_destroy};
 const KernelObjectOps kSemaphoreOps = {"semaphore", semaphore_signaled, semaphore_acquire, semaphore_destroy};
 
-// Creates the object, or opens the live one of that name. Another kind under the
-// name gives ERROR_INVALID_HANDLE, as on Windows.
+SharedKind kind_of(const KernelObjectOps* ops)
+{
+    if (ops == &kEventOps) return SharedKind::event;
+    if (ops == &kMutexOps) return SharedKind::mutex;
+    if (ops == &kSemaphoreOps) return SharedKind::semaphore;
+    return SharedKind::none;
+}
+
+// The named object behind a waitable object that has a shared record, else null.
+NamedObject* shared_of(KernelObject* object)
+{
+    if (kind_of(object->ops) == SharedKind::none) return nullptr;
+    auto* named = static_cast<NamedObject*>(object);
+    return named->hold.record != nullptr ? named : nullptr;
+}
+
+// The process's copy of the state to and from the shared record.
+void load_state(NamedObject* object)
+{
+    const SharedRecord& r = *object->hold.record;
+    if (object->ops == &kEventOps) {
+        auto* e = static_cast<Event*>(object);
+        e->manual_reset = r.manual_reset != 0;
+        e->set = r.set != 0;
+    } else if (object->ops == &kMutexOps) {
+        auto* m = static_cast<Mutex*>(object);
+        m->owner = r.owner;
+        m->recursion = r.recursion;
+    } else {
+        auto* s = static_cast<Semaphore*>(object);
+        s->count = r.count;
+        s->maximum = r.maximum;
+    }
+}
+
+SharedRecord record_of(const NamedObject* object)
+{
+    SharedRecord r{};
+    r.kind = kind_of(object->ops);
+    if (object->ops == &kEventOps) {
+        auto* e = static_cast<const Event*>(object);
+        r.manual_reset = e->manual_reset;
+        r.set = e->set;
+    } else if (object->ops == &kMutexOps) {
+        auto* m = static_cast<const Mutex*>(object);
+        r.owner = m->owner;
+        r.recursion = m->recursion;
+    } else {
+        auto* s = static_cast<const Semaphore*>(object);
+        r.count = s->count;
+        r.maximum = s->maximum;
+    }
+    return r;
+}
+
+void store_state(NamedObject* object)
+{
+    SharedRecord& r = *object->hold.record;
+    const SharedRecord now = record_of(object);
+    if (now.manual_reset == r.manual_reset && now.set == r.set && now.owner == r.owner &&
+        now.recursion == r.recursion && now.count == r.count && now.maximum == r.maximum)
+        return;
+    r.manual_reset = now.manual_reset;
+    r.set = now.set;
+    r.owner = now.owner;
+    r.recursion = now.recursion;
+    r.count = now.count;
+    r.maximum = now.maximum;
+    ++r.changes;
+}
+
+// Holds the shared records of some objects (under the process wait lock) with their states
+// read in, and writes them back when it goes. Records are locked in the order of their
+// files, so that processes waiting for several objects never lock in a cycle.
+class SharedStates {
+public:
+    explicit SharedStates(const std::vector<KernelObject*>& objects)
+    {
+        for (KernelObject* object : objects)
+            if (NamedObject* named = shared_of(object)) held_.push_back(named);
+        std::sort(held_.begin(), held_.end(), [](NamedObject* a, NamedObject* b) { return a->key < b->key; });
+        held_.erase(std::unique(held_.begin(), held_.end()), held_.end());
+        for (NamedObject* named : held_) {
+            shared_object_lock(named->hold);
+            load_state(named);
+        }
+    }
+    ~SharedStates()
+    {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+            store_state(*it);
+            shared_object_unlock((*it)->hold);
+        }
+    }
+    SharedStates(const SharedStates&) = delete;
+    SharedStates& operator=(const SharedStates&) = delete;
+    bool any() const { return !held_.empty(); }
+
+private:
+    std::vector<NamedObject*> held_;
+};
+
+NamedObject* new_object(const KernelObjectOps& ops)
+{
+    if (&ops == &kEventOps) return new Event;
+    if (&ops == &kMutexOps) return new Mutex;
+    return new Semaphore;
+}
+
+// Deletes an object made by new_object that never got a handle.
+void delete_new_object(const KernelObjectOps& ops, NamedObject* object)
+{
+    if (&ops == &kEventOps)
+        delete static_cast<Event*>(object);
+    else if (&ops == &kMutexOps)
+        delete static_cast<Mutex*>(object);
+    else
+        delete static_cast<Semaphore*>(object);
+}
+
+// Creates the object, or opens the live one of that name (in this process or another).
+// Another kind under the name gives ERROR_INVALID_HANDLE, as on Windows.
 template <typename Object>
 HANDLE create_named(const KernelObjectOps& ops, LPCWSTR name, Object* fresh)
 {
     if (name != nullptr && *name != 0) {
+        const std::string key = shared_object_path(name);
         std::unique_lock<std::mutex> lock(detail::wait_lock());
-        auto found = names().find(name);
+        auto found = names().find(key);
         // An object whose last handle is closing on another thread no longer owns its name.
         if (found != names().end() && (found->second->ops != &ops || object_try_add_reference(found->second))) {
             NamedObject* existing = found->second;
@@ -145,14 +265,22 @@ HANDLE create_named(const KernelObjectOps& ops, LPCWSTR name, Object* fresh)
             SetLastError(ERROR_ALREADY_EXISTS);
             return handle;
         }
-        fresh->name = name;
-        names()[fresh->name] = fresh;
         fresh->ops = &ops;
+        const SharedOpen opened = shared_object_create(key, record_of(fresh), fresh->hold);
+        if (opened == SharedOpen::wrong_kind) {
+            lock.unlock();
+            delete fresh;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        // Without a file (the state directory refused one) the object is this process's own.
+        fresh->key = key;
+        names()[fresh->key] = fresh;
         object_add_reference(fresh);  // keeps it alive until handle_create below
         lock.unlock();
         HANDLE handle = handle_create(fresh);
         object_release(fresh);
-        SetLastError(ERROR_SUCCESS);
+        SetLastError(opened == SharedOpen::opened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return handle;
     }
     fresh->ops = &ops;
@@ -166,19 +294,32 @@ HANDLE open_named(const KernelObjectOps& ops, LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const std::string key = shared_object_path(name);
     std::unique_lock<std::mutex> lock(detail::wait_lock());
-    auto found = names().find(name);
-    if (found == names().end()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    if (found->second->ops != &ops) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+    auto found = names().find(key);
+    if (found == names().end() || !object_try_add_reference(found->second)) {
+        // Not open in this process (or its last handle here is closing): another's, if any.
+        NamedObject* object = new_object(ops);
+        const SharedOpen opened = shared_object_open(key, kind_of(&ops), object->hold);
+        if (opened != SharedOpen::opened) {
+            delete_new_object(ops, object);
+            SetLastError(opened == SharedOpen::wrong_kind ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        }
+        object->ops = &ops;
+        object->key = key;
+        names()[key] = object;
+        object_add_reference(object);
+        lock.unlock();
+        HANDLE handle = handle_create(object);
+        object_release(object);
+        return handle;
     }
     NamedObject* existing = found->second;
-    if (!object_try_add_reference(existing)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);  // its last handle is closing
+    if (existing->ops != &ops) {
+        lock.unlock();
+        object_release(existing);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     lock.unlock();
@@ -201,6 +342,7 @@ BOOL change_object(HANDLE handle, const KernelObjectOps& ops, Change change)
     BOOL result = FALSE;
     {
         std::lock_guard<std::mutex> lock(detail::wait_lock());
+        SharedStates shared({object});
         result = change(static_cast<Object*>(object));
         if (result) detail::wake_waiters(object);
     }
@@ -343,7 +485,10 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
     detail::WaitLink links[MAXIMUM_WAIT_OBJECTS];
     {
         std::unique_lock<std::mutex> lock(detail::wait_lock());
+        bool any_shared = false;
         auto ready = [&] {
+            SharedStates shared(objects);
+            any_shared = shared.any();
             if (wait_all) {
                 for (KernelObject* object : objects)
                     if (!object->ops->signaled(object, me)) return false;
@@ -363,7 +508,7 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
         };
         if (!ready() && milliseconds != 0) {
             for (DWORD i = 0; i < count; ++i) detail::link_waiter(objects[i], &links[i], &waiter);
-            detail::wait_until_ready(lock, milliseconds, waiter, ready);
+            detail::wait_until_ready(lock, milliseconds, waiter, ready, any_shared ? kSharedPollMilliseconds : 0);
             for (DWORD i = 0; i < count; ++i) detail::unlink_waiter(objects[i], &links[i]);
         }
     }

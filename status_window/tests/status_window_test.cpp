@@ -48,7 +48,8 @@ LONG record_request(void* context, LPCWSTR, LPCWSTR value_name, const BYTE* data
 {
     auto* requests = static_cast<Requests*>(context);
     std::lock_guard<std::mutex> guard(requests->lock);
-    std::u16string list(reinterpret_cast<const char16_t*>(data), size / 2);
+    // The monitor reads the list as ANSI text, as the manager stored it.
+    std::u16string list(data, data + size);
     while (!list.empty() && list.back() == 0)
         list.pop_back();
     requests->seen.push_back(std::u16string(value_name) + u"|" + list);

@@ -226,6 +226,57 @@ TEST_F(SimulatedPrinter, ReportsItsTraysInTheStatusRecordOfItsDeviceId)
     }
 }
 
+// Each condition writes its status code, error number and the fields that show it into the
+// status record (big-endian), over what the test set; ready takes them back.
+TEST_F(SimulatedPrinter, EachConditionSetsTheStatusRecordOfItsDeviceId)
+{
+    struct Case {
+        printer_sim::Condition condition;
+        std::uint16_t code;
+        std::uint16_t major;
+        std::uint16_t minor;
+        std::uint16_t tray;    // word 30
+        std::uint16_t paper;   // word 48
+        std::uint16_t cover;   // word 14
+        std::uint16_t black;   // word 22
+    };
+    const Case cases[] = {
+        {printer_sim::Condition::paper_out, 0x1002, 24, 963, 0x4000, 0x009C, 0x00FF, 0x6403},
+        {printer_sim::Condition::ready, 0x1400, 0, 0, 0x5000, 0, 0x00FF, 0x6403},
+        {printer_sim::Condition::cover_open, 0x0F00, 0, 0, 0x5000, 0, 0x00FE, 0x6403},
+        {printer_sim::Condition::toner_low, 0x1308, 93, 426, 0x5000, 0, 0x00FF, 0x7703},
+        {printer_sim::Condition::offline, 0x1100, 0, 0, 0x5000, 0, 0x00FF, 0x6403},
+        {printer_sim::Condition::busy, 0x1200, 0, 0, 0x5000, 0, 0x00FF, 0x6403},
+    };
+    std::vector<std::uint8_t> record(60, 0);
+    record[13] = 4;                      // memory, which no condition touches
+    record[14] = 0x00, record[15] = 0xFF;  // the cover closed
+    record[22] = 0x64, record[23] = 0x03;  // black toner at 100
+    printer_sim::set_status_record(printer_, record);
+    printer_sim::set_input_trays(printer_, {1, true});
+    auto word = [](const std::vector<std::uint8_t>& r, std::size_t at) {
+        return static_cast<std::uint16_t>((r[at] << 8) | r[at + 1]);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.condition));
+        printer_sim::set_condition(printer_, c.condition);
+        const std::vector<std::uint8_t> got = status_record_of(printer_sim::device_id(printer_));
+        ASSERT_EQ(got.size(), 60u);
+        EXPECT_EQ(word(got, 0), 0);
+        EXPECT_EQ(word(got, 2), c.code);
+        EXPECT_EQ(word(got, 4), c.major);
+        EXPECT_EQ(word(got, 6), c.minor);
+        EXPECT_EQ(word(got, 30), c.tray);
+        EXPECT_EQ(word(got, 48), c.paper);
+        EXPECT_EQ(word(got, 14), c.cover);
+        EXPECT_EQ(word(got, 22), c.black);
+        EXPECT_EQ(got[13], 4);
+    }
+    // A record set afterwards is taken as it is.
+    printer_sim::set_status_record(printer_, record);
+    EXPECT_EQ(status_record_of(printer_sim::device_id(printer_)), record);
+}
+
 // Loaded trays are listed in a pair of their own after the status field, in the order set, and
 // go when the test sets none.
 TEST_F(SimulatedPrinter, ListsItsLoadedTraysInTheDeviceId)

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include "outside/status_manager/status_manager.h"
 #include "outside/status_manager/value_store.h"
+#include "platform/spooler/job_store.h"
 #include "platform/spooler/printer_data.h"
+#include "platform/spooler/winspool.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/registry.h"
@@ -90,6 +93,8 @@ LONG answer_refresh(void* context, LPCWSTR printer, LPCWSTR value_name, const BY
                     std::u16string(reinterpret_cast<const char16_t*>(data), size / 2) + u"|" + printer);
     return std::u16string(value_name).rfind(u"Refresh:", 0) == 0 ? 0 : -38;
 }
+
+LONG answer_wake_up(void*, LPCWSTR, LPCWSTR, const BYTE*, DWORD) { return 0; }
 
 }  // namespace
 
@@ -263,10 +268,212 @@ TEST_F(StatusManager, PendingRequestIsSignalledThenCollected)
     LONG result = 99;
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_OK);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(log.taken().at(0), u"Refresh:Colour Laser|CurrentStatus|Colour Laser");
+    // The wide text reaches the monitor as ANSI with its terminator, two bytes to a character here.
+    EXPECT_EQ(log.taken().at(0).rfind(u"Refresh:Colour Laser|", 0), 0u);
     EXPECT_EQ(ResSetPrinterStatus(client_, cookie, &result), SM_ERROR);
     EXPECT_EQ(SetReqPrinterStatusEventW(client_, u"NoSuchRequest", nullptr, 0, done, &cookie), SM_ERROR);
     CloseHandle(done);
+}
+
+// What the monitor found in a stored request value while its call lasted.
+struct StoredLog {
+    HANDLE provider = nullptr;
+    const char* stored_as = nullptr;
+    std::string seen;
+    unsigned mode = 0;
+    const char* reply = nullptr;  // written by the "monitor" into the same value
+};
+
+LONG read_stored(void* context, LPCWSTR, LPCWSTR, const BYTE*, DWORD)
+{
+    auto* log = static_cast<StoredLog*>(context);
+    DWORD needed = 0;
+    GetPrinterStatusA(log->provider, log->stored_as, nullptr, 0, &needed);
+    log->seen.assign(needed, '\0');
+    if (needed != 0) GetPrinterStatusA(log->provider, log->stored_as, reinterpret_cast<LPBYTE>(log->seen.data()), needed, &needed);
+    struct stat st {};
+    const std::string file = status_manager::values_directory("Colour Laser") + "/" + status_manager::value_file_name(log->stored_as);
+    log->mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    if (log->reply != nullptr)
+        UpdatePrinterStatusA(log->provider, log->stored_as, reinterpret_cast<const BYTE*>(log->reply),
+                             static_cast<DWORD>(std::strlen(log->reply)));
+    return 0;
+}
+
+// The monitor reads a request's bytes from a value of the manager: stored (owner-only) for
+// the length of its call, as ANSI when they came as wide text, and gone once delivered,
+// unless the monitor answered through the same value.
+TEST_F(StatusManager, RequestValuesAreStoredForTheMonitorWhileItsCallLasts)
+{
+    HANDLE utility = nullptr;
+    ASSERT_EQ(OpenManagerExW(u"Colour Laser", nullptr, SM_MODE_SETTING_UTILITY, &utility), SM_OK);
+    spooler::set_user_is_administrator(true);
+    struct Case {
+        const char* request;
+        bool wide;
+        std::u16string wide_data;
+        std::string narrow_data;
+        const char* stored_as;
+        std::string stored;
+        const char* reply;
+        const char* left;  // the value after the call, null for none
+    };
+    const Case cases[] = {
+        {"RefreshStatus", true, std::u16string(u"PrinterExtStatus;CurrentStatus\0", 31), "", "RefreshStatus",
+         std::string("PrinterExtStatus;CurrentStatus\0", 31), nullptr, nullptr},
+        {"RefreshStatus", true, u"CurrentStatus", "", "RefreshStatus", std::string("CurrentStatus\0", 14), nullptr, nullptr},
+        {"ToolBoxUstatusRead", true, u"L\u00e9ger", "", "ToolBoxUstatusRead", std::string("L\xe9ger\0", 6), nullptr, nullptr},
+        {"ToolBox", false, u"", "@PJL INFO ID\r\n", "TBValue", "@PJL INFO ID\r\n", nullptr, nullptr},
+        {"TBValue2", false, u"", "@PJL SET X=1", "TBValue2", "@PJL SET X=1", nullptr, nullptr},
+        {"ToolBox", false, u"", "@PJL INFO ID\r\n", "TBValue", "@PJL INFO ID\r\n", "the reply", "the reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + (c.reply ? " with a reply" : ""));
+        StoredLog log{provider_, c.stored_as, "", 0, c.reply};
+        StatusManagerSetRouter(read_stored, &log);
+        const std::u16string request = std::u16string(c.request, c.request + std::strlen(c.request));
+        const int result =
+            c.wide ? SetPrinterStatusDirectW(utility, request.c_str(), reinterpret_cast<const BYTE*>(c.wide_data.data()),
+                                             static_cast<DWORD>(c.wide_data.size() * 2))
+                   : SetPrinterStatusDirectA(utility, c.request, reinterpret_cast<const BYTE*>(c.narrow_data.data()),
+                                             static_cast<DWORD>(c.narrow_data.size()));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(log.seen, c.stored);
+        EXPECT_EQ(log.mode, 0600u);
+        char left[64] = {};
+        DWORD needed = 0;
+        const int read = GetPrinterStatusA(client_, c.stored_as, reinterpret_cast<LPBYTE>(left), sizeof left, &needed);
+        if (c.left == nullptr) {
+            EXPECT_EQ(read, SM_ERROR);
+        } else {
+            EXPECT_EQ(read, SM_OK);
+            EXPECT_EQ(std::string(left, needed), c.left);
+        }
+    }
+    CloseManager(utility);
+}
+
+std::string value_of(HANDLE manager, const char* name)
+{
+    DWORD needed = 0;
+    if (GetPrinterStatusA(manager, name, nullptr, 0, &needed) != SM_MORE_DATA) return "missing";
+    std::string bytes(needed, '\0');
+    GetPrinterStatusA(manager, name, reinterpret_cast<LPBYTE>(bytes.data()), needed, &needed);
+    return bytes;
+}
+
+DWORD word_at(const std::string& bytes, std::size_t offset)
+{
+    DWORD value = 0xDEADBEEF;
+    if (bytes.size() >= offset + 4) std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+std::u16string wide_at(const std::string& bytes, std::size_t offset)
+{
+    std::u16string text;
+    for (std::size_t at = offset; at + 1 < bytes.size(); at += 2) {
+        const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+// The values the manager makes itself follow their sources, the spooler's jobs and printer,
+// the monitor's status values, the provider and a standing "Wake Up", and are notified when
+// their bytes change.
+TEST_F(StatusManager, TheManagersOwnValuesFollowTheirSources)
+{
+    HANDLE events[3] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                        CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    DWORD cookie = 0;
+    ASSERT_EQ(SetNotificationEventExA(client_, 3, "CurrentStatus;SpoolerQueue;PrinterQueue", events, &cookie), SM_OK);
+    EXPECT_EQ(value_of(client_, "CurrentStatus"), std::string(24, '\0'));
+    EXPECT_EQ(value_of(client_, "SpoolerQueue"), std::string(4, '\0'));
+    EXPECT_EQ(value_of(client_, "PrinterQueue"), std::string(4, '\0'));
+    EXPECT_EQ(value_of(client_, "PrintingJobInfo"), std::string(584, '\0'));
+    EXPECT_EQ(word_at(value_of(client_, "UserAuthority"), 0), 1u);
+    EXPECT_EQ(word_at(value_of(client_, "DualLM"), 0), 0u);
+    EXPECT_EQ(word_at(value_of(client_, "SpoolerStatus"), 0), 0x8u);
+    EXPECT_EQ(value_of(client_, "PortEx"), value_of(client_, "Port"));
+    EXPECT_EQ(wide_at(value_of(client_, "PortEx"), 4), u"USB001");
+
+    // The monitor's status: words 1 to 3 and the port bit of word 4; its activity bit.
+    const DWORD printer_status[3] = {0x1400, 52, 7};
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "PrinterStatus", reinterpret_cast<const BYTE*>(printer_status), 12), SM_OK);
+    const DWORD ext = 0x11;
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "PrinterExtStatus", reinterpret_cast<const BYTE*>(&ext), 4), SM_OK);
+    EXPECT_EQ(WaitForSingleObject(events[0], 5000), WAIT_OBJECT_0);
+    std::string status = value_of(client_, "CurrentStatus");
+    EXPECT_EQ(std::memcmp(status.data(), printer_status, 12), 0);
+    EXPECT_EQ(word_at(status, 12), 0x8u);
+    EXPECT_EQ(word_at(value_of(client_, "LMStatus"), 0), 1u);
+
+    // A job of the user waits in the spooler, then goes to the printer.
+    spooler::JobRecord job;
+    job.printer = u"Colour Laser";
+    job.document = u"Quarterly report";
+    job.user = u"alice";
+    const DWORD id = spooler::store_add_job(job);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(WaitForSingleObject(events[1], 5000), WAIT_OBJECT_0);
+    std::string waiting = value_of(client_, "SpoolerQueue");
+    ASSERT_EQ(waiting.size(), 4u + 580u);
+    EXPECT_EQ(word_at(waiting, 0), 1u);
+    EXPECT_EQ(wide_at(waiting, 4), u"Quarterly report");
+    EXPECT_EQ(wide_at(waiting, 4 + 512), u"alice");
+    EXPECT_EQ(word_at(waiting, 4 + 576), id);
+    EXPECT_EQ(word_at(value_of(client_, "CurrentStatus"), 12), 0x8u | 0x2u);
+
+    ASSERT_TRUE(spooler::store_update_job(u"Colour Laser", id, [](spooler::JobRecord& j) {
+        j.status = JOB_STATUS_PRINTING | JOB_STATUS_PAUSED;
+        j.pages_printed = 2;
+        return true;
+    }));
+    EXPECT_EQ(WaitForSingleObject(events[2], 5000), WAIT_OBJECT_0);
+    const std::string printing = value_of(client_, "PrinterQueue");
+    ASSERT_EQ(printing.size(), 4u + 580u);
+    EXPECT_EQ(wide_at(printing, 4 + 512), u"alice");
+    EXPECT_EQ(value_of(client_, "SpoolerQueue"), std::string(4, '\0'));
+    const std::string info = value_of(client_, "PrintingJobInfo");
+    EXPECT_EQ(wide_at(info, 0), u"Quarterly report");
+    EXPECT_EQ(word_at(info, 576), id);
+    EXPECT_EQ(word_at(info, 580), 2u);
+    status = value_of(client_, "CurrentStatus");
+    EXPECT_EQ(word_at(status, 12), 0x8u);
+    EXPECT_EQ(word_at(status, 20), 0x2u);
+    // The monitor's 4-byte write only asks for the list again.
+    const DWORD none = 0;
+    ASSERT_EQ(UpdatePrinterStatusA(provider_, "PrinterQueue", reinterpret_cast<const BYTE*>(&none), 4), SM_OK);
+    EXPECT_EQ(value_of(client_, "PrinterQueue"), printing);
+
+    // The queue paused.
+    spooler::PrinterRecord printer = *spooler::store_find_printer(u"Colour Laser");
+    printer.status |= PRINTER_STATUS_PAUSED;
+    ASSERT_TRUE(spooler::store_put_printer(printer));
+    EXPECT_EQ(WaitForSingleObject(events[0], 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(word_at(value_of(client_, "CurrentStatus"), 12), 0x8u | 0x1u);
+
+    ASSERT_TRUE(spooler::store_update_job(u"Colour Laser", id, [](spooler::JobRecord& j) {
+        j.status = JOB_STATUS_PRINTED;
+        return true;
+    }));
+    EXPECT_EQ(WaitForSingleObject(events[2], 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(value_of(client_, "PrinterQueue"), std::string(4, '\0'));
+
+    // A "Wake Up" the monitor took stands until polling stops.
+    RouterLog log;
+    StatusManagerSetRouter(answer_wake_up, &log);
+    EXPECT_EQ(SetPrinterStatusDirectA(client_, "Wake Up", nullptr, 0), 0);
+    EXPECT_EQ(word_at(value_of(client_, "CompulsivePolling"), 0), 1u);
+    EXPECT_EQ(SetPrinterStatusDirectA(client_, "Stop Polling", nullptr, 0), 0);
+    EXPECT_EQ(word_at(value_of(client_, "CompulsivePolling"), 0), 0u);
+
+    CloseManager(provider_);
+    provider_ = nullptr;
+    EXPECT_EQ(word_at(value_of(client_, "SpoolerStatus"), 0), 0u);
+    for (HANDLE event : events) CloseHandle(event);
 }
 
 // A provider answers with one LONG; an answer file of any other size is damaged, and the
