@@ -306,8 +306,9 @@ TEST_F(HeldJobs, AJobWithABrokenDevmodeIsHeldWithTheDriversReason)
 }
 
 // The jobs file is anyone's to spoil: a DEVMODE stored shorter than its header says is asked
-// about as zeros past its end, not read past it.
-TEST_F(HeldJobs, AJobWhoseStoredDevmodeIsCutShortIsHeldWithoutAReadPastIt)
+// about as zeros past its end, not read past it (which AddressSanitizer sees), and the driver
+// judges what it then holds.
+TEST_F(HeldJobs, AJobWhoseStoredDevmodeIsCutShortIsAskedAboutWithoutAReadPastIt)
 {
     const DWORD id = spool(kept_devmode(kAddedPrinter), "cut job");
     ASSERT_NE(id, 0u);
@@ -317,9 +318,8 @@ TEST_F(HeldJobs, AJobWhoseStoredDevmodeIsCutShortIsHeldWithoutAReadPastIt)
     stored->devmode.resize(230);
     ASSERT_TRUE(spooler::store_put_job(*stored));
 
-    EXPECT_EQ(send(id), 1);
-    EXPECT_NE(file("host.out").find("is held: Invalid DEVMODE structure."), std::string::npos) << file("host.out");
-    EXPECT_EQ(file("port.prn"), "");
+    EXPECT_EQ(send(id), 0) << file("host.out");
+    EXPECT_EQ(file("port.prn"), "cut job") << "its public part and zeros are a DEVMODE the driver takes";
 }
 
 }  // namespace
