@@ -30,9 +30,11 @@ struct Input {
     std::uint32_t dword() { return word() | (std::uint32_t{word()} << 16); }
     // A coordinate: mostly on or near the page, now and then any 32-bit value.
     int coordinate() { return (byte() & 0x80) ? static_cast<std::int32_t>(dword()) : static_cast<std::int16_t>(word()); }
-    // Up to `most` bytes into `out` (zeros past the input's end).
+    // `count` bytes into `out` (zeros past the input's end).
     void bytes(void* out, std::size_t count)
     {
+        if (count == 0)
+            return;
         const std::size_t have = std::min(count, size - at);
         std::memcpy(out, data + at, have);
         std::memset(static_cast<std::uint8_t*>(out) + have, 0, count - have);
