@@ -290,7 +290,7 @@ TEST_F(Drawing, NothingToDrawAndBadShapesNeverReachTheDriver)
          }},
         {"a point the origin moves past 27 bits",
          [&] {
-             SetViewportOrgEx(dc_, (1 << 27) - 10, 0, nullptr);
+             SetViewportOrgEx(dc_, (1 << 27) - 1, 0, nullptr);
              const BOOL drew = Polyline(dc_, points, 2) || PolylineTo(dc_, points + 3, 1);
              SetViewportOrgEx(dc_, 0, 0, nullptr);
              return drew;
