@@ -28,8 +28,13 @@
 inline constexpr char16_t kFuzzRenderPrinter[] = u"Fuzz Render";
 
 // Fontconfig loses a few bytes of its configuration as it first loads it, when the first text
-// is drawn; that is the system library's, not a leak of the code under test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// is drawn, and cairo a scaled font it keeps out of sight the first time a face is made wider
+// (the same 648 bytes however often the text is drawn): the system libraries', not leaks of
+// the code under test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libcairo.so\n";
+}
 
 inline void fuzz_render_printer(const char* prefix)
 {
