@@ -1,4 +1,8 @@
-# The module's front end holds the image stage's JPEG coder.
-find_package(JPEG REQUIRED)
+# Prints through the fuzz build's rendering and user-interface modules, which it loads as GDI does; they
+# find the settings item library, the engine and the model data beside it.
 package_add_fuzzer(NAME fuzz_private_escape SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_private_escape.cpp
-                   LIBS render_frontend driver_core_render platform_gdi platform_spooler platform_win32 JPEG::JPEG)
+                   LIBS platform_gdi platform_spooler platform_win32)
+if(TARGET fuzz_private_escape)
+  target_compile_definitions(fuzz_private_escape PRIVATE FUZZ_MODULE_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(fuzz_private_escape dorvkzim dorvkziu render_engine)
+endif()

@@ -48,7 +48,8 @@ int fake_get(HANDLE, LPCWSTR name, LPBYTE buffer, DWORD size, LPDWORD needed)
     *needed = static_cast<DWORD>(value->size());
     if (buffer == nullptr)
         return SM_MORE_DATA;
-    std::memcpy(buffer, value->data(), std::min<std::size_t>(size, value->size()));
+    if (!value->empty())
+        std::memcpy(buffer, value->data(), std::min<std::size_t>(size, value->size()));
     return SM_OK;
 }
 int fake_notify_many(HANDLE, DWORD, LPCWSTR, HWND, const UINT*, LPDWORD cookie)
@@ -56,7 +57,13 @@ int fake_notify_many(HANDLE, DWORD, LPCWSTR, HWND, const UINT*, LPDWORD cookie)
     *cookie = 1;
     return SM_OK;
 }
-int fake_other() { return SM_ERROR; }
+// Any other call of the manager refuses, through a function of the type the window calls.
+template <typename Function>
+struct Refusing;
+template <typename Result, typename... Arguments>
+struct Refusing<Result (*)(Arguments...)> {
+    static Result call(Arguments...) { return static_cast<Result>(SM_ERROR); }
+};
 
 FARPROC as_proc(auto* function)
 {
@@ -67,13 +74,13 @@ const win32::BuiltinExport kExports[] = {
     {"OpenManagerExW", as_proc(&fake_open)},
     {"CloseManager", as_proc(&fake_close)},
     {"GetPrinterStatusW", as_proc(&fake_get)},
-    {"SetPrinterStatusDirectW", as_proc(&fake_other)},
-    {"SetReqPrinterStatusMsgW", as_proc(&fake_other)},
-    {"ResSetPrinterStatus", as_proc(&fake_other)},
-    {"UpdatePrinterStatusW", as_proc(&fake_other)},
-    {"SetNotificationMsgW", as_proc(&fake_other)},
+    {"SetPrinterStatusDirectW", as_proc(&Refusing<decltype(&SetPrinterStatusDirectW)>::call)},
+    {"SetReqPrinterStatusMsgW", as_proc(&Refusing<decltype(&SetReqPrinterStatusMsgW)>::call)},
+    {"ResSetPrinterStatus", as_proc(&Refusing<decltype(&ResSetPrinterStatus)>::call)},
+    {"UpdatePrinterStatusW", as_proc(&Refusing<decltype(&UpdatePrinterStatusW)>::call)},
+    {"SetNotificationMsgW", as_proc(&Refusing<decltype(&SetNotificationMsgW)>::call)},
     {"SetNotificationMsgExW", as_proc(&fake_notify_many)},
-    {"KillNotificationMsg", as_proc(&fake_other)},
+    {"KillNotificationMsg", as_proc(&Refusing<decltype(&KillNotificationMsg)>::call)},
     {nullptr, nullptr},
 };
 

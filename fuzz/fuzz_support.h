@@ -2,12 +2,14 @@
 // run, and files written and read whole.
 #pragma once
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -73,4 +75,14 @@ template <std::size_t N>
 void fuzz_run_one(const FuzzInput& input, const FuzzRun (&runs)[N])
 {
     runs[input.choice % N](input.bytes, input.choice / N);
+}
+
+// Modules of `dir` that the code under test loads and unloads as it goes stay mapped for the
+// whole run: libFuzzer reads every module's coverage counters after each input, and those of
+// an unloaded module are gone.
+inline void fuzz_keep_modules(const std::string& dir, std::initializer_list<const char*> files)
+{
+    for (const char* file : files)
+        if (dlopen((dir + "/" + file).c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr)
+            std::abort();
 }

@@ -13,7 +13,9 @@ namespace gdi {
 namespace {
 
 std::recursive_mutex g_lock;
-std::unordered_map<ULONG_PTR, std::unique_ptr<Object>> g_objects;
+// Never destroyed: a process may end with objects alive, and a DC let go at its end lets go
+// of the objects it holds through this table.
+auto& g_objects = *new std::unordered_map<ULONG_PTR, std::unique_ptr<Object>>;
 ULONG_PTR g_next = 0x10000;
 void* g_default_palette = nullptr;
 

@@ -117,10 +117,16 @@ bool driver_query_print(HANDLE printer, const std::u16string& printer_name, cons
     auto query = ui.entry<PFN_DevQueryPrintEx>("DevQueryPrintEx");
     if (query == nullptr)
         return true;
-    // The driver reads the DEVMODE by its own header: a copy padded to a whole record at least.
+    // The driver reads the DEVMODE by its own header: a copy padded to a whole record at least,
+    // and to the sizes its header gives, since a job's stored DEVMODE may be cut short.
     std::vector<BYTE> copy = devmode;
     if (!copy.empty() && copy.size() < sizeof(DEVMODEW))
         copy.resize(sizeof(DEVMODEW), 0);
+    if (!copy.empty()) {
+        DEVMODEW head;
+        std::memcpy(&head, copy.data(), sizeof head);
+        copy.resize(std::max<std::size_t>(copy.size(), std::size_t{head.dmSize} + head.dmDriverExtra), 0);
+    }
     WCHAR text[512] = {};
     DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer,
                             copy.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(copy.data()), text, 512, 0};

@@ -296,15 +296,16 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_
     WCHAR buf[64];
     if (GetPrivateProfileStringW(section, key, u"", buf, 64, file_name) == 0)
         return static_cast<UINT>(default_value);
-    // Leading digits only, as Windows reads them; "0x" prefixes are not hexadecimal here.
-    long long value = 0;
+    // Leading digits only, as Windows reads them, wrapping at 32 bits as it does; "0x"
+    // prefixes are not hexadecimal here.
+    UINT value = 0;
     int i = 0;
     const bool negative = buf[0] == u'-';
     if (negative || buf[0] == u'+')
         ++i;
     for (; buf[i] >= u'0' && buf[i] <= u'9'; ++i)
-        value = value * 10 + (buf[i] - u'0');
-    return static_cast<UINT>(negative ? -value : value);
+        value = value * 10 + static_cast<UINT>(buf[i] - u'0');
+    return negative ? 0u - value : value;
 }
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file_name)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "driver_ui/module/tests/spooler_calls_fixture.h"
@@ -302,6 +303,23 @@ TEST_F(HeldJobs, AJobWithABrokenDevmodeIsHeldWithTheDriversReason)
     EXPECT_EQ(info.Status & JOB_STATUS_BLOCKED_DEVQ, 0u);
     EXPECT_EQ(send(held), 1);
     EXPECT_EQ(file("port.prn"), "good job");
+}
+
+// The jobs file is anyone's to spoil: a DEVMODE stored shorter than its header says is asked
+// about as zeros past its end, not read past it (which AddressSanitizer sees), and the driver
+// judges what it then holds.
+TEST_F(HeldJobs, AJobWhoseStoredDevmodeIsCutShortIsAskedAboutWithoutAReadPastIt)
+{
+    const DWORD id = spool(kept_devmode(kAddedPrinter), "cut job");
+    ASSERT_NE(id, 0u);
+    std::optional<spooler::JobRecord> stored = spooler::store_find_job(kAddedPrinter, id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(stored->devmode.data())->dmDriverExtra, 1356);
+    stored->devmode.resize(230);
+    ASSERT_TRUE(spooler::store_put_job(*stored));
+
+    EXPECT_EQ(send(id), 0) << file("host.out");
+    EXPECT_EQ(file("port.prn"), "cut job") << "its public part and zeros are a DEVMODE the driver takes";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // caller's bits, with its colour table as the translation to the device's colours, blitted as
 // StretchBlt blits; StretchDIBits onto a memory DC draws into its bitmap.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdi/draw/picture_sources.h"
 #include "platform/gdi/draw/printer_blits.h"
@@ -16,6 +17,25 @@ int failed(DWORD error)
 {
     SetLastError(error);
     return 0;
+}
+
+// Coordinates hold 27 bits, in logical and in device space, as a shape's points do: a
+// rectangle reaching beyond fails.
+constexpr std::int64_t kMostCoordinate = (std::int64_t{1} << 27) - 1;
+
+bool fits(std::int64_t v) { return v >= -kMostCoordinate && v <= kMostCoordinate; }
+
+// True when the destination rectangle at (x, y) of this size lies within the coordinates, in
+// the DC's device space too.
+bool destination_fits(const Dc& d, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height)
+{
+    const DcDrawing& s = *d.drawing;
+    const std::int64_t dx = std::int64_t{s.viewport_origin.x} - s.window_origin.x;
+    const std::int64_t dy = std::int64_t{s.viewport_origin.y} - s.window_origin.y;
+    for (std::int64_t v : {x, y, x + width, y + height, x + dx, y + dy, x + width + dx, y + height + dy})
+        if (!fits(v))
+            return false;
+    return true;
 }
 
 // The DC of a call with a DIB and the DIB's layout; NULL (with the error) for a handle that is
@@ -43,6 +63,9 @@ extern "C" int StretchDIBits(HDC dc, int x_dest, int y_dest, int width_dest, int
     if (!d)
         return 0;
     if (width_dest == 0 || height_dest == 0 || width_src == 0 || height_src == 0)
+        return failed(ERROR_INVALID_PARAMETER);
+    if (!fits(x_src) || !fits(y_src) || !fits(width_src) || !fits(height_src) ||
+        !destination_fits(*d, x_dest, y_dest, width_dest, height_dest))
         return failed(ERROR_INVALID_PARAMETER);
     // A source given right to left (or bottom to top) mirrors the destination instead.
     if (width_src < 0)
@@ -90,7 +113,7 @@ extern "C" int SetDIBitsToDevice(HDC dc, int x_dest, int y_dest, DWORD width, DW
         first_scan >= static_cast<UINT>(dib.height) || scans > static_cast<UINT>(dib.height) - first_scan)
         return failed(ERROR_INVALID_PARAMETER);
     if (x_src < 0 || y_src < 0 || static_cast<LONG>(width) > dib.width - x_src ||
-        static_cast<LONG>(height) > dib.height - y_src)
+        static_cast<LONG>(height) > dib.height - y_src || !destination_fits(*d, x_dest, y_dest, width, height))
         return failed(ERROR_INVALID_PARAMETER);
     if (!d->printer) {
         SetLastError(ERROR_NOT_SUPPORTED);

@@ -2,6 +2,7 @@
 // bracket, added to the DC's path.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi/draw/paint.h"
 #include "platform/gdi/draw/shapes.h"
@@ -12,6 +13,40 @@ namespace {
 
 // How far along a quarter ellipse's radius its Bézier control points lie.
 constexpr double kQuarterArc = 0.5522847498307936;
+
+// Coordinates hold 27 bits, in logical and in device space, as Windows GDI's do, so that a
+// point and its 28.4 fixed form fit 32 bits; a shape with a point beyond fails.
+constexpr std::int64_t kMostCoordinate = (std::int64_t{1} << 27) - 1;
+
+struct Delta {
+    std::int64_t x, y;
+};
+
+// What the DC's origins add to a logical point, which may itself take more than 32 bits.
+Delta device_delta(const DcDrawing& s)
+{
+    return Delta{std::int64_t{s.viewport_origin.x} - s.window_origin.x,
+                 std::int64_t{s.viewport_origin.y} - s.window_origin.y};
+}
+
+bool fits(const DcDrawing& s, const POINT& p)
+{
+    const Delta delta = device_delta(s);
+    auto in_range = [](std::int64_t v) { return v >= -kMostCoordinate && v <= kMostCoordinate; };
+    return in_range(p.x) && in_range(p.y) && in_range(p.x + delta.x) && in_range(p.y + delta.y);
+}
+
+// True unless a point lies beyond; a DC that is none is the drawing call's to refuse.
+bool all_fit(HDC dc, const POINT* points, std::size_t count)
+{
+    const Dc* d = find_dc(dc);
+    if (!d)
+        return true;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!fits(*d->drawing, points[i]))
+            return false;
+    return true;
+}
 
 POINTFIX fix_of(const POINT& p) { return POINTFIX{p.x * 16, p.y * 16}; }
 
@@ -41,12 +76,12 @@ BOOL invalid()
 // Logical points made device points: every point moved by the DC's origins.
 void to_device(const DcDrawing& s, std::vector<Figure>& figures)
 {
-    const POINT delta = device_point(s, POINT{0, 0});
+    const Delta delta = device_delta(s);
     if (delta.x == 0 && delta.y == 0)
         return;
     auto move = [&](POINTFIX& p) {
-        p.x += delta.x * 16;
-        p.y += delta.y * 16;
+        p.x = static_cast<FIX>(p.x + delta.x * 16);
+        p.y = static_cast<FIX>(p.y + delta.y * 16);
     };
     for (Figure& f : figures) {
         move(f.start);
@@ -83,11 +118,14 @@ BOOL draw_from_position(HDC dc, const POINT* points, std::size_t count, bool bez
     }
     DcDrawing& s = *d->drawing;
     const POINT from = s.position;
+    if (!fits(s, from) || !all_fit(dc, points, count))
+        return invalid();
     s.position = points[count - 1];
-    const POINT delta = device_point(s, POINT{0, 0});
+    const Delta delta = device_delta(s);
     std::vector<POINTFIX> added = fixes_of(points, count);
-    for (POINTFIX& p : added) p.x += delta.x * 16, p.y += delta.y * 16;
-    const POINTFIX start{(from.x + delta.x) * 16, (from.y + delta.y) * 16};
+    for (POINTFIX& p : added)
+        p.x = static_cast<FIX>(p.x + delta.x * 16), p.y = static_cast<FIX>(p.y + delta.y * 16);
+    const POINTFIX start{static_cast<FIX>((from.x + delta.x) * 16), static_cast<FIX>((from.y + delta.y) * 16)};
     if (!s.path_open) {
         Figure f;
         f.start = start;
@@ -187,21 +225,21 @@ BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count)
 
 BOOL Polyline(HDC dc, const POINT* points, int count)
 {
-    if (!points || count < 2)
+    if (!points || count < 2 || !all_fit(dc, points, static_cast<std::size_t>(count)))
         return invalid();
     return draw_figures(dc, {figure_of(points, static_cast<std::size_t>(count), false, false)}, kStroke, 0);
 }
 
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count)
 {
-    if (!points || count < 4 || (count - 1) % 3 != 0)
+    if (!points || count < 4 || (count - 1) % 3 != 0 || !all_fit(dc, points, count))
         return invalid();
     return draw_figures(dc, {figure_of(points, count, true, false)}, kStroke, 0);
 }
 
 BOOL Polygon(HDC dc, const POINT* points, int count)
 {
-    if (!points || count < 2)
+    if (!points || count < 2 || !all_fit(dc, points, static_cast<std::size_t>(count)))
         return invalid();
     return draw_figures(dc, {figure_of(points, static_cast<std::size_t>(count), false, true)}, kStroke | kFill, 0);
 }
@@ -213,7 +251,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons)
     std::vector<Figure> figures;
     const POINT* at = points;
     for (int i = 0; i < polygons; ++i) {
-        if (counts[i] < 2)
+        if (counts[i] < 2 || !all_fit(dc, at, static_cast<std::size_t>(counts[i])))
             return invalid();
         figures.push_back(figure_of(at, static_cast<std::size_t>(counts[i]), false, true));
         at += counts[i];
@@ -224,23 +262,33 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons)
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     // The shape lies inside left..right-1 and top..bottom-1; an empty box draws nothing.
-    const LONG l = std::min(left, right), r = std::max(left, right) - 1;
-    const LONG t = std::min(top, bottom), b = std::max(top, bottom) - 1;
+    const std::int64_t l = std::min(left, right), r = std::int64_t{std::max(left, right)} - 1;
+    const std::int64_t t = std::min(top, bottom), b = std::int64_t{std::max(top, bottom)} - 1;
     if (r < l || b < t)
         return find_dc(dc) ? TRUE : invalid();
-    return draw_figures(dc, {rectangle_figure(l, t, r, b)}, kStroke | kFill, 0);
+    const POINT corners[2] = {{static_cast<LONG>(l), static_cast<LONG>(t)},
+                              {static_cast<LONG>(r), static_cast<LONG>(b)}};
+    if (!all_fit(dc, corners, 2))
+        return invalid();
+    return draw_figures(dc, {rectangle_figure(corners[0].x, corners[0].y, corners[1].x, corners[1].y)},
+                        kStroke | kFill, 0);
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
-    const LONG l = std::min(left, right), r = std::max(left, right) - 1;
-    const LONG t = std::min(top, bottom), b = std::max(top, bottom) - 1;
+    const std::int64_t l = std::min(left, right), r = std::int64_t{std::max(left, right)} - 1;
+    const std::int64_t t = std::min(top, bottom), b = std::int64_t{std::max(top, bottom)} - 1;
     if (r < l || b < t)
         return find_dc(dc) ? TRUE : invalid();
+    const POINT corners[2] = {{static_cast<LONG>(l), static_cast<LONG>(t)},
+                              {static_cast<LONG>(r), static_cast<LONG>(b)}};
+    if (!all_fit(dc, corners, 2))
+        return invalid();
     Dc* d = find_dc(dc);
     // In a path the ellipse is a figure like any other; drawn at once the driver knows it.
     const FLONG flags = d && d->drawing->path_open ? 0 : PO_ELLIPSE;
-    return draw_figures(dc, {ellipse_figure(l, t, r, b)}, kStroke | kFill, flags);
+    return draw_figures(dc, {ellipse_figure(corners[0].x, corners[0].y, corners[1].x, corners[1].y)}, kStroke | kFill,
+                        flags);
 }
 
 }  // extern "C"

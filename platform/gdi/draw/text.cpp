@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -29,11 +30,28 @@ std::u16string text_of(LPCWSTR text, int count)
     return std::u16string(text, static_cast<std::size_t>(count));
 }
 
+// Coordinates hold 27 bits, as a shape's points do: a text whose advances take its glyphs
+// beyond fails.
+constexpr std::int64_t kMostCoordinate = (std::int64_t{1} << 27) - 1;
+
+// The advances' total, held to the range of a LONG (the caller's advances may add up past it).
 LONG sum(const std::vector<LONG>& values)
 {
-    LONG total = 0;
+    std::int64_t total = 0;
     for (LONG v : values) total += v;
-    return total;
+    return static_cast<LONG>(std::clamp<std::int64_t>(total, LONG_MIN, LONG_MAX));
+}
+
+// True while every glyph's origin along the baseline stays within the coordinates.
+bool advances_fit(const std::vector<LONG>& values)
+{
+    std::int64_t along = 0;
+    for (LONG v : values) {
+        along += v;
+        if (along > kMostCoordinate || along < -kMostCoordinate)
+            return false;
+    }
+    return true;
 }
 
 // The selected font of a DC and the text measured in it; false with the last error set.
@@ -177,6 +195,10 @@ bool place_text(Dc& d, int x, int y, std::u16string_view text, bool glyph_index,
     }
     if (dx)
         for (std::size_t i = 0; i < text.size(); ++i) m.advances[i] = dx[i];
+    if (!advances_fit(m.advances)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
 
     // The baseline runs along u, the cell downwards along v, both turned by the escapement.
     const double angle = static_cast<double>(lf.lfEscapement) / 10.0 * kPi / 180.0;

@@ -331,6 +331,10 @@ TEST_F(Files, ProfileReadsSectionsKeysAndLists)
     EXPECT_EQ(GetPrivateProfileStringW(u"LOG", u"Log", u"0", buf, 3, file), 2u) << "cut to size - 1";
     EXPECT_EQ(std::u16string(buf), u"0x");
     EXPECT_EQ(GetPrivateProfileIntW(u"Other", u"Log", 5, file), 9u);
+    WritePrivateProfileStringW(u"Other", u"Long", u"12345678901234567890123", file);
+    WritePrivateProfileStringW(u"Other", u"Negative", u"-12345678901234567890123", file);
+    EXPECT_EQ(GetPrivateProfileIntW(u"Other", u"Long", 5, file), 1900168395u) << "digits past 32 bits wrap";
+    EXPECT_EQ(GetPrivateProfileIntW(u"Other", u"Negative", 5, file), 2394798901u);
 
     const DWORD got = GetPrivateProfileSectionW(u"LOG", buf, 64, file);
     EXPECT_EQ(std::u16string(buf, got), std::u16string(u"Log = 0x3\0LOGOUT.DDMID=257\0logout.ddmid = \"0x101\"\0", 50));

@@ -2,6 +2,7 @@
 // SetDIBitsToDevice, reaching the driver call their size and raster operation choose, with the
 // source as an engine bitmap over its rows and its colours' translation; GDI's own blits for
 // what the driver hands back or does not hook; pattern brushes realised by the driver.
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gdi/ddi/surface_pixels.h"
@@ -329,6 +330,21 @@ TEST_F(Blits, PatternBrushesAreRealisedFromTheirOwnCopyOfThePicture)
     EXPECT_EQ(CreateDIBPatternBrushPt(nullptr, DIB_RGB_COLORS), nullptr);
     EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A process may end with a DC and the brush it realised alive: ending it lets go of neither
+// through a handle table already gone.
+TEST_F(Drawing, AProcessEndsCleanlyWithADcAndItsRealisedBrushAlive)
+{
+    std::vector<BYTE> packed = info(2, 2, 8, {0x00112233, 0x00445566}).bytes;
+    packed.insert(packed.end(), {0, 1, 0, 0, 1, 0, 0, 0});
+    EXPECT_EXIT(
+        {
+            SelectObject(dc_, CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS));
+            Rectangle(dc_, 0, 0, 10, 10);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // StretchDIBits on a printer DC: the picture as an engine bitmap over the caller's bits with
 // its colours translated, its rows counted from the bottom, mirrored by negative extents, and
 // the blit the size and the ROP call for; and the pictures and requests it refuses.
+#include <climits>
 #include <vector>
 
 #include "platform/gdi/draw/tests/drawing_fixture.h"
@@ -140,6 +141,17 @@ TEST_F(Dibs, RefusesWhatItCannotDraw)
         {"a mirrored source past the picture", [&] { return blit(picture, 0, 0, 4, 3, 3, 0, -4, 3); },
          ERROR_INVALID_PARAMETER},
         {"no extent", [&] { return blit(picture, 0, 0, 0, 3, 0, 0, 4, 3); }, ERROR_INVALID_PARAMETER},
+        // Coordinates hold 27 bits, as a shape's points do.
+        {"a destination far to the left", [&] { return blit(picture, INT_MIN, 0, 4, 3, 0, 0, 4, 3); },
+         ERROR_INVALID_PARAMETER},
+        {"a mirror that moves the destination past 32 bits",
+         [&] { return blit(picture, 1 << 30, 0, 1 << 30, 3, 4, 0, -4, 3); }, ERROR_INVALID_PARAMETER},
+        {"scans far below",
+         [&] {
+             return SetDIBitsToDevice(dc_, 0, INT_MAX, 4, 3, 0, 0, 0, 3, picture.bits(), picture.info(),
+                                      DIB_RGB_COLORS);
+         },
+         ERROR_INVALID_PARAMETER},
         {"palette indexes",
          [&] {
              return StretchDIBits(dc_, 0, 0, 4, 3, 0, 0, 4, 3, picture.bits(), picture.info(), DIB_PAL_COLORS, SRCCOPY);

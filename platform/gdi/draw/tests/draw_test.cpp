@@ -1,5 +1,7 @@
 // Drawing on a printer DC reaches the recording driver as path calls and blits: exact points
 // and PD_ flags, clips, line attributes, brushes in the device palette's colours, modes.
+#include <climits>
+
 #include "platform/gdi/draw/tests/drawing_fixture.h"
 
 namespace {
@@ -257,6 +259,8 @@ TEST_F(Drawing, NothingToDrawAndBadShapesNeverReachTheDriver)
     EXPECT_TRUE(Rectangle(dc_, 5, 5, 5, 9)) << "an empty box";
     const POINT points[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
     const INT counts[] = {3, 1};
+    const POINT far_left[] = {{0, 0}, {INT_MIN, 0}};
+    const POINT past_27_bits[] = {{0, 0}, {1 << 27, 0}, {0, 5}};
     struct Case {
         const char* what;
         std::function<BOOL()> call;
@@ -272,6 +276,25 @@ TEST_F(Drawing, NothingToDrawAndBadShapesNeverReachTheDriver)
         {"a path not made", [&] { return StrokePath(dc_); }},
         {"a figure closed outside a path", [&] { return CloseFigure(dc_); }},
         {"a mode that does not exist", [&] { return static_cast<BOOL>(SetROP2(dc_, 17)); }},
+        // Coordinates hold 27 bits, so that a point's fixed form holds 32.
+        {"a polyline to the far left", [&] { return Polyline(dc_, far_left, 2); }},
+        {"a polygon past 27 bits", [&] { return Polygon(dc_, past_27_bits, 3); }},
+        {"a box past 27 bits", [&] { return Rectangle(dc_, 0, 0, (1 << 27) + 1, 10); }},
+        {"an ellipse over every coordinate", [&] { return Ellipse(dc_, INT_MIN, INT_MIN, INT_MAX, INT_MAX); }},
+        {"a line from a far position",
+         [&] {
+             MoveToEx(dc_, INT_MAX, 0, nullptr);
+             const BOOL drew = LineTo(dc_, 0, 0);
+             MoveToEx(dc_, 0, 0, nullptr);
+             return drew;
+         }},
+        {"a point the origin moves past 27 bits",
+         [&] {
+             SetViewportOrgEx(dc_, (1 << 27) - 1, 0, nullptr);
+             const BOOL drew = Polyline(dc_, points, 2) || PolylineTo(dc_, points + 3, 1);
+             SetViewportOrgEx(dc_, 0, 0, nullptr);
+             return drew;
+         }},
     };
     for (const Case& c : bad) {
         EXPECT_FALSE(c.call()) << c.what;

@@ -5,6 +5,7 @@
 #include <cairo/cairo.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -317,6 +318,9 @@ TEST_F(Glyphs, ExtTextOutTakesItsRectangleWidthsAndGlyphIndexes)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(ExtTextOutW(dc_, 0, 0, ETO_PDY, nullptr, u"A", 1, widths)) << "vertical advances are not taken";
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    const INT far[] = {INT_MAX, INT_MAX, 1};
+    EXPECT_FALSE(ExtTextOutW(dc_, 0, 0, 0, nullptr, u"ABC", 3, far)) << "advances past every coordinate";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(Glyphs, GlyphsTheFaceLacksAreRefusedAndABlankGlyphIsOneEmptyPixel)
