@@ -141,7 +141,7 @@ bool live_road(const std::string& png, std::string* why)
         // The job through the port, the user opens the window.
         if (!wait_for([&] { return file_text(state + "/service.out").find("job 1: ") != std::string::npos; }, 20000) ||
             host.ask("display 1") != "display 0" ||
-            !wait_for([&] { return host.ask("text 201").find("No paper detected.") != std::string::npos; }, 20000)) {
+            !wait_for([&] { return host.ask("text 201").find("024-963") != std::string::npos; }, 20000)) {
             *why = "the window did not show the printer out of paper";
             return;
         }

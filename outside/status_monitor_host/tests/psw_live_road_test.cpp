@@ -157,13 +157,15 @@ TEST_F(LiveRoad, OutOfPaperTheWindowSaysWhatToDoUntilPaperIsLoaded)
     EXPECT_LE(window[2], area[2]);
     EXPECT_LE(window[3], area[3]);
 
-    // What happened, and what to do about it.
-    // (While the window still counts the user's job it says "The specified paper is not
-    // available."; the job through, the printer's own state.)
-    EXPECT_TRUE(wait_for([&] { return host_.ask("text 201").find("No paper detected.") != std::string::npos; }, 20000))
+    // What happened, and what to do about it: the printer's error with its number, as "No
+    // paper detected." or, once the printer has taken the job it cannot print (its state 34),
+    // "The specified paper is not available.", each with its own pointers in the picture.
+    EXPECT_TRUE(wait_for([&] { return host_.ask("text 201").find("024-963") != std::string::npos; }, 20000))
         << host_.ask("text 201");
     const std::string status = host_.ask("text 201");
-    EXPECT_NE(status.find("024-963"), std::string::npos) << status;
+    EXPECT_TRUE(status == "text No paper detected.\\n024-963" ||
+                status == "text The specified paper is not available.\\n024-963")
+        << status;
     const std::string recovery = host_.ask("text 211");
     EXPECT_NE(recovery.find("A4 (210 x 297mm)"), std::string::npos) << recovery;
     EXPECT_NE(recovery.find("Plain"), std::string::npos) << recovery;
@@ -176,8 +178,12 @@ TEST_F(LiveRoad, OutOfPaperTheWindowSaysWhatToDoUntilPaperIsLoaded)
     EXPECT_EQ(stat(picture.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 0);
     const std::string pictures = host_.ask("pictures") + " ";
-    EXPECT_NE(pictures.find(" 10252@127,73 "), std::string::npos) << pictures;
-    EXPECT_NE(pictures.find(" 10202@119,93 "), std::string::npos) << pictures;
+    // (The printer may take the job between the text and the picture: either row's pointers.)
+    const bool no_paper_pointers =
+        pictures.find(" 10252@127,73 ") != std::string::npos && pictures.find(" 10202@119,93 ") != std::string::npos;
+    const bool paper_size_pointers =
+        pictures.find(" 10252@136,53 ") != std::string::npos && pictures.find(" 10203@145,85 ") != std::string::npos;
+    EXPECT_TRUE(no_paper_pointers || paper_size_pointers) << pictures;
 
     // Whether the window saw the job in the queue, and so gave the beep of the user's jobs
     // done ("SoundSetting" 1), depends on how fast it went through; no more beeps after it.
