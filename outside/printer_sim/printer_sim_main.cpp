@@ -2,7 +2,8 @@
 // then writes what it received to the file named on the command line and, with
 // "--pages DIR", each decoded page to DIR/page-NNN.png.
 //
-//   printer_sim [--pages DIR] [RECEIVED-FILE]
+//   printer_sim [--pages DIR] [--device MANUFACTURER MODEL] [RECEIVED-FILE]
+// "--device" names the printer its device id reports.
 // Lines on stdin set its condition: "ready", "paper_out", "cover_open", "toner_low", "offline", "busy".
 #include <cstdio>
 #include <fstream>
@@ -45,19 +46,22 @@ int main(int argc, char** argv)
 {
     std::string received_file;
     std::string pages_directory;
+    printer_sim::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--pages" && i + 1 < argc) {
             pages_directory = argv[++i];
+        } else if (argument == "--device" && i + 2 < argc) {
+            options.manufacturer = argv[++i];
+            options.model = argv[++i];
         } else if (argument.rfind("--", 0) == 0 || !received_file.empty()) {
-            std::fprintf(stderr, "usage: printer_sim [--pages DIR] [RECEIVED-FILE]\n");
+            std::fprintf(stderr, "usage: printer_sim [--pages DIR] [--device MANUFACTURER MODEL] [RECEIVED-FILE]\n");
             return 2;
         } else {
             received_file = argument;
         }
     }
     // What it is asked to write out, it keeps whole.
-    printer_sim::Options options;
     if (!received_file.empty()) options.kept_bytes = printer_sim::kKeepAll;
     if (!pages_directory.empty()) options.kept_pages = printer_sim::kKeepAll;
     printer_sim::Printer* printer = printer_sim::start(options);

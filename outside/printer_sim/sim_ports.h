@@ -14,26 +14,32 @@
 namespace printer_sim {
 
 // Stores "IP_127.0.0.1" (raw TCP), "USB001" (the USB-style link) and "FILE:" (writing to
-// file_path) in the spooler's port store.
-inline void store_ports(Printer* printer, const std::string& file_path)
+// file_path) in the spooler's port store, for a printer listening on those loopback ports
+// (one in this process, or the printer_sim program).
+inline void store_ports(unsigned tcp_port_number, unsigned usb_port_number, const std::string& file_path)
 {
     spooler::PortRecord tcp;
     tcp.name = u"IP_127.0.0.1";
     tcp.monitor = u"TCPMON.DLL";
     tcp.description = u"Standard TCP/IP Port";
     tcp.address = u"127.0.0.1";
-    tcp.port_number = tcp_port(printer);
+    tcp.port_number = tcp_port_number;
     spooler::store_put_port(tcp);
     spooler::PortRecord usb;
     usb.name = u"USB001";
     usb.monitor = u"USB Monitor";
-    usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(usb_port(printer)));
+    usb.device_path = win32::utf8_to_wide("127.0.0.1:" + std::to_string(usb_port_number));
     spooler::store_put_port(usb);
     spooler::PortRecord file;
     file.name = u"FILE:";
     file.monitor = u"Local Port";
     file.device_path = win32::utf8_to_wide(file_path);
     spooler::store_put_port(file);
+}
+
+inline void store_ports(Printer* printer, const std::string& file_path)
+{
+    store_ports(tcp_port(printer), usb_port(printer), file_path);
 }
 
 // Stores a queue of our model with bidirectional support on `port`, as the installer leaves

@@ -5,7 +5,10 @@
 // Lines: "window N" picks the window the next lines are for (0 first); "display R",
 // "close F" and "destroy" call the export with that argument and answer its result; "key VK"
 // presses a key in the window, answering whether its accelerators took it; "png PATH" draws
-// the window; "visible" answers 1 or 0. At the end of stdin every window is destroyed; the
+// the window, then "pictures" lists the library's bitmaps that drawing put on it ("ID@X,Y" each);
+// "visible" answers 1 or 0; "rect" gives the window's rectangle and "workarea" the work
+// area's (left top right bottom); "text ID" the text of the window's control ID; "beeps" how
+// many beeps the process gave since the last "beeps", and their types. At the end of stdin every window is destroyed; the
 // host also ends when its last window was destroyed.
 #include <poll.h>
 #include <unistd.h>
@@ -17,9 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_inspect.h"
 #include "platform/ui/draw_png.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/sound.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/module.h"
+#include "platform/win32/wide_string.h"
 
 namespace {
 
@@ -70,6 +77,44 @@ const HostedWindow* owner_of(const std::vector<HostedWindow>& windows, HWND wind
     return nullptr;
 }
 
+HWND find_control(HWND top, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (GetDlgCtrlID(w) != s->id) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string rect_text(const char* what, const RECT& r)
+{
+    return std::string(what) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right) + " " + std::to_string(r.bottom);
+}
+
+// A text on one answer line: line breaks (CR, LF) written as "\n".
+std::string one_line(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' || text[i] == '\n')
+            out += "\\n";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 bool all_destroyed(const std::vector<HostedWindow>& windows)
 {
     for (const HostedWindow& w : windows)
@@ -95,7 +140,8 @@ bool pump(const std::vector<HostedWindow>& windows)
     return true;
 }
 
-std::string obey(const std::string& line, StatusWindowModule& m, std::vector<HostedWindow>& windows, std::size_t& current)
+std::string obey(const std::string& line, StatusWindowModule& m, std::vector<HostedWindow>& windows, std::size_t& current,
+                 std::string& pictures)
 {
     std::istringstream in(line);
     std::string command;
@@ -131,7 +177,40 @@ std::string obey(const std::string& line, StatusWindowModule& m, std::vector<Hos
         std::string path;
         std::getline(in >> std::ws, path);
         if (path.empty()) return "error png needs its path";
-        return ui::draw_png(w.window, path) ? "png " + path : "error png " + path;
+        gdi::record_resource_blits(true);
+        const bool drawn = ui::draw_png(w.window, path);
+        pictures.clear();
+        for (const gdi::ResourceBlit& b : gdi::resource_blits_take())
+            if (!b.into_monochrome)
+                pictures += " " + std::to_string(b.resource) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
+        gdi::record_resource_blits(false);
+        return drawn ? "png " + path : "error png " + path;
+    }
+    if (command == "pictures") return "pictures" + pictures;
+    if (command == "rect") {
+        RECT r{};
+        GetWindowRect(w.window, &r);
+        return rect_text("rect", r);
+    }
+    if (command == "workarea") {
+        RECT r{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+        return rect_text("workarea", r);
+    }
+    if (command == "text") {
+        int id = 0;
+        if (!(in >> id)) return "error text needs its control id";
+        const HWND control = find_control(w.window, id);
+        if (control == nullptr) return "error no control " + std::to_string(id);
+        WCHAR text[1024] = {};
+        GetWindowTextW(control, text, 1024);
+        return "text " + one_line(win32::wide_to_utf8(text));
+    }
+    if (command == "beeps") {
+        std::string types;
+        const std::vector<ui::BeepCall> beeps = ui::beep_calls_take();
+        for (const ui::BeepCall& b : beeps) types += " " + std::to_string(b.type);
+        return "beeps " + std::to_string(beeps.size()) + types;
     }
     if (command == "visible") return std::string("visible ") + (IsWindowVisible(w.window) ? "1" : "0");
     return "error unknown " + command;
@@ -168,6 +247,7 @@ int main(int argc, char** argv)
 
     std::string pending;
     std::size_t current = 0;
+    std::string pictures;
     bool running = true;
     bool input_open = true;
     while (running && input_open) {
@@ -186,7 +266,7 @@ int main(int argc, char** argv)
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) answer(obey(line, module, windows, current));
+            if (!line.empty()) answer(obey(line, module, windows, current, pictures));
             running = pump(windows) && running;
         }
     }

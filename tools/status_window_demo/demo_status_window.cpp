@@ -2,17 +2,29 @@
 // state as its language monitor would, opens the window on the user's request and draws it into
 // build/<kind>/demo: the Status tab ready to print (code 31), the Status tab in its error layout
 // for a paper jam at the rear door (code 12, error 077-900: the printer picture and the
-// recovery text) and the Consumables tab (toner gauges and the paper source).
+// recovery text) and the Consumables tab (toner gauges and the paper source). Then the live
+// road, each part a process: the spooler service over the USB-style port to the simulated
+// printer, and psw_host; the printer runs out of paper, a job of the user goes through, the
+// user opens the window (status_window_no_paper.png), and it follows the printer once paper
+// is loaded.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "outside/printer_sim/sim_ports.h"
 #include "outside/status_manager/status_manager.h"
+#include "outside/status_monitor_host/program_pipes.h"
 #include "platform/spooler/drivers_forms.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/winspool.h"
 #include "platform/ui/draw_png.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/module.h"
@@ -47,6 +59,115 @@ int fail(const char* what)
 {
     std::fprintf(stderr, "demo_50_status_window: %s\n", what);
     return 1;
+}
+
+bool wait_for(const std::function<bool()>& done, int timeout_ms)
+{
+    for (int waited = 0; !done(); waited += 50) {
+        if (waited > timeout_ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string bin_directory()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return ".";
+    const std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+// The live road in a fresh state directory: the window of psw_host after a job of the user
+// while the printer has no paper, drawn to `png`; false with `why` set when a step failed.
+bool live_road(const std::string& png, std::string* why)
+{
+    const std::string state = win32::create_temporary_directory("demo_status_road");
+    win32::set_state_directory(state);
+    const std::string bin = bin_directory();
+    psw_host::Program printer, service, host;
+    bool shown = false;
+    std::string pictures, status, ready;
+    [&] {
+        unsigned tcp = 0, usb = 0;
+        if (!printer.start(bin, state, {"printer_sim", "--device", "QUARN", "QX-M470", state + "/received.prn"}) ||
+            std::sscanf(printer.next_line().c_str(), "tcp %u usb %u", &tcp, &usb) != 2) {
+            *why = "the simulated printer did not start";
+            return;
+        }
+        printer_sim::store_ports(tcp, usb, state + "/job.prn");
+        spooler::DriverRecord driver;
+        driver.name = u"QUARN QX-M470";
+        if (!printer_sim::list_model_in_status_monitor() || !spooler::store_put_driver(driver)) {
+            *why = "cannot set up the printer";
+            return;
+        }
+        printer_sim::store_model_queue(u"Colour Laser", u"USB001");
+        printer.say("paper_out");
+        if (!service.start(bin, state, {"spooler_host", "--serve"}, state + "/service.out") ||
+            !wait_for([&] { return file_text(state + "/service.out").find("serving") != std::string::npos; }, 20000)) {
+            *why = "the spooler service did not start";
+            return;
+        }
+        if (!host.start(bin, state, {"psw_host", kPrinter}) || host.next_line() != "ready 1") {
+            *why = "psw_host did not start";
+            return;
+        }
+        // The user prints while the printer has no paper.
+        std::u16string name = u"Colour Laser", document = u"Quarterly Report";
+        HANDLE queue = nullptr;
+        if (!OpenPrinterW(name.data(), &queue, nullptr)) {
+            *why = "cannot open the queue";
+            return;
+        }
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&info));
+        const std::string job = "\x1b%-12345X@PJL JOB NAME=\"Quarterly Report\"\r\n" + std::string(4000, 'q');
+        DWORD written = 0;
+        WritePrinter(queue, const_cast<char*>(job.data()), static_cast<DWORD>(job.size()), &written);
+        EndDocPrinter(queue);
+        ClosePrinter(queue);
+        // The job through the port, the user opens the window.
+        if (!wait_for([&] { return file_text(state + "/service.out").find("job 1: ") != std::string::npos; }, 20000) ||
+            host.ask("display 1") != "display 0" ||
+            !wait_for([&] { return host.ask("text 201").find("024-963") != std::string::npos; }, 20000)) {
+            *why = "the window did not show the printer out of paper";
+            return;
+        }
+        if (host.ask("png " + png) != "png " + png) {
+            *why = "the window could not be drawn";
+            return;
+        }
+        pictures = host.ask("pictures");
+        status = host.ask("text 201").substr(5);
+        printer.say("ready");
+        shown = wait_for([&] { return host.ask("text 201").find("024-963") == std::string::npos; }, 20000);
+        ready = host.ask("text 201").substr(5);
+        host.ask("close 1");
+        if (!shown)
+            *why = "the window did not follow the printer once paper was loaded";
+    }();
+    host.finish();
+    service.finish(SIGTERM);
+    printer.finish();
+    win32::set_state_directory("");
+    win32::remove_directory_tree(state);
+    if (shown)
+        std::printf("live road: service, printer and psw_host as processes; no paper, a job of the user: \"%s\" (%s,%s); "
+                    "paper loaded: \"%s\"\n",
+                    status.c_str(), png.c_str(), pictures.c_str(), ready.c_str());
+    return shown;
 }
 
 }  // namespace
@@ -148,5 +269,8 @@ int main()
         return fail("the window could not be drawn");
     std::printf("status window of \"%s\": %s (ready, code 31), %s (paper jam, code 12), %s\n", kPrinter,
                 status_png.c_str(), error_png.c_str(), consumables_png.c_str());
+    std::string why;
+    if (!live_road(dir + "/status_window_no_paper.png", &why))
+        return fail(why.c_str());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -210,6 +211,22 @@ TEST_F(PswHost, ObeysItsLinesForEachWindowAndEndsWithItsInput)
     struct stat st {};
     EXPECT_EQ(stat(picture.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 0);
+    // What the drawing put on the window from the library's bitmaps: the logo among them.
+    const std::string pictures = ask("pictures") + " ";
+    EXPECT_EQ(pictures.rfind("pictures ", 0), 0u);
+    EXPECT_NE(pictures.find(" 10011@0,0 "), std::string::npos) << pictures;
+    // The window's rectangle inside the work area, a control's text on one line, no beep.
+    std::istringstream rect(ask("rect")), area(ask("workarea"));
+    std::string word;
+    long r[4] = {}, a[4] = {};
+    rect >> word >> r[0] >> r[1] >> r[2] >> r[3];
+    area >> word >> a[0] >> a[1] >> a[2] >> a[3];
+    EXPECT_TRUE(r[0] >= a[0] && r[1] >= a[1] && r[2] <= a[2] && r[3] <= a[3] && r[2] > r[0] && r[3] > r[1]);
+    EXPECT_EQ(ask("text 201").rfind("text ", 0), 0u);
+    EXPECT_EQ(ask("text 201").find('\n'), std::string::npos);
+    EXPECT_EQ(ask("text 99999"), "error no control 99999");
+    EXPECT_EQ(ask("text"), "error text needs its control id");
+    EXPECT_EQ(ask("beeps"), "beeps 0");
     EXPECT_EQ(ask("close 1"), "close 0");
     EXPECT_EQ(ask("visible"), "visible 0");
 
