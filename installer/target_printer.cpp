@@ -35,9 +35,26 @@ CTargetPrinter::CTargetPrinter()
 
 CTargetPrinter::~CTargetPrinter()
 {
+    // A setup program that unloads the library between a stop and its start would otherwise
+    // leave the machine without a spooler.
+    StartKeptServices();
     FreeINFFile();
     if (inf_handles_ != nullptr)
         GlobalFree(inf_handles_);
+}
+
+bool CTargetPrinter::StopSpoolerKeep()
+{
+    if (!flow_.kept_services.names.empty())
+        return true;
+    return inst_StopSpoolerKeep(flow_.kept_services);
+}
+
+bool CTargetPrinter::StartKeptServices()
+{
+    if (flow_.kept_services.names.empty())
+        return true;
+    return inst_StartKeptServices(flow_.kept_services);
 }
 
 void CTargetPrinter::RestoreSourcePath()

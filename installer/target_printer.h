@@ -16,7 +16,8 @@ class CTargetPrinter {
 public:
     // Classifies the running system: OsCode and PlatformClass.
     CTargetPrinter();
-    // Writes a saved "SourcePath" back, closes held INF files and frees what the object holds.
+    // Starts services a stop kept down, writes a saved "SourcePath" back, closes held INF files
+    // and frees what the object holds.
     virtual ~CTargetPrinter();
     CTargetPrinter(const CTargetPrinter&) = delete;
     CTargetPrinter& operator=(const CTargetPrinter&) = delete;
@@ -44,6 +45,13 @@ public:
     // drivers of shared queues: an InstallResult.
     InstallResult InstallPrinterDriver();
 
+    // Stop-and-keep of the spooler and its running dependants into the object's kept list. While
+    // a list is kept its services are down already: true at once, the list as it is.
+    bool StopSpoolerKeep();
+    // The kept list started again (up to 15 tries each) and emptied; true with no list.
+    bool StartKeptServices();
+    const KeptServices& KeptServiceList() const { return flow_.kept_services; }
+
     // An INF file the driver flows keep open until FreeINFFile; false when it cannot be held.
     bool HoldINFHandle(HANDLE handle);
     // The Windows setup "SourcePath" as it was before a flow changed it.
@@ -60,7 +68,7 @@ private:
 
     SetupModel model_;
     LONG os_code_ = OS_CODE_UNKNOWN;
-    DriverFlowState flow_;  // directories, the saved class and the staged INF of the driver flows
+    DriverFlowState flow_;  // directories, the saved class, the staged INF and the kept services
     std::optional<std::string> saved_source_path_;
     HGLOBAL inf_handles_ = nullptr;  // HANDLE values; INVALID_HANDLE_VALUE for a closed one
     DWORD inf_handle_count_ = 0;

@@ -8,6 +8,7 @@
 
 #include "installer/base/install_result.h"
 #include "installer/inf/inf_reader.h"
+#include "installer/services/spooler_control.h"
 #include "installer/setup_model/setup_model.h"
 
 // What the flows keep in the installer object between calls.
@@ -16,6 +17,7 @@ struct DriverFlowState {
     std::string colour_directory;
     bool inf_staged = false;         // the driver INF is staged; no flow stages it again
     std::string staged_inf;          // its staged name
+    KeptServices kept_services;      // the services a stop took down, until they are started
 };
 
 // The spooler's package functions, bound from "WinSpool.drv" at run time.

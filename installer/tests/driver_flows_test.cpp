@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "installer/base/ansi_field.h"
 #include "installer/driver_install/driver_flows.h"
+#include "installer/driver_install/own_copy_flow.h"
 #include "installer/target_printer.h"
 #include "installer/tests/install_fixture.h"
 #include "platform/gdi/colour/colour_management.h"
 #include "platform/spooler/drivers_forms.h"
+#include "platform/win32/file_io.h"
 #include "platform/win32/pending_moves.h"
 
 namespace {
@@ -88,7 +91,7 @@ TEST_F(DriverFlows, TheFlowFollowsTheSystem)
         {6, 2, true, "NTx86", false, INSTALL_FAIL_ADD_DRIVER, "a package without the x64 driver"},
         {6, 2, true, nullptr, true, INSTALL_OK, "a driver present installs nothing"},
         {5, 2, true, "NTamd64", false, INSTALL_FAIL_ADD_DRIVER, "5.2 under WOW64: the x64 own copy"},
-        {5, 0, false, "NTx86", false, INSTALL_FAIL_ADD_DRIVER, "5.0: the x86 own copy"},
+        {5, 0, false, "NTx86", false, INSTALL_FAIL_DESCRIPTION, "5.0: the x86 own copy, with no x86 INF here"},
     };
     for (const Case& c : cases) {
         TearDown();  // each case on a fresh machine
@@ -143,3 +146,68 @@ TEST_F(DriverFlows, ColourProfilesAreInstalledAndAssociatedOnTheirClasses)
 }
 
 }  // namespace
+
+namespace {
+
+// The x86 package of a 5.2 system's shared queue, with its language monitor.
+std::string x86_package_with_monitor()
+{
+    return "[Version]\r\nSignature=\"$Windows NT$\"\r\n[Manufacturer]\r\nQUARN=Models,NTx86\r\n"
+           "[Models.NTx86]\r\n\"QUARN QX-M470\"=Install\r\n"
+           "[Install]\r\nCopyFiles=Files,Monitor\r\nDataSection=Data\r\nDataFile=model.ddd\r\n"
+           "LanguageMonitor=\"QX Monitor,qxlm.dll\"\r\n"
+           "[Data]\r\nDriverFile=render.dll\r\nConfigFile=ui.dll\r\n"
+           "[Files]\r\nrender.dll\r\nui.dll\r\nmodel.ddd\r\n[Monitor]\r\nqxlm.dll\r\n"
+           "[DestinationDirs]\r\nFiles=66000\r\nMonitor=66002\r\n";
+}
+
+}  // namespace
+
+TEST_F(DriverFlows, TheX86DriverOfA52SystemUnderWow64ComesFromThePrinterSetupProgram)
+{
+    struct Case {
+        const char* driver;
+        bool files_there;
+        InstallResult result;
+        const char* what;
+    } cases[] = {
+        {"QUARN QX-M470", true, INSTALL_OK, "installed by the program as a process"},
+        {"QUARN QX-M470", false, INSTALL_FAIL_ADD_DRIVER, "the program's failure exit"},
+        {"", true, INSTALL_FAIL_RECORD, "no driver name"},
+        {"QUARN QX-M999", true, INSTALL_FAIL_DESCRIPTION, "a driver the INF lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();  // each case on a fresh machine
+        SetUp();
+        set_system(5, 2, true);
+        write_file("d/Driver/x86/dorvkz86.inf", x86_package_with_monitor());
+        write_file("d/Driver/x86/qxlm.dll", "x86 monitor");
+        if (!c.files_there)
+            std::remove((state_ + "/drives/d/Driver/x86/render.dll").c_str());
+        write_file("c/Windows/System32/qxlm.dll", "the system's own monitor");
+        // What the additional driver's class switch leaves: class 3, the real class saved.
+        DriverFlowState flow;
+        flow.inf.os_code = 102;  // 5.2 under WOW64
+        flow.inf.platform_class = PLATFORM_CLASS_NT_X86;
+        flow.inf.saved_platform_class = PLATFORM_CLASS_X64;
+        flow.inf.system_directory = "c:\\Windows\\System32";
+        DriverInstallRecord record{};
+        inst_SetField(record.driver_name, c.driver);
+        inst_SetField(record.inf_path, "d:\\Driver\\x86\\dorvkz86.inf");
+        SetupModel model;
+        EXPECT_EQ(inst_X86OwnCopyFlow(model, flow, record, true), c.result);
+        win32::set_state_directory(state_);  // the store as the program left it
+        const std::optional<spooler::DriverRecord> x86 = spooler::store_find_driver(u"QUARN QX-M470", u"Windows NT x86");
+        ASSERT_EQ(x86.has_value(), c.result == INSTALL_OK);
+        const bool monitor_left = GetFileAttributesA("c:\\Windows\\System32\\qxlm.dll") != INVALID_FILE_ATTRIBUTES;
+        if (c.result != INSTALL_OK) {
+            EXPECT_TRUE(monitor_left) << "a failed flow deletes nothing";
+            continue;
+        }
+        EXPECT_EQ(x86->version, 3u);
+        EXPECT_EQ(x86->driver_path, u"c:\\Windows\\System32\\Spool\\Drivers\\W32X86\\3\\render.dll");
+        EXPECT_EQ(x86->monitor_name, u"QX Monitor");
+        EXPECT_FALSE(monitor_left) << "the x86 monitor file is not the 64-bit system's";
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer/services/spooler_control.h"
+#include "installer/target_printer.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/service.h"
 #include "platform/win32/state_dir.h"
@@ -226,4 +227,33 @@ TEST_F(SpoolerControl, WithoutASpoolerServiceNothingIsStopped)
     EXPECT_FALSE(inst_RestartSpooler());
     EXPECT_EQ(win32::service_state("Other"), SERVICE_RUNNING);
     EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(SpoolerControl, TheInstallerObjectKeepsTheStoppedListUntilItStartsIt)
+{
+    describe();
+    {
+        CTargetPrinter installer;
+        ASSERT_TRUE(installer.StopSpoolerKeep());
+        EXPECT_EQ(installer.KeptServiceList().names, (std::vector<std::string>{"Fax", "Net", "Spooler"}));
+        EXPECT_EQ(win32::service_state("Spooler"), SERVICE_STOPPED);
+        // Stopped already: a second stop sends nothing and keeps the list.
+        const std::size_t sent = requests().size();
+        ASSERT_TRUE(installer.StopSpoolerKeep());
+        EXPECT_EQ(requests().size(), sent);
+        EXPECT_EQ(installer.KeptServiceList().names.size(), 3u);
+        ASSERT_TRUE(installer.StartKeptServices());
+        EXPECT_TRUE(all_running());
+        EXPECT_TRUE(installer.KeptServiceList().names.empty());
+        ASSERT_TRUE(installer.StartKeptServices()) << "nothing kept";
+        EXPECT_EQ(count(requests(), "Spooler", true), 1);
+    }
+    // Unloaded between a stop and its start, the object starts what it kept.
+    {
+        CTargetPrinter installer;
+        ASSERT_TRUE(installer.StopSpoolerKeep());
+        EXPECT_FALSE(all_running());
+    }
+    EXPECT_TRUE(all_running());
+    EXPECT_EQ(count(requests(), "Spooler", true), 2);
 }

@@ -8,8 +8,7 @@
 namespace printer_setup {
 
 // Installs the model's driver from the INF into the spooler for the request's environment and
-// version. Not wired yet: it is to call the spooler's driver-package functions (stage the INF,
-// then install from the package) once they exist; until then it fails with a reason.
+// version by the spooler's package install; false with the reason (its HRESULT) when not.
 bool install_driver_from_inf(const DriverRequest& request, std::string& reason);
 
 }  // namespace printer_setup

@@ -275,7 +275,8 @@ std::u16string wide(const std::string& text)
     return out;
 }
 
-DWORD add_driver(const PackageDriver& package, const spooler::DriverEnvironment& environment, const std::string& name)
+DWORD add_driver(const PackageDriver& package, const spooler::DriverEnvironment& environment, DWORD version,
+                 const std::string& name)
 {
     if (!package.monitor_name.empty() && !monitor_registered(wide(package.monitor_name))) {
         std::u16string monitor = wide(package.monitor_name), env = environment.name, file = wide(package.monitor_file);
@@ -300,14 +301,14 @@ DWORD add_driver(const PackageDriver& package, const spooler::DriverEnvironment&
     std::u16string driver_name = wide(name), env = environment.name, driver = wide(package.driver_file),
                    data = wide(package.data_file), config = wide(package.config_file), help = wide(package.help_file),
                    monitor = wide(package.monitor_name), datatype = wide(package.datatype);
-    DRIVER_INFO_3W info{environment.versions[0], driver_name.data(), env.data(),
+    DRIVER_INFO_3W info{version,                 driver_name.data(), env.data(),
                         driver.data(),           data.data(),        config.data(),
                         help.empty() ? nullptr : help.data(),        dependents.data(),
                         monitor.empty() ? nullptr : monitor.data(),  datatype.empty() ? nullptr : datatype.data()};
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
         return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
     // The driver's files now lie in its version subfolder; the copies it was added from go.
-    if (environment.versions[0] != 0) {
+    if (version != 0) {
         const std::string folder = win32::wide_to_ansi(spooler::driver_directory(environment));
         for (const std::string& file : package.driver_folder_files)
             DeleteFileA((folder + "\\" + file).c_str());
@@ -317,24 +318,38 @@ DWORD add_driver(const PackageDriver& package, const spooler::DriverEnvironment&
 
 }  // namespace
 
-extern "C" HRESULT InstallPrinterDriverFromPackageA(LPCSTR, LPCSTR pszInfPath, LPCSTR pszDriverName,
-                                                    LPCSTR pszEnvironment, DWORD)
+namespace spooler {
+
+HRESULT install_package_driver_version(const char* inf_path, const char* driver_name, const char* environment_name,
+                                       DWORD version)
 {
-    if (pszDriverName == nullptr || pszDriverName[0] == 0)
+    if (driver_name == nullptr || driver_name[0] == 0)
         return from_win32(ERROR_INVALID_PARAMETER);
-    const win32::WideArgument environment_name(pszEnvironment);
-    const spooler::DriverEnvironment* environment =
-        environment_name.ok() ? spooler::find_environment(environment_name.get()) : nullptr;
+    const win32::WideArgument name(environment_name);
+    const DriverEnvironment* environment = name.ok() ? find_environment(name.get()) : nullptr;
     if (environment == nullptr)
         return from_win32(ERROR_INVALID_ENVIRONMENT);
+    if (version == kPackageFirstVersion)
+        version = environment->versions[0];
+    if (!environment_accepts(*environment, version))
+        return from_win32(ERROR_INVALID_PARAMETER);
     PackageDriver package;
-    DWORD error = find_package_driver(pszInfPath, *environment, pszDriverName, package);
+    DWORD error = find_package_driver(inf_path, *environment, driver_name, package);
     if (error != ERROR_SUCCESS)
         return from_win32(error);
     const SetupCommitResult copied = setup_CommitQueue(package.queue);
     if (!copied.ok)
         return from_win32(ERROR_FILE_NOT_FOUND);
-    return from_win32(add_driver(package, *environment, pszDriverName));
+    return from_win32(add_driver(package, *environment, version, driver_name));
+}
+
+}  // namespace spooler
+
+extern "C" HRESULT InstallPrinterDriverFromPackageA(LPCSTR, LPCSTR pszInfPath, LPCSTR pszDriverName,
+                                                    LPCSTR pszEnvironment, DWORD)
+{
+    return spooler::install_package_driver_version(pszInfPath, pszDriverName, pszEnvironment,
+                                                   spooler::kPackageFirstVersion);
 }
 
 extern "C" HRESULT UploadPrinterDriverPackageA(LPCSTR, LPCSTR pszInfPath, LPCSTR pszEnvironment, DWORD, HWND,

@@ -22,3 +22,15 @@ HRESULT InstallPrinterDriverFromPackageA(LPCSTR pszServer, LPCSTR pszInfPath, LP
 HRESULT UploadPrinterDriverPackageA(LPCSTR pszServer, LPCSTR pszInfPath, LPCSTR pszEnvironment, DWORD dwFlags,
                                     HWND hwnd, LPSTR pszDestInfPath, ULONG* pcchDestInfPath);
 }
+
+namespace spooler {
+
+constexpr DWORD kPackageFirstVersion = 0xFFFFFFFF;  // the first version the environment takes
+
+// InstallPrinterDriverFromPackageA for one driver version of the environment, as the printer
+// set-up program asks for it; a version the environment does not take fails with
+// ERROR_INVALID_PARAMETER before anything is copied.
+HRESULT install_package_driver_version(const char* inf_path, const char* driver_name, const char* environment,
+                                       DWORD version);
+
+}  // namespace spooler

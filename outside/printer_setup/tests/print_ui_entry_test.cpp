@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/printer_setup/print_ui_entry.h"
+#include "platform/spooler/drivers_forms.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/process.h"
 #include "platform/win32/state_dir.h"
@@ -73,6 +74,16 @@ protected:
         win32::set_state_directory(state_);
         ASSERT_TRUE(win32::make_directories(state_ + "/drives/d/driver"));
         std::ofstream(state_ + "/drives/d/driver/model.inf") << "[Version]\r\n";
+        // A driver package: one driver for x64 and x86, its files beside its INF.
+        std::ofstream(state_ + "/drives/d/driver/qx.inf")
+            << "[Version]\r\nSignature=\"$Windows NT$\"\r\n"
+               "[Manufacturer]\r\nQX=Models,NTamd64,NTx86\r\n"
+               "[Models.NTamd64]\r\n\"QX M\"=Install\r\n[Models.NTx86]\r\n\"QX M\"=Install\r\n"
+               "[Install]\r\nCopyFiles=Files\r\nDataSection=Data\r\nDataFile=qx.ddd\r\n"
+               "[Data]\r\nDriverFile=qxdrv.dll\r\nConfigFile=qxui.dll\r\n"
+               "[Files]\r\nqxdrv.dll\r\nqxui.dll\r\nqx.ddd\r\n[DestinationDirs]\r\nFiles=66000\r\n";
+        for (const char* file : {"qxdrv.dll", "qxui.dll", "qx.ddd"})
+            std::ofstream(state_ + "/drives/d/driver/" + file) << "bytes of " << file;
     }
     void TearDown() override
     {
@@ -96,6 +107,17 @@ protected:
         CloseHandle(process.hProcess);
         return static_cast<long>(code);
     }
+    // The driver store as the program left it: set again, the state directory is read afresh.
+    std::optional<spooler::DriverRecord> installed(const char16_t* name, const char16_t* environment) const
+    {
+        win32::set_state_directory(state_);
+        return spooler::store_find_driver(name, environment);
+    }
+    std::vector<spooler::DriverRecord> all_installed() const
+    {
+        win32::set_state_directory(state_);
+        return spooler::store_drivers();
+    }
     std::vector<std::string> log_lines() const
     {
         std::ifstream in(state_ + "/printer_setup.log");
@@ -115,10 +137,11 @@ TEST_F(PrinterSetupProgram, EndsNonZeroAndLogsEachRun)
                   "\"windows 2000\" /m \"QX M\""),
               printer_setup::kExitNoInf);
     EXPECT_EQ(run("rundll32.exe printui.dll,PrintUIEntry /ia /x"), printer_setup::kExitUsage);
-    // The INF is there, but no driver install is wired to the program yet.
+    // The INF is there, but it has no such driver.
     EXPECT_EQ(run("rundll32.exe printui.dll,PrintUIEntry /ia /K /f \"d:\\driver\\model.inf\" /h \"Windows x64\" "
                   "/v \"3\" /m \"QX M\""),
               printer_setup::kExitInstallFailed);
+    EXPECT_TRUE(all_installed().empty());
     std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("rundll32.exe printui.dll,PrintUIEntry /ia /f d:\\driver\\missing.inf /h intel /v "
@@ -128,4 +151,56 @@ TEST_F(PrinterSetupProgram, EndsNonZeroAndLogsEachRun)
         << lines[0];
     EXPECT_NE(lines[1].find("\t1\tunknown option /x"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("\t3\t"), std::string::npos) << lines[2];
+}
+
+TEST_F(PrinterSetupProgram, InstallsTheNamedDriverForTheEnvironmentAndVersionAsked)
+{
+    struct Case {
+        const char* line;
+        const char16_t* environment;
+        DWORD version;
+        const char16_t* folder;
+    } cases[] = {
+        {"rundll32.exe printui.dll,PrintUIEntry /ia /f \"d:\\driver\\qx.inf\" /h \"intel\" /v \"windows 2000\" "
+         "/m \"QX M\"",
+         u"Windows NT x86", 3, u"c:\\Windows\\System32\\Spool\\Drivers\\W32X86\\3\\"},
+        {"rundll32.exe printui.dll,PrintUIEntry /ia /K /f \"d:\\driver\\qx.inf\" /h \"Windows NT x86\" /v \"2\" "
+         "/m \"QX M\"",
+         u"Windows NT x86", 2, u"c:\\Windows\\System32\\Spool\\Drivers\\W32X86\\2\\"},
+        {"rundll32.exe printui.dll,PrintUIEntry /ia /K /f \"d:\\driver\\qx.inf\" /h \"Windows x64\" /v \"3\" "
+         "/m \"QX M\"",
+         u"Windows x64", 3, u"c:\\Windows\\System32\\Spool\\Drivers\\x64\\3\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(run(c.line), printer_setup::kExitDone);
+        const std::optional<spooler::DriverRecord> driver = installed(u"QX M", c.environment);
+        ASSERT_TRUE(driver.has_value());
+        EXPECT_EQ(driver->version, c.version);
+        EXPECT_EQ(driver->driver_path, std::u16string(c.folder) + u"qxdrv.dll");
+        EXPECT_EQ(driver->config_file, std::u16string(c.folder) + u"qxui.dll");
+        EXPECT_EQ(driver->data_file, std::u16string(c.folder) + u"qx.ddd");
+    }
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("\t0\tdone"), std::string::npos) << line;
+}
+
+TEST_F(PrinterSetupProgram, ADriverTheInfLacksOrAVersionTheEnvironmentRefusesFails)
+{
+    EXPECT_EQ(run("rundll32.exe printui.dll,PrintUIEntry /ia /f \"d:\\driver\\qx.inf\" /h \"intel\" /v "
+                  "\"windows 2000\" /m \"QX Other\""),
+              printer_setup::kExitInstallFailed);
+    EXPECT_EQ(run("rundll32.exe printui.dll,PrintUIEntry /ia /K /f \"d:\\driver\\qx.inf\" /h \"Windows x64\" /v "
+                  "\"2\" /m \"QX M\""),
+              printer_setup::kExitInstallFailed);
+    EXPECT_TRUE(all_installed().empty());
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\t3\tdriver QX Other not installed for Windows NT x86 version 3: 0x80070705"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("\t3\tdriver QX M not installed for Windows x64 version 2: 0x80070057"), std::string::npos)
+        << lines[1];
 }
