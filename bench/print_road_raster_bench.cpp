@@ -272,12 +272,15 @@ int main(int argc, char** argv)
                     render_testing::kRoadPages, bench_median(our_rates), bench_median(our_peaks), bench_median(our_cpu),
                     bench_median(peer_rates), bench_median(peer_peaks), bench_median(peer_cpu), text_bytes);
         const std::string our_command = bench_shell_quote(self);
-        if (with_peer) {
+        // One pace pair against Ghostscript, by the wall clock and by processor time: on a
+        // machine other work keeps busy, the wall clock of both sides stretches by whatever
+        // else ran on their core.
+        auto print_pace_pair = [&](const char* name, double ours, double peer) {
             BenchPair pair;
-            pair.name = "print_road.vs_raster_peer";
+            pair.name = name;
             pair.unit = "pages/s";
-            pair.ours = bench_median(our_rates);
-            pair.peer = bench_median(peer_rates);
+            pair.ours = ours;
+            pair.peer = peer;
             char goal[16];
             std::snprintf(goal, sizeof goal, ">=%.2f", kGoalOfPeerPace);
             pair.goal = goal;
@@ -285,22 +288,11 @@ int main(int argc, char** argv)
             pair.peer_command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r600 -dNumRenderingThreads=1 "
                                 "-o /dev/null road.ps";
             bench_print_pair(pair);
-        }
+        };
         if (with_peer) {
-            // The same pace by processor time: on a machine other work keeps busy, the wall
-            // clock of both sides stretches by whatever else ran on their core.
-            BenchPair pair;
-            pair.name = "print_road.vs_raster_peer.processor";
-            pair.unit = "pages/s";
-            pair.ours = render_testing::kRoadPages / bench_median(our_cpu);
-            pair.peer = render_testing::kRoadPages / bench_median(peer_cpu);
-            char goal[16];
-            std::snprintf(goal, sizeof goal, ">=%.2f", kGoalOfPeerPace);
-            pair.goal = goal;
-            pair.ours_command = our_command;
-            pair.peer_command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r600 -dNumRenderingThreads=1 "
-                                "-o /dev/null road.ps";
-            bench_print_pair(pair);
+            print_pace_pair("print_road.vs_raster_peer", bench_median(our_rates), bench_median(peer_rates));
+            print_pace_pair("print_road.vs_raster_peer.processor", render_testing::kRoadPages / bench_median(our_cpu),
+                            render_testing::kRoadPages / bench_median(peer_cpu));
         }
         BenchPair memory;
         memory.name = "print_road.vs_raster_peer.peak_memory";
